@@ -1,0 +1,92 @@
+#pragma once
+// The single database service. One SQLite connection, owned by one database thread; every
+// operation runs there and answers with a QFuture, so the UI thread never waits on SQLite.
+// Errors travel as values (DbResult), never as exceptions across threads.
+#include "data/medicine_model.h"
+
+#include <QFuture>
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+#include <memory>
+#include <optional>
+
+struct sqlite3;
+class QThreadPool;
+
+template <typename T>
+struct DbResult {
+    T value{};
+    QString error; // empty on success
+    bool ok() const { return error.isEmpty(); }
+    static DbResult fail(const QString& e) { DbResult r; r.error = e; return r; }
+    static DbResult of(T v) { DbResult r; r.value = std::move(v); return r; }
+};
+
+class DatabaseHelper {
+public:
+    static DatabaseHelper& instance();
+
+    // USERPROFILE/Desktop/vantel_database.db (relative Desktop/vantel_database.db when unset).
+    static QString databasePath();
+    // The four tables that the maintenance operations accept, and nothing else.
+    static const QStringList& tableNames();
+
+    // ---- catalogue reads: never fail, yield empty/0 on any error ----
+    QFuture<QList<MedicineModel>> searchMedicines(const QString& query);
+    QFuture<QList<MedicineModel>> getPaginatedMedicines(qint64 offset, const QString& query);
+    QFuture<qint64> getFilteredMedicinesCount(const QString& query);
+    QFuture<qint64> getTotalMedicinesCount();
+    QFuture<QList<MedicineModel>> getUses(const QString& term);
+    QFuture<QList<QVariantMap>> getMapsCalculate(const QString& query);
+
+    // ---- single record and edits: errors are passed on ----
+    QFuture<DbResult<std::optional<MedicineModel>>> getMedicineById(qint64 id, qint64 originalId);
+    QFuture<DbResult<qint64>> insertCustomMedicine(const MedicineModel& record);
+    QFuture<DbResult<qint64>> updateMedicine(const MedicineModel& record);
+    QFuture<DbResult<qint64>> deleteMedicine(qint64 id, qint64 originalId);
+
+    // ---- shipped catalogue import: always a message text ----
+    QFuture<QString> importCsvData();
+    // Test seam: read the catalogue from this file instead of the resource ":/assets/druglist.csv".
+    void setCsvAssetPathForTests(const QString& path);
+
+    // ---- invoices and maintenance ----
+    QFuture<DbResult<qint64>> insertReceipt(const QVariantMap& record);
+    QFuture<DbResult<QList<QVariantMap>>> getAllReceipts();
+    QFuture<DbResult<qint64>> deleteReceipt(qint64 id);
+    QFuture<DbResult<bool>> clearSpecificTable(const QString& name);
+    QFuture<DbResult<bool>> clearAllTablesCompletely();
+    QFuture<QString> backupDatabase(const QString& folder);
+
+    // ---- extension point: run work with the open connection on the database thread ----
+    // Opens the file first when needed; an opening failure comes back as the result's error.
+    // Used by pages and units that run statements of their own (details page, catalogue sync).
+    template <typename T>
+    QFuture<DbResult<T>> withDatabase(std::function<DbResult<T>(sqlite3* db)> work);
+
+    // Connection reset: close the held connection (if any) and open the file anew.
+    // Only call from inside work that already runs on the database thread.
+    QString resetConnectionOnDbThread(sqlite3** db);
+
+    // Runs the schema statements on `db` (all IF NOT EXISTS). Database thread only.
+    static QString createTables(sqlite3* db);
+
+    // Tests: block until queued work is done and close the connection, so the next test starts
+    // from a fresh file and a fresh opening. Never called by the application.
+    void closeForTests();
+    // Number of successful openings so far (tests prove a single opening for concurrent callers).
+    int openCountForTests() const;
+
+private:
+    DatabaseHelper();
+    ~DatabaseHelper();
+    QThreadPool* pool();
+    // Database thread only: the open connection, opening it first when needed.
+    DbResult<sqlite3*> database();
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+#include "data/database_helper_impl.h"

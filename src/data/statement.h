@@ -1,0 +1,49 @@
+#pragma once
+// Thin RAII wrapper over sqlite3_stmt. Used only on the database thread.
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+#include <sqlite3.h>
+
+class Statement {
+public:
+    Statement(sqlite3* db, const QString& sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool ok() const { return _error.isEmpty(); }
+    const QString& error() const { return _error; }
+
+    // 1-based like SQLite. QVariant kinds: null → NULL, integer kinds → INTEGER, double → REAL,
+    // everything else → TEXT (UTF-8).
+    Statement& bind(int index, const QVariant& value);
+
+    // true while a row is available; false at the end or on error (check ok()).
+    bool step();
+    // Runs to completion (for statements without rows). Returns ok().
+    bool exec();
+    void reset();
+
+    int columnCount() const;
+    QString columnName(int i) const;
+    // INTEGER → qlonglong, REAL → double, TEXT → QString, BLOB → QByteArray, NULL → QVariant().
+    QVariant value(int i) const;
+    qint64 int64(int i) const;
+    QVariantMap rowMap() const;
+
+    static QVariant columnValue(sqlite3_stmt* stmt, int i);
+
+    // Test seam: make the N-th statement step from now on (1-based) fail, to prove that a failed
+    // write leaves nothing half-written. 0 switches it off.
+    static void failNthStepForTests(int n);
+
+private:
+    void setError(const char* what);
+    sqlite3* _db = nullptr;
+    sqlite3_stmt* _stmt = nullptr;
+    QString _error;
+};
+
+// Runs one statement without arguments; returns an empty string or the error text.
+QString execSql(sqlite3* db, const QString& sql);

@@ -1,0 +1,40 @@
+#pragma once
+// Process-wide observable application state: last price-update date, operator name and account.
+// Persisted in QSettings under "last_update_date".
+#include <QString>
+#include <functional>
+#include <map>
+#include <optional>
+
+class AuthStorage {
+public:
+    static AuthStorage& instance();
+
+    // Loads the stored values, then notifies every listener once. If the preferences store
+    // cannot be read, the defaults stand and one debug line says so.
+    void init();
+    // Sets the in-memory value, writes it, then notifies listeners. Returns false (and does not
+    // notify) when the write failed; the in-memory value keeps the new text.
+    bool saveLastUpdateDate(const QString& text);
+
+    QString lastUpdateDate() const { return _lastUpdateDate; }    // default "لم يتم التحديث بعد"
+    std::optional<QString> displayName() const { return _displayName; }
+    QString currentUserName() const;                                // displayName or "مستعرض عام"
+    qint64 accountNumber() const { return _accountNumber; }         // 0 when none
+
+    using Listener = std::function<void()>;
+    int addListener(Listener listener);   // returns a handle for removeListener
+    void removeListener(int handle);
+
+    // Tests: back to the state before init, listeners dropped.
+    void resetForTests();
+
+private:
+    AuthStorage() = default;
+    void notify();
+    QString _lastUpdateDate = QStringLiteral("لم يتم التحديث بعد");
+    std::optional<QString> _displayName;
+    qint64 _accountNumber = 0;
+    std::map<int, Listener> _listeners; // ordered by handle = registration order
+    int _nextHandle = 1;
+};

@@ -1,0 +1,33 @@
+#pragma once
+// Modal yes/no question: cancel button "إلغاء" and a red confirm button. Opened with open(),
+// answered through a callback, never through a nested event loop.
+#include <QDialog>
+#include <functional>
+#include <optional>
+
+class QPushButton;
+
+class ConfirmDialog : public QDialog {
+    Q_OBJECT
+public:
+    enum class Answer { Yes, No, None }; // None: closed without answering (Esc, window close)
+
+    // Opens the dialog window-modally over `parent` and calls `done` once with the answer.
+    static ConfirmDialog* ask(QWidget* parent, const QString& title, const QString& text,
+                              const QString& confirmText, std::function<void(Answer)> done);
+
+    // Test hook: the next ask() answers at once (on the next event loop turn) without showing.
+    static void setNextAnswerForTests(std::optional<Answer> answer);
+    // The dialog currently open, or nullptr (tests click its buttons).
+    static ConfirmDialog* current();
+
+    QPushButton* confirmButton() const { return _confirm; }  // objectName "confirmButton"
+    QPushButton* cancelButton() const { return _cancel; }    // objectName "cancelButton"
+    QString text() const;
+
+private:
+    ConfirmDialog(QWidget* parent, const QString& title, const QString& text, const QString& confirmText);
+    QPushButton* _confirm = nullptr;
+    QPushButton* _cancel = nullptr;
+    QString _text;
+};

@@ -1,0 +1,40 @@
+#pragma once
+// The bottom-of-window notification ("snackbar"). It belongs to the top-level window, not to a
+// page, so it stays visible over the page below when a pushed page closes.
+#include <QColor>
+#include <QLabel>
+#include <QPointer>
+
+class QTimer;
+
+class NotificationBar : public QLabel {
+    Q_OBJECT
+public:
+    struct Options {
+        QColor background;      // invalid: the default dark bar
+        bool centred = false;
+        int durationMs = 4000;  // 4 s default; 2 s and 3 s are used too
+    };
+
+    // Shows `text` at the bottom of `anyWidget`'s window, replacing a bar already shown.
+    static NotificationBar* show(QWidget* anyWidget, const QString& text, const Options& options);
+    static NotificationBar* show(QWidget* anyWidget, const QString& text) { return show(anyWidget, text, Options{}); }
+    // The bar currently shown in that window, or nullptr.
+    static NotificationBar* current(const QWidget* anyWidget);
+
+    QColor background() const { return _background; }
+    int durationMs() const { return _durationMs; }
+
+    // Test seam: multiply every duration by this factor (e.g. 0.01) so timing tests need no sleeps.
+    static void setTimeScaleForTests(double factor);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit NotificationBar(QWidget* window);
+    void place();
+    QColor _background;
+    int _durationMs = 4000;
+    QTimer* _timer = nullptr;
+};

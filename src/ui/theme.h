@@ -1,0 +1,31 @@
+#pragma once
+// Colours and fonts of the application, derived from the seed green in the Material 3 spirit.
+#include <QColor>
+#include <QFont>
+
+class QApplication;
+
+namespace theme {
+
+inline const QColor green{0x00, 0xA8, 0x6B};       // seed 0xFF00A86B: primary, selection, success
+inline const QColor slate{0x1E, 0x29, 0x3B};       // sidebar background
+inline const QColor contentBg{0xF5, 0xF7, 0xFA};   // very light grey content area
+inline const QColor lightBlue{0xE3, 0xF2, 0xFD};   // status bar, tiles
+inline const QColor lightCyan{0xE0, 0xF7, 0xFA};   // result cards
+inline const QColor blue{0x19, 0x76, 0xD2};
+inline const QColor darkBlue{0x0D, 0x47, 0xA1};
+inline const QColor red{0xD3, 0x2F, 0x2F};
+inline const QColor darkGreen{0x1B, 0x5E, 0x20};
+inline const QColor teal{0x00, 0x96, 0x88};
+inline const QColor blueGrey{0x60, 0x7D, 0x8B};
+inline const QColor purple{0x7B, 0x1F, 0xA2};
+inline const QColor amber{0xFF, 0xA0, 0x00};
+inline const QColor grey{0x75, 0x75, 0x75};
+inline const QColor lightGrey{0xEE, 0xEE, 0xEE};
+
+// Palette from the seed colour, RTL, "Segoe UI" with Arabic-capable fallbacks.
+void apply(QApplication& app);
+// The application font ("Segoe UI" → Noto Sans Arabic → Noto Sans) at a point size.
+QFont font(qreal pointSize, bool bold = false);
+
+} // namespace theme
