@@ -4,6 +4,7 @@
 #include "services/app_settings.h"
 #include "services/auth_storage.h"
 #include "services/custom_ga4.h"
+#include "services/price_service.h"
 #include "support/local_http_server.h"
 #include "support/test_profile.h"
 #include "ui/page_stack.h"
@@ -37,6 +38,7 @@ private slots:
     void applicationIdentity();
     void arabicLocaleAndRightToLeftOnANonArabicSystem();
     void standardButtonsSpeakArabic();
+    void networkErrorsStayEnglish();
     void rootWindow();
     void rootPageFromFactory();
     void windowFitsTheScreen_data();
@@ -107,6 +109,20 @@ void TestStartup::standardButtonsSpeakArabic()
     // Configuring again does not stack a second translator.
     startup::configureApplication(*qApp);
     QCOMPARE(withoutMnemonic(box.button(QDialogButtonBox::Cancel)->text()), QStringLiteral("ألغِ"));
+}
+
+void TestStartup::networkErrorsStayEnglish()
+{
+    // They only reach the debug log, which is written in English.
+    const quint16 port = closedLocalPort();
+    QVERIFY(port != 0);
+    qputenv("VANTEL_PRICE_SERVICE_URL", QStringLiteral("http://127.0.0.1:%1").arg(port).toUtf8());
+    QObject context;
+    std::optional<ServiceAnswer> answer;
+    priceservice::getMessage(&context, [&](const ServiceAnswer& a) { answer = a; });
+    QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), 10000);
+    qunsetenv("VANTEL_PRICE_SERVICE_URL");
+    QCOMPARE(answer->error, u"Connection refused"_qs);
 }
 
 void TestStartup::rootWindow()
