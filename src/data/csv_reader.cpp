@@ -216,18 +216,44 @@ bool mayBeNumber(QByteArrayView s)
     return true;
 }
 
-void classify(CsvField& f, QByteArrayView written)
+CsvValue classify(QByteArrayView written)
 {
+    CsvValue v;
     const QByteArrayView t = trimmed(written);
     if (!mayBeNumber(t))
-        return;
+        return v;
     if (const auto i = parseIntegerAscii(t)) {
-        f.kind = CsvField::Kind::Integer;
-        f.integer = *i;
+        v.kind = CsvValue::Kind::Integer;
+        v.integer = *i;
     } else if (const auto r = parseRealAscii(t)) {
-        f.kind = CsvField::Kind::Real;
-        f.real = *r;
+        v.kind = CsvValue::Kind::Real;
+        v.real = *r;
     }
+    return v;
+}
+
+// Index of the first ',' or CR LF at or after p (or end): eight bytes at a time while none of
+// them is a comma or a CR.
+const char* unquotedEnd(const char* p, const char* end)
+{
+    constexpr quint64 ones = 0x0101010101010101ULL;
+    constexpr quint64 highs = 0x8080808080808080ULL;
+    while (end - p >= 8) {
+        quint64 w;
+        std::memcpy(&w, p, 8);
+        const quint64 comma = w ^ (ones * quint64(kComma));
+        const quint64 cr = w ^ (ones * quint64('\r'));
+        if (((comma - ones) & ~comma & highs) | ((cr - ones) & ~cr & highs))
+            break;
+        p += 8;
+    }
+    while (p < end) {
+        const char c = *p;
+        if (c == kComma || (c == '\r' && p + 1 < end && p[1] == '\n'))
+            break;
+        ++p;
+    }
+    return p;
 }
 
 void appendShortestReal(double value, QByteArray& out)
@@ -290,8 +316,10 @@ CsvDocument CsvDocument::parse(QByteArray utf8)
     CsvDocument doc;
     // Fields are handed on as UTF-8 bytes, so the text must be valid UTF-8; broken sequences
     // become replacement characters here rather than reaching the database as they are.
-    if (!QByteArrayView(utf8).isValidUtf8())
+    if (!QByteArrayView(utf8).isValidUtf8()) {
         utf8 = QString::fromUtf8(utf8).toUtf8();
+        doc._invalidUtf8 = true;
+    }
     doc._text = std::move(utf8);
     doc._rowStart.push_back(0);
     const qsizetype n = doc._text.size();
@@ -352,19 +380,11 @@ CsvDocument CsvDocument::parse(QByteArray utf8)
                 f.size = qint32(doc._unescaped.size() - f.offset);
             }
             f.quoted = cleanEnd;
-            if (!f.quoted)
-                classify(f, doc.bytes(f));
         } else {
             const char* start = p;
-            while (p < end) {
-                const char c = *p;
-                if (c == kComma || (c == '\r' && p + 1 < end && p[1] == '\n'))
-                    break;
-                ++p;
-            }
+            p = unquotedEnd(p, end);
             f.offset = start - base;
             f.size = qint32(p - start);
-            classify(f, QByteArrayView(start, p - start));
         }
         doc._fields.push_back(f);
 
@@ -385,23 +405,29 @@ CsvDocument CsvDocument::parse(QByteArray utf8)
     return doc;
 }
 
+CsvValue CsvDocument::value(const CsvField& field) const
+{
+    return field.quoted ? CsvValue{} : classify(bytes(field));
+}
+
 bool CsvDocument::textColumnUtf8(const CsvField* field, QByteArrayView* out, QByteArray& scratch) const
 {
     if (!field)
         return false;
-    switch (field->kind) {
-    case CsvField::Kind::Text:
+    const CsvValue v = value(*field);
+    switch (v.kind) {
+    case CsvValue::Kind::Text:
         *out = bytes(*field);
         return true;
-    case CsvField::Kind::Integer: {
+    case CsvValue::Kind::Integer: {
         scratch.resize(24);
-        const auto r = std::to_chars(scratch.data(), scratch.data() + scratch.size(), field->integer);
+        const auto r = std::to_chars(scratch.data(), scratch.data() + scratch.size(), v.integer);
         scratch.resize(r.ptr - scratch.data());
         break;
     }
-    case CsvField::Kind::Real:
-        scratch.clear();
-        appendShortestReal(field->real, scratch);
+    case CsvValue::Kind::Real:
+        scratch.resize(0);
+        appendShortestReal(v.real, scratch);
         break;
     }
     *out = QByteArrayView(scratch);
@@ -412,13 +438,14 @@ std::optional<qint64> CsvDocument::integerColumn(const CsvField* field) const
 {
     if (!field)
         return std::nullopt;
-    switch (field->kind) {
-    case CsvField::Kind::Integer:
-        return field->integer;
-    case CsvField::Kind::Real:
+    const CsvValue v = value(*field);
+    switch (v.kind) {
+    case CsvValue::Kind::Integer:
+        return v.integer;
+    case CsvValue::Kind::Real:
         // The text form of a real always carries a point, an exponent or a word: never an integer.
         return std::nullopt;
-    case CsvField::Kind::Text:
+    case CsvValue::Kind::Text:
         break;
     }
     return parseIntegerAscii(trimmed(bytes(*field)));
