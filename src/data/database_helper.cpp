@@ -1,5 +1,6 @@
 #include "data/database_helper.h"
 
+#include "data/catalogue_listing.h"
 #include "data/catalogue_queries.h"
 #include "data/database_helper_private.h"
 #include "data/statement.h"
@@ -168,6 +169,13 @@ const QStringList& DatabaseHelper::tableNames()
 QString DatabaseHelper::createTables(sqlite3* db)
 {
     for (const QString& sql : schemaStatements()) {
+        const QString error = execSql(db, sql);
+        if (!error.isEmpty())
+            return error;
+    }
+    // The indexes behind the fast catalogue listings, after the schema itself: a file made by an
+    // earlier version gains them at its next opening.
+    for (const QString& sql : catalogue::extraIndexStatements()) {
         const QString error = execSql(db, sql);
         if (!error.isEmpty())
             return error;
