@@ -302,8 +302,8 @@ private slots:
         const QList<QVariantMap> rows = storedReceipts();
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0].value("items").toString(),
-                 QStringLiteral(R"([{"id":0,"name":"Cream B","quantity":2,"price":20.0,"unitprice":20.0},)"
-                                R"({"id":0,"name":"Cream C","quantity":2,"price":30.0,"unitprice":30.0}])"));
+                 QStringLiteral("[{\"id\":0,\"name\":\"Cream B\",\"quantity\":2,\"price\":20.0,\"unitprice\":20.0},"
+                                "{\"id\":0,\"name\":\"Cream C\",\"quantity\":2,\"price\":30.0,\"unitprice\":30.0}]"));
     }
 
     void unitsZeroCountAsOne()
@@ -336,7 +336,7 @@ private slots:
         QCOMPARE(rows.size(), 1);
         const QVariantMap& row = rows.first();
         QCOMPARE(row.value("items").toString(),
-                 QStringLiteral(R"([{"id":3105,"name":"Ketofan \"50\" كيتوفان","quantity":2,"price":30.0,"unitprice":10.0}])"));
+                 QStringLiteral("[{\"id\":3105,\"name\":\"Ketofan \\\"50\\\" كيتوفان\",\"quantity\":2,\"price\":30.0,\"unitprice\":10.0}]"));
         QCOMPARE(row.value("cost").toDouble(), 20.0);
         QCOMPARE(row.value("cost_type").toString(), QStringLiteral("real"));
         QCOMPARE(row.value("customer_id").toLongLong(), 1);

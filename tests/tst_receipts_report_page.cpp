@@ -129,11 +129,11 @@ private slots:
 
     void invoiceRowsWithTheirFallbacks()
     {
-        const QString calculator = QStringLiteral(R"([{"id":12,"name":"بانادول","quantity":2,"price":30.0,"unitprice":10.0}])");
+        const QString calculator = QStringLiteral("[{\"id\":12,\"name\":\"بانادول\",\"quantity\":2,\"price\":30.0,\"unitprice\":10.0}]");
         QCOMPARE(insert({calculator, 20.0, "د. سارة", QVariant(), "REC-1797170709123", "2026-12-13 04:05 PM"}), QString());
         QCOMPARE(insert({"[]", QVariant(), QVariant(), "2026-01-02", QVariant(), QVariant()}), QString());
         QCOMPARE(insert({QVariant(), 0.125, "x", QVariant(), QVariant(), QVariant()}), QString());
-        QCOMPARE(insert({R"([{"name":"t","quantity":3,"unitprice":1.25}])", 1.25 * 3, "y", QVariant(), "REC-5", QVariant()}), QString());
+        QCOMPARE(insert({"[{\"name\":\"t\",\"quantity\":3,\"unitprice\":1.25}]", 1.25 * 3, "y", QVariant(), "REC-5", QVariant()}), QString());
         QVERIFY(openPage());
 
         QCOMPARE(table()->rowCount(), 4);
@@ -168,9 +168,9 @@ private slots:
         QTest::addColumn<QVariant>("items");
         QTest::addColumn<QStringList>("lines");
         QTest::newRow("not JSON") << QVariant("[{oops") << QStringList{};
-        QTest::newRow("an object") << QVariant(R"({"name":"x","quantity":1,"unitprice":2})") << QStringList{};
-        QTest::newRow("exact half rounds up") << QVariant(R"([{"name":"h","quantity":2,"unitprice":0.125}])") << QStringList{"h|2|0.3 ج"};
-        QTest::newRow("fallbacks") << QVariant(R"([{"quantity":2.9,"unitprice":2},{"name":"q","unitprice":1.5},{"name":"u","quantity":4}])")
+        QTest::newRow("an object") << QVariant("{\"name\":\"x\",\"quantity\":1,\"unitprice\":2}") << QStringList{};
+        QTest::newRow("exact half rounds up") << QVariant("[{\"name\":\"h\",\"quantity\":2,\"unitprice\":0.125}]") << QStringList{"h|2|0.3 ج"};
+        QTest::newRow("fallbacks") << QVariant("[{\"quantity\":2.9,\"unitprice\":2},{\"name\":\"q\",\"unitprice\":1.5},{\"name\":\"u\",\"quantity\":4}]")
                                    << QStringList{"|2.9|4.0 ج", "q|1|1.5 ج", "u|4|0.0 ج"};
     }
 

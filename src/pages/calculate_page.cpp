@@ -80,6 +80,7 @@ CalculatePage::CalculatePage(QWidget* parent)
     // In the right-to-left window the first panel stands on the right.
     row->addWidget(_buildSearchPanel(), 4);
     row->addWidget(_buildInvoicePanel(), 6);
+    _calculateTotal();
     _rebuildInvoice();
 }
 
