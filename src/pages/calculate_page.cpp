@@ -177,7 +177,7 @@ QWidget* CalculatePage::_buildInvoicePanel()
     emptyColumn->addStretch(1);
     QLabel* receiptIcon = icons::label(QStringLiteral("receipt_long"), QColor(0xB0, 0xBE, 0xC5), 72);
     receiptIcon->setAlignment(Qt::AlignCenter);
-    emptyColumn->addWidget(receiptIcon);
+    emptyColumn->addWidget(receiptIcon, 0, Qt::AlignHCenter);
     auto* emptyText = new QLabel(QStringLiteral("No medications added to the receipt yet.\nSearch and select from the right panel."));
     emptyText->setObjectName(QStringLiteral("emptyReceiptLabel"));
     emptyText->setAlignment(Qt::AlignCenter);
@@ -240,7 +240,7 @@ QWidget* CalculatePage::_buildInvoicePanel()
     _clearButton->setFont(theme::font(11, true));
     _clearButton->setCursor(Qt::PointingHandCursor);
     _clearButton->setStyleSheet(QStringLiteral(
-        "QPushButton { background: white; color: #607D8B; border: 1px solid #607D8B; border-radius: 8px; padding: 6px 18px; }"
+        "QPushButton { background: white; color: #607D8B; border: 1px solid #607D8B; border-radius: 8px; padding: 6px 18px; text-align: center; }"
         "QPushButton:hover { background: #ECEFF1; }"));
     connect(_clearButton, &QPushButton::clicked, this, &CalculatePage::_clearReceipt);
 
@@ -250,10 +250,13 @@ QWidget* CalculatePage::_buildInvoicePanel()
     _saveButton->setFont(theme::font(11, true));
     _saveButton->setCursor(Qt::PointingHandCursor);
     _saveButton->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #00A86B; color: white; border: none; border-radius: 8px; padding: 6px 18px; }"
+        "QPushButton { background: #00A86B; color: white; border: none; border-radius: 8px; padding: 6px 18px; text-align: center; }"
         "QPushButton:hover { background: #008F5B; }"));
     connect(_saveButton, &QPushButton::clicked, this, &CalculatePage::_saveReceipt);
 
+    // Arabic captions: laid out right to left inside the left-to-right panel.
+    _clearButton->setLayoutDirection(Qt::RightToLeft);
+    _saveButton->setLayoutDirection(Qt::RightToLeft);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
     buttons->addWidget(_clearButton, 1);

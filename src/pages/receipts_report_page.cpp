@@ -12,7 +12,9 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QEvent>
 #include <QHeaderView>
+#include <QStyledItemDelegate>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -23,6 +25,8 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <iterator>
 
 namespace {
 
@@ -50,6 +54,23 @@ protected:
                          fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
     }
 };
+
+// Dates and invoice codes are left-to-right texts: laid out right to left, "2026-12-13 04:05 PM"
+// would read "PM 04:05 2026-12-13".
+class LeftToRightDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->direction = Qt::LeftToRight;
+    }
+};
+
+// Column widths before any spare width of the window is shared out.
+constexpr int kBaseWidths[] = {64, 170, 140, 170, kItemsBoxWidth + 16, 130, 64};
 
 QString textOrEmpty(const QVariant& value)
 {
@@ -111,7 +132,7 @@ QWidget* ReceiptsReportPage::_buildError()
     layout->addStretch(1);
     QLabel* icon = icons::label(QStringLiteral("info"), theme::red, 56);
     icon->setAlignment(Qt::AlignCenter);
-    layout->addWidget(icon);
+    layout->addWidget(icon, 0, Qt::AlignHCenter);
     _errorLabel = new QLabel;
     _errorLabel->setObjectName(QStringLiteral("loadErrorLabel"));
     _errorLabel->setAlignment(Qt::AlignCenter);
@@ -165,7 +186,7 @@ QWidget* ReceiptsReportPage::_buildReport()
     emptyColumn->addStretch(1);
     QLabel* chart = icons::label(QStringLiteral("bar_chart"), QColor(0xB0, 0xBE, 0xC5), 80);
     chart->setAlignment(Qt::AlignCenter);
-    emptyColumn->addWidget(chart);
+    emptyColumn->addWidget(chart, 0, Qt::AlignHCenter);
     auto* emptyText = new QLabel(QStringLiteral("لا توجد فواتير محفوظة في قاعدة البيانات حتى الآن."));
     emptyText->setObjectName(QStringLiteral("emptyReportLabel"));
     emptyText->setAlignment(Qt::AlignCenter);
@@ -194,18 +215,40 @@ QWidget* ReceiptsReportPage::_buildReport()
     _table->setWordWrap(false);
     QHeaderView* header = _table->horizontalHeader();
     header->setFont(theme::font(10, true));
+    header->setMinimumSectionSize(40);
     header->setSectionResizeMode(QHeaderView::Fixed);
     header->setStretchLastSection(false);
-    _table->setColumnWidth(SerialColumn, 64);
-    _table->setColumnWidth(CodeColumn, 170);
-    _table->setColumnWidth(UserColumn, 140);
-    _table->setColumnWidth(DateColumn, 170);
-    _table->setColumnWidth(ItemsColumn, kItemsBoxWidth + 16);
-    _table->setColumnWidth(CostColumn, 130);
-    _table->setColumnWidth(DeleteColumn, 64);
+    _table->setItemDelegateForColumn(CodeColumn, new LeftToRightDelegate(_table));
+    _table->setItemDelegateForColumn(DateColumn, new LeftToRightDelegate(_table));
+    _table->viewport()->installEventFilter(this);
+    _fitColumns();
     _content->addWidget(_table);
     column->addWidget(_content, 1);
     return report;
+}
+
+bool ReceiptsReportPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == _table->viewport() && event->type() == QEvent::Resize)
+        _fitColumns();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ReceiptsReportPage::_fitColumns()
+{
+    // Fixed widths that scroll sideways in a narrow window; spare width goes to code, user and date.
+    int base = 0;
+    for (int width : kBaseWidths)
+        base += width;
+    const int spare = qMax(0, _table->viewport()->width() - base);
+    for (int c = 0; c < int(std::size(kBaseWidths)); ++c) {
+        int width = kBaseWidths[c];
+        if (c == CodeColumn || c == UserColumn)
+            width += spare / 3;
+        else if (c == DateColumn)
+            width += spare - 2 * (spare / 3);
+        _table->setColumnWidth(c, width);
+    }
 }
 
 void ReceiptsReportPage::_loadReceiptsReport()

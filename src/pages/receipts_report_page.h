@@ -23,8 +23,12 @@ public:
     void _loadReceiptsReport();
     void _deleteInvoice(qint64 id);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QWidget* _buildReport();
+    void _fitColumns();
     QWidget* _buildError();
     void _showReport();
     void _showLoadError(const QString& error);
