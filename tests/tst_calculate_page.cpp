@@ -475,6 +475,39 @@ private slots:
         QCOMPARE(table()->rowCount(), 0);
     }
 
+    void aRowThatCannotBeReadKeepsThePreviousResults()
+    {
+        QCOMPARE(testdb::insertMedicines("druglist", {drug("Panadol", 1, "20", 1)}), QString());
+        QVERIFY(search(QStringLiteral("pan")));
+        QCOMPARE(countLabel(), countText(1));
+        // A real where an integer belongs: the whole answer is refused, not just that row.
+        QCOMPARE(testdb::insertRows("druglist", {{{"name", "Pancake"}, {"original_id", 2}, {"units", 2.5}}}), QString());
+        QTest::keyClick(field(), Qt::Key_Backspace);
+        QVERIFY(settle());
+        QCOMPARE(field()->text(), QStringLiteral("pa"));
+        QCOMPARE(countLabel(), countText(1));
+        QCOMPARE(results()->model()->index(0, 0).data().toString().section('\n', 0, 0), QStringLiteral("Panadol (0) "));
+    }
+
+    void secondSaveClickWhileStoringStoresOnce()
+    {
+        QCOMPARE(testdb::insertMedicines("druglist", {drug("Panadol", 1, "20", 1)}), QString());
+        QVERIFY(search(QStringLiteral("pan")));
+        QVERIFY(clickResult(0));
+        invoicestest::DbGate gate;
+        gate.close();
+        QPushButton* save = _page->findChild<QPushButton*>("saveReceiptButton");
+        QTest::mouseClick(save, Qt::LeftButton);
+        QTest::mouseClick(save, Qt::LeftButton);
+        gate.open();
+        QVERIFY(settle());
+        QCOMPARE(storedReceipts().size(), 1);
+        QCOMPARE(table()->rowCount(), 0);
+        // Once stored, the next save finds the invoice empty.
+        QTest::mouseClick(save, Qt::LeftButton);
+        QCOMPARE(notification(), kEmptyNotice);
+    }
+
     void staleSearchAnswersAreDropped()
     {
         QCOMPARE(testdb::insertMedicines("druglist", {drug("Panadol", 1, "20", 1), drug("Paracetamol", 2, "5", 1)}), QString());
