@@ -4,7 +4,6 @@
 #include "pages/medication_page.h"
 #include "pages/use_medicine_list.h"
 #include "ui/busy_indicator.h"
-#include "ui/page_stack.h"
 #include "ui/theme.h"
 #include "util/async.h"
 
@@ -106,12 +105,9 @@ void ItemUsePage::_openMedicine(int row)
 {
     if (row < 0 || row >= _medicines.size())
         return;
-    PageStack* stack = PageStack::of(this);
-    if (!stack)
-        return;
+    // tableOriginalId keeps a druglist row without a source id away from the user's own table.
     const MedicineModel& record = _medicines.at(row);
-    auto* details = new MedicationPage(record.id.value_or(0), record.tableOriginalId());
-    stack->push(details, QString(), theme::green, Qt::white);
+    MedicationPage::open(this, record.id.value_or(0), record.tableOriginalId());
 }
 
 bool ItemUsePage::eventFilter(QObject* watched, QEvent* event)
