@@ -124,15 +124,18 @@ void UseMedicineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const QFontMetrics arabicMetrics(arabicFont());
     const int line1 = qMax(nameMetrics.height(), soldMetrics.height());
 
+    // Name and sold times share one baseline, so the small red number reads as part of the line.
     const int soldWidth = soldMetrics.horizontalAdvance(card.sold);
     const QString name = nameMetrics.elidedText(card.name, Qt::ElideRight, qMax(0, blockWidth - soldWidth));
     const int nameWidth = nameMetrics.horizontalAdvance(name);
+    const int baseline = inner.top() + (line1 + nameMetrics.ascent() - nameMetrics.descent()) / 2;
+    painter->setLayoutDirection(Qt::LeftToRight);
     painter->setFont(nameFont());
     painter->setPen(theme::darkBlue);
-    drawLeft(painter, QRect(inner.left(), inner.top(), nameWidth, line1), name, Qt::LeftToRight);
+    painter->drawText(QPoint(inner.left(), baseline), name);
     painter->setFont(soldFont());
     painter->setPen(theme::red);
-    drawLeft(painter, QRect(inner.left() + nameWidth, inner.top(), soldWidth, line1), card.sold, Qt::LeftToRight);
+    painter->drawText(QPoint(inner.left() + nameWidth, baseline), card.sold);
 
     const QRect arabicBox(inner.left(), inner.top() + line1 + kLineGap, blockWidth, arabicMetrics.height());
     painter->setFont(arabicFont());

@@ -3,11 +3,12 @@
 #include "ui/icons.h"
 #include "ui/theme.h"
 
-#include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QHash>
+#include <QImage>
 #include <QVBoxLayout>
 
 namespace {
@@ -20,6 +21,27 @@ QColor faintBlue()
     QColor c = theme::blue;
     c.setAlpha(60);
     return c;
+}
+
+// The picture scaled for the screen's density. The page is built afresh each time it is chosen,
+// so the scaled pictures (about 4 MB in all) are kept for the run and decoded only once.
+QPixmap tilePicture(const QString& path, qreal dpr)
+{
+    static QHash<QString, QPixmap> cache;
+    const QString key = path + QLatin1Char('@') + QString::number(dpr);
+    if (const auto found = cache.constFind(key); found != cache.constEnd())
+        return *found;
+    const QImage source(path);
+    if (source.isNull())
+        return {}; // not kept: a picture that appears later is still found
+    // Indexed pictures scale several times faster once expanded to full colour.
+    QImage scaled = source.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                        .scaled(QSize(UseTile::kPictureSize, UseTile::kPictureSize) * dpr, Qt::KeepAspectRatio,
+                                Qt::SmoothTransformation);
+    QPixmap pixmap = QPixmap::fromImage(std::move(scaled));
+    pixmap.setDevicePixelRatio(dpr);
+    cache.insert(key, pixmap);
+    return pixmap;
 }
 
 } // namespace
@@ -41,26 +63,15 @@ UseTile::UseTile(const UseCategory& category, const QString& picturePath, QWidge
     _picture->setObjectName(QStringLiteral("tilePicture"));
     _picture->setFixedSize(kPictureSize, kPictureSize);
     _picture->setAlignment(Qt::AlignCenter);
-    const QPixmap source(picturePath);
-    _hasPicture = !source.isNull();
-    if (_hasPicture) {
-        // Scaled once here for the screen's density, so painting stays a plain copy.
-        const qreal dpr = devicePixelRatioF();
-        QPixmap scaled = source.scaled(QSize(kPictureSize, kPictureSize) * dpr, Qt::KeepAspectRatio,
-                                       Qt::SmoothTransformation);
-        scaled.setDevicePixelRatio(dpr);
-        _picture->setPixmap(scaled);
-    } else {
-        _picture->setPixmap(icons::pixmap(QStringLiteral("medical_services"), theme::blueGrey, 72));
-    }
+    const QPixmap picture = tilePicture(picturePath, devicePixelRatioF());
+    _hasPicture = !picture.isNull();
+    _picture->setPixmap(_hasPicture ? picture
+                                    : icons::pixmap(QStringLiteral("medical_services"), theme::blueGrey, 72));
 
-    auto* line = new QFrame(this);
-    line->setObjectName(QStringLiteral("tileLine"));
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette linePalette = line->palette();
-    linePalette.setColor(QPalette::Window, faintBlue());
-    line->setPalette(linePalette);
+    // Holds the place of the thin line, which the tile paints with its card.
+    _line = new QWidget(this);
+    _line->setObjectName(QStringLiteral("tileLine"));
+    _line->setFixedHeight(1);
 
     _name = new QLabel(category.arabic_uses, this);
     _name->setObjectName(QStringLiteral("tileName"));
@@ -71,15 +82,14 @@ UseTile::UseTile(const UseCategory& category, const QString& picturePath, QWidge
     _name->setFixedHeight(QFontMetrics(_name->font()).lineSpacing() * 2 + 2);
 
     // The labels only show; presses belong to the tile.
-    for (QWidget* child : {static_cast<QWidget*>(_picture), static_cast<QWidget*>(line),
-                           static_cast<QWidget*>(_name)})
+    for (QWidget* child : {static_cast<QWidget*>(_picture), _line, static_cast<QWidget*>(_name)})
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
     column->setSpacing(6);
     column->addWidget(_picture, 0, Qt::AlignHCenter);
-    column->addWidget(line);
+    column->addWidget(_line);
     column->addWidget(_name);
 
     setFixedSize(sizeHint());
@@ -115,6 +125,9 @@ void UseTile::paintEvent(QPaintEvent*)
     QColor border = focused ? theme::blue : faintBlue();
     p.setPen(QPen(border, focused ? 2.0 : 1.0));
     p.drawPath(path);
+
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.fillRect(_line->geometry(), QColor(0x90, 0xCA, 0xF9));
 }
 
 void UseTile::keyPressEvent(QKeyEvent* event)

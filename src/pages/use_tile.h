@@ -32,5 +32,6 @@ private:
     UseCategory _category;
     bool _hasPicture = false;
     QLabel* _picture = nullptr;
+    QWidget* _line = nullptr;
     QLabel* _name = nullptr;
 };
