@@ -31,6 +31,12 @@ MedicineModel medicine(std::optional<qint64> id, std::optional<qint64> originalI
     return m;
 }
 
+// "" when the rows are in the table, the error otherwise.
+QString seed(const QString& table, const QList<MedicineModel>& rows)
+{
+    return testdb::insertMedicines(table, rows);
+}
+
 // The first line of a card's text (name and sold times), what the user reads first.
 QStringList firstLines(const QListView* list)
 {
@@ -60,11 +66,6 @@ private:
         auto* page = new ItemUsePage(key, arabic);
         _stack->push(page, QStringLiteral("أدوية: ") + arabic, theme::green, Qt::white);
         return page;
-    }
-
-    static void seed(const QString& table, const QList<MedicineModel>& records)
-    {
-        QCOMPARE(testdb::insertMedicines(table, records), QString());
     }
 
 private slots:
@@ -101,10 +102,11 @@ private slots:
     void loadsThenShowsTheEmptyTextWhenNothingMatches()
     {
         QFETCH(bool, seeded);
-        if (seeded) {
-            seed(QStringLiteral("druglist"), {medicine(1, 1, QStringLiteral("coldrex"), 5, QStringLiteral("for cold"))});
-            seed(QStringLiteral("custom_druglist"), {medicine(1, 0, QStringLiteral("mine"), 9, QStringLiteral("cough"))});
-        }
+        const QList<MedicineModel> catalogue{medicine(1, 1, QStringLiteral("coldrex"), 5, QStringLiteral("for cold"))};
+        const QList<MedicineModel> own{medicine(1, 0, QStringLiteral("mine"), 9, QStringLiteral("cough"))};
+        const QList<MedicineModel> none;
+        QCOMPARE(seed(QStringLiteral("druglist"), seeded ? catalogue : none), QString());
+        QCOMPARE(seed(QStringLiteral("custom_druglist"), seeded ? own : none), QString());
         ItemUsePage* page = open(QStringLiteral("whitening"));
         QVERIFY(page->isLoading());
         QVERIFY(testing::visibleChild<BusyIndicator>(page, QStringLiteral("loadingIndicator")));
@@ -119,7 +121,9 @@ private slots:
 
     void bodyIsACentredColumn550Wide()
     {
-        seed(QStringLiteral("druglist"), {medicine(1, 1, QStringLiteral("a"), 1, QStringLiteral("acne"))});
+        QCOMPARE(seed(QStringLiteral("druglist"),
+                      {medicine(1, 1, QStringLiteral("a"), 1, QStringLiteral("acne"))}),
+                 QString());
         ItemUsePage* page = open(QStringLiteral("acne"));
         QTRY_VERIFY(!page->isLoading());
         QVERIFY(page->listView()->isVisibleTo(_window));
@@ -146,8 +150,9 @@ private slots:
     {
         QFETCH(OptText, price);
         QFETCH(QString, shown);
-        seed(QStringLiteral("druglist"),
-             {medicine(1, 1, QStringLiteral("panadol"), 4, QStringLiteral("analgesic"), price)});
+        QCOMPARE(seed(QStringLiteral("druglist"),
+                      {medicine(1, 1, QStringLiteral("panadol"), 4, QStringLiteral("analgesic"), price)}),
+                 QString());
         ItemUsePage* page = open(QStringLiteral("analgesic"));
         QTRY_VERIFY(!page->isLoading());
         QCOMPARE(page->listView()->model()->rowCount(), 1);
@@ -182,7 +187,7 @@ private slots:
         MedicineModel m = medicine(1, 1, QString(), soldTimes, QStringLiteral("analgesic"));
         m.name = name;
         m.arabic = arabic;
-        seed(QStringLiteral("druglist"), {m});
+        QCOMPARE(seed(QStringLiteral("druglist"), {m}), QString());
         ItemUsePage* page = open(QStringLiteral("analgesic"));
         QTRY_VERIFY(!page->isLoading());
         const QModelIndex index = page->listView()->model()->index(0, 0);
@@ -192,14 +197,16 @@ private slots:
 
     void userAddedMedicineTakesItsPlaceBySoldTimes()
     {
-        seed(QStringLiteral("druglist"),
-             {medicine(1, 11, QStringLiteral("gamma"), 10, QStringLiteral("Hypertension in adults")),
-              medicine(2, 12, QStringLiteral("alpha"), 50, QStringLiteral("for hypertension")),
-              medicine(3, 13, QStringLiteral("delta"), std::nullopt, QStringLiteral("hypertensive crisis")),
-              medicine(4, 14, QStringLiteral("zeta"), 40, QStringLiteral("dry cough"))});
-        seed(QStringLiteral("custom_druglist"),
-             {medicine(1, 0, QStringLiteral("beta"), 30, QStringLiteral("hypertension, own stock")),
-              medicine(2, 0, QStringLiteral("eta"), 45, QStringLiteral("cold"))});
+        QCOMPARE(seed(QStringLiteral("druglist"),
+                      {medicine(1, 11, QStringLiteral("gamma"), 10, QStringLiteral("Hypertension in adults")),
+                       medicine(2, 12, QStringLiteral("alpha"), 50, QStringLiteral("for hypertension")),
+                       medicine(3, 13, QStringLiteral("delta"), std::nullopt, QStringLiteral("hypertensive crisis")),
+                       medicine(4, 14, QStringLiteral("zeta"), 40, QStringLiteral("dry cough"))}),
+                 QString());
+        QCOMPARE(seed(QStringLiteral("custom_druglist"),
+                      {medicine(1, 0, QStringLiteral("beta"), 30, QStringLiteral("hypertension, own stock")),
+                       medicine(2, 0, QStringLiteral("eta"), 45, QStringLiteral("cold"))}),
+                 QString());
         ItemUsePage* page = open(QStringLiteral("hypertens"));
         QTRY_VERIFY(!page->isLoading());
         QVERIFY(page->listView()->isVisibleTo(_window));
@@ -211,9 +218,10 @@ private slots:
     void keyIsUsedExactlyAsTheCategoryHoldsIt()
     {
         // "colon." must not find "colonic": the dot is part of the key.
-        seed(QStringLiteral("druglist"),
-             {medicine(1, 1, QStringLiteral("spasmo"), 8, QStringLiteral("for irritable colon. relief")),
-              medicine(2, 2, QStringLiteral("other"), 9, QStringLiteral("colonic spasm"))});
+        QCOMPARE(seed(QStringLiteral("druglist"),
+                      {medicine(1, 1, QStringLiteral("spasmo"), 8, QStringLiteral("for irritable colon. relief")),
+                       medicine(2, 2, QStringLiteral("other"), 9, QStringLiteral("colonic spasm"))}),
+                 QString());
         ItemUsePage* page = open(QStringLiteral("colon."));
         QTRY_VERIFY(!page->isLoading());
         QCOMPARE(firstLines(page->listView()), QStringList{QStringLiteral("Spasmo (8)")});
@@ -235,12 +243,14 @@ private slots:
         QFETCH(int, row);
         QFETCH(bool, byKeyboard);
         QFETCH(QString, detailsName);
-        seed(QStringLiteral("druglist"),
-             {medicine(7, 1234, QStringLiteral("druglist seven"), 40, QStringLiteral("antacid")),
-              medicine(9, std::nullopt, QStringLiteral("no source nine"), 20, QStringLiteral("antacid"))});
-        seed(QStringLiteral("custom_druglist"),
-             {medicine(7, 0, QStringLiteral("custom seven"), 30, QStringLiteral("antacid")),
-              medicine(9, 0, QStringLiteral("custom nine"), 10, QStringLiteral("antacid"))});
+        QCOMPARE(seed(QStringLiteral("druglist"),
+                      {medicine(7, 1234, QStringLiteral("druglist seven"), 40, QStringLiteral("antacid")),
+                       medicine(9, std::nullopt, QStringLiteral("no source nine"), 20, QStringLiteral("antacid"))}),
+                 QString());
+        QCOMPARE(seed(QStringLiteral("custom_druglist"),
+                      {medicine(7, 0, QStringLiteral("custom seven"), 30, QStringLiteral("antacid")),
+                       medicine(9, 0, QStringLiteral("custom nine"), 10, QStringLiteral("antacid"))}),
+                 QString());
         ItemUsePage* page = open(QStringLiteral("antacid"));
         QTRY_VERIFY(!page->isLoading());
         QListView* list = page->listView();
@@ -269,8 +279,10 @@ private slots:
 
     void cardsRunLeftToRightInARightToLeftWindow()
     {
-        seed(QStringLiteral("druglist"),
-             {medicine(1, 1, QStringLiteral("panadol"), 4, QStringLiteral("analgesic"), QStringLiteral("25"))});
+        QCOMPARE(seed(QStringLiteral("druglist"),
+                      {medicine(1, 1, QStringLiteral("panadol"), 4, QStringLiteral("analgesic"),
+                                QStringLiteral("25"))}),
+                 QString());
         ItemUsePage* page = open(QStringLiteral("analgesic"));
         QTRY_VERIFY(!page->isLoading());
         QListView* list = page->listView();
@@ -296,7 +308,9 @@ private slots:
 
     void lateAnswerForAClosedPageIsDropped()
     {
-        seed(QStringLiteral("druglist"), {medicine(1, 1, QStringLiteral("zyrtec"), 3, QStringLiteral("antihistamine"))});
+        QCOMPARE(seed(QStringLiteral("druglist"),
+                      {medicine(1, 1, QStringLiteral("zyrtec"), 3, QStringLiteral("antihistamine"))}),
+                 QString());
         // One page left with the back arrow and one destroyed outright, both before their answers.
         ItemUsePage* left = open(QStringLiteral("histamin"));
         QPointer<ItemUsePage> leftGuard = left;

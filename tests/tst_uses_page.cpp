@@ -31,7 +31,8 @@ private:
 
     UsesPage* page() const { return qobject_cast<UsesPage*>(_stack->widget(0)); }
 
-    void build(Qt::LayoutDirection direction, const QSize& size = QSize(1366, 768))
+    // A window of the given direction and size whose page stack holds a fresh uses page.
+    [[nodiscard]] bool build(Qt::LayoutDirection direction, const QSize& size = QSize(1366, 768))
     {
         delete _window;
         _window = new QWidget;
@@ -43,7 +44,7 @@ private:
         column->addWidget(_stack);
         _stack->setRoot(new UsesPage);
         _window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(_window));
+        return QTest::qWaitForWindowExposed(_window);
     }
 
     UseTile* tile(const QString& id) const
@@ -60,6 +61,11 @@ private:
         return rects;
     }
 
+    static QImage picture(const UseTile* t)
+    {
+        return t->findChild<QLabel*>(QStringLiteral("tilePicture"))->pixmap().toImage();
+    }
+
     void click(UseTile* t)
     {
         page()->findChild<QScrollArea*>(QStringLiteral("usesScroll"))->ensureWidgetVisible(t);
@@ -71,7 +77,7 @@ private slots:
     {
         _profile.emplace();
         QVERIFY(_profile->isValid());
-        build(Qt::RightToLeft);
+        QVERIFY(build(Qt::RightToLeft));
     }
 
     void cleanup()
@@ -104,7 +110,8 @@ private slots:
             QCOMPARE(t->cursor().shape(), Qt::PointingHandCursor);
         }
         QCOMPARE(tile(QStringLiteral("12"))->accessibleName(), QStringLiteral("مضاد فيروسات"));
-        QCOMPARE(tiles[tiles.indexOf(tile(QStringLiteral("12"))) + 1]->accessibleName(), QStringLiteral("الاورام"));
+        const qsizetype antiviral = tiles.indexOf(tile(QStringLiteral("12")));
+        QCOMPARE(tiles[antiviral + 1]->accessibleName(), QStringLiteral("الاورام"));
     }
 
     void tilesFlowInReadingDirectionCentredAndSixteenApart_data()
@@ -117,7 +124,7 @@ private slots:
     void tilesFlowInReadingDirectionCentredAndSixteenApart()
     {
         QFETCH(Qt::LayoutDirection, direction);
-        build(direction);
+        QVERIFY(build(direction));
         const bool rtl = direction == Qt::RightToLeft;
         const QList<QRect> rects = tileRects();
         const int gridWidth = page()->tiles().first()->parentWidget()->width();
@@ -157,7 +164,7 @@ private slots:
 
     void narrowWindowWrapsIntoMoreRowsAndScrolls()
     {
-        build(Qt::RightToLeft, QSize(420, 600));
+        QVERIFY(build(Qt::RightToLeft, QSize(420, 600)));
         QTRY_VERIFY(page()->findChild<QScrollArea*>(QStringLiteral("usesScroll"))->verticalScrollBar()->maximum() > 0);
         const int gridWidth = page()->tiles().first()->parentWidget()->width();
         QSet<int> tops;
@@ -215,10 +222,9 @@ private slots:
 
     void skinTilesShareOnePicture()
     {
-        const QImage soothing = tile(QStringLiteral("15"))->findChild<QLabel*>(QStringLiteral("tilePicture"))->pixmap().toImage();
-        const QImage moisturizing =
-            tile(QStringLiteral("65"))->findChild<QLabel*>(QStringLiteral("tilePicture"))->pixmap().toImage();
-        const QImage acne = tile(QStringLiteral("1"))->findChild<QLabel*>(QStringLiteral("tilePicture"))->pixmap().toImage();
+        const QImage soothing = picture(tile(QStringLiteral("15")));
+        const QImage moisturizing = picture(tile(QStringLiteral("65")));
+        const QImage acne = picture(tile(QStringLiteral("1")));
         QVERIFY(!soothing.isNull());
         QCOMPARE(soothing, moisturizing);
         QVERIFY(soothing != acne);
@@ -235,11 +241,11 @@ private slots:
         }
         QVERIFY(!QFile::exists(pictures.filePath(QStringLiteral("acne.png"))));
         UsesPage::setPicturePrefixForTests(pictures.path() + QLatin1Char('/'));
-        build(Qt::RightToLeft);
+        QVERIFY(build(Qt::RightToLeft));
 
         UseTile* acne = tile(QStringLiteral("1"));
         QVERIFY(!acne->hasPicture());
-        const QImage shown = acne->findChild<QLabel*>(QStringLiteral("tilePicture"))->pixmap().toImage();
+        const QImage shown = picture(acne);
         QCOMPARE(shown, icons::pixmap(QStringLiteral("medical_services"), theme::blueGrey, 72).toImage());
         QCOMPARE(acne->findChild<QLabel*>(QStringLiteral("tileName"))->text(), QStringLiteral("حب الشباب"));
         int withPicture = 0;
