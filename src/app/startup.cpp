@@ -1,0 +1,106 @@
+#include "app/startup.h"
+
+#include "app/vantel_app.h"
+#include "services/app_settings.h"
+#include "services/auth_storage.h"
+#include "services/custom_ga4.h"
+#include "ui/theme.h"
+#include "util/date_text.h"
+#include "util/debug_log.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPointer>
+#include <QTranslator>
+
+namespace startup {
+
+namespace {
+
+// Qt's Arabic catalogue minus the network module: its error texts only reach the debug log,
+// whose lines stay in English.
+class ControlsTranslator : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+
+    QString translate(const char* context, const char* sourceText, const char* disambiguation,
+                      int n) const override
+    {
+        if (context && isNetworkContext(QLatin1String(context)))
+            return {};
+        return QTranslator::translate(context, sourceText, disambiguation, n);
+    }
+
+private:
+    static bool isNetworkContext(QLatin1String context)
+    {
+        static const QLatin1String prefixes[] = {
+            QLatin1String("QAbstractSocket"), QLatin1String("QDnsLookup"), QLatin1String("QDtls"),
+            QLatin1String("QHostInfo"),       QLatin1String("QHttp"),      QLatin1String("QLocalS"),
+            QLatin1String("QNativeSocket"),   QLatin1String("QNetwork"),   QLatin1String("QOcsp"),
+            QLatin1String("QSctp"),           QLatin1String("QSocks5"),    QLatin1String("QSsl"),
+            QLatin1String("QTcp"),            QLatin1String("QUdp"),
+        };
+        for (const QLatin1String& prefix : prefixes)
+            if (context.startsWith(prefix))
+                return true;
+        return false;
+    }
+};
+
+// Qt's own Arabic texts for its built-in controls (standard buttons, dialogs, context menus).
+void installQtTranslations(QApplication& app)
+{
+    static QPointer<QTranslator> installed;
+    if (installed)
+        return;
+    auto* translator = new ControlsTranslator(&app);
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!translator->load(QLocale(QLocale::Arabic, QLocale::UnitedArabEmirates), QStringLiteral("qtbase"),
+                          QStringLiteral("_"), folder)) {
+        debuglog::write(QStringLiteral("Qt's Arabic translations were not found in ") + folder);
+        delete translator;
+        return;
+    }
+    app.installTranslator(translator);
+    installed = translator;
+}
+
+} // namespace
+
+void configureApplication(QApplication& app)
+{
+    // The preferences store is found by these names.
+    QCoreApplication::setOrganizationName(QStringLiteral("Vantel"));
+    QCoreApplication::setApplicationName(QStringLiteral("Vantel Desktop"));
+    QCoreApplication::setApplicationVersion(appsettings::appVersion());
+
+    installQtTranslations(app);
+    QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::UnitedArabEmirates));
+    // Right to left whatever the system language is.
+    app.setLayoutDirection(Qt::RightToLeft);
+    theme::apply(app);
+}
+
+void startUp()
+{
+    AuthStorage::instance().init();
+    analytics().sendEvent(QStringLiteral("app_launch"),
+                          {{QStringLiteral("platform"), QStringLiteral("Windows")},
+                           {QStringLiteral("time"), datetext::launchTimeNow()}});
+}
+
+int runApplication(int argc, char** argv)
+{
+    debuglog::install();
+    QApplication app(argc, argv);
+    configureApplication(app);
+    startUp();
+
+    VantelApp window;
+    window.show();
+    return app.exec();
+}
+
+} // namespace startup
