@@ -30,4 +30,5 @@ private:
     QPushButton* _confirm = nullptr;
     QPushButton* _cancel = nullptr;
     QString _text;
+    std::optional<Answer> _answer;
 };

@@ -2,6 +2,7 @@
 // Pages pushed over the dashboard, each under a title bar with a back arrow, popped with an
 // optional result (the add/edit forms yield true; the back arrow yields nothing).
 #include <QColor>
+#include <QHash>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QVariant>
@@ -55,4 +56,7 @@ public:
 
 signals:
     void pageClosed();
+
+private:
+    QHash<QWidget*, ResultCallback> _callbacks;
 };

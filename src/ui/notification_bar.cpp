@@ -1,0 +1,92 @@
+#include "ui/notification_bar.h"
+
+#include "ui/theme.h"
+
+#include <QEvent>
+#include <QTimer>
+
+namespace {
+double g_timeScale = 1.0;
+const QColor kDefaultBackground(0x32, 0x32, 0x32);
+} // namespace
+
+NotificationBar::NotificationBar(QWidget* window)
+    : QLabel(window)
+{
+    setObjectName(QStringLiteral("notificationBar"));
+    setAutoFillBackground(true);
+    setWordWrap(true);
+    setMinimumHeight(48);
+    setContentsMargins(24, 12, 24, 12);
+    setFont(theme::font(11));
+    setAccessibleDescription(QStringLiteral("notification"));
+    _timer = new QTimer(this);
+    _timer->setSingleShot(true);
+    connect(_timer, &QTimer::timeout, this, [this] {
+        hide();
+        deleteLater();
+    });
+    window->installEventFilter(this);
+}
+
+NotificationBar* NotificationBar::show(QWidget* anyWidget, const QString& text, const Options& options)
+{
+    if (!anyWidget)
+        return nullptr;
+    QWidget* window = anyWidget->window();
+    NotificationBar* bar = current(window);
+    if (!bar)
+        bar = new NotificationBar(window);
+
+    bar->_background = options.background.isValid() ? options.background : kDefaultBackground;
+    bar->_durationMs = options.durationMs;
+    QPalette p = bar->palette();
+    p.setColor(QPalette::Window, bar->_background);
+    p.setColor(QPalette::WindowText, Qt::white);
+    bar->setPalette(p);
+    bar->setAlignment((options.centred ? Qt::AlignHCenter : Qt::AlignLeading) | Qt::AlignVCenter);
+    bar->setText(text);
+    bar->setAccessibleName(text);
+    bar->place();
+    bar->QLabel::show();
+    bar->raise();
+    bar->_timer->start(qMax(1, int(options.durationMs * g_timeScale)));
+    return bar;
+}
+
+NotificationBar* NotificationBar::current(const QWidget* anyWidget)
+{
+    if (!anyWidget)
+        return nullptr;
+    const QWidget* window = anyWidget->window();
+    const auto bars = window->findChildren<NotificationBar*>(QString(), Qt::FindDirectChildrenOnly);
+    for (NotificationBar* bar : bars) {
+        if (!bar->isHidden())
+            return bar;
+    }
+    return nullptr;
+}
+
+void NotificationBar::setTimeScaleForTests(double factor)
+{
+    g_timeScale = factor;
+}
+
+bool NotificationBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)) {
+        place();
+        raise();
+    }
+    return QLabel::eventFilter(watched, event);
+}
+
+void NotificationBar::place()
+{
+    QWidget* window = parentWidget();
+    if (!window)
+        return;
+    const int width = window->width();
+    const int height = qMax(minimumHeight(), heightForWidth(width));
+    setGeometry(0, window->height() - height, width, height);
+}
