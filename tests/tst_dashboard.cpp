@@ -365,8 +365,9 @@ void TestDashboard::messageButtons()
     auto* button2 = page->findChild<QAbstractButton*>("secondMessageButton");
     QTRY_COMPARE(button1->isVisible(), !first.isEmpty());
     QTRY_COMPARE(button2->isVisible(), !second.isEmpty());
-    QCOMPARE(button1->isVisible() ? button1->text() : QString(), first);
-    QCOMPARE(button2->isVisible() ? button2->text() : QString(), second);
+    QCOMPARE(button1->isVisible() ? button1->findChild<QLabel*>("messageButtonText")->text() : QString(), first);
+    QCOMPARE(button2->isVisible() ? button2->findChild<QLabel*>("secondMessageButtonText")->text() : QString(), second);
+    QCOMPARE(button1->isVisible() ? button1->accessibleName() : QString(), first);
     QCOMPARE(anyLogStartsWith(QStringLiteral("API Error: ")), apiError);
 
     // While text is typed, neither button shows.
@@ -447,8 +448,7 @@ void TestDashboard::instantUpdateCompletion()
     QCOMPARE(counts.last().first().toLongLong(), 2);
     auto* quick = _dashboard->quickSearchPage();
     QCOMPARE(quick->findChild<QLabel*>("totalCountLabel")->text(), QStringLiteral("إجمالي الدليل: 2 صنف"));
-    QCOMPARE(quick->findChild<QLabel*>("lastUpdateLabel")->text(),
-             QStringLiteral("آخر تحديث أسعار: 2025-05-05 10:30 AM"));
+    QCOMPARE(quick->findChild<QLabel*>("lastUpdateLabel")->text(), QStringLiteral("2025-05-05 10:30 AM"));
 
     // No page view for that switch: the next one reported follows the one of page 3 directly.
     QTest::mouseClick(entry(5), Qt::LeftButton);

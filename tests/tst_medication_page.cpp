@@ -238,7 +238,8 @@ void TestMedicationPage::fallbackTextsForAbsentFields()
     QCOMPARE(labelText(page, "tradeNameLabel"), QStringLiteral("English Name Unavailable"));
     QCOMPARE(labelText(page, "activeLabel"), QStringLiteral("المادة الفعالة: غير محددة"));
     QCOMPARE(labelText(page, "priceBox"), QStringLiteral(" LE"));
-    QCOMPARE(labelText(page, "unitPriceLabel"), QStringLiteral("سعر الوحدة الواحدة المفرّدة: 0.00 L.E."));
+    QCOMPARE(labelText(page, "unitPriceCaption") + labelText(page, "unitPriceLabel"),
+             QStringLiteral("سعر الوحدة الواحدة المفرّدة: 0.00 L.E."));
     QCOMPARE(labelText(page, "specsHeading"), QStringLiteral(" تفاصيل الدواء "));
     const QStringList labels{QStringLiteral("الشركة المصنعة / الموزعة"), QStringLiteral("الشكل الدوائي (Dosage)"),
                              QStringLiteral("عدد الوحدات داخل العبوة"), QStringLiteral("رقم الباركود الدولي (Barcode)"),
@@ -293,7 +294,7 @@ void TestMedicationPage::prices()
     MedicationPage* page = open(id, 2);
     QTRY_COMPARE(page->state(), MedicationPage::State::Loaded);
     QTEST(labelText(page, "priceBox"), "priceBox");
-    QTEST(labelText(page, "unitPriceLabel"), "unitPrice");
+    QTEST(labelText(page, "unitPriceCaption") + labelText(page, "unitPriceLabel"), "unitPrice");
     QFETCH(QString, oldPrice);
     auto* oldLabel = page->findChild<QLabel*>("oldPriceLabel");
     QCOMPARE(oldLabel ? oldLabel->text() : QString(), oldPrice);

@@ -116,8 +116,7 @@ QString TestQuickSearch::text(const QString& objectName) const
     auto* label = page()->findChild<QLabel*>(objectName);
     if (label)
         return label->text();
-    auto* button = page()->findChild<QAbstractButton*>(objectName);
-    return button ? button->text() : QStringLiteral("<no %1>").arg(objectName);
+    return QStringLiteral("<no %1>").arg(objectName);
 }
 
 bool TestQuickSearch::visible(const QString& objectName) const
@@ -138,7 +137,7 @@ void TestQuickSearch::emptyFieldThenTyping()
     showDashboard();
     QCOMPARE(text("pageHeading"), QStringLiteral("فانتل (دليل الأدوية والبدائل)"));
     QTRY_COMPARE(text("totalCountLabel"), QStringLiteral("إجمالي الدليل: 2 صنف"));
-    QCOMPARE(text("lastUpdateLabel"), QStringLiteral("آخر تحديث أسعار: لم يتم التحديث بعد"));
+    QCOMPARE(text("lastUpdateCaption") + text("lastUpdateLabel"), QStringLiteral("آخر تحديث أسعار: لم يتم التحديث بعد"));
     QCOMPARE(text("emptyResultsLabel"), QStringLiteral("ابتدئ بكتابة اسم الصنف..."));
     QVERIFY(visible("emptyResultsLabel"));
     QVERIFY(!visible("matchChip"));
@@ -357,7 +356,7 @@ void TestQuickSearch::lastUpdateDateFollowsTheStore()
     QCOMPARE(testdb::insertMedicines("druglist", {medicine("Panadol")}), QString());
     showDashboard();
     QVERIFY(AuthStorage::instance().saveLastUpdateDate(QStringLiteral("2025-03-01 09:15 AM")));
-    QCOMPARE(text("lastUpdateLabel"), QStringLiteral("آخر تحديث أسعار: 2025-03-01 09:15 AM"));
+    QCOMPARE(text("lastUpdateCaption") + text("lastUpdateLabel"), QStringLiteral("آخر تحديث أسعار: 2025-03-01 09:15 AM"));
 }
 
 void TestQuickSearch::cardOpensTheDetailsOfThatRecord_data()

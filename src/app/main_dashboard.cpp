@@ -228,8 +228,7 @@ QWidget* MainDashboard::_buildSidebar()
 
     auto* sign = icons::label(QStringLiteral("local_pharmacy"), theme::green, 56, sidebar);
     sign->setObjectName(QStringLiteral("pharmacySign"));
-    sign->setAlignment(Qt::AlignCenter);
-    column->addWidget(sign);
+    column->addWidget(sign, 0, Qt::AlignHCenter);
     column->addSpacing(10);
 
     auto* title = new QLabel(QStringLiteral("Vantel Desktop"), sidebar);
