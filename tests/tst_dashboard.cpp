@@ -394,10 +394,12 @@ void TestDashboard::linksOpenOnlyOnTheWeb_data()
     QTest::addColumn<bool>("opened");
     QTest::newRow("https") << "https://example.com/offers" << true;
     QTest::newRow("http with query") << "http://example.com/a?b=1" << true;
+    QTest::newRow("Arabic path") << QStringLiteral("https://example.com/عروض") << true;
     QTest::newRow("file") << "file:///etc/passwd" << false;
     QTest::newRow("javascript") << "javascript:alert(1)" << false;
     QTest::newRow("mailto") << "mailto:someone@example.com" << false;
     QTest::newRow("not an address") << "not a link at all" << false;
+    QTest::newRow("no host") << "https:///offers" << false;
     QTest::newRow("missing") << "" << false;
 }
 
