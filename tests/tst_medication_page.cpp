@@ -503,7 +503,8 @@ void TestMedicationPage::failedStatementShowsErrorWithWayBack()
     MedicationPage* page = open(id, 1);
     QTRY_COMPARE(page->state(), MedicationPage::State::Failed);
     auto* error = page->findChild<QLabel*>("errorLabel");
-    QVERIFY(error && error->isVisible());
+    QVERIFY(error);
+    QTRY_VERIFY(error->isVisible());
     QVERIFY(!error->text().isEmpty());
     TitleBar* bar = PageStack::titleBarOf(page);
     QVERIFY(bar->isVisible() && bar->backButton()->isVisible());
