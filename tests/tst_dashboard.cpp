@@ -89,6 +89,7 @@ private:
     std::unique_ptr<QSignalSpy> _counts; // every count the dashboard stored, from its creation
     LinkRecorder _links;
     QStringList _log;
+    QString _measurementId;
 };
 
 void TestDashboard::initTestCase()
@@ -107,7 +108,11 @@ void TestDashboard::init()
     QVERIFY(_service->start() != 0);
     qputenv("VANTEL_PRICE_SERVICE_URL", _service->baseUrl().toUtf8());
     analytics().setEndpointForTests(_service->baseUrl());
-    analytics().setCredentialsForTests(QStringLiteral("G-TEST"), QStringLiteral("test-secret"));
+    // A measurement id of this test's own: events that earlier tests left under way may still
+    // reach a server that happens to get the same port.
+    static int run = 0;
+    _measurementId = QStringLiteral("G-TEST%1").arg(++run);
+    analytics().setCredentialsForTests(_measurementId, QStringLiteral("test-secret"));
     _links.opened.clear();
     _log.clear();
     debuglog::startCapture();
@@ -150,6 +155,8 @@ QList<PageView> TestDashboard::pageViews() const
 {
     QList<PageView> views;
     for (const FakePriceService::Request& r : _service->requestsTo("/mp/collect")) {
+        if (!r.query.split('&').contains(QStringLiteral("measurement_id=") + _measurementId))
+            continue;
         const QJsonObject event = QJsonDocument::fromJson(r.body).object()["events"].toArray().first().toObject();
         if (event["name"].toString() != QLatin1String("page_view"))
             continue;
