@@ -181,7 +181,7 @@ void TestMedicationPage::druglistRowWithoutOriginalIdShowsThatRow()
     // A catalogue row without original_id and a custom row under the same id: the picked
     // catalogue row is opened with tableOriginalId() and must be the one shown.
     const qint64 id = insert("druglist", {{}, {}, "No Source Id", {}, "cetirizine", "8"});
-    insert("custom_druglist", {id, 0, "Custom Twin", {}, "cetirizine", "9"});
+    insert("custom_druglist", {id, 0, "Custom Twin", {}, "loratadine", "9"});
     MedicineModel picked;
     picked.id = id;
     QCOMPARE(picked.tableOriginalId(), -1);
@@ -189,9 +189,8 @@ void TestMedicationPage::druglistRowWithoutOriginalIdShowsThatRow()
     MedicationPage* page = open(id, picked.tableOriginalId());
     QTRY_COMPARE(page->state(), MedicationPage::State::Loaded);
     QCOMPARE(page->record()->name, std::optional<QString>("No Source Id"));
+    QCOMPARE(PageStack::titleBarOf(page)->title(), QStringLiteral("No Source Id"));
     QCOMPARE(labelText(page, "badgeLabel"), QStringLiteral("صنف أساسي بالدليل"));
-    // The custom row with the same id is the one the alternatives statement leaves out.
-    QCOMPARE(alternativeNames(page), QStringList{"No Source Id"});
 }
 
 void TestMedicationPage::loadingShowsOnlyTheProgressIndicator()

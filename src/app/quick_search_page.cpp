@@ -292,7 +292,9 @@ bool QuickSearchPage::eventFilter(QObject* watched, QEvent* event)
 
 void QuickSearchPage::_openDetails(const QModelIndex& index)
 {
-    if (!index.isValid())
+    // Once the details are on top this page is hidden: a second activation of the same click
+    // (styles that also activate on single click) must not open a second page.
+    if (!index.isValid() || !isVisible())
         return;
     const MedicineModel& record = _model->record(index.row());
     // tableOriginalId: a druglist row without original_id must open as druglist, not custom.
