@@ -69,7 +69,7 @@ const QStringList kArabicStems{
 };
 const QStringList kForms{"tabs", "Tabs", "syrup", "SYRUP", "caps", "قرص", "شراب", "cream", "Gel"};
 
-enum class Kind { Mixed, NoCustomRows, NoMainRows, OddValues };
+enum class Kind { Mixed, NoCustomRows, NoMainRows, OddValues, OddPopularity };
 
 QVariant text(const QString& s) { return QVariant(s); }
 QVariant integer(qint64 v) { return QVariant::fromValue<qlonglong>(v); }
@@ -143,6 +143,29 @@ QString seedCatalogue(Kind kind)
     QString error = testdb::insertRows("druglist", main);
     if (error.isEmpty())
         error = testdb::insertRows("custom_druglist", custom);
+    if (error.isEmpty() && kind == Kind::OddPopularity) {
+        // Popularity of every storage kind, and numbers whose order only an exact comparison of
+        // integers with reals gets right; ties across both tables.
+        for (const QString& sql : {
+                 QString("UPDATE druglist SET sold_times = 3.5 WHERE id % 7 = 0"),
+                 QString("UPDATE druglist SET sold_times = -1.5 WHERE id % 7 = 1"),
+                 QString("UPDATE druglist SET sold_times = 'many' WHERE id % 11 = 0"),
+                 QString("UPDATE druglist SET sold_times = '' WHERE id % 11 = 1"),
+                 QString("UPDATE druglist SET sold_times = x'00ff' WHERE id % 13 = 0"),
+                 QString("UPDATE druglist SET sold_times = x'' WHERE id % 13 = 1"),
+                 QString("UPDATE druglist SET sold_times = 9223372036854775807 WHERE id % 17 = 0"),
+                 QString("UPDATE druglist SET sold_times = 1e19 WHERE id % 17 = 1"),
+                 QString("UPDATE druglist SET sold_times = -9223372036854775808 WHERE id % 17 = 2"),
+                 QString("UPDATE druglist SET sold_times = -1e19 WHERE id % 17 = 3"),
+                 QString("UPDATE custom_druglist SET sold_times = 3.5 WHERE id % 3 = 0"),
+                 QString("UPDATE custom_druglist SET sold_times = 'many' WHERE id % 5 = 0"),
+                 QString("UPDATE custom_druglist SET sold_times = 1e19 WHERE id % 7 = 0"),
+             }) {
+            error = testdb::exec(sql);
+            if (!error.isEmpty())
+                break;
+        }
+    }
     if (error.isEmpty() && kind == Kind::OddValues) {
         // Values of other storage kinds than the columns declare: a real and a text popularity, and
         // names and Arabic names stored as BLOBs.
@@ -404,6 +427,7 @@ void addTerms()
         // A name stored as a BLOB keeps the plain statement (LOWER turns it into text, LIKE skips
         // BLOBs); the unfiltered listing needs no condition and stays fast.
         add(QString("odd values: %1").arg(t), t, QString(t).isEmpty(), Kind::OddValues);
+        add(QString("odd popularity: %1").arg(t), t, true, Kind::OddPopularity);
     }
 }
 
@@ -429,7 +453,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(_templates.isValid());
-        for (Kind kind : {Kind::Mixed, Kind::NoCustomRows, Kind::NoMainRows, Kind::OddValues}) {
+        for (Kind kind : {Kind::Mixed, Kind::NoCustomRows, Kind::NoMainRows, Kind::OddValues, Kind::OddPopularity}) {
             TestProfile profile;
             QCOMPARE(seedCatalogue(kind), QString());
             DatabaseHelper::instance().closeForTests();
@@ -442,7 +466,11 @@ private slots:
         _profile.emplace();
         QVERIFY(_profile->isValid());
     }
-    void cleanup() { _profile.reset(); }
+    void cleanup()
+    {
+        _profile.reset(); // no work is left on the database thread after this
+        catalogue::setListingTuningForTests(1, 0);
+    }
 
     // The quick search (200 rows at most) through every plan, and through the service as records.
     void searchMatchesPlainStatement_data() { addTerms(); }
@@ -511,6 +539,41 @@ private slots:
             }));
         const QStringList expected = records.ok() ? linesOf(records.value) : QStringList{};
         QCOMPARE(linesOf(db.getPaginatedMedicines(middle, term).result()), expected);
+    }
+
+    // Both turns of the automatic plan: walking once the matches pass the cap, and handing over to
+    // the ranges when the walk runs out of budget.
+    void automaticTurnsMatchPlainStatement_data()
+    {
+        QTest::addColumn<QString>("term");
+        QTest::addColumn<qint64>("budget");
+        QTest::addColumn<QString>("expectedPlan");
+        for (const char* t : {"a", "Pan", "بان", "x"}) {
+            QTest::addRow("%s, walk", t) << QString(t) << qint64(1000000000) << QString("walk");
+            QTest::addRow("%s, out of budget", t) << QString(t) << qint64(1) << QString("ranges");
+        }
+    }
+    void automaticTurnsMatchPlainStatement()
+    {
+        QFETCH(QString, term);
+        QFETCH(qint64, budget);
+        QFETCH(QString, expectedPlan);
+        seed(int(Kind::Mixed));
+        auto tune = [](double scale, qint64 ops) {
+            onDatabase<bool>([=](sqlite3*) {
+                catalogue::setListingTuningForTests(scale, ops);
+                return DbResult<bool>::of(true);
+            });
+        };
+        tune(0, budget);
+        for (qint64 offset : {0, 7, 40}) {
+            const Compared c = compareListing(term, 15, offset, ListingPlan::Automatic);
+            QCOMPARE(c.fast, c.plain);
+            QCOMPARE(planName(c.used), expectedPlan);
+        }
+        const Compared c = compareListing(term, 200, 0, ListingPlan::Automatic);
+        QCOMPARE(c.fast, c.plain);
+        QCOMPARE(planName(c.used), expectedPlan);
     }
 
     // The calculator's unlimited search keeps its own statement; equal sold_times now come in the

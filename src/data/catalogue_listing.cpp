@@ -1,10 +1,12 @@
 #include "data/catalogue_listing.h"
 
+#include "data/catalogue_keys.h"
 #include "data/catalogue_queries.h"
 #include "data/statement.h"
 
 #include <QStringList>
 #include <cmath>
+#include <optional>
 #include <sqlite3.h>
 
 namespace catalogue {
@@ -180,55 +182,134 @@ DbResult<QList<Key>> allKeys(sqlite3* db, qint64 limit, qint64 offset)
     return collectKeys(db, sql, {take, skip}, reversed);
 }
 
-// Matching rows, capped at `cap`: enough to tell a term that matches many rows from one that
-// matches few, reading only index entries.
-DbResult<qint64> cappedCount(sqlite3* db, const SearchTerms& terms, qint64 cap)
-{
-    const QString one = QStringLiteral("(SELECT COUNT(*) FROM (SELECT 1 FROM %1 ") + kFastCondition
-                        + QStringLiteral(" LIMIT ?4))");
-    return queryInt(db, QStringLiteral("SELECT ") + one.arg(QStringLiteral("druglist")) + QStringLiteral(" + ")
-                            + one.arg(QStringLiteral("custom_druglist")),
-                    fastArgs(terms) + QVariantList{cap});
-}
-
+// Rows in both tables, read exactly but only when something changed since the last time: the
+// count walks a whole index, and the plan choice wants it at every keystroke.
 DbResult<qint64> tableRows(sqlite3* db)
 {
-    return queryInt(db, QStringLiteral("SELECT (SELECT COUNT(*) FROM druglist) + (SELECT COUNT(*) FROM custom_druglist)"));
+    thread_local sqlite3* cachedDb = nullptr;
+    thread_local qint64 cachedChanges = -1;
+    thread_local qint64 cachedVersion = -1;
+    thread_local qint64 cachedRows = 0;
+    // data_version moves when another connection commits; total_changes when this one writes.
+    const DbResult<qint64> version = queryInt(db, QStringLiteral("PRAGMA data_version"));
+    if (!version.ok())
+        return version;
+    const qint64 changes = sqlite3_total_changes64(db);
+    if (cachedDb == db && cachedChanges == changes && cachedVersion == version.value)
+        return DbResult<qint64>::of(cachedRows);
+    const DbResult<qint64> rows = queryInt(
+        db, QStringLiteral("SELECT (SELECT COUNT(*) FROM druglist) + (SELECT COUNT(*) FROM custom_druglist)"));
+    if (!rows.ok())
+        return rows;
+    cachedDb = db;
+    cachedChanges = changes;
+    cachedVersion = version.value;
+    cachedRows = rows.value;
+    return rows;
 }
 
-// Walking the sold_times index visits about (offset+limit)·N/M rows to find offset+limit of the M
-// matches; the ranges read all M matches and sort them. Walk when that is cheaper, that is when
-// M² ≥ (offset+limit)·N.
-DbResult<ListingPlan> choosePlan(sqlite3* db, const SearchTerms& terms, qint64 limit, qint64 offset)
+// Measured costs (µs, 300,000 rows): a step of the walk down the sold_times index (an index
+// entry, the condition on its columns) against a match read from the name/Arabic indexes (an
+// index entry, kept, sorted).
+constexpr double kWalkStepCost = 0.22;
+constexpr double kMatchCost = 0.18;
+// SQLite virtual machine instructions per entry of the walk, for its budget.
+constexpr qint64 kWalkOpsPerEntry = 12;
+
+// Test seam (setListingTuningForTests): scale of the match cap, fixed walk budget.
+double g_capScale = 1.0;
+qint64 g_walkBudgetOps = 0;
+
+// Stops a statement once it has run `budget` virtual machine instructions.
+class StepBudget {
+public:
+    StepBudget(sqlite3* db, qint64 budgetOps)
+        : _db(db), _left(budgetOps / kOpsPerCall + 1)
+    {
+        sqlite3_progress_handler(db, kOpsPerCall, &StepBudget::onProgress, this);
+    }
+    ~StepBudget() { sqlite3_progress_handler(_db, 0, nullptr, nullptr); }
+    bool exhausted() const { return _left <= 0; }
+
+private:
+    static constexpr int kOpsPerCall = 1000;
+    static int onProgress(void* self)
+    {
+        auto* budget = static_cast<StepBudget*>(self);
+        return --budget->_left <= 0 ? 1 : 0;
+    }
+    sqlite3* _db;
+    qint64 _left;
+};
+
+// The walk: rows in listing order from the top of the sold_times indexes, whose entries carry
+// every column of the condition, stopping after offset+limit matches. `budgetOps` > 0 stops it
+// early (when the matches turn out to lie deeper than their number promised); `exhausted` says so.
+DbResult<QList<Key>> walkKeys(sqlite3* db, const SearchTerms& terms, qint64 limit, qint64 offset, qint64 budgetOps,
+                              bool* exhausted)
+{
+    static const QString sql =
+        QStringLiteral("SELECT 0, id, sold_times FROM druglist INDEXED BY idx_sold_times ") + kFastCondition
+        + QStringLiteral(" UNION ALL SELECT 1, id, sold_times FROM custom_druglist INDEXED BY idx_cust_sold_times ")
+        + kFastCondition + QStringLiteral(" ORDER BY 3 DESC, 1, 2 LIMIT ?4 OFFSET ?5");
+    std::optional<StepBudget> budget;
+    if (budgetOps > 0)
+        budget.emplace(db, budgetOps);
+    DbResult<QList<Key>> keys = collectKeys(db, sql, fastArgs(terms) + QVariantList{limit, offset}, false);
+    if (exhausted)
+        *exhausted = budget && budget->exhausted() && !keys.ok();
+    return keys;
+}
+
+// The ranges: every match from the name/Arabic/barcode indexes, sorted, the wanted ones kept.
+DbResult<QList<Key>> rangeKeys(sqlite3* db, const SearchTerms& terms, qint64 limit, qint64 offset)
+{
+    std::vector<RowKey> matches;
+    const DbResult<bool> done = collectMatches(db, terms, -1, matches);
+    if (!done.ok())
+        return DbResult<QList<Key>>::fail(done.error);
+    QList<Key> keys;
+    for (const RowKey& k : pageOf(std::move(matches), limit, offset))
+        keys.append({k.table, k.id});
+    return DbResult<QList<Key>>::of(std::move(keys));
+}
+
+// Chooses by the number of matches M among N rows: the walk visits about (offset+limit)·N/M
+// entries before it has what it needs, the ranges read all M. So: collect matches up to the
+// point where the walk becomes cheaper; if they run out first, the ranges are done already.
+// Otherwise walk, with a budget of a few times its expected length, in case the matches sit
+// lower in the sold_times order than their number promised; past it, the ranges after all.
+DbResult<QList<Key>> automaticKeys(sqlite3* db, const SearchTerms& terms, qint64 limit, qint64 offset,
+                                   ListingPlan* chosen)
 {
     const DbResult<qint64> rows = tableRows(db);
     if (!rows.ok())
-        return DbResult<ListingPlan>::fail(rows.error);
+        return DbResult<QList<Key>>::fail(rows.error);
     const double need = double(offset) + double(limit);
-    const qint64 cap = qint64(std::sqrt(need * double(rows.value))) + 1;
-    const DbResult<qint64> matches = cappedCount(db, terms, cap);
-    if (!matches.ok())
-        return DbResult<ListingPlan>::fail(matches.error);
-    return DbResult<ListingPlan>::of(matches.value >= cap ? ListingPlan::Walk : ListingPlan::Ranges);
-}
-
-DbResult<QList<Key>> termKeys(sqlite3* db, const SearchTerms& terms, qint64 limit, qint64 offset, ListingPlan plan)
-{
-    QString sql;
-    if (plan == ListingPlan::Walk) {
-        sql = QStringLiteral("SELECT 0, id, sold_times FROM druglist INDEXED BY idx_sold_times ") + kFastCondition
-              + QStringLiteral(" UNION ALL SELECT 1, id, sold_times FROM custom_druglist INDEXED BY "
-                               "idx_cust_sold_times ")
-              + kFastCondition + QStringLiteral(" ORDER BY 3 DESC, 1, 2 LIMIT ?4 OFFSET ?5");
-    } else {
-        // "+sold_times" keeps the planner off the sold_times index: the rows come from the
-        // name/arabic/barcode indexes and only they are sorted. Unary plus leaves the value and
-        // its collation as they are, so the order is the same.
-        sql = QStringLiteral("SELECT 0, id, +sold_times FROM druglist ") + kFastCondition
-              + QStringLiteral(" UNION ALL SELECT 1, id, +sold_times FROM custom_druglist ") + kFastCondition
-              + QStringLiteral(" ORDER BY 3 DESC, 1, 2 LIMIT ?4 OFFSET ?5");
+    const double n = double(std::max<qint64>(rows.value, 1));
+    const qint64 cap = qint64(g_capScale * std::sqrt(need * n * kWalkStepCost / kMatchCost)) + 1;
+    std::vector<RowKey> matches;
+    const DbResult<bool> complete = collectMatches(db, terms, cap, matches);
+    if (!complete.ok())
+        return DbResult<QList<Key>>::fail(complete.error);
+    if (complete.value) {
+        *chosen = ListingPlan::Ranges;
+        QList<Key> keys;
+        for (const RowKey& k : pageOf(std::move(matches), limit, offset))
+            keys.append({k.table, k.id});
+        return DbResult<QList<Key>>::of(std::move(keys));
     }
-    return collectKeys(db, sql, fastArgs(terms) + QVariantList{limit, offset}, false);
+    const double expectedEntries = need * n / double(cap);
+    const qint64 budgetOps =
+        g_walkBudgetOps > 0 ? g_walkBudgetOps : qint64((4 * expectedEntries + 2000) * kWalkOpsPerEntry);
+    bool exhausted = false;
+    DbResult<QList<Key>> walked = walkKeys(db, terms, limit, offset, budgetOps, &exhausted);
+    if (!exhausted) {
+        *chosen = ListingPlan::Walk;
+        return walked;
+    }
+    *chosen = ListingPlan::Ranges;
+    return rangeKeys(db, terms, limit, offset);
 }
 
 // The full rows of `keys`, in the order of `keys`.
@@ -260,15 +341,17 @@ DbResult<QList<QVariantMap>> rowsOf(sqlite3* db, const QList<Key>& keys)
 const QStringList& extraIndexStatements()
 {
     static const QStringList statements{
-        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_name_nocase ON druglist (name COLLATE NOCASE);"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_arabic_nocase ON druglist (arabic COLLATE NOCASE);"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_name_nocase ON druglist (name COLLATE NOCASE, sold_times);"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_arabic_nocase ON druglist (arabic COLLATE NOCASE, sold_times);"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_barcode2 ON druglist (barcode2);"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_sold_times ON druglist (sold_times DESC);"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_cust_name_nocase ON custom_druglist (name COLLATE NOCASE);"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_sold_times ON druglist "
+                       "(sold_times DESC, id, name, arabic, barcode, barcode2);"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_cust_name_nocase ON custom_druglist (name COLLATE NOCASE, sold_times);"),
         QStringLiteral(
-            "CREATE INDEX IF NOT EXISTS idx_cust_arabic_nocase ON custom_druglist (arabic COLLATE NOCASE);"),
+            "CREATE INDEX IF NOT EXISTS idx_cust_arabic_nocase ON custom_druglist (arabic COLLATE NOCASE, sold_times);"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_cust_barcode2 ON custom_druglist (barcode2);"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_cust_sold_times ON custom_druglist (sold_times DESC);"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_cust_sold_times ON custom_druglist "
+                       "(sold_times DESC, id, name, arabic, barcode, barcode2);"),
     };
     return statements;
 }
@@ -354,16 +437,13 @@ DbResult<QList<QVariantMap>> listRows(sqlite3* db, const SearchTerms& terms, qin
     ListingPlan chosen = ListingPlan::Walk;
     if (all) {
         keys = allKeys(db, limit, offset);
+    } else if (plan == ListingPlan::Walk) {
+        keys = walkKeys(db, terms, limit, offset, 0, nullptr);
+    } else if (plan == ListingPlan::Ranges) {
+        chosen = ListingPlan::Ranges;
+        keys = rangeKeys(db, terms, limit, offset);
     } else {
-        if (plan == ListingPlan::Automatic) {
-            const DbResult<ListingPlan> choice = choosePlan(db, terms, limit, offset);
-            if (!choice.ok())
-                return original();
-            chosen = choice.value;
-        } else {
-            chosen = plan;
-        }
-        keys = termKeys(db, terms, limit, offset, chosen);
+        keys = automaticKeys(db, terms, limit, offset, &chosen);
     }
     // A missing index (dropped by hand) or any other failure of the fast form: the plain statement.
     if (!keys.ok())
@@ -376,17 +456,21 @@ DbResult<QList<QVariantMap>> listRows(sqlite3* db, const SearchTerms& terms, qin
     return rows;
 }
 
+void setListingTuningForTests(double capScale, qint64 walkBudgetOps)
+{
+    g_capScale = capScale;
+    g_walkBudgetOps = walkBudgetOps;
+}
+
 DbResult<qint64> countRows(sqlite3* db, const SearchTerms& terms, ListingPlan plan, ListingPlan* used)
 {
     if (plan != ListingPlan::Original && fastConditionHolds(db, terms)) {
-        static const QString sql = QStringLiteral("SELECT (SELECT COUNT(*) FROM druglist ") + kFastCondition
-                                   + QStringLiteral(") + (SELECT COUNT(*) FROM custom_druglist ") + kFastCondition
-                                   + QStringLiteral(")");
-        const DbResult<qint64> fast = queryInt(db, sql, fastArgs(terms));
-        if (fast.ok()) {
+        std::vector<RowKey> matches;
+        const DbResult<bool> done = collectMatches(db, terms, -1, matches);
+        if (done.ok()) {
             if (used)
                 *used = ListingPlan::Ranges;
-            return fast;
+            return DbResult<qint64>::of(qint64(matches.size()));
         }
     }
     if (used)

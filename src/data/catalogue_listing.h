@@ -8,8 +8,10 @@
 //            that match many rows (one or two letters) and for the unfiltered listing.
 //   Ranges — finds the matching rows through the name/arabic/barcode indexes (SQLite's LIKE
 //            prefix ranges over the NOCASE indexes), then sorts only those; for selective terms.
-// Both first pick the keys (table, id) of the wanted rows and then read those rows in full, inside
-// one read transaction. Whenever the fast form cannot be shown to match the plain statement
+// The automatic choice collects matches from the indexes until there are so many that walking is
+// cheaper, then walks, with a budget; a walk that runs out of budget (the matches sit lower in the
+// order than their number promised) hands over to the ranges. Every plan first picks the keys
+// (table, id) of the wanted rows and then reads those rows in full, inside one read transaction. Whenever the fast form cannot be shown to match the plain statement
 // (wildcards typed by the user, a name stored as a BLOB, a SQLite whose LOWER or LIKE folds more
 // than A–Z), the plain statement answers.
 #include "data/database_helper.h"
@@ -54,6 +56,11 @@ DbResult<QList<QVariantMap>> listRows(sqlite3* db, const SearchTerms& terms, qin
 // or Ranges (the fast count).
 DbResult<qint64> countRows(sqlite3* db, const SearchTerms& terms, ListingPlan plan = ListingPlan::Automatic,
                            ListingPlan* used = nullptr);
+
+// Tests: scales the number of matches past which the automatic plan walks (0: walk whenever a
+// row matches), and fixes the walk's budget in SQLite instructions (0: the computed one), so both
+// turns of the automatic plan can be forced. Database thread only; (1, 0) restores the defaults.
+void setListingTuningForTests(double capScale, qint64 walkBudgetOps);
 
 // Runs a statement and keeps the first `columns` columns of every row (all when < 0).
 DbResult<QList<QVariantMap>> collectRows(sqlite3* db, const QString& sql, const QVariantList& args,
