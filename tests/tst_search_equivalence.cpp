@@ -338,6 +338,28 @@ Compared compareListing(const QString& term, qint64 limit, qint64 offset, Listin
     return out;
 }
 
+// As compareListing, read as records; a failed conversion shows as one line "conversion failed".
+Compared compareRecords(const QString& term, qint64 limit, qint64 offset, ListingPlan plan)
+{
+    const catalogue::SearchTerms terms = catalogue::SearchTerms::from(term);
+    Compared out;
+    onDatabase<bool>([&](sqlite3* db) {
+        const DbResult<QList<MedicineModel>> fast = catalogue::listRecords(db, terms, limit, offset, plan, &out.used);
+        out.fast = fast.ok() ? linesOf(fast.value) : QStringList{"conversion failed"};
+        DbResult<QList<QVariantMap>> raw;
+        if (terms.trimmed.isEmpty())
+            raw = rawRows(db, kPageAllSql, {limit, offset});
+        else if (limit == 200 && offset == 0)
+            raw = rawRows(db, kSearchSql, catalogue::conditionArgs(terms));
+        else
+            raw = rawRows(db, kPageSql, catalogue::conditionArgs(terms) + QVariantList{limit, offset});
+        const DbResult<QList<MedicineModel>> plain = catalogue::toModels(raw);
+        out.plain = plain.ok() ? linesOf(plain.value) : QStringList{"conversion failed"};
+        return DbResult<bool>::of(true);
+    });
+    return out;
+}
+
 qint64 plainCount(const QString& term)
 {
     const catalogue::SearchTerms terms = catalogue::SearchTerms::from(term);
@@ -487,6 +509,10 @@ private slots:
             QCOMPARE(c.fast, c.plain);
             QCOMPARE(planName(c.used) == "original", !fastExpected);
         }
+        // Read as records: the records of the plain rows, or a failure for both when a value has a
+        // kind its field does not take (every plan reads its keys' rows the same way).
+        const Compared read = compareRecords(term, 200, 0, ListingPlan::Automatic);
+        QCOMPARE(read.fast, read.plain);
         // Through the service: the same rows as records (one row of a wrong kind empties the list).
         const DbResult<QList<MedicineModel>> records = catalogue::toModels(onDatabase<QList<QVariantMap>>(
             [&](sqlite3* db) {
@@ -528,6 +554,9 @@ private slots:
                 QVERIFY2(c.fast == c.plain, qPrintable(QString("offset %1, plan %2").arg(offset).arg(planName(plan))));
                 QCOMPARE(planName(c.used) == "original", !fastExpected);
             }
+            // Every plan reads its keys' rows the same way: the records once per page.
+            const Compared r = compareRecords(term, 15, offset, ListingPlan::Automatic);
+            QVERIFY2(r.fast == r.plain, qPrintable(QString("records, offset %1").arg(offset)));
         }
         // The service pages the same rows as records.
         const qint64 middle = total / 2;
@@ -581,17 +610,30 @@ private slots:
     void calculatorListingFollowsFixedOrder_data()
     {
         QTest::addColumn<QString>("term");
-        for (const char* t : {"a", "Pan", "بان", "6220000000007", "%", "x"})
-            QTest::newRow(t) << QString(t);
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("fastExpected");
+        for (Kind kind : {Kind::Mixed, Kind::OddValues, Kind::OddPopularity}) {
+            for (const char* t : {"a", "A", "Pan", "pan", "بان", "6220000000007", "  amo ", "x"})
+                QTest::addRow("%d: %s", int(kind), t) << QString(t) << int(kind) << true;
+            for (const char* t : {"%", "p_n", "", "  "})
+                QTest::addRow("%d: '%s'", int(kind), t) << QString(t) << int(kind) << false;
+        }
     }
     void calculatorListingFollowsFixedOrder()
     {
         QFETCH(QString, term);
-        seed(int(Kind::Mixed));
+        QFETCH(int, kind);
+        QFETCH(bool, fastExpected);
+        seed(kind);
         const catalogue::SearchTerms terms = catalogue::SearchTerms::from(term);
         const QVariantList one{terms.prefix, terms.prefix, terms.trimmed, terms.trimmed};
         const QStringList plain = linesOf(onDatabase<QList<QVariantMap>>(
             [&](sqlite3* db) { return rawRows(db, kMapsSql, one + one); }));
+        ListingPlan used = ListingPlan::Automatic;
+        const QStringList fast = linesOf(onDatabase<QList<QVariantMap>>(
+            [&](sqlite3* db) { return catalogue::calculatorRows(db, terms, &used); }));
+        QCOMPARE(fast, plain);
+        QCOMPARE(planName(used) == "original", !fastExpected);
         QCOMPARE(linesOf(db.getMapsCalculate(term).result()), plain);
     }
 

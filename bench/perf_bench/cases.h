@@ -86,6 +86,9 @@ int memoryChild(const QString& profile, const QString& letter);
 // else the automatic choice).
 int repeatSearch(const QString& profile, const QString& text, int n, const QString& plan);
 
+// Runs `n` keystrokes completing `text` in the quick search page on `profile`; prints the median.
+int repeatPage(const QString& profile, const QString& text, int n);
+
 QString fmt(double v, int decimals = 2);
 
 } // namespace perf

@@ -193,25 +193,24 @@ int repeatSearch(const QString& profile, const QString& text, int n, const QStri
     qsizetype rows = 0;
     const Samples s = repeat(2, n, [&] { rows = db.searchMedicines(text).result().size(); });
     std::printf("%s: %lld rows, median %.3f ms, p99 %.3f ms\n", qPrintable(text), qint64(rows), s.median(), s.p99());
-    // Where the time goes, on the database thread: the listing's rows, then their conversion.
+    // Where the time goes, on the database thread: the records of the listing (keys and rows).
     const catalogue::ListingPlan plan = forced == QLatin1String("walk") ? catalogue::ListingPlan::Walk
                                         : forced == QLatin1String("ranges") ? catalogue::ListingPlan::Ranges
                                         : forced == QLatin1String("original") ? catalogue::ListingPlan::Original
                                                                             : catalogue::ListingPlan::Automatic;
-    Samples listing, conversion;
+    Samples listing;
+    catalogue::ListingPlan used = plan;
     for (int i = 0; i < n; ++i) {
         db.withDatabase<bool>([&](sqlite3* d) {
               const catalogue::SearchTerms terms = catalogue::SearchTerms::from(text);
               const double t0 = nowMs();
-              const auto rowsOnly = catalogue::listRows(d, terms, catalogue::kSearchLimit, 0, plan);
-              const double t1 = nowMs();
-              const auto models = catalogue::toModels(rowsOnly);
-              listing.add(t1 - t0);
-              conversion.add(nowMs() - t1);
-              return DbResult<bool>::of(models.ok());
+              const auto records = catalogue::listRecords(d, terms, catalogue::kSearchLimit, 0, plan, &used);
+              listing.add(nowMs() - t0);
+              return DbResult<bool>::of(records.ok());
           }).result();
     }
-    std::printf("  on the database thread: rows %.3f ms, conversion %.3f ms\n", listing.median(), conversion.median());
+    const char* names[] = {"automatic", "original", "walk", "ranges"};
+    std::printf("  on the database thread: %.3f ms (%s)\n", listing.median(), names[int(used)]);
     DatabaseHelper::instance().closeForTests();
     return 0;
 }
@@ -269,7 +268,9 @@ void measureRefresh(const Catalogue& c, Report& r)
             count.waitForFinished();
             page.waitForFinished();
         });
-        const Samples p = repeat(1, reps.refreshRaw, [&] {
+        // The plain paged statement sorts every row it skips: deep pages take seconds at 300,000.
+        const int rawReps = k.offset > 1000 && c.rows > 100000 ? 2 : reps.refreshRaw;
+        const Samples p = repeat(k.offset > 1000 && c.rows > 100000 ? 0 : 1, rawReps, [&] {
             if (k.text.isEmpty()) {
                 runRaw(plain, plainTotalSql(), {});
                 runRaw(plain, plainPageAllSql(), {15, k.offset});

@@ -46,6 +46,7 @@ struct Window {
     int resets = 0;
     QString resetText; // the dashboard's search text at the last reset of the result model
     double resetAt = 0;
+    double resetStartAt = 0; // when the page began to replace the rows
 
     Window()
     {
@@ -54,6 +55,8 @@ struct Window {
         dashboard = app->findChild<MainDashboard*>();
         page = dashboard->quickSearchPage();
         QObject::connect(dashboard, &MainDashboard::totalCountLoaded, app.get(), [this](qint64 n) { count = n; });
+        QObject::connect(page->resultsModel(), &QAbstractItemModel::modelAboutToBeReset, app.get(),
+                         [this] { resetStartAt = nowMs(); });
         QObject::connect(page->resultsModel(), &QAbstractItemModel::modelReset, app.get(), [this] {
             resetAt = nowMs();
             ++resets;
@@ -124,16 +127,15 @@ double timeToProbeLine(const QString& profile, const char* exitAfter)
 {
     QProcess process;
     process.setProcessEnvironment(appEnvironment(profile, exitAfter));
-    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.setProcessChannelMode(QProcess::MergedChannels);
     const double t0 = nowMs();
     process.start(appBinary(), {});
     double at = -1;
     QByteArray err;
     while (at < 0 && process.waitForReadyRead(30000)) {
-        err += process.readAllStandardError();
+        err += process.readAll();
         if (err.contains("vantel-probe:"))
             at = nowMs() - t0;
-        process.readAllStandardOutput();
     }
     if (!process.waitForFinished(10000)) {
         process.kill();
@@ -146,16 +148,20 @@ double timeToProbeLine(const QString& profile, const char* exitAfter)
 
 } // namespace
 
-void measureKeystrokesPage(const Catalogue& c, std::map<QString, Samples>& page)
+namespace {
+
+// Keystrokes that complete each of `terms` in the quick search page of `w`, `reps` times each.
+// Where a keystroke's time goes on the UI thread (diagnostics of --repeat-page).
+struct KeystrokeParts {
+    Samples keyHandling;  // the key event until it returned (text, search started, page rebuilt)
+    Samples untilAnswer;  // from then until the page began to show the answer
+    Samples rowsReplaced; // replacing the rows of the result model (cards built)
+};
+
+void pageKeystrokes(Window& w, const QStringList& terms, int reps, std::map<QString, Samples>& page,
+                    KeystrokeParts* parts = nullptr)
 {
-    const Reps reps = Reps::forRows(c.rows);
-    useProfile(makeProfile(c.workDir, QStringLiteral("page%1").arg(c.rows), c.database));
-    Window w;
-    if (!w.waitForCount()) {
-        std::fprintf(stderr, "  the dashboard showed no count\n");
-        return;
-    }
-    for (const QString& term : c.searchTerms()) {
+    for (const QString& term : terms) {
         const QString before = term.chopped(1);
         const QChar last = term.back();
         // The state before the keystroke: the answer for all but the last letter is shown.
@@ -166,16 +172,25 @@ void measureKeystrokesPage(const Catalogue& c, std::map<QString, Samples>& page)
         if (!before.isEmpty())
             w.waitForResults(before, since);
         Samples s;
-        for (int i = 0; i < reps.page + 2; ++i) {
+        for (int i = 0; i < reps + 2; ++i) {
+            // The view has laid out and painted the previous answer, as between two keystrokes.
+            waitUntil([] { return false; }, 30);
             since = w.resets;
             const double t0 = nowMs();
             w.type(last);
+            const double t1 = nowMs();
             if (!w.waitForResults(term, since)) {
                 std::fprintf(stderr, "  no results shown for %s\n", qPrintable(term));
                 break;
             }
-            if (i >= 2) // two warm-up keystrokes
+            if (i >= 2) { // two warm-up keystrokes
                 s.add(w.resetAt - t0);
+                if (parts) {
+                    parts->keyHandling.add(t1 - t0);
+                    parts->untilAnswer.add(w.resetStartAt - t1);
+                    parts->rowsReplaced.add(w.resetAt - w.resetStartAt);
+                }
+            }
             since = w.resets;
             w.backspace();
             w.waitForResults(before, since);
@@ -183,6 +198,34 @@ void measureKeystrokesPage(const Catalogue& c, std::map<QString, Samples>& page)
         page[term] = s;
         std::fprintf(stderr, "  page %-12s %.3f ms (%d rows shown)\n", qPrintable(term), s.median(), w.rows());
     }
+}
+
+} // namespace
+
+void measureKeystrokesPage(const Catalogue& c, std::map<QString, Samples>& page)
+{
+    useProfile(makeProfile(c.workDir, QStringLiteral("page%1").arg(c.rows), c.database));
+    Window w;
+    if (!w.waitForCount()) {
+        std::fprintf(stderr, "  the dashboard showed no count\n");
+        return;
+    }
+    pageKeystrokes(w, c.searchTerms(), Reps::forRows(c.rows).page, page);
+}
+
+int repeatPage(const QString& profile, const QString& text, int n)
+{
+    useProfile(profile);
+    Window w;
+    if (!w.waitForCount())
+        return 1;
+    std::map<QString, Samples> page;
+    KeystrokeParts parts;
+    pageKeystrokes(w, {text}, n, page, &parts);
+    std::printf("%s: median %.3f ms, p99 %.3f ms\n", qPrintable(text), page[text].median(), page[text].p99());
+    std::printf("  key handled %.3f ms, then answer after %.3f ms, rows replaced in %.3f ms (medians)\n",
+                parts.keyHandling.median(), parts.untilAnswer.median(), parts.rowsReplaced.median());
+    return 0;
 }
 
 void writeKeystrokeTable(const Catalogue& c, Report& r, const std::map<QString, Samples>& service,

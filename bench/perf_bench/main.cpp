@@ -13,6 +13,8 @@
 //   perf_bench --repeat-search <profile> <text> <n> [walk|ranges|original]
 //                                       n searches through DatabaseHelper and their median, and
 //                                       where the time goes (also for a profiler: perf record …)
+//   perf_bench --repeat-page <profile> <text> <n>
+//                                       n keystrokes completing <text> in the quick search page
 #include "cases.h"
 
 #include "app/startup.h"
@@ -119,6 +121,8 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     if (args.value(1) == QLatin1String("--memory"))
         return memoryChild(args.value(2), args.value(3));
+    if (args.value(1) == QLatin1String("--repeat-page"))
+        return repeatPage(args.value(2), args.value(3), args.value(4).toInt());
     if (args.value(1) == QLatin1String("--repeat-search"))
         return repeatSearch(args.value(2), args.value(3), args.value(4).toInt(), args.value(5));
 

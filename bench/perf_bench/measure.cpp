@@ -82,11 +82,14 @@ void StallProbe::tick()
 bool waitUntil(const std::function<bool()>& done, int timeoutMs)
 {
     const double end = nowMs() + timeoutMs;
+    // Sleeps in the event loop between events; the tick wakes it to look again at conditions that
+    // other threads change. No busy waiting: on two cores it would take one from the work measured.
+    QTimer tick;
+    tick.start(5);
     while (!done()) {
         if (nowMs() > end)
             return false;
-        // Waits for the next event (a timer, a finished future) instead of spinning.
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }

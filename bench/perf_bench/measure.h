@@ -4,6 +4,7 @@
 // loop, and the process's peak memory.
 #include <QElapsedTimer>
 #include <QFuture>
+#include <QFutureWatcher>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -53,6 +54,8 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs = 600000);
 template <typename T>
 bool waitFor(const QFuture<T>& future, int timeoutMs = 600000)
 {
+    QFutureWatcher<T> watcher; // its signal wakes the event loop the moment the future finishes
+    watcher.setFuture(future);
     return waitUntil([&] { return future.isFinished(); }, timeoutMs);
 }
 

@@ -2,10 +2,12 @@
 
 #include "data/catalogue_keys.h"
 #include "data/catalogue_queries.h"
+#include "data/catalogue_rows.h"
 #include "data/statement.h"
 
 #include <QStringList>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <sqlite3.h>
 
@@ -29,30 +31,13 @@ const QString kOrder = QStringLiteral(" ORDER BY sold_times DESC, listing_table,
 
 constexpr int kCatalogueColumns = 24;
 
-struct Key {
-    int table = 0; // 0 druglist, 1 custom_druglist
-    qint64 id = 0;
-};
+using Key = TableKey;
 
 bool bindAll(Statement& st, const QVariantList& args)
 {
     for (int i = 0; i < args.size(); ++i)
         st.bind(i + 1, args.at(i));
     return st.ok();
-}
-
-// Reads the current row of `st` into a map; the column names are read once per statement.
-QVariantMap currentRow(const Statement& st, QStringList& names, int columns)
-{
-    if (names.isEmpty()) {
-        const int n = columns < 0 ? st.columnCount() : std::min(columns, st.columnCount());
-        for (int i = 0; i < n; ++i)
-            names << st.columnName(i);
-    }
-    QVariantMap row;
-    for (int i = 0; i < names.size(); ++i)
-        row.insert(names.at(i), st.value(i));
-    return row;
 }
 
 // A savepoint keeps the key query and the reads of the rows on one snapshot, even when another
@@ -189,13 +174,19 @@ DbResult<qint64> tableRows(sqlite3* db)
     thread_local sqlite3* cachedDb = nullptr;
     thread_local qint64 cachedChanges = -1;
     thread_local qint64 cachedVersion = -1;
+    thread_local qint64 cachedSchema = -1;
     thread_local qint64 cachedRows = 0;
-    // data_version moves when another connection commits; total_changes when this one writes.
+    // data_version moves when another connection commits, total_changes when this one writes rows,
+    // schema_version when a table is dropped and made anew. Only the plan choice relies on this
+    // number, never the rows of a listing.
     const DbResult<qint64> version = queryInt(db, QStringLiteral("PRAGMA data_version"));
     if (!version.ok())
         return version;
+    const DbResult<qint64> schema = queryInt(db, QStringLiteral("PRAGMA schema_version"));
+    if (!schema.ok())
+        return schema;
     const qint64 changes = sqlite3_total_changes64(db);
-    if (cachedDb == db && cachedChanges == changes && cachedVersion == version.value)
+    if (cachedDb == db && cachedChanges == changes && cachedVersion == version.value && cachedSchema == schema.value)
         return DbResult<qint64>::of(cachedRows);
     const DbResult<qint64> rows = queryInt(
         db, QStringLiteral("SELECT (SELECT COUNT(*) FROM druglist) + (SELECT COUNT(*) FROM custom_druglist)"));
@@ -204,6 +195,7 @@ DbResult<qint64> tableRows(sqlite3* db)
     cachedDb = db;
     cachedChanges = changes;
     cachedVersion = version.value;
+    cachedSchema = schema.value;
     cachedRows = rows.value;
     return rows;
 }
@@ -312,30 +304,6 @@ DbResult<QList<Key>> automaticKeys(sqlite3* db, const SearchTerms& terms, qint64
     return rangeKeys(db, terms, limit, offset);
 }
 
-// The full rows of `keys`, in the order of `keys`.
-DbResult<QList<QVariantMap>> rowsOf(sqlite3* db, const QList<Key>& keys)
-{
-    using R = DbResult<QList<QVariantMap>>;
-    Statement main(db, QStringLiteral("SELECT * FROM druglist WHERE id = ?"));
-    Statement custom(db, QStringLiteral("SELECT * FROM custom_druglist WHERE id = ?"));
-    if (!main.ok())
-        return R::fail(main.error());
-    if (!custom.ok())
-        return R::fail(custom.error());
-    QStringList mainNames, customNames;
-    QList<QVariantMap> rows;
-    rows.reserve(keys.size());
-    for (const Key& key : keys) {
-        Statement& st = key.table == 0 ? main : custom;
-        st.reset();
-        st.bind(1, key.id);
-        if (!st.step())
-            return R::fail(st.ok() ? QStringLiteral("row %1 vanished").arg(key.id) : st.error());
-        rows.append(currentRow(st, key.table == 0 ? mainNames : customNames, kCatalogueColumns));
-    }
-    return R::of(std::move(rows));
-}
-
 } // namespace
 
 const QStringList& extraIndexStatements()
@@ -404,35 +372,17 @@ QVariantList conditionArgs(const SearchTerms& terms)
     return one + one;
 }
 
-DbResult<QList<QVariantMap>> collectRows(sqlite3* db, const QString& sql, const QVariantList& args, int columns)
-{
-    Statement st(db, sql);
-    if (!bindAll(st, args))
-        return DbResult<QList<QVariantMap>>::fail(st.error());
-    QStringList names;
-    QList<QVariantMap> rows;
-    while (st.step())
-        rows.append(currentRow(st, names, columns));
-    if (!st.ok())
-        return DbResult<QList<QVariantMap>>::fail(st.error());
-    return DbResult<QList<QVariantMap>>::of(std::move(rows));
-}
+namespace {
 
-DbResult<QList<QVariantMap>> listRows(sqlite3* db, const SearchTerms& terms, qint64 limit, qint64 offset,
-                                      ListingPlan plan, ListingPlan* used)
+// The keys of one listing, or nothing when the plain statement must answer (`used` says which).
+// Runs inside the caller's read snapshot.
+std::optional<QList<Key>> listingKeys(sqlite3* db, const SearchTerms& terms, qint64 limit, qint64 offset,
+                                      ListingPlan plan, ListingPlan& used)
 {
-    auto original = [&] {
-        if (used)
-            *used = ListingPlan::Original;
-        return originalListing(db, terms, limit, offset);
-    };
+    used = ListingPlan::Original;
     const bool all = terms.trimmed.isEmpty();
     if (plan == ListingPlan::Original || (!all && !fastConditionHolds(db, terms)))
-        return original();
-
-    ReadSnapshot snapshot(db);
-    if (!snapshot.isOpen())
-        return original();
+        return std::nullopt;
     DbResult<QList<Key>> keys;
     ListingPlan chosen = ListingPlan::Walk;
     if (all) {
@@ -447,13 +397,83 @@ DbResult<QList<QVariantMap>> listRows(sqlite3* db, const SearchTerms& terms, qin
     }
     // A missing index (dropped by hand) or any other failure of the fast form: the plain statement.
     if (!keys.ok())
-        return original();
-    DbResult<QList<QVariantMap>> rows = rowsOf(db, keys.value);
-    if (!rows.ok())
-        return original();
+        return std::nullopt;
+    used = chosen;
+    return keys.value;
+}
+
+// One listing read by `readKeys` (fast plans) or `readOriginal` (the plain statement).
+template <typename T, typename ReadKeys, typename ReadOriginal>
+DbResult<T> listing(sqlite3* db, const SearchTerms& terms, qint64 limit, qint64 offset, ListingPlan plan,
+                    ListingPlan* used, ReadKeys readKeys, ReadOriginal readOriginal)
+{
+    ListingPlan chosen = ListingPlan::Original;
+    {
+        ReadSnapshot snapshot(db);
+        if (snapshot.isOpen()) {
+            if (const std::optional<QList<Key>> keys = listingKeys(db, terms, limit, offset, plan, chosen)) {
+                DbResult<T> rows = readKeys(*keys);
+                if (rows.ok()) {
+                    if (used)
+                        *used = chosen;
+                    return rows;
+                }
+            }
+        }
+    }
     if (used)
-        *used = chosen;
-    return rows;
+        *used = ListingPlan::Original;
+    return readOriginal();
+}
+
+} // namespace
+
+DbResult<QList<QVariantMap>> listRows(sqlite3* db, const SearchTerms& terms, qint64 limit, qint64 offset,
+                                      ListingPlan plan, ListingPlan* used)
+{
+    return listing<QList<QVariantMap>>(
+        db, terms, limit, offset, plan, used, [db](const QList<Key>& keys) { return rowMapsOf(db, keys); },
+        [&] { return originalListing(db, terms, limit, offset); });
+}
+
+DbResult<QList<MedicineModel>> listRecords(sqlite3* db, const SearchTerms& terms, qint64 limit, qint64 offset,
+                                           ListingPlan plan, ListingPlan* used)
+{
+    return listing<QList<MedicineModel>>(
+        db, terms, limit, offset, plan, used, [db](const QList<Key>& keys) { return recordsOf(db, keys); },
+        [&] { return toModels(originalListing(db, terms, limit, offset)); });
+}
+
+DbResult<QList<QVariantMap>> calculatorRows(sqlite3* db, const SearchTerms& terms, ListingPlan* used)
+{
+    // The calculator's condition matches the trade name with the unchanged prefix and without
+    // LOWER(): the fast condition with that prefix in the place of the lower-case one.
+    SearchTerms asTyped = terms;
+    asTyped.lowerPrefix = terms.prefix;
+    const bool fast = !terms.trimmed.isEmpty() && !terms.trimmed.contains(QLatin1Char('%'))
+                      && !terms.trimmed.contains(QLatin1Char('_'));
+    if (fast) {
+        ReadSnapshot snapshot(db);
+        if (snapshot.isOpen()) {
+            std::vector<RowKey> matches;
+            if (collectMatches(db, asTyped, -1, matches).ok()) {
+                QList<Key> keys;
+                keys.reserve(qsizetype(matches.size()));
+                for (const RowKey& k : pageOf(std::move(matches), std::numeric_limits<qint64>::max() / 2, 0))
+                    keys.append({k.table, k.id});
+                DbResult<QList<QVariantMap>> rows = rowMapsOf(db, keys);
+                if (rows.ok()) {
+                    if (used)
+                        *used = ListingPlan::Ranges;
+                    return rows;
+                }
+            }
+        }
+    }
+    if (used)
+        *used = ListingPlan::Original;
+    const QVariantList one{terms.prefix, terms.prefix, terms.trimmed, terms.trimmed};
+    return collectRows(db, originalMapsCalculateSql(), one + one, kCatalogueColumns);
 }
 
 void setListingTuningForTests(double capScale, qint64 walkBudgetOps)

@@ -15,6 +15,7 @@
 // (wildcards typed by the user, a name stored as a BLOB, a SQLite whose LOWER or LIKE folds more
 // than A–Z), the plain statement answers.
 #include "data/database_helper.h"
+#include "data/medicine_model.h"
 
 #include <QList>
 #include <QString>
@@ -52,6 +53,16 @@ QVariantList conditionArgs(const SearchTerms& terms);
 // `used` (optional) tells which plan answered.
 DbResult<QList<QVariantMap>> listRows(sqlite3* db, const SearchTerms& terms, qint64 limit, qint64 offset,
                                       ListingPlan plan = ListingPlan::Automatic, ListingPlan* used = nullptr);
+// The same listing as records (what the quick search and the management table show); a value of
+// the wrong kind in any row fails the call, as MedicineModel::fromMap does.
+DbResult<QList<MedicineModel>> listRecords(sqlite3* db, const SearchTerms& terms, qint64 limit, qint64 offset,
+                                           ListingPlan plan = ListingPlan::Automatic,
+                                           ListingPlan* used = nullptr);
+// The calculator's unlimited search (`name LIKE prefix OR arabic LIKE prefix OR barcode = term OR
+// barcode2 = term`), every matching row in listing order, read from the indexes; a term with a
+// wildcard, or empty, takes the plain statement.
+DbResult<QList<QVariantMap>> calculatorRows(sqlite3* db, const SearchTerms& terms, ListingPlan* used = nullptr);
+
 // Number of rows that listRows pages through for `terms` (not empty). Plans: Automatic, Original,
 // or Ranges (the fast count).
 DbResult<qint64> countRows(sqlite3* db, const SearchTerms& terms, ListingPlan plan = ListingPlan::Automatic,
@@ -61,9 +72,5 @@ DbResult<qint64> countRows(sqlite3* db, const SearchTerms& terms, ListingPlan pl
 // row matches), and fixes the walk's budget in SQLite instructions (0: the computed one), so both
 // turns of the automatic plan can be forced. Database thread only; (1, 0) restores the defaults.
 void setListingTuningForTests(double capScale, qint64 walkBudgetOps);
-
-// Runs a statement and keeps the first `columns` columns of every row (all when < 0).
-DbResult<QList<QVariantMap>> collectRows(sqlite3* db, const QString& sql, const QVariantList& args,
-                                         int columns = -1);
 
 } // namespace catalogue

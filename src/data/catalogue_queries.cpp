@@ -1,6 +1,7 @@
 #include "data/catalogue_queries.h"
 
 #include "data/catalogue_listing.h"
+#include "data/catalogue_rows.h"
 #include "data/statement.h"
 
 #include <sqlite3.h>
@@ -119,12 +120,12 @@ DbResult<QList<MedicineModel>> toModels(const DbResult<QList<QVariantMap>>& rows
 
 DbResult<QList<MedicineModel>> search(sqlite3* db, const SearchTerms& terms)
 {
-    return toModels(listRows(db, terms, kSearchLimit, 0));
+    return listRecords(db, terms, kSearchLimit, 0);
 }
 
 DbResult<QList<MedicineModel>> page(sqlite3* db, qint64 offset, const SearchTerms& terms)
 {
-    return toModels(listRows(db, terms, kPageSize, offset));
+    return listRecords(db, terms, kPageSize, offset);
 }
 
 DbResult<qint64> filteredCount(sqlite3* db, const SearchTerms& terms)
@@ -170,10 +171,7 @@ DbResult<QList<MedicineModel>> uses(sqlite3* db, const QString& term)
 
 DbResult<QList<QVariantMap>> mapsCalculate(sqlite3* db, const SearchTerms& terms)
 {
-    // The trade name is matched without LOWER() and with the unchanged prefix, so this statement
-    // already uses the NOCASE indexes; it only gains the fixed order of equal sold_times.
-    const QVariantList one{terms.prefix, terms.prefix, terms.trimmed, terms.trimmed};
-    return collectRows(db, originalMapsCalculateSql(), one + one, 24);
+    return calculatorRows(db, terms);
 }
 
 DbResult<qint64> insertCustom(sqlite3* db, const MedicineModel& record)

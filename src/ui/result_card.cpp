@@ -208,11 +208,17 @@ void ResultCardModel::setRecords(const QList<MedicineModel>& records)
 {
     beginResetModel();
     _records = records;
-    _cards.clear();
-    _cards.reserve(records.size());
-    for (const MedicineModel& record : records)
-        _cards.append(ResultCard::from(record));
+    // Cards are built when the view first asks for one: a 200-row answer shows about eight.
+    _cards = QList<std::optional<ResultCard>>(records.size());
     endResetModel();
+}
+
+const ResultCard& ResultCardModel::card(int row) const
+{
+    std::optional<ResultCard>& card = _cards[row];
+    if (!card)
+        card = ResultCard::from(_records.at(row));
+    return *card;
 }
 
 int ResultCardModel::rowCount(const QModelIndex& parent) const
@@ -227,11 +233,11 @@ QVariant ResultCardModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-        return _cards.at(index.row()).text();
+        return card(index.row()).text();
     case RecordRole:
         return QVariant::fromValue(_records.at(index.row()));
     case CardRole:
-        return QVariant::fromValue(_cards.at(index.row()));
+        return QVariant::fromValue(card(index.row()));
     default:
         return {};
     }

@@ -1,7 +1,7 @@
 #pragma once
-// The quick search's result card: its texts (computed once per record), its layout into painted
-// text runs, the list model that carries the records and the delegate that paints only the
-// cards the view asks for.
+// The quick search's result card: its texts (computed once per record, when first shown), its
+// layout into painted text runs, the list model that carries the records and the delegate that
+// paints only the cards the view asks for.
 #include "data/medicine_model.h"
 
 #include <QAbstractListModel>
@@ -10,6 +10,7 @@
 #include <QList>
 #include <QRectF>
 #include <QStyledItemDelegate>
+#include <optional>
 
 struct ResultCard {
     QString name;       // line 1, bold dark blue
@@ -52,8 +53,10 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
 private:
+    const ResultCard& card(int row) const;
+
     QList<MedicineModel> _records;
-    QList<ResultCard> _cards;
+    mutable QList<std::optional<ResultCard>> _cards; // built on first use
 };
 
 class ResultCardDelegate : public QStyledItemDelegate {
