@@ -211,6 +211,22 @@ int repeatSearch(const QString& profile, const QString& text, int n, const QStri
     }
     const char* names[] = {"automatic", "original", "walk", "ranges"};
     std::printf("  on the database thread: %.3f ms (%s)\n", listing.median(), names[int(used)]);
+    // The calculator's unlimited search for the same text.
+    Samples calculator, calculatorThread;
+    qsizetype calculatorRows = 0;
+    for (int i = 0; i < std::max(3, n / 10); ++i) {
+        const double t0 = nowMs();
+        calculatorRows = db.getMapsCalculate(text).result().size();
+        calculator.add(nowMs() - t0);
+        db.withDatabase<bool>([&](sqlite3* d) {
+              const double t1 = nowMs();
+              const auto rows = catalogue::calculatorRows(d, catalogue::SearchTerms::from(text));
+              calculatorThread.add(nowMs() - t1);
+              return DbResult<bool>::of(rows.ok());
+          }).result();
+    }
+    std::printf("  calculator: %lld rows, %.3f ms (on the database thread %.3f ms)\n", qint64(calculatorRows),
+                calculator.median(), calculatorThread.median());
     DatabaseHelper::instance().closeForTests();
     return 0;
 }

@@ -172,6 +172,47 @@ DbResult<bool> collectMatches(sqlite3* db, const SearchTerms& terms, qint64 cap,
     return DbResult<bool>::of(true);
 }
 
+DbResult<qint64> countMatches(sqlite3* db, const SearchTerms& terms)
+{
+    qint64 total = 0;
+    for (int table = 0; table < 2; ++table) {
+        const QString tableName = table == 0 ? QStringLiteral("druglist") : QStringLiteral("custom_druglist");
+        // Each part of the condition counted from its index alone; usually only one part matches.
+        std::vector<const Term*> matching;
+        qint64 sum = 0;
+        for (const Term& term : kTerms) {
+            Statement st(db, QStringLiteral("SELECT COUNT(*) FROM %1 INDEXED BY %2 WHERE %3")
+                                 .arg(tableName, QLatin1String(table == 0 ? term.mainIndex : term.customIndex),
+                                      QLatin1String(term.column)));
+            st.bind(1, terms.*(term.value));
+            const qint64 n = st.step() ? st.int64(0) : 0;
+            if (!st.ok())
+                return DbResult<qint64>::fail(st.error());
+            if (n > 0)
+                matching.push_back(&term);
+            sum += n;
+        }
+        if (matching.size() <= 1) {
+            total += sum;
+            continue;
+        }
+        // Several parts match: a row may match more than one of them, so count distinct ids.
+        std::unordered_set<qint64> ids;
+        for (const Term* term : matching) {
+            Statement st(db, QStringLiteral("SELECT id FROM %1 INDEXED BY %2 WHERE %3")
+                                 .arg(tableName, QLatin1String(table == 0 ? term->mainIndex : term->customIndex),
+                                      QLatin1String(term->column)));
+            st.bind(1, terms.*(term->value));
+            while (st.step())
+                ids.insert(st.int64(0));
+            if (!st.ok())
+                return DbResult<qint64>::fail(st.error());
+        }
+        total += qint64(ids.size());
+    }
+    return DbResult<qint64>::of(total);
+}
+
 std::vector<RowKey> pageOf(std::vector<RowKey> keys, qint64 limit, qint64 offset)
 {
     const qint64 size = qint64(keys.size());

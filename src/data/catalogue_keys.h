@@ -41,6 +41,10 @@ bool listedBefore(const RowKey& a, const RowKey& b);
 // than `cap` rows matched (cap < 0: no limit).
 DbResult<bool> collectMatches(sqlite3* db, const SearchTerms& terms, qint64 cap, std::vector<RowKey>& out);
 
+// The number of rows that match the search condition, from the same indexes without reading
+// their entries where only one part of the condition matches.
+DbResult<qint64> countMatches(sqlite3* db, const SearchTerms& terms);
+
 // Sorts the keys into listing order far enough to yield rows offset … offset+limit-1, and returns
 // those.
 std::vector<RowKey> pageOf(std::vector<RowKey> keys, qint64 limit, qint64 offset);

@@ -485,12 +485,11 @@ void setListingTuningForTests(double capScale, qint64 walkBudgetOps)
 DbResult<qint64> countRows(sqlite3* db, const SearchTerms& terms, ListingPlan plan, ListingPlan* used)
 {
     if (plan != ListingPlan::Original && fastConditionHolds(db, terms)) {
-        std::vector<RowKey> matches;
-        const DbResult<bool> done = collectMatches(db, terms, -1, matches);
-        if (done.ok()) {
+        const DbResult<qint64> count = countMatches(db, terms);
+        if (count.ok()) {
             if (used)
                 *used = ListingPlan::Ranges;
-            return DbResult<qint64>::of(qint64(matches.size()));
+            return count;
         }
     }
     if (used)
