@@ -116,7 +116,7 @@ private slots:
                                               << "text:1700000000";
         QTest::newRow("arabic text") << QByteArray(R"({"arabic":"بانادول إكسترا"})") << "arabic"
                                      << QStringLiteral("text:بانادول إكسترا");
-        QTest::newRow("escaped text") << QByteArray(R"({"description":"a\"b\u00e9\n"})") << "description"
+        QTest::newRow("escaped text") << QByteArray("{\"description\":\"a\\\"b\\u00e9\\n\"}") << "description"
                                       << QStringLiteral("text:a\"b\u00e9\n");
     }
 

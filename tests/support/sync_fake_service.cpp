@@ -14,10 +14,11 @@ namespace {
 
 void respond(QHttpServerResponder& responder, const SyncFakeService::Answer& answer)
 {
-    QHttpServerResponder::HeaderList headers;
-    if (!answer.contentType.isEmpty())
-        headers.push_back({QByteArrayLiteral("Content-Type"), answer.contentType});
-    responder.write(answer.body, headers, QHttpServerResponder::StatusCode(answer.status));
+    const auto status = QHttpServerResponder::StatusCode(answer.status);
+    if (answer.contentType.isEmpty())
+        responder.write(answer.body, {}, status);
+    else
+        responder.write(answer.body, {{QByteArrayLiteral("Content-Type"), answer.contentType}}, status);
 }
 
 } // namespace
