@@ -95,13 +95,19 @@ InstantUpdatePage::InstantUpdatePage(std::function<void()> onCompleted, QWidget*
     _statusLabel->setFont(theme::font(11, true));
     _statusLabel->setAlignment(Qt::AlignCenter);
     _statusLabel->setWordWrap(true);
+    // Room for the spinner and two lines, so the card keeps its size from state to state.
+    statusBox->setMinimumHeight(136);
     auto* statusLayout = new QVBoxLayout(statusBox);
     statusLayout->setContentsMargins(16, 16, 16, 16);
     statusLayout->setSpacing(12);
+    statusLayout->addStretch(1);
     statusLayout->addWidget(_spinner, 0, Qt::AlignHCenter);
     statusLayout->addWidget(_statusLabel);
+    statusLayout->addStretch(1);
 
-    _startButton = new QPushButton(icons::icon(QStringLiteral("sync"), Qt::white, 22), kStart, card);
+    QIcon syncIcon = icons::icon(QStringLiteral("sync"), Qt::white, 22);
+    syncIcon.addPixmap(icons::pixmap(QStringLiteral("sync"), QColor(0xF5, 0xF5, 0xF5), 22), QIcon::Disabled);
+    _startButton = new QPushButton(syncIcon, kStart, card);
     _startButton->setObjectName(QStringLiteral("startButton"));
     _startButton->setIconSize(QSize(22, 22));
     _startButton->setFont(theme::font(12, true));
@@ -118,7 +124,7 @@ InstantUpdatePage::InstantUpdatePage(std::function<void()> onCompleted, QWidget*
     auto* cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(32, 32, 32, 32);
     cardLayout->setSpacing(16);
-    cardLayout->addWidget(icon);
+    cardLayout->addWidget(icon, 0, Qt::AlignHCenter);
     cardLayout->addWidget(title);
     cardLayout->addWidget(explanation);
     cardLayout->addSpacing(8);

@@ -115,6 +115,7 @@ PricesList::PricesList(qint64 accountNumber, QWidget* parent)
     _nameLabel = new QLabel(account);
     _nameLabel->setObjectName(QStringLiteral("accountName"));
     _nameLabel->setFont(theme::font(13, true));
+    _nameLabel->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter); // beside the icon
     auto* accountRow = new QHBoxLayout(account);
     accountRow->setContentsMargins(16, 10, 16, 10);
     accountRow->setSpacing(12);
@@ -156,7 +157,7 @@ PricesList::PricesList(qint64 accountNumber, QWidget* parent)
         label->setObjectName(QStringLiteral("columnTitle%1").arg(i));
         label->setFont(theme::font(10.5, true));
         label->setStyleSheet(QStringLiteral("color: white; padding: 0 6px;"));
-        label->setAlignment(i == 1 ? (Qt::AlignLeading | Qt::AlignVCenter) : Qt::AlignCenter);
+        label->setAlignment(i == 1 ? (Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter) : Qt::AlignCenter);
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred); // widths by share only
         headerRow->addWidget(label, pricecolumns::shares[size_t(i)]);
     }

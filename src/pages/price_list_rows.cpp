@@ -73,6 +73,7 @@ const QColor kSeparator(0xE6, 0xE8, 0xEC);
 void PriceRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     painter->save();
+    painter->setLayoutDirection(option.direction);
     const QRect row = option.rect;
     QColor bg = index.row() % 2 == 0 ? kEvenRow : QColor(Qt::white);
     if (index.row() == _pressedRow)
@@ -105,7 +106,9 @@ void PriceRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const int top = nameCell.top() + (nameCell.height() - block) / 2;
     const QRect nameLine(nameCell.left(), top, nameCell.width(), boldMetrics.height());
     const QRect arabicLine(nameCell.left(), top + boldMetrics.height() + 2, nameCell.width(), smallMetrics.height());
-    const Qt::Alignment start = Qt::AlignLeading | Qt::AlignVCenter;
+    // The start of the row's direction, whatever the script of the name (Arabic must not flip it).
+    const Qt::Alignment start = (option.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft)
+                                | Qt::AlignAbsolute | Qt::AlignVCenter;
     painter->setFont(bold);
     painter->setPen(theme::darkBlue);
     painter->drawText(nameLine, start,
