@@ -116,6 +116,12 @@ private slots:
                                               << "text:1700000000";
         QTest::newRow("arabic text") << QByteArray(R"({"arabic":"بانادول إكسترا"})") << "arabic"
                                      << QStringLiteral("text:بانادول إكسترا");
+        QTest::newRow("nested object as compact JSON text")
+            << QByteArray(R"({"description":{"a":[1, 2]},"name":"n"})") << "description" << R"(text:{"a":[1,2]})";
+        QTest::newRow("nested array in an integer column") << QByteArray(R"({"units":[12]})") << "units" << "NULL";
+        QTest::newRow("field after a nested value") << QByteArray(R"({"uses":[],"sold_times":"30"})") << "sold_times"
+                                                    << "int:30";
+        QTest::newRow("last duplicate key wins") << QByteArray(R"({"price":"1","price":"2"})") << "price" << "text:2";
         QTest::newRow("escaped text") << QByteArray("{\"description\":\"a\\\"b\\u00e9\\n\"}") << "description"
                                       << QStringLiteral("text:a\"b\u00e9\n");
     }
@@ -143,6 +149,8 @@ private slots:
         const QByteArray arabicUtf8 = QStringLiteral(R"([{"name":"دواء"}])").toUtf8();
         QTest::newRow("application/json is UTF-8") << arabicUtf8 << QByteArray("application/json") << "دواء";
         QTest::newRow("charset named") << arabicUtf8 << QByteArray("text/html; charset=utf-8") << "دواء";
+        QTest::newRow("ill-formed UTF-8 is replaced, not refused")
+            << QByteArray("[{\"name\":\"a\xff\"}]") << QByteArray("application/json") << QStringLiteral("a\ufffd");
         QTest::newRow("other type without charset is Latin-1")
             << QByteArray("[{\"name\":\"caf\xe9\"}]") << QByteArray("text/html") << QStringLiteral("caf\u00e9");
     }

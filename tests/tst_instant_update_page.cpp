@@ -12,6 +12,7 @@
 #include "util/date_text.h"
 #include "widget_finder.h"
 
+#include <QFile>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -89,9 +90,23 @@ bool seedCatalogue()
                .isEmpty();
 }
 
+// The stored update date as written to the preferences file on disk (null when absent).
 QVariant savedDate()
 {
-    return QSettings().value(QStringLiteral("last_update_date"));
+    QSettings settings;
+    settings.sync();
+    QFile file(settings.fileName());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.startsWith("last_update_date=")) {
+            QByteArray value = line.mid(int(qstrlen("last_update_date="))).trimmed();
+            if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+                value = value.mid(1, value.size() - 2);
+            return QString::fromUtf8(value);
+        }
+    }
+    return {};
 }
 
 } // namespace
@@ -100,6 +115,13 @@ class TestInstantUpdatePage : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        // The application's names: without an organisation QSettings can neither read nor write.
+        QCoreApplication::setOrganizationName(QStringLiteral("Vantel"));
+        QCoreApplication::setApplicationName(QStringLiteral("Vantel Desktop"));
+    }
+
     void init()
     {
         _profile.emplace();

@@ -4,6 +4,7 @@
 #include "services/price_service.h"
 #include "util/number_text.h"
 
+#include <QStringDecoder>
 #include <QtConcurrent/QtConcurrentRun>
 #include <array>
 #include <limits>
@@ -200,15 +201,189 @@ MedicineModel recordFromJson(const json& element)
     return record;
 }
 
-ParsedPtr parseCatalogue(const QByteArray& body, const QByteArray& contentType)
+namespace {
+
+const QString kNotJson = QStringLiteral("the answer is not valid JSON");
+
+QString notAnObject(size_t index)
+{
+    return QStringLiteral("element %1 of the answer is not a JSON object").arg(index + 1);
+}
+
+// The charset rule of the service's answers, reduced to the question whether the body is UTF-8.
+bool isUtf8(const QByteArray& contentType)
+{
+    const QList<QByteArray> parts = contentType.split(';');
+    QByteArray charset;
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QByteArray parameter = parts[i].trimmed();
+        const qsizetype equals = parameter.indexOf('=');
+        if (equals < 0 || parameter.left(equals).trimmed().toLower() != "charset")
+            continue;
+        charset = parameter.mid(equals + 1).trimmed();
+        if (charset.size() >= 2 && charset.startsWith('"') && charset.endsWith('"'))
+            charset = charset.mid(1, charset.size() - 2);
+        charset = charset.trimmed().toLower();
+    }
+    if (!charset.isEmpty() && QStringDecoder(charset.constData()).isValid())
+        return charset == "utf-8" || charset == "utf8";
+    return parts.value(0).trimmed().toLower() == "application/json";
+}
+
+// Streams the array straight into records, without building a document of 30,000 objects first.
+// An element holding a nested array or object stops it (`needsDocument`): the document path then
+// gives such a field its compact JSON text.
+class CatalogueReader : public nlohmann::json_sax<json> {
+public:
+    ParsedCatalogue result;
+    bool needsDocument = false;
+
+    bool null() override { return value([](const Column&) { return Value{}; }); }
+    bool boolean(bool v) override
+    {
+        return value([v](const Column& c) {
+            return c.intField ? Value{} : Value{std::nullopt, v ? QStringLiteral("true") : QStringLiteral("false")};
+        });
+    }
+    bool number_integer(number_integer_t v) override
+    {
+        return value([v](const Column&) { return Value{qint64(v), QString::number(v)}; });
+    }
+    bool number_unsigned(number_unsigned_t v) override
+    {
+        return value([v](const Column&) {
+            const OptInt i = v > std::uint64_t(std::numeric_limits<qint64>::max()) ? OptInt() : OptInt(qint64(v));
+            return Value{i, QString::number(v)};
+        });
+    }
+    bool number_float(number_float_t v, const string_t&) override
+    {
+        return value([v](const Column&) { return Value{std::nullopt, numtext::shortestReal(v)}; });
+    }
+    bool string(string_t& v) override
+    {
+        return value([&v](const Column& c) {
+            const QString text = fromStd(v);
+            return Value{c.intField ? numtext::parseInteger(text) : OptInt(), text};
+        });
+    }
+    bool binary(binary_t&) override { return nested(); }
+    bool start_object(std::size_t) override
+    {
+        if (_depth == 1) {
+            _record = MedicineModel{};
+            _column = nullptr;
+            _depth = 2;
+            return true;
+        }
+        return _depth == 0 ? notArray() : nested();
+    }
+    bool key(string_t& name) override
+    {
+        _column = nullptr;
+        for (const Column& c : columns()) {
+            if (name == c.name) {
+                _column = &c;
+                break;
+            }
+        }
+        return true;
+    }
+    bool end_object() override
+    {
+        for (const Column& c : columns()) {
+            if (c.zeroWhenAbsent && !(_record.*(c.intField)))
+                _record.*(c.intField) = 0;
+        }
+        result.rows.push_back(std::move(_record));
+        _depth = 1;
+        return true;
+    }
+    bool start_array(std::size_t) override
+    {
+        if (_depth == 0) {
+            _depth = 1;
+            _sawArray = true;
+            return true;
+        }
+        return _depth == 1 ? element() : nested();
+    }
+    bool end_array() override
+    {
+        _depth = 0;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override
+    {
+        result.error = QStringLiteral("%1 (%2)").arg(kNotJson, QString::fromUtf8(e.what()));
+        return false;
+    }
+
+    bool finish(bool parsedAll)
+    {
+        if (!parsedAll && result.error.isEmpty() && !needsDocument)
+            result.error = kNotJson;
+        if (parsedAll && !_sawArray)
+            result.error = QStringLiteral("the answer is not a JSON array");
+        if (!result.error.isEmpty())
+            result.rows.clear();
+        return result.ok();
+    }
+
+private:
+    struct Value {
+        OptInt integer;
+        OptText text;
+    };
+
+    // A scalar: a whole element at depth 1 (not an object: error), a field at depth 2.
+    template <typename Make>
+    bool value(Make make)
+    {
+        if (_depth == 0)
+            return notArray();
+        if (_depth == 1)
+            return element();
+        if (_column) {
+            const Value v = make(*_column);
+            if (_column->intField)
+                _record.*(_column->intField) = v.integer;
+            else
+                _record.*(_column->textField) = v.text;
+        }
+        return true;
+    }
+    bool element()
+    {
+        result.error = notAnObject(result.rows.size());
+        return false;
+    }
+    bool notArray()
+    {
+        result.error = QStringLiteral("the answer is not a JSON array");
+        return false;
+    }
+    bool nested()
+    {
+        needsDocument = true;
+        return false;
+    }
+
+    int _depth = 0; // 0 outside, 1 in the array, 2 in an element
+    bool _sawArray = false;
+    const Column* _column = nullptr;
+    MedicineModel _record;
+};
+
+// The document path: every JSON value allowed anywhere, at the cost of the whole tree in memory.
+ParsedPtr parseDocument(const QByteArray& utf8)
 {
     auto result = std::make_shared<ParsedCatalogue>();
-    const QByteArray utf8 = priceservice::decodeText(body, contentType).toUtf8();
     json doc;
     try {
         doc = json::parse(utf8.constBegin(), utf8.constEnd());
     } catch (const json::exception& e) {
-        result->error = QStringLiteral("the answer is not valid JSON (%1)").arg(QString::fromUtf8(e.what()));
+        result->error = QStringLiteral("%1 (%2)").arg(kNotJson, QString::fromUtf8(e.what()));
         return result;
     }
     if (!doc.is_array()) {
@@ -220,12 +395,35 @@ ParsedPtr parseCatalogue(const QByteArray& body, const QByteArray& contentType)
         const json& element = doc[i];
         if (!element.is_object()) {
             result->rows.clear();
-            result->error = QStringLiteral("element %1 of the answer is not a JSON object").arg(i + 1);
+            result->error = notAnObject(i);
             return result;
         }
         result->rows.push_back(recordFromJson(element));
     }
     return result;
+}
+
+ParsedPtr parseUtf8(const QByteArray& utf8)
+{
+    CatalogueReader reader;
+    const bool parsedAll = json::sax_parse(utf8.constBegin(), utf8.constEnd(), &reader);
+    if (reader.needsDocument)
+        return parseDocument(utf8);
+    reader.finish(parsedAll);
+    return std::make_shared<ParsedCatalogue>(std::move(reader.result));
+}
+
+} // namespace
+
+ParsedPtr parseCatalogue(const QByteArray& body, const QByteArray& contentType)
+{
+    // A UTF-8 body is parsed as it came; any other charset is decoded first. Should the raw bytes
+    // not parse (ill-formed UTF-8, say), the decoded text decides, as it would for any charset.
+    const bool utf8 = isUtf8(contentType);
+    ParsedPtr parsed = parseUtf8(utf8 ? body : priceservice::decodeText(body, contentType).toUtf8());
+    if (utf8 && !parsed->ok() && parsed->error.startsWith(kNotJson))
+        parsed = parseUtf8(priceservice::decodeText(body, contentType).toUtf8());
+    return parsed;
 }
 
 QFuture<ParsedPtr> parseCatalogueAsync(QByteArray body, QByteArray contentType)

@@ -6,6 +6,7 @@
 // committed: a bad element, a database error or a crash part-way leaves the old catalogue intact.
 #include "data/database_helper.h"
 #include "data/medicine_model.h"
+#include "services/price_service.h"
 
 #include <QByteArray>
 #include <QFuture>
@@ -34,6 +35,12 @@ struct SyncResult {
     Outcome outcome = Outcome::EmptyAnswer;
     qint64 rows = 0;
 };
+
+// The full-catalogue request (POST instant_sync.php, fetch_all_drugs=1, no time limit), sent and
+// answered on a worker thread of its own: the answer's megabytes are received and copied there, so
+// the UI thread never spends its time on them (touching a fresh 20 MB buffer alone can take
+// hundreds of milliseconds). Cancelling the future abandons the transfer.
+QFuture<ServiceAnswer> fetchCatalogue();
 
 // One JSON element (an object) → the record stored for it. Integer columns take JSON integers
 // and integer text; anything else (3.0, "abc", true) is NULL, and custom/shortage 0 instead.

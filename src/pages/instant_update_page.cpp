@@ -12,7 +12,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFrame>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -55,12 +54,10 @@ InstantUpdatePage::InstantUpdatePage(std::function<void()> onCompleted, QWidget*
     auto* card = new QFrame(this);
     card->setObjectName(QStringLiteral("syncCard"));
     card->setFixedWidth(550);
-    card->setStyleSheet(QStringLiteral("QFrame#syncCard { background: white; border-radius: 16px; }"));
-    auto* shadow = new QGraphicsDropShadowEffect(card);
-    shadow->setBlurRadius(24);
-    shadow->setOffset(0, 4);
-    shadow->setColor(QColor(0, 0, 0, 40));
-    card->setGraphicsEffect(shadow);
+    // A border rather than a shadow effect: an effect re-renders the whole card on every frame
+    // of the spinner.
+    card->setStyleSheet(
+        QStringLiteral("QFrame#syncCard { background: white; border: 1px solid #DDE3EA; border-radius: 16px; }"));
 
     QLabel* icon = icons::label(QStringLiteral("cloud_download"), theme::blue, 96, card);
     icon->setObjectName(QStringLiteral("syncIcon"));
@@ -145,6 +142,11 @@ InstantUpdatePage::InstantUpdatePage(std::function<void()> onCompleted, QWidget*
     _rebuild();
 }
 
+InstantUpdatePage::~InstantUpdatePage()
+{
+    _download.cancel();
+}
+
 void InstantUpdatePage::_startInstantUpdate()
 {
     if (_running)
@@ -152,8 +154,13 @@ void InstantUpdatePage::_startInstantUpdate()
     _running = true;
     _status = kConnecting;
     _rebuild();
-    // The page is the answer's context: leaving the page abandons the request, nothing changed.
-    priceservice::fetchAllDrugs(this, [this](const ServiceAnswer& answer) { _onAnswer(answer); });
+    // The full catalogue is received on a worker thread (see fetchCatalogue). The page is the
+    // answer's context: leaving the page abandons the request and nothing has changed.
+    _download = cataloguesync::fetchCatalogue();
+    vantel::onReady(_download, this, [this](const ServiceAnswer& answer) {
+        _download = {};
+        _onAnswer(answer);
+    });
 }
 
 void InstantUpdatePage::_onAnswer(const ServiceAnswer& answer)

@@ -15,6 +15,8 @@ class InstantUpdatePage : public QWidget {
 public:
     // `onCompleted` runs after a successful update, while the page is still shown.
     explicit InstantUpdatePage(std::function<void()> onCompleted, QWidget* parent = nullptr);
+    // Leaving the page abandons a download still under way.
+    ~InstantUpdatePage() override;
 
     bool isRunning() const { return _running; }
     QString statusText() const { return _status; }
@@ -33,6 +35,7 @@ private:
     std::function<void()> _onCompleted;
     bool _running = false;
     QString _status;
+    QFuture<ServiceAnswer> _download;
 
     QLabel* _statusLabel = nullptr;
     Spinner* _spinner = nullptr;
