@@ -247,6 +247,25 @@ private slots:
         QVERIFY(QFileInfo::exists(_profile->path() + "/Desktop/vantel_database.db"));
     }
 
+    void lockHeldByAnotherCopyMakesWritesWait()
+    {
+        QVERIFY(await(db.getAllReceipts()).ok());
+        sqlite3* other = nullptr;
+        QCOMPARE(sqlite3_open_v2(DatabaseHelper::databasePath().toUtf8().constData(), &other,
+                                 SQLITE_OPEN_READWRITE, nullptr),
+                 SQLITE_OK);
+        auto closeOther = qScopeGuard([&] { sqlite3_close_v2(other); });
+        QCOMPARE(execSql(other, "BEGIN EXCLUSIVE"), QString());
+        QCOMPARE(execSql(other, "INSERT INTO receipts (items) VALUES ('other copy')"), QString());
+
+        // Our write waits for the other copy's lock instead of failing with "database is locked".
+        QFuture<DbResult<qint64>> ours = db.insertReceipt({{"items", "ours"}});
+        QCOMPARE(execSql(other, "COMMIT"), QString());
+        const DbResult<qint64> r = ours.result();
+        QCOMPARE(r.error, QString());
+        QCOMPARE(r.value, 2);
+    }
+
     void tenCallersAtOnceShareOneOpening()
     {
         constexpr int kCallers = 10;

@@ -208,7 +208,7 @@ void DatabaseHelper::closeForTests()
     }).waitForFinished();
     d->pool.waitForDone();
     d->openCount = 0;
-    d->csvAssetPath = Private().csvAssetPath;
+    d->csvAssetPath = Private::defaultCsvAssetPath();
     Statement::failNthStepForTests(0);
 }
 

@@ -15,5 +15,6 @@ struct DatabaseHelper::Private {
     // Successful openings since start (or since the last closeForTests()).
     std::atomic<int> openCount{0};
     // Where the import reads the shipped catalogue from; tests point it at a fixture file.
-    QString csvAssetPath = QStringLiteral(":/assets/druglist.csv");
+    static QString defaultCsvAssetPath() { return QStringLiteral(":/assets/druglist.csv"); }
+    QString csvAssetPath = defaultCsvAssetPath();
 };
