@@ -20,12 +20,27 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <ctime>
+#include <time.h>
 #include <cstdio>
 #include <functional>
 #include <optional>
 #include <vector>
 
 namespace {
+
+// CPU time of the calling thread in nanoseconds (0 where the platform gives none): within a stall
+// it tells the UI thread's own work apart from waiting for a core on a loaded machine.
+qint64 threadCpuNs()
+{
+#if defined(Q_OS_LINUX)
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+#else
+    return 0;
+#endif
+}
 
 // Lateness of a 1 ms timer on this thread's event loop while it lives.
 class StallProbe {
@@ -36,18 +51,26 @@ public:
         _timer.setInterval(1);
         QObject::connect(&_timer, &QTimer::timeout, [this] {
             const qint64 now = _clock.nsecsElapsed();
+            const qint64 cpu = threadCpuNs();
             if (now - _last - 1'000'000 > _worstNs) {
                 _worstNs = now - _last - 1'000'000;
                 _worstAtNs = _last;
+                _worstCpuNs = cpu - _lastCpu;
             }
+            _busiestNs = std::max(_busiestNs, cpu - _lastCpu);
             _last = now;
+            _lastCpu = cpu;
         });
         _clock.start();
         _last = 0;
+        _lastCpu = threadCpuNs();
         _timer.start();
     }
     double worstMs() const { return double(std::max<qint64>(_worstNs, 0)) / 1e6; }
     double worstAtMs() const { return double(_worstAtNs) / 1e6; } // when the stall began
+    double worstCpuMs() const { return double(_worstCpuNs) / 1e6; } // UI thread's CPU time in it
+    // The most CPU time the thread spent between two ticks: its own longest piece of work.
+    double busiestMs() const { return double(_busiestNs) / 1e6; }
 
 private:
     QTimer _timer;
@@ -55,6 +78,9 @@ private:
     qint64 _last = 0;
     qint64 _worstNs = 0;
     qint64 _worstAtNs = 0;
+    qint64 _lastCpu = 0;
+    qint64 _worstCpuNs = 0;
+    qint64 _busiestNs = 0;
 };
 
 // Spins the event loop until `done` holds (checked after every event batch).
@@ -71,6 +97,12 @@ T waitFor(QFuture<T> future)
     return future.result();
 }
 
+// Process CPU time (every thread, the stand-in's included) since `start`.
+double cpuMsSince(std::clock_t start)
+{
+    return double(std::clock() - start) * 1000.0 / CLOCKS_PER_SEC;
+}
+
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -78,7 +110,8 @@ double median(std::vector<double> v)
 }
 
 struct Figures {
-    std::vector<double> importMs, importStallMs, syncMs, syncStallMs, uiFetchMs, uiFetchStallMs, fetchMs, fetchStallMs,
+    std::vector<double> importCpuMs, syncCpuMs, syncStallCpuMs, importBusyMs, syncBusyMs, uiFetchBusyMs, fetchBusyMs,
+        parseBusyMs, writeBusyMs, importMs, importStallMs, syncMs, syncStallMs, uiFetchMs, uiFetchStallMs, fetchMs, fetchStallMs,
         parseMs, parseStallMs, writeMs, writeStallMs;
 };
 
@@ -141,11 +174,14 @@ int main(int argc, char** argv)
 
         {   // CSV import into the empty catalogue
             StallProbe probe;
+            const std::clock_t cpu = std::clock();
             QElapsedTimer t;
             t.start();
             const QString message = waitFor(DatabaseHelper::instance().importCsvData());
             f.importMs.push_back(double(t.nsecsElapsed()) / 1e6);
+            f.importCpuMs.push_back(cpuMsSince(cpu));
             f.importStallMs.push_back(probe.worstMs());
+            f.importBusyMs.push_back(probe.busiestMs());
             if (run == 0)
                 std::printf("import: %s\n", qPrintable(message));
         }
@@ -162,16 +198,22 @@ int main(int argc, char** argv)
             settle.start();
             spinUntil([&] { return settle.elapsed() >= 300; });
             StallProbe probe;
+            const std::clock_t cpu = std::clock();
             QElapsedTimer t;
             t.start();
             button->click();
             spinUntil([&] { return !page->isRunning(); });
             f.syncMs.push_back(double(t.nsecsElapsed()) / 1e6);
+            f.syncCpuMs.push_back(cpuMsSince(cpu));
             f.syncStallMs.push_back(probe.worstMs());
             const double stallAt = probe.worstAtMs();
+            f.syncStallCpuMs.push_back(probe.worstCpuMs());
+            f.syncBusyMs.push_back(probe.busiestMs());
             const qint64 count = waitFor(DatabaseHelper::instance().getTotalMedicinesCount());
-            std::printf("update run %d: %s (%lld rows), %.0f ms, worst stall %.1f ms starting at %.0f ms\n", run + 1,
-                        qPrintable(page->statusText()), count, f.syncMs.back(), f.syncStallMs.back(), stallAt);
+            std::printf("update run %d: %s (%lld rows), %.0f ms, worst stall %.1f ms (UI thread busy %.1f ms of it)"
+                        " starting at %.0f ms\n",
+                        run + 1, qPrintable(page->statusText()), count, f.syncMs.back(), f.syncStallMs.back(),
+                        f.syncStallCpuMs.back(), stallAt);
             spinUntil([&] { return called; });
         }
 
@@ -186,6 +228,7 @@ int main(int argc, char** argv)
             spinUntil([&] { return answered; });
             f.uiFetchMs.push_back(double(t.nsecsElapsed()) / 1e6);
             f.uiFetchStallMs.push_back(probe->worstMs());
+            f.uiFetchBusyMs.push_back(probe->busiestMs());
 
             // What the page does: the request on its own worker thread, then parse, then write.
             probe.emplace();
@@ -193,17 +236,20 @@ int main(int argc, char** argv)
             const ServiceAnswer answer = waitFor(cataloguesync::fetchCatalogue());
             f.fetchMs.push_back(double(t.nsecsElapsed()) / 1e6);
             f.fetchStallMs.push_back(probe->worstMs());
+            f.fetchBusyMs.push_back(probe->busiestMs());
             probe.emplace();
             t.restart();
             const cataloguesync::ParsedPtr parsed =
                 waitFor(cataloguesync::parseCatalogueAsync(answer.body, answer.contentType));
             f.parseMs.push_back(double(t.nsecsElapsed()) / 1e6);
             f.parseStallMs.push_back(probe->worstMs());
+            f.parseBusyMs.push_back(probe->busiestMs());
             probe.emplace();
             t.restart();
             const auto written = waitFor(cataloguesync::writeCatalogue(parsed));
             f.writeMs.push_back(double(t.nsecsElapsed()) / 1e6);
             f.writeStallMs.push_back(probe->worstMs());
+            f.writeBusyMs.push_back(probe->busiestMs());
             if (run == 0)
                 std::printf("steps: %lld rows, %.1f MB body, write %s\n", qlonglong(parsed->count()),
                             double(answer.body.size()) / 1e6, written.ok() ? "ok" : qPrintable(written.error));
@@ -213,21 +259,30 @@ int main(int argc, char** argv)
     const double importMs = median(f.importMs);
     const double syncMs = median(f.syncMs);
     std::printf("\nrows %d, runs %d (medians)\n", rows, runs);
-    std::printf("| work | time | longest UI stall |\n|---|---:|---:|\n");
-    std::printf("| CSV import (importCsvData) | %.0f ms | %.1f ms |\n", importMs, median(f.importStallMs));
-    std::printf("| instant update, click to final status | %.0f ms | %.1f ms |\n", syncMs, median(f.syncStallMs));
-    std::printf("| ratio update / import | %.2f | |\n", importMs > 0 ? syncMs / importMs : 0.0);
-    std::printf("| steps: request + download, UI-thread manager (fetchAllDrugs) | %.0f ms | %.1f ms |\n",
-                median(f.uiFetchMs), median(f.uiFetchStallMs));
-    std::printf("| steps: request + download, worker thread (fetchCatalogue) | %.0f ms | %.1f ms |\n",
-                median(f.fetchMs), median(f.fetchStallMs));
-    std::printf("| steps: decode + parse + convert (pool thread) | %.0f ms | %.1f ms |\n", median(f.parseMs),
-                median(f.parseStallMs));
-    std::printf("| steps: drop + create + insert + commit (database thread) | %.0f ms | %.1f ms |\n",
-                median(f.writeMs), median(f.writeStallMs));
+    std::printf("| work | wall | process CPU | longest UI stall | longest UI busy |\n|---|---:|---:|---:|---:|\n");
+    const auto row = [](const char* work, const std::vector<double>& wall, const std::vector<double>* cpu,
+                        const std::vector<double>& stall, const std::vector<double>& busy) {
+        std::printf("| %s | %.0f ms | %s | %.1f ms | %.1f ms |\n", work, median(wall),
+                    cpu ? qPrintable(QStringLiteral("%1 ms").arg(median(*cpu), 0, 'f', 0)) : "",
+                    median(stall), median(busy));
+    };
+    row("CSV import (importCsvData)", f.importMs, &f.importCpuMs, f.importStallMs, f.importBusyMs);
+    row("instant update, click to final status", f.syncMs, &f.syncCpuMs, f.syncStallMs, f.syncBusyMs);
+    std::printf("| ratio update / import | %.2f | %.2f | | |\n", importMs > 0 ? syncMs / importMs : 0.0,
+                median(f.importCpuMs) > 0 ? median(f.syncCpuMs) / median(f.importCpuMs) : 0.0);
+    row("steps: request + download, UI-thread manager (fetchAllDrugs)", f.uiFetchMs, nullptr, f.uiFetchStallMs,
+        f.uiFetchBusyMs);
+    row("steps: request + download, worker thread (fetchCatalogue)", f.fetchMs, nullptr, f.fetchStallMs,
+        f.fetchBusyMs);
+    row("steps: decode + parse + convert (pool thread)", f.parseMs, nullptr, f.parseStallMs, f.parseBusyMs);
+    row("steps: drop + create + insert + commit (database thread)", f.writeMs, nullptr, f.writeStallMs,
+        f.writeBusyMs);
     std::printf("idle event loop, longest stall over one second (machine noise): %.1f ms\n", idleStallMs);
-    std::printf("worst stall over all update runs: %.1f ms\n",
-                *std::max_element(f.syncStallMs.begin(), f.syncStallMs.end()));
+    const auto worst = std::max_element(f.syncStallMs.begin(), f.syncStallMs.end());
+    std::printf("worst stall over all update runs: %.1f ms, of which the UI thread was busy %.1f ms;"
+                " longest UI busy stretch over all update runs: %.1f ms\n",
+                *worst, f.syncStallCpuMs[size_t(worst - f.syncStallMs.begin())],
+                *std::max_element(f.syncBusyMs.begin(), f.syncBusyMs.end()));
 
     QMetaObject::invokeMethod(&anchor, [&] { delete service; }, Qt::BlockingQueuedConnection);
     serverThread.quit();
