@@ -16,6 +16,7 @@ class CustomGA4 : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* clientId = "ctlggpr_bmmmimk_bgzo_smfymd_or_261";
+    static constexpr int transferTimeoutMs = 4000; // the answer is awaited at most this long
 
     // Reads host/id/secret from the settings at construction.
     CustomGA4(QObject* parent = nullptr);
@@ -31,6 +32,8 @@ public:
     // Tests: use another collection scheme/host (e.g. "http://127.0.0.1:port").
     void setEndpointForTests(const QString& schemeAndHost);
     void setCredentialsForTests(const QString& measurementId, const QString& apiSecret);
+    // Tests: a shorter time limit, so a silent server is given up on quickly.
+    void setTransferTimeoutForTests(int milliseconds);
 
 signals:
     void finished(); // one send ended (success or failure) — for tests
@@ -39,6 +42,7 @@ private:
     QString _endpoint; // "https://" + host
     QString _measurementId;
     QString _apiSecret;
+    int _transferTimeoutMs = transferTimeoutMs;
     QNetworkAccessManager* _nam = nullptr;
 };
 

@@ -36,6 +36,11 @@ QUrl pictureUrl(const QString& img);
 QByteArray formBody(const QString& field, const QString& value);
 QString decodeText(const QByteArray& body, const QByteArray& contentType);
 
+// Time limit of the dashboard message request; the other requests have none.
+inline constexpr int messageTimeoutMs = 5000;
+// Tests: a shorter message time limit (0 or less restores the default).
+void setMessageTimeoutForTests(int milliseconds);
+
 // The shared network access manager of the UI thread.
 QNetworkAccessManager& network();
 

@@ -1,0 +1,27 @@
+#pragma once
+// The root window: one page stack whose root page is the main dashboard.
+#include <QMainWindow>
+#include <functional>
+
+class PageStack;
+
+class VantelApp : public QMainWindow {
+    Q_OBJECT
+public:
+    // Builds the root page. Without one, a plain placeholder stands in for the dashboard.
+    using RootFactory = std::function<QWidget*()>;
+
+    static constexpr int preferredWidth = 1280;
+    static constexpr int preferredHeight = 720;
+    static constexpr int minimumWidth = 1024;
+    static constexpr int minimumHeight = 640;
+
+    explicit VantelApp(const RootFactory& makeRoot = {}, QWidget* parent = nullptr);
+
+    PageStack* pageStack() const { return _pages; }
+
+private:
+    void fitToScreen();
+
+    PageStack* _pages = nullptr;
+};

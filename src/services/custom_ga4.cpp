@@ -1,0 +1,159 @@
+#include "services/custom_ga4.h"
+
+#include "services/app_settings.h"
+#include "services/price_service.h"
+#include "util/debug_log.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QUrl>
+
+namespace {
+
+// JSON string literal: quotes, backslash and control characters escaped; everything else
+// (Arabic included) stays as it is, encoded in UTF-8.
+void appendJsonString(QByteArray& out, const QString& text)
+{
+    static const char hex[] = "0123456789abcdef";
+    out += '"';
+    const QByteArray utf8 = text.toUtf8();
+    for (char ch : utf8) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                out += "\\u00";
+                out += hex[c >> 4];
+                out += hex[c & 0xF];
+            } else {
+                out += ch;
+            }
+        }
+    }
+    out += '"';
+}
+
+} // namespace
+
+CustomGA4::CustomGA4(QObject* parent)
+    : QObject(parent)
+    , _endpoint(QStringLiteral("https://") + appsettings::ga4Host())
+    , _measurementId(appsettings::ga4MeasurementId())
+    , _apiSecret(appsettings::ga4ApiSecret())
+    , _nam(&priceservice::network())
+{
+}
+
+QNetworkRequest CustomGA4::buildRequest() const
+{
+    // The values are inserted as they are: both consist of letters, digits and "-" only.
+    const QString address = _endpoint + QStringLiteral("/mp/collect?measurement_id=") + _measurementId
+        + QStringLiteral("&api_secret=") + _apiSecret;
+    QNetworkRequest request{QUrl(address)};
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    request.setTransferTimeout(_transferTimeoutMs);
+    return request;
+}
+
+QByteArray CustomGA4::buildBody(const QString& name, const EventParams& params)
+{
+    // The parameters form an ordered map: a repeated name keeps its first place and its last value.
+    EventParams unique;
+    for (const auto& param : params) {
+        auto it = std::find_if(unique.begin(), unique.end(),
+                               [&](const auto& existing) { return existing.first == param.first; });
+        if (it != unique.end())
+            it->second = param.second;
+        else
+            unique.append(param);
+    }
+
+    // Built by hand: the member order is part of the format, and QJsonObject would sort it.
+    QByteArray body;
+    body += "{\"client_id\":";
+    appendJsonString(body, QString::fromLatin1(clientId));
+    body += ",\"events\":[{\"name\":";
+    appendJsonString(body, name);
+    body += ",\"params\":{";
+    bool first = true;
+    for (const auto& [key, value] : unique) {
+        if (!first)
+            body += ',';
+        first = false;
+        appendJsonString(body, key);
+        body += ':';
+        appendJsonString(body, value);
+    }
+    body += "}}]}";
+    return body;
+}
+
+QString CustomGA4::redact(const QString& text) const
+{
+    if (_apiSecret.isEmpty())
+        return text;
+    QString result = text;
+    result.replace(_apiSecret, QStringLiteral("***"));
+    const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(_apiSecret));
+    if (encoded != _apiSecret)
+        result.replace(encoded, QStringLiteral("***"));
+    return result;
+}
+
+void CustomGA4::setEndpointForTests(const QString& schemeAndHost)
+{
+    _endpoint = schemeAndHost;
+}
+
+void CustomGA4::setCredentialsForTests(const QString& measurementId, const QString& apiSecret)
+{
+    _measurementId = measurementId;
+    _apiSecret = apiSecret;
+}
+
+void CustomGA4::setTransferTimeoutForTests(int milliseconds)
+{
+    _transferTimeoutMs = milliseconds;
+}
+
+void CustomGA4::sendEvent(const QString& name, const EventParams& params)
+{
+    if (_measurementId.isEmpty() || _apiSecret.isEmpty()) {
+        const char* missing = _measurementId.isEmpty() ? "measurement id" : "API secret";
+        debuglog::write(QStringLiteral("GA4: event \"%1\" not sent, the %2 is not configured")
+                            .arg(name, QLatin1String(missing)));
+        return;
+    }
+
+    QNetworkReply* reply = _nam->post(buildRequest(), buildBody(name, params));
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        reply->deleteLater();
+        // Only a failure to get any answer counts; the status and body are not examined.
+        const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+        if (reply->error() != QNetworkReply::NoError && !answered) {
+            QString error = reply->errorString();
+            if (reply->error() == QNetworkReply::OperationCanceledError)
+                error = QStringLiteral("no answer within %1 ms (%2)").arg(_transferTimeoutMs).arg(error);
+            debuglog::write(QStringLiteral("GA4 Error: ") + redact(error));
+        }
+        emit finished();
+    });
+}
+
+CustomGA4& analytics()
+{
+    // Parented to the application so it goes away with the event loop it uses.
+    static QPointer<CustomGA4> instance;
+    if (!instance)
+        instance = new CustomGA4(QCoreApplication::instance());
+    return *instance;
+}

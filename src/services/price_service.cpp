@@ -1,0 +1,206 @@
+#include "services/price_service.h"
+
+#include "services/app_settings.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QStringDecoder>
+#include <QTimer>
+
+#include <memory>
+
+QString ServiceAnswer::text() const
+{
+    return priceservice::decodeText(body, contentType);
+}
+
+namespace priceservice {
+
+namespace {
+
+int messageTimeout = messageTimeoutMs;
+
+QUrl serviceUrl(const QString& path)
+{
+    return QUrl(appsettings::priceServiceUrl() + path);
+}
+
+// The Content-Type value split into the lower-case media type and its charset parameter.
+void parseContentType(const QByteArray& contentType, QByteArray& mediaType, QByteArray& charset)
+{
+    const QList<QByteArray> parts = contentType.split(';');
+    mediaType = parts.value(0).trimmed().toLower();
+    charset.clear();
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QByteArray parameter = parts[i].trimmed();
+        const qsizetype equals = parameter.indexOf('=');
+        if (equals < 0 || parameter.left(equals).trimmed().toLower() != "charset")
+            continue;
+        QByteArray value = parameter.mid(equals + 1).trimmed();
+        if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+            value = value.mid(1, value.size() - 2);
+        charset = value.trimmed();
+    }
+}
+
+QString networkError(QNetworkReply* reply, int timeoutMs)
+{
+    if (reply->error() == QNetworkReply::OperationCanceledError && timeoutMs > 0)
+        return QStringLiteral("no answer within %1 ms (%2)").arg(timeoutMs).arg(reply->errorString());
+    return reply->errorString();
+}
+
+void deliverLater(QObject* context, Callback done, ServiceAnswer answer)
+{
+    QTimer::singleShot(0, context, [done = std::move(done), answer = std::move(answer)] { done(answer); });
+}
+
+void send(const QUrl& url, const QByteArray* formData, int timeoutMs, QObject* context, Callback done)
+{
+    Q_ASSERT(context);
+    QNetworkRequest request(url);
+    if (formData)
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QByteArrayLiteral("application/x-www-form-urlencoded; charset=utf-8"));
+    request.setTransferTimeout(timeoutMs > 0 ? timeoutMs : 0);
+
+    QNetworkAccessManager& nam = network();
+    QNetworkReply* reply = formData ? nam.post(request, *formData) : nam.get(request);
+
+    // The answer goes to `context` only. When it is destroyed first, the request is abandoned;
+    // the callback is cut off before the abort, which would otherwise report to a dying object.
+    QObject::connect(context, &QObject::destroyed, reply, [reply, context] {
+        QObject::disconnect(reply, nullptr, context, nullptr);
+        reply->abort();
+        reply->deleteLater();
+    });
+    QObject::connect(reply, &QNetworkReply::finished, context, [reply, timeoutMs, done = std::move(done)] {
+        reply->deleteLater();
+        ServiceAnswer answer;
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (status.isValid()) {
+            answer.status = status.toInt();
+            answer.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+            answer.body = reply->readAll();
+        } else {
+            answer.error = networkError(reply, timeoutMs);
+            if (answer.error.isEmpty())
+                answer.error = QStringLiteral("no answer");
+        }
+        done(answer);
+    });
+}
+
+} // namespace
+
+QUrl baseUrl()
+{
+    return QUrl(appsettings::priceServiceUrl());
+}
+
+QUrl messageUrl()
+{
+    return serviceUrl(QStringLiteral("/revu_desktop/api.php"));
+}
+
+QUrl instantSyncUrl()
+{
+    return serviceUrl(QStringLiteral("/revu_desktop/instant_sync.php"));
+}
+
+QUrl priceIncreaseUrl()
+{
+    return serviceUrl(QStringLiteral("/revu_desktop/price_increase.php"));
+}
+
+QUrl pictureUrl(const QString& img)
+{
+    if (img.isEmpty())
+        return {};
+    if (img.startsWith(QLatin1String("http")))
+        return QUrl(img);
+    const QString path = img.startsWith(QLatin1Char('/')) ? img.mid(1) : img;
+    return QUrl(appsettings::priceServiceUrl() + QLatin1Char('/') + path);
+}
+
+QByteArray formBody(const QString& field, const QString& value)
+{
+    // HTML form encoding: letters, digits and "*-._" stay, a blank becomes "+", the rest is
+    // percent-encoded UTF-8.
+    const auto encode = [](const QString& text) {
+        QByteArray encoded = text.toUtf8().toPercentEncoding(QByteArrayLiteral(" *"), QByteArrayLiteral("~"));
+        encoded.replace(' ', '+');
+        return encoded;
+    };
+    return encode(field) + '=' + encode(value);
+}
+
+QString decodeText(const QByteArray& body, const QByteArray& contentType)
+{
+    QByteArray mediaType;
+    QByteArray charset;
+    parseContentType(contentType, mediaType, charset);
+    if (!charset.isEmpty()) {
+        QStringDecoder decoder(charset.constData());
+        if (decoder.isValid())
+            return decoder.decode(body);
+    }
+    if (mediaType == "application/json")
+        return QString::fromUtf8(body);
+    return QString::fromLatin1(body);
+}
+
+void setMessageTimeoutForTests(int milliseconds)
+{
+    messageTimeout = milliseconds > 0 ? milliseconds : messageTimeoutMs;
+}
+
+QNetworkAccessManager& network()
+{
+    // One manager for the whole UI thread, parented to the application.
+    static QPointer<QNetworkAccessManager> manager;
+    if (!manager)
+        manager = new QNetworkAccessManager(QCoreApplication::instance());
+    return *manager;
+}
+
+void getMessage(QObject* context, Callback done)
+{
+    send(messageUrl(), nullptr, messageTimeout, context, std::move(done));
+}
+
+void fetchAllDrugs(QObject* context, Callback done)
+{
+    const QByteArray body = formBody(QStringLiteral("fetch_all_drugs"), QStringLiteral("1"));
+    send(instantSyncUrl(), &body, 0, context, std::move(done));
+}
+
+void fetchPriceIncreases(qint64 offset, QObject* context, Callback done)
+{
+    const QByteArray body = formBody(QStringLiteral("lastpricesForFlutter"), QString::number(offset));
+    send(priceIncreaseUrl(), &body, 0, context, std::move(done));
+}
+
+void fetchAccountName(qint64 account, QObject* context, Callback done)
+{
+    const QByteArray body = formBody(QStringLiteral("responseUserForFlutter"), QString::number(account));
+    send(priceIncreaseUrl(), &body, 0, context, std::move(done));
+}
+
+void fetchPicture(const QString& img, QObject* context, Callback done)
+{
+    const QUrl url = pictureUrl(img);
+    if (!url.isValid() || url.isEmpty()) {
+        // No address, no request; the caller still hears back, as with any failure.
+        ServiceAnswer answer;
+        answer.error = QStringLiteral("no picture address");
+        deliverLater(context, std::move(done), std::move(answer));
+        return;
+    }
+    send(url, nullptr, 0, context, std::move(done));
+}
+
+} // namespace priceservice

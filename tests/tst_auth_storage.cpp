@@ -1,0 +1,196 @@
+// ctest-label: unit
+#include "services/auth_storage.h"
+#include "support/preferences_sandbox.h"
+#include "util/debug_log.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+const QString noUpdateYet = QStringLiteral("لم يتم التحديث بعد");
+const QString generalBrowser = QStringLiteral("مستعرض عام");
+
+// Puts a folder where the preferences file belongs, so the store can neither be read nor written.
+void breakSettingsFile()
+{
+    const QString file = PreferencesSandbox::settingsFile();
+    QFile::remove(file);
+    QVERIFY(QDir().mkpath(file));
+}
+} // namespace
+
+class TestAuthStorage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void defaultsBeforeAndAfterInit();
+    void initNotifiesOnce();
+    void savedDateSurvivesRestart_data();
+    void savedDateSurvivesRestart();
+    void listenersRunInRegistrationOrder();
+    void removedListenerIsNotCalled();
+    void listenerMayRemoveListenersWhileNotified();
+    void failedWriteKeepsTextAndDoesNotNotify();
+    void unreadableStoreStartsWithDefaults();
+
+private:
+    AuthStorage& storage() { return AuthStorage::instance(); }
+    std::unique_ptr<PreferencesSandbox> _sandbox;
+};
+
+void TestAuthStorage::init()
+{
+    _sandbox = std::make_unique<PreferencesSandbox>();
+    QVERIFY(_sandbox->isValid());
+    storage().resetForTests();
+    debuglog::startCapture();
+}
+
+void TestAuthStorage::cleanup()
+{
+    storage().resetForTests();
+    _sandbox.reset();
+}
+
+void TestAuthStorage::defaultsBeforeAndAfterInit()
+{
+    QCOMPARE(storage().lastUpdateDate(), noUpdateYet);
+    QCOMPARE(storage().currentUserName(), generalBrowser);
+    QCOMPARE(storage().displayName(), std::nullopt);
+    QCOMPARE(storage().accountNumber(), qint64(0));
+
+    storage().init();
+    QCOMPARE(storage().lastUpdateDate(), noUpdateYet);
+    QCOMPARE(storage().currentUserName(), generalBrowser);
+    QCOMPARE(storage().displayName(), std::nullopt);
+    QCOMPARE(storage().accountNumber(), qint64(0));
+    // A first run writes nothing: a missing key is not an error.
+    QVERIFY(!QSettings().contains(u"last_update_date"_qs));
+    QCOMPARE(debuglog::take(), QStringList());
+}
+
+void TestAuthStorage::initNotifiesOnce()
+{
+    QStringList seen;
+    storage().addListener([&] { seen << storage().lastUpdateDate(); });
+    storage().init();
+    QCOMPARE(seen, QStringList{noUpdateYet});
+}
+
+void TestAuthStorage::savedDateSurvivesRestart_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("update stamp") << "2024-06-10 02:05 PM";
+    QTest::newRow("Arabic text kept as is") << QStringLiteral("تحديث ١٠ يونيو");
+    QTest::newRow("blanks kept") << "  2024-06-10 09:30 AM ";
+    QTest::newRow("characters special to ini files") << "a=b; c#d \"q\" \\ [x]";
+    QTest::newRow("empty text") << "";
+}
+
+void TestAuthStorage::savedDateSurvivesRestart()
+{
+    QFETCH(QString, text);
+    storage().init();
+    int notified = 0;
+    storage().addListener([&] { ++notified; });
+
+    QVERIFY(storage().saveLastUpdateDate(text));
+    QCOMPARE(storage().lastUpdateDate(), text);
+    QCOMPARE(notified, 1);
+    QCOMPARE(QSettings().value(u"last_update_date"_qs).toString(), text);
+
+    // A new run: the in-memory state is gone and is read again from the store.
+    storage().resetForTests();
+    QCOMPARE(storage().lastUpdateDate(), noUpdateYet);
+    storage().init();
+    QCOMPARE(storage().lastUpdateDate(), text);
+}
+
+void TestAuthStorage::listenersRunInRegistrationOrder()
+{
+    QList<int> calls;
+    for (int id = 1; id <= 3; ++id)
+        storage().addListener([&calls, id] { calls << id; });
+
+    storage().init();
+    QCOMPARE(calls, (QList<int>{1, 2, 3}));
+    QVERIFY(storage().saveLastUpdateDate(u"2024-06-10 02:05 PM"_qs));
+    QCOMPARE(calls, (QList<int>{1, 2, 3, 1, 2, 3}));
+}
+
+void TestAuthStorage::removedListenerIsNotCalled()
+{
+    QList<int> calls;
+    storage().addListener([&] { calls << 1; });
+    const int second = storage().addListener([&] { calls << 2; });
+    storage().addListener([&] { calls << 3; });
+    storage().removeListener(second);
+    storage().removeListener(9999); // unknown handles are ignored
+
+    storage().init();
+    QCOMPARE(calls, (QList<int>{1, 3}));
+}
+
+void TestAuthStorage::listenerMayRemoveListenersWhileNotified()
+{
+    QList<int> calls;
+    int first = 0;
+    int third = 0;
+    first = storage().addListener([&] {
+        calls << 1;
+        storage().removeListener(first); // itself
+        storage().removeListener(third); // one not yet called
+    });
+    storage().addListener([&] { calls << 2; });
+    third = storage().addListener([&] { calls << 3; });
+
+    storage().init();
+    QCOMPARE(calls, (QList<int>{1, 2}));
+    QVERIFY(storage().saveLastUpdateDate(u"x"_qs));
+    QCOMPARE(calls, (QList<int>{1, 2, 2}));
+}
+
+void TestAuthStorage::failedWriteKeepsTextAndDoesNotNotify()
+{
+    storage().init();
+    int notified = 0;
+    storage().addListener([&] { ++notified; });
+    breakSettingsFile();
+
+    QVERIFY(!storage().saveLastUpdateDate(u"2024-06-10 02:05 PM"_qs));
+    QCOMPARE(notified, 0);
+    // The run goes on with the new text even though it could not be kept.
+    QCOMPARE(storage().lastUpdateDate(), u"2024-06-10 02:05 PM"_qs);
+    const QStringList lines = debuglog::take();
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().startsWith(u"Preferences could not be written"_qs), qPrintable(lines.first()));
+}
+
+void TestAuthStorage::unreadableStoreStartsWithDefaults()
+{
+    {
+        QSettings settings;
+        settings.setValue(u"last_update_date"_qs, u"2024-01-01 10:00 AM"_qs);
+    }
+    breakSettingsFile();
+    int notified = 0;
+    storage().addListener([&] { ++notified; });
+
+    storage().init();
+    QCOMPARE(storage().lastUpdateDate(), noUpdateYet);
+    QCOMPARE(storage().currentUserName(), generalBrowser);
+    QCOMPARE(notified, 1);
+    const QStringList lines = debuglog::take();
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().startsWith(u"Preferences could not be read"_qs), qPrintable(lines.first()));
+}
+
+QTEST_GUILESS_MAIN(TestAuthStorage)
+#include "tst_auth_storage.moc"
