@@ -19,6 +19,7 @@
 
 namespace {
 constexpr int kFormWidth = 600;
+
 } // namespace
 
 AddMedicinePage::AddMedicinePage(QWidget* parent)
@@ -54,7 +55,7 @@ AddMedicinePage::AddMedicinePage(QWidget* parent)
     _saveButton->setMinimumHeight(50);
     _saveButton->setFont(theme::font(12, true));
     _saveButton->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #00A86B; color: white; border: none; border-radius: 10px; }"
+        "QPushButton { background: #00A86B; color: white; border: none; border-radius: 10px; text-align: center; }"
         "QPushButton:hover { background: #009660; }"));
 
     _savingIndicator = new QProgressBar(card);
@@ -92,6 +93,8 @@ AddMedicinePage::AddMedicinePage(QWidget* parent)
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("formScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QLatin1String(MedicineFormField::slimScrollBarStyle)
+                          + QLatin1String("QScrollArea#formScroll, QWidget#formArea { background: transparent; }"));
     scroll->setWidgetResizable(true);
     scroll->setWidget(centre);
     scroll->viewport()->setAutoFillBackground(false);

@@ -25,6 +25,7 @@ namespace {
 
 constexpr int kFormWidth = 600;
 
+
 QString textOf(const OptText& value)
 {
     return value.value_or(QString());
@@ -94,6 +95,8 @@ EditMedicinePage::EditMedicinePage(qint64 medicineId, qint64 originalId, QWidget
     auto* scroll = static_cast<QScrollArea*>(_formPane);
     scroll->setObjectName(QStringLiteral("formScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QLatin1String(MedicineFormField::slimScrollBarStyle)
+                          + QLatin1String("QScrollArea#formScroll, QWidget#formArea { background: transparent; }"));
     scroll->setWidgetResizable(true);
     scroll->viewport()->setAutoFillBackground(false);
     _formHolder = new QWidget;
@@ -202,7 +205,7 @@ void EditMedicinePage::_buildForm(const MedicineModel& record)
     saveButton->setMinimumHeight(50);
     saveButton->setFont(theme::font(12, true));
     saveButton->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #1976D2; color: white; border: none; border-radius: 10px; }"
+        "QPushButton { background: #1976D2; color: white; border: none; border-radius: 10px; text-align: center; }"
         "QPushButton:hover { background: #1565C0; }"));
     connect(saveButton, &QPushButton::clicked, this, &EditMedicinePage::_updateMedicine);
 

@@ -14,6 +14,13 @@ class MedicineFormField : public QWidget {
 public:
     enum class Kind { Text, Numeric, MultiLine };
 
+    // The slim vertical scroll bar of the catalogue pages' white cards.
+    static constexpr const char* slimScrollBarStyle =
+        "QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }"
+        "QScrollBar::handle:vertical { background: #C5CCD3; border-radius: 3px; min-height: 32px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }";
+
     // `name` gives the objectNames: "<name>Input" for the editor, "<name>Error" for the message.
     MedicineFormField(const QString& name, const QString& label, Kind kind, QWidget* parent = nullptr);
 

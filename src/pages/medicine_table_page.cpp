@@ -3,6 +3,7 @@
 #include "data/database_helper.h"
 #include "pages/add_medicine_page.h"
 #include "pages/edit_medicine_page.h"
+#include "pages/medicine_form_field.h"
 #include "ui/confirm_dialog.h"
 #include "ui/icons.h"
 #include "ui/notification_bar.h"
@@ -10,6 +11,7 @@
 #include "ui/theme.h"
 #include "util/async.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -32,7 +34,6 @@ constexpr int kColumnWidths[ColumnCount] = {90, 100, 0, 110, 80, 0, 80, 0, 0};
 
 const QColor kPalePurple(0xF3, 0xE5, 0xF5);
 const QColor kPaleBlue(0xE3, 0xF2, 0xFD);
-const QColor kFooterGrey(0xF5, 0xF5, 0xF5);
 
 QString textOf(const OptText& value)
 {
@@ -164,14 +165,15 @@ MedicineTablePage::MedicineTablePage(QWidget* parent)
     _table->verticalHeader()->setDefaultSectionSize(44);
     _table->setStyleSheet(QStringLiteral(
         "QTableWidget { background: white; }"
-        "QTableWidget::item { border-bottom: 1px solid #EEEEEE; padding: 0 6px; }"
+        "QTableWidget::item { border-bottom: 1px solid #EEEEEE; }"
         "QHeaderView::section { background: #EEEEEE; color: #37474F; border: none; padding: 8px 6px;"
-        " font-weight: bold; }"));
+        " font-weight: bold; }") + QLatin1String(MedicineFormField::slimScrollBarStyle));
     QHeaderView* header = _table->horizontalHeader();
     header->setFont(theme::font(10, true));
     header->setDefaultAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     header->setHighlightSections(false);
     header->setSectionsClickable(false);
+    header->setMinimumSectionSize(40); // the style's default would widen the 80 and 90 columns
     for (int c = 0; c < ColumnCount; ++c) {
         if (kColumnWidths[c] > 0) {
             header->setSectionResizeMode(c, QHeaderView::Fixed);
@@ -193,14 +195,11 @@ MedicineTablePage::MedicineTablePage(QWidget* parent)
     _footerLabel->setFont(theme::font(10, true));
     footerRow->addWidget(_footerLabel);
     footerRow->addStretch(1);
-    // The arrows point in reading direction: "previous" goes back towards the start.
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    _previousButton = iconButton(QStringLiteral("previousPageButton"),
-                                 rtl ? QStringLiteral("chevron_right") : QStringLiteral("chevron_left"),
-                                 theme::slate, QStringLiteral("الصفحة السابقة"), _footer);
-    _nextButton = iconButton(QStringLiteral("nextPageButton"),
-                             rtl ? QStringLiteral("chevron_left") : QStringLiteral("chevron_right"),
-                             theme::slate, QStringLiteral("الصفحة التالية"), _footer);
+    _previousButton = iconButton(QStringLiteral("previousPageButton"), QStringLiteral("chevron_left"), theme::slate,
+                                 QStringLiteral("الصفحة السابقة"), _footer);
+    _nextButton = iconButton(QStringLiteral("nextPageButton"), QStringLiteral("chevron_right"), theme::slate,
+                             QStringLiteral("الصفحة التالية"), _footer);
+    _updateArrowIcons();
     footerRow->addWidget(_previousButton);
     footerRow->addWidget(_nextButton);
     tableColumn->addWidget(_footer);
@@ -282,6 +281,21 @@ void MedicineTablePage::_goToPage(int page)
     _refreshTableData();
 }
 
+void MedicineTablePage::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        _updateArrowIcons();
+}
+
+void MedicineTablePage::_updateArrowIcons()
+{
+    // The arrows point in reading direction: "previous" goes back towards the start of the line.
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    _previousButton->setIcon(icons::icon(rtl ? QStringLiteral("chevron_right") : QStringLiteral("chevron_left"), theme::slate, 20));
+    _nextButton->setIcon(icons::icon(rtl ? QStringLiteral("chevron_left") : QStringLiteral("chevron_right"), theme::slate, 20));
+}
+
 void MedicineTablePage::_render()
 {
     if (_loading)
@@ -339,6 +353,10 @@ QWidget* MedicineTablePage::_kindBadge(const MedicineModel& record)
     badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 6px; padding: 2px 8px; }")
                              .arg((custom ? theme::purple : theme::blue).name(),
                                   (custom ? kPalePurple : kPaleBlue).name()));
+    badge->setAlignment(Qt::AlignCenter);
+    // Polish first so the padding of the style sheet counts in the width the column makes room for.
+    badge->ensurePolished();
+    badge->setMinimumWidth(badge->sizeHint().width() + 4);
     row->addWidget(badge, 0, Qt::AlignLeading | Qt::AlignVCenter);
     row->addStretch(1);
     return holder;

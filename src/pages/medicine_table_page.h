@@ -37,6 +37,9 @@ signals:
     // The newest refresh's count and rows are on screen.
     void refreshFinished();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void _refreshTableData();
     void _onSearchTriggered(const QString& text);
@@ -46,6 +49,7 @@ private:
     void _goToPage(int page);
 
     void _render();
+    void _updateArrowIcons();
     void _fillTable();
     QWidget* _kindBadge(const MedicineModel& record);
     QWidget* _actionButtons(const MedicineModel& record);
