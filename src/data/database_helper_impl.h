@@ -1,11 +1,41 @@
 #pragma once
 // Template part of DatabaseHelper; included by database_helper.h only.
-#include <QtConcurrent/QtConcurrentRun>
+#include <QPromise>
+#include <QtConcurrent/QtConcurrentRun> // kept for units that include it through this header
+#include <QThreadPool>
+#include <memory>
+#include <type_traits>
+
+namespace dbthread {
+
+// Queues `work` on `pool` (the single database thread) and answers through a QPromise.
+// Not QtConcurrent::run: a QtConcurrent future lets a thread that waits on it take the queued task
+// and run it itself, which would run statements outside the database thread, beside and ahead of
+// earlier queued work. These futures can be waited on from any thread; the work stays in order.
+template <typename F>
+auto run(QThreadPool* pool, F&& work) -> QFuture<std::invoke_result_t<std::decay_t<F>&>>
+{
+    using T = std::invoke_result_t<std::decay_t<F>&>;
+    auto promise = std::make_shared<QPromise<T>>();
+    QFuture<T> future = promise->future();
+    promise->start();
+    pool->start([promise, work = std::forward<F>(work)]() mutable {
+        if constexpr (std::is_void_v<T>) {
+            work();
+        } else {
+            promise->addResult(work());
+        }
+        promise->finish();
+    });
+    return future;
+}
+
+} // namespace dbthread
 
 template <typename T>
 QFuture<DbResult<T>> DatabaseHelper::withDatabase(std::function<DbResult<T>(sqlite3* db)> work)
 {
-    return QtConcurrent::run(pool(), [this, work = std::move(work)]() -> DbResult<T> {
+    return dbthread::run(pool(), [this, work = std::move(work)]() -> DbResult<T> {
         DbResult<sqlite3*> db = database();
         if (!db.ok())
             return DbResult<T>::fail(db.error);

@@ -1,0 +1,218 @@
+#include "data/catalogue_queries.h"
+
+#include "data/statement.h"
+
+#include <sqlite3.h>
+
+namespace catalogue {
+
+namespace {
+
+const QString kCondition =
+    QStringLiteral("WHERE LOWER(name) LIKE ? OR arabic LIKE ? OR barcode = ? OR barcode2 = ?");
+
+// The four arguments of the search condition, twice (one set per table).
+QVariantList conditionArgsTwice(const SearchTerms& t)
+{
+    const QVariantList one{t.lowerPrefix, t.prefix, t.trimmed, t.trimmed};
+    return one + one;
+}
+
+bool bindAll(Statement& st, const QVariantList& args)
+{
+    for (int i = 0; i < args.size(); ++i)
+        st.bind(i + 1, args.at(i));
+    return st.ok();
+}
+
+// "id = ?, original_id = ?, …" or "id, original_id, …" over the 24 catalogue columns.
+QString columnList(const QString& suffix)
+{
+    QStringList parts;
+    for (const QString& c : MedicineModel::columnNames())
+        parts << c + suffix;
+    return parts.join(QLatin1String(", "));
+}
+
+QVariantList recordValues(const MedicineModel& record)
+{
+    QVariantList values;
+    for (const auto& [column, value] : record.toMap())
+        values << value;
+    return values;
+}
+
+} // namespace
+
+SearchTerms SearchTerms::from(const QString& text)
+{
+    SearchTerms t;
+    t.trimmed = text.trimmed();
+    t.lowerPrefix = t.trimmed.toLower() + QLatin1Char('%');
+    t.prefix = t.trimmed + QLatin1Char('%');
+    return t;
+}
+
+QString tableFor(qint64 originalId)
+{
+    return originalId == 0 ? QStringLiteral("custom_druglist") : QStringLiteral("druglist");
+}
+
+DbResult<QList<QVariantMap>> queryMaps(sqlite3* db, const QString& sql, const QVariantList& args)
+{
+    Statement st(db, sql);
+    if (!bindAll(st, args))
+        return DbResult<QList<QVariantMap>>::fail(st.error());
+    QList<QVariantMap> rows;
+    while (st.step())
+        rows.append(st.rowMap());
+    if (!st.ok())
+        return DbResult<QList<QVariantMap>>::fail(st.error());
+    return DbResult<QList<QVariantMap>>::of(std::move(rows));
+}
+
+DbResult<QList<MedicineModel>> queryModels(sqlite3* db, const QString& sql, const QVariantList& args)
+{
+    Statement st(db, sql);
+    if (!bindAll(st, args))
+        return DbResult<QList<MedicineModel>>::fail(st.error());
+    QList<MedicineModel> records;
+    while (st.step()) {
+        QString error;
+        std::optional<MedicineModel> record = MedicineModel::fromMap(st.rowMap(), &error);
+        if (!record)
+            return DbResult<QList<MedicineModel>>::fail(error);
+        records.append(std::move(*record));
+    }
+    if (!st.ok())
+        return DbResult<QList<MedicineModel>>::fail(st.error());
+    return DbResult<QList<MedicineModel>>::of(std::move(records));
+}
+
+DbResult<qint64> queryInt(sqlite3* db, const QString& sql, const QVariantList& args)
+{
+    Statement st(db, sql);
+    if (!bindAll(st, args))
+        return DbResult<qint64>::fail(st.error());
+    qint64 value = 0;
+    if (st.step())
+        value = st.value(0).toLongLong(); // NULL → 0
+    if (!st.ok())
+        return DbResult<qint64>::fail(st.error());
+    return DbResult<qint64>::of(value);
+}
+
+DbResult<qint64> execChanges(sqlite3* db, const QString& sql, const QVariantList& args)
+{
+    Statement st(db, sql);
+    if (!bindAll(st, args) || !st.exec())
+        return DbResult<qint64>::fail(st.error());
+    return DbResult<qint64>::of(sqlite3_changes64(db));
+}
+
+DbResult<QList<MedicineModel>> search(sqlite3* db, const SearchTerms& terms)
+{
+    static const QString sql = QStringLiteral("SELECT * FROM druglist ") + kCondition
+        + QStringLiteral(" UNION ALL SELECT * FROM custom_druglist ") + kCondition
+        + QStringLiteral(" ORDER BY sold_times DESC LIMIT 200");
+    return queryModels(db, sql, conditionArgsTwice(terms));
+}
+
+DbResult<QList<MedicineModel>> page(sqlite3* db, qint64 offset, const SearchTerms& terms)
+{
+    if (terms.trimmed.isEmpty()) {
+        static const QString all = QStringLiteral(
+            "SELECT * FROM druglist UNION ALL SELECT * FROM custom_druglist "
+            "ORDER BY sold_times DESC LIMIT ? OFFSET ?");
+        return queryModels(db, all, {kPageSize, offset});
+    }
+    static const QString sql = QStringLiteral("SELECT * FROM druglist ") + kCondition
+        + QStringLiteral(" UNION ALL SELECT * FROM custom_druglist ") + kCondition
+        + QStringLiteral(" ORDER BY sold_times DESC LIMIT ? OFFSET ?");
+    return queryModels(db, sql, conditionArgsTwice(terms) + QVariantList{kPageSize, offset});
+}
+
+DbResult<qint64> filteredCount(sqlite3* db, const SearchTerms& terms)
+{
+    if (terms.trimmed.isEmpty())
+        return totalCount(db);
+    static const QString sql = QStringLiteral("SELECT ( (SELECT COUNT(*) FROM druglist ") + kCondition
+        + QStringLiteral(") + (SELECT COUNT(*) FROM custom_druglist ") + kCondition
+        + QStringLiteral(") ) as total_count");
+    return queryInt(db, sql, conditionArgsTwice(terms));
+}
+
+DbResult<qint64> totalCount(sqlite3* db)
+{
+    const DbResult<qint64> main = queryInt(db, QStringLiteral("SELECT COUNT(*) FROM druglist"));
+    if (!main.ok())
+        return main;
+    const DbResult<qint64> custom = queryInt(db, QStringLiteral("SELECT COUNT(*) FROM custom_druglist"));
+    if (!custom.ok())
+        return custom;
+    return DbResult<qint64>::of(main.value + custom.value);
+}
+
+DbResult<std::optional<MedicineModel>> byId(sqlite3* db, qint64 id, qint64 originalId)
+{
+    using R = DbResult<std::optional<MedicineModel>>;
+    Statement st(db, QStringLiteral("SELECT * FROM %1 WHERE id = ?").arg(tableFor(originalId)));
+    st.bind(1, id);
+    if (!st.step())
+        return st.ok() ? R::of(std::nullopt) : R::fail(st.error());
+    QString error;
+    std::optional<MedicineModel> record = MedicineModel::fromMap(st.rowMap(), &error);
+    if (!record)
+        return R::fail(error);
+    return R::of(std::move(record));
+}
+
+DbResult<QList<MedicineModel>> uses(sqlite3* db, const QString& term)
+{
+    static const QString sql = QStringLiteral(
+        "SELECT * FROM druglist WHERE description LIKE ? UNION ALL "
+        "SELECT * FROM custom_druglist WHERE description LIKE ? ORDER BY sold_times DESC");
+    const QString pattern = QLatin1Char('%') + term + QLatin1Char('%');
+    return queryModels(db, sql, {pattern, pattern});
+}
+
+DbResult<QList<QVariantMap>> mapsCalculate(sqlite3* db, const SearchTerms& terms)
+{
+    static const QString condition =
+        QStringLiteral("WHERE name LIKE ? OR arabic LIKE ? OR barcode = ? OR barcode2 = ?");
+    static const QString sql = QStringLiteral("SELECT * FROM druglist ") + condition
+        + QStringLiteral(" UNION ALL SELECT * FROM custom_druglist ") + condition
+        + QStringLiteral(" ORDER BY sold_times DESC");
+    const QVariantList one{terms.prefix, terms.prefix, terms.trimmed, terms.trimmed};
+    return queryMaps(db, sql, one + one);
+}
+
+DbResult<qint64> insertCustom(sqlite3* db, const MedicineModel& record)
+{
+    static const QString sql = QStringLiteral("INSERT INTO custom_druglist (%1) VALUES (%2)")
+                                   .arg(columnList(QString()),
+                                        QStringList(24, QStringLiteral("?")).join(QLatin1String(", ")));
+    const DbResult<qint64> done = execChanges(db, sql, recordValues(record));
+    if (!done.ok())
+        return done;
+    return DbResult<qint64>::of(sqlite3_last_insert_rowid(db));
+}
+
+DbResult<qint64> update(sqlite3* db, const MedicineModel& record)
+{
+    // An absent original_id addresses druglist, like any value other than 0.
+    const QString table = tableFor(record.original_id.value_or(-1));
+    const QString sql =
+        QStringLiteral("UPDATE %1 SET %2 WHERE id = ?").arg(table, columnList(QStringLiteral(" = ?")));
+    QVariantList args = recordValues(record);
+    args << (record.id ? QVariant::fromValue<qlonglong>(*record.id) : QVariant());
+    return execChanges(db, sql, args);
+}
+
+DbResult<qint64> remove(sqlite3* db, qint64 id, qint64 originalId)
+{
+    return execChanges(db, QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(tableFor(originalId)),
+                       {id});
+}
+
+} // namespace catalogue

@@ -1,0 +1,296 @@
+#include "data/database_helper.h"
+
+#include "data/catalogue_queries.h"
+#include "data/database_helper_private.h"
+#include "data/statement.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPromise>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int kSchemaVersion = 1;
+// A second running copy that holds a lock makes us wait this long instead of failing at once.
+constexpr int kBusyTimeoutMs = 5000;
+
+// The catalogue columns (druglist, custom_druglist and the first 24 of stock).
+const char* const kCatalogueColumns =
+    "id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, original_id INTEGER, name TEXT, arabic TEXT, "
+    "oldprice TEXT, price TEXT, active TEXT, img TEXT, description TEXT, company TEXT, "
+    "dosage_form TEXT, units INTEGER, barcode TEXT, route TEXT, pharmacology TEXT, "
+    "sold_times INTEGER, Date_updated TEXT, cosmo INTEGER, barcode2 TEXT, qrcode TEXT, uses TEXT, "
+    "dose TEXT, custom INTEGER, shortage INTEGER";
+
+const QStringList& schemaStatements()
+{
+    static const QStringList statements = [] {
+        const QString columns = QLatin1String(kCatalogueColumns);
+        return QStringList{
+            QStringLiteral("CREATE TABLE IF NOT EXISTS druglist (") + columns + QLatin1Char(')'),
+            QStringLiteral("CREATE TABLE IF NOT EXISTS custom_druglist (") + columns + QLatin1Char(')'),
+            QStringLiteral("CREATE TABLE IF NOT EXISTS stock (") + columns
+                + QStringLiteral(", quantity INTEGER DEFAULT 0, expiry_date TEXT)"),
+            QStringLiteral("CREATE TABLE IF NOT EXISTS receipts (id INTEGER NOT NULL PRIMARY KEY "
+                           "AUTOINCREMENT, items TEXT, cost REAL, customer_id INTEGER, customer TEXT, "
+                           "user TEXT, date TEXT, uid TEXT, readable_date TEXT)"),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS idx_name ON druglist (name);"),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS idx_active ON druglist (active);"),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS idx_barcode ON druglist (barcode);"),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS idx_cust_name ON custom_druglist (name);"),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS idx_cust_active ON custom_druglist (active);"),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS idx_cust_barcode ON custom_druglist (barcode);"),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS idx_stock_name ON stock (name);"),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS idx_stock_barcode ON stock (barcode);"),
+        };
+    }();
+    return statements;
+}
+
+// A user version other than 1: one transaction that builds the schema on a new file (version 0)
+// and sets the version to 1. A file from a newer program is only set back to 1.
+QString versionStep(sqlite3* db)
+{
+    const DbResult<qint64> version = catalogue::queryInt(db, QStringLiteral("PRAGMA user_version"));
+    if (!version.ok())
+        return version.error;
+    if (version.value == kSchemaVersion)
+        return {};
+    QString error = execSql(db, QStringLiteral("BEGIN"));
+    if (!error.isEmpty())
+        return error;
+    if (version.value == 0)
+        error = DatabaseHelper::createTables(db);
+    if (error.isEmpty())
+        error = execSql(db, QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
+    if (error.isEmpty())
+        error = execSql(db, QStringLiteral("COMMIT"));
+    if (!error.isEmpty() && !sqlite3_get_autocommit(db))
+        execSql(db, QStringLiteral("ROLLBACK"));
+    return error;
+}
+
+// One opening: folder, file, busy timeout, version step, schema.
+DbResult<sqlite3*> openFile(const QString& path)
+{
+    const int rc = sqlite3_initialize();
+    if (rc != SQLITE_OK)
+        return DbResult<sqlite3*>::fail(QString::fromUtf8(sqlite3_errstr(rc)));
+    if (!QFileInfo::exists(path))
+        QDir().mkpath(QFileInfo(path).absolutePath()); // a failure shows up in the opening below
+
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr)
+        != SQLITE_OK) {
+        const QString error = db ? QString::fromUtf8(sqlite3_errmsg(db))
+                                 : QStringLiteral("out of memory while opening the database");
+        sqlite3_close_v2(db);
+        return DbResult<sqlite3*>::fail(error);
+    }
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+
+    QString error = versionStep(db);
+    if (error.isEmpty())
+        error = DatabaseHelper::createTables(db);
+    if (!error.isEmpty()) {
+        sqlite3_close_v2(db);
+        return DbResult<sqlite3*>::fail(error);
+    }
+    return DbResult<sqlite3*>::of(db);
+}
+
+template <typename T>
+QFuture<T> readyFuture(T value)
+{
+    QPromise<T> promise;
+    QFuture<T> future = promise.future();
+    promise.start();
+    promise.addResult(std::move(value));
+    promise.finish();
+    return future;
+}
+
+// Read operations that never fail: any error becomes the empty value.
+template <typename T>
+T valueOrEmpty(const DbResult<T>& result)
+{
+    return result.ok() ? result.value : T{};
+}
+
+} // namespace
+
+DatabaseHelper& DatabaseHelper::instance()
+{
+    static DatabaseHelper helper;
+    return helper;
+}
+
+DatabaseHelper::DatabaseHelper()
+    : d(std::make_unique<Private>())
+{
+    d->pool.setMaxThreadCount(1);
+    d->pool.setExpiryTimeout(-1);
+    d->pool.setObjectName(QStringLiteral("vantel-database"));
+}
+
+DatabaseHelper::~DatabaseHelper()
+{
+    // Let queued writes finish; then no thread uses the connection any more.
+    d->pool.waitForDone();
+    if (d->db)
+        sqlite3_close_v2(d->db);
+    d->db = nullptr;
+}
+
+QThreadPool* DatabaseHelper::pool()
+{
+    return &d->pool;
+}
+
+QString DatabaseHelper::databasePath()
+{
+    const QString profile = qEnvironmentVariable("USERPROFILE");
+    const QString relative = QStringLiteral("Desktop/vantel_database.db");
+    if (profile.isEmpty())
+        return relative;
+    return QDir(profile).filePath(relative);
+}
+
+const QStringList& DatabaseHelper::tableNames()
+{
+    static const QStringList names{QStringLiteral("druglist"), QStringLiteral("custom_druglist"),
+                                   QStringLiteral("stock"), QStringLiteral("receipts")};
+    return names;
+}
+
+QString DatabaseHelper::createTables(sqlite3* db)
+{
+    for (const QString& sql : schemaStatements()) {
+        const QString error = execSql(db, sql);
+        if (!error.isEmpty())
+            return error;
+    }
+    return {};
+}
+
+DbResult<sqlite3*> DatabaseHelper::database()
+{
+    // Runs only on the single database thread, so no second opening can start meanwhile.
+    if (d->db)
+        return DbResult<sqlite3*>::of(d->db);
+    DbResult<sqlite3*> opened = openFile(databasePath());
+    if (opened.ok()) {
+        d->db = opened.value;
+        ++d->openCount;
+    }
+    return opened;
+}
+
+QString DatabaseHelper::resetConnectionOnDbThread(sqlite3** db)
+{
+    if (d->db)
+        sqlite3_close_v2(d->db);
+    d->db = nullptr;
+    DbResult<sqlite3*> reopened = database();
+    if (db)
+        *db = reopened.ok() ? reopened.value : nullptr;
+    return reopened.error;
+}
+
+void DatabaseHelper::closeForTests()
+{
+    dbthread::run(pool(), [this] {
+        if (d->db)
+            sqlite3_close_v2(d->db);
+        d->db = nullptr;
+    }).waitForFinished();
+    d->pool.waitForDone();
+    d->openCount = 0;
+    d->csvAssetPath = Private::defaultCsvAssetPath();
+    Statement::failNthStepForTests(0);
+}
+
+int DatabaseHelper::openCountForTests() const
+{
+    return d->openCount.load();
+}
+
+// ---- catalogue ----
+
+QFuture<QList<MedicineModel>> DatabaseHelper::searchMedicines(const QString& query)
+{
+    const catalogue::SearchTerms terms = catalogue::SearchTerms::from(query);
+    if (terms.trimmed.isEmpty())
+        return readyFuture(QList<MedicineModel>{});
+    return dbthread::run(pool(), [this, terms] {
+        const DbResult<sqlite3*> db = database();
+        return db.ok() ? valueOrEmpty(catalogue::search(db.value, terms)) : QList<MedicineModel>{};
+    });
+}
+
+QFuture<QList<MedicineModel>> DatabaseHelper::getPaginatedMedicines(qint64 offset, const QString& query)
+{
+    const catalogue::SearchTerms terms = catalogue::SearchTerms::from(query);
+    return dbthread::run(pool(), [this, offset, terms] {
+        const DbResult<sqlite3*> db = database();
+        return db.ok() ? valueOrEmpty(catalogue::page(db.value, offset, terms)) : QList<MedicineModel>{};
+    });
+}
+
+QFuture<qint64> DatabaseHelper::getFilteredMedicinesCount(const QString& query)
+{
+    const catalogue::SearchTerms terms = catalogue::SearchTerms::from(query);
+    return dbthread::run(pool(), [this, terms] {
+        const DbResult<sqlite3*> db = database();
+        return db.ok() ? valueOrEmpty(catalogue::filteredCount(db.value, terms)) : qint64(0);
+    });
+}
+
+QFuture<qint64> DatabaseHelper::getTotalMedicinesCount()
+{
+    return dbthread::run(pool(), [this] {
+        const DbResult<sqlite3*> db = database();
+        return db.ok() ? valueOrEmpty(catalogue::totalCount(db.value)) : qint64(0);
+    });
+}
+
+QFuture<QList<MedicineModel>> DatabaseHelper::getUses(const QString& term)
+{
+    return dbthread::run(pool(), [this, term] {
+        const DbResult<sqlite3*> db = database();
+        return db.ok() ? valueOrEmpty(catalogue::uses(db.value, term)) : QList<MedicineModel>{};
+    });
+}
+
+QFuture<QList<QVariantMap>> DatabaseHelper::getMapsCalculate(const QString& query)
+{
+    const catalogue::SearchTerms terms = catalogue::SearchTerms::from(query);
+    return dbthread::run(pool(), [this, terms] {
+        const DbResult<sqlite3*> db = database();
+        return db.ok() ? valueOrEmpty(catalogue::mapsCalculate(db.value, terms)) : QList<QVariantMap>{};
+    });
+}
+
+QFuture<DbResult<std::optional<MedicineModel>>> DatabaseHelper::getMedicineById(qint64 id, qint64 originalId)
+{
+    return withDatabase<std::optional<MedicineModel>>(
+        [id, originalId](sqlite3* db) { return catalogue::byId(db, id, originalId); });
+}
+
+QFuture<DbResult<qint64>> DatabaseHelper::insertCustomMedicine(const MedicineModel& record)
+{
+    return withDatabase<qint64>([record](sqlite3* db) { return catalogue::insertCustom(db, record); });
+}
+
+QFuture<DbResult<qint64>> DatabaseHelper::updateMedicine(const MedicineModel& record)
+{
+    return withDatabase<qint64>([record](sqlite3* db) { return catalogue::update(db, record); });
+}
+
+QFuture<DbResult<qint64>> DatabaseHelper::deleteMedicine(qint64 id, qint64 originalId)
+{
+    return withDatabase<qint64>(
+        [id, originalId](sqlite3* db) { return catalogue::remove(db, id, originalId); });
+}

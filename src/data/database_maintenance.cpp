@@ -1,0 +1,202 @@
+// DatabaseHelper: invoices, emptying tables, and the backup copy.
+#include "data/catalogue_queries.h"
+#include "data/database_helper.h"
+#include "data/database_helper_private.h"
+#include "data/statement.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QTemporaryFile>
+#include <filesystem>
+#include <sqlite3.h>
+#include <system_error>
+
+namespace {
+
+const QStringList& receiptColumns()
+{
+    static const QStringList columns{
+        QStringLiteral("id"),   QStringLiteral("items"), QStringLiteral("cost"),
+        QStringLiteral("customer_id"), QStringLiteral("customer"), QStringLiteral("user"),
+        QStringLiteral("date"), QStringLiteral("uid"),   QStringLiteral("readable_date")};
+    return columns;
+}
+
+const QString kBackupMissing = QStringLiteral("خطأ: ملف قاعدة البيانات الأصلي غير موجود على سطح المكتب!");
+const QString kBackupDone = QStringLiteral("تم إنشاء النسخة الاحتياطية بنجاح باسم:\n");
+const QString kBackupFailed = QStringLiteral("فشل عمل النسخة الاحتياطية: ");
+
+std::filesystem::path fsPath(const QString& path)
+{
+    return std::filesystem::path(QDir::toNativeSeparators(path).toStdU16String());
+}
+
+// Copies every page of `source` into a new database file at `target` with SQLite's online
+// backup, which reads one consistent snapshot even while the source connection stays open.
+QString copyDatabase(sqlite3* source, const QString& target)
+{
+    sqlite3* dest = nullptr;
+    if (sqlite3_open_v2(target.toUtf8().constData(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr)
+        != SQLITE_OK) {
+        const QString error = dest ? QString::fromUtf8(sqlite3_errmsg(dest))
+                                   : QStringLiteral("out of memory");
+        sqlite3_close_v2(dest);
+        return error;
+    }
+    QString error;
+    sqlite3_backup* backup = sqlite3_backup_init(dest, "main", source, "main");
+    if (!backup) {
+        error = QString::fromUtf8(sqlite3_errmsg(dest));
+    } else {
+        const int rc = sqlite3_backup_step(backup, -1);
+        sqlite3_backup_finish(backup);
+        if (rc != SQLITE_DONE)
+            error = QString::fromUtf8(sqlite3_errstr(rc));
+    }
+    if (sqlite3_close(dest) != SQLITE_OK && error.isEmpty())
+        error = QString::fromUtf8(sqlite3_errmsg(dest));
+    return error;
+}
+
+} // namespace
+
+// ---- invoices ----
+
+QFuture<DbResult<qint64>> DatabaseHelper::insertReceipt(const QVariantMap& record)
+{
+    // Column names go into the statement text, so only the table's own nine are accepted.
+    for (auto it = record.constBegin(); it != record.constEnd(); ++it) {
+        if (!receiptColumns().contains(it.key()))
+            return dbthread::run(pool(), [key = it.key()] {
+                return DbResult<qint64>::fail(QStringLiteral("عمود غير معروف في جدول الفواتير: ") + key);
+            });
+    }
+    return withDatabase<qint64>([record](sqlite3* db) {
+        QString sql;
+        QVariantList args;
+        if (record.isEmpty()) {
+            sql = QStringLiteral("INSERT INTO receipts DEFAULT VALUES");
+        } else {
+            QStringList marks;
+            for (auto it = record.constBegin(); it != record.constEnd(); ++it) {
+                marks << QStringLiteral("?");
+                args << it.value();
+            }
+            sql = QStringLiteral("INSERT INTO receipts (%1) VALUES (%2)")
+                      .arg(record.keys().join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
+        }
+        const DbResult<qint64> done = catalogue::execChanges(db, sql, args);
+        if (!done.ok())
+            return done;
+        return DbResult<qint64>::of(sqlite3_last_insert_rowid(db));
+    });
+}
+
+QFuture<DbResult<QList<QVariantMap>>> DatabaseHelper::getAllReceipts()
+{
+    return withDatabase<QList<QVariantMap>>([](sqlite3* db) {
+        return catalogue::queryMaps(db, QStringLiteral("SELECT * FROM receipts ORDER BY id DESC"));
+    });
+}
+
+QFuture<DbResult<qint64>> DatabaseHelper::deleteReceipt(qint64 id)
+{
+    return withDatabase<qint64>([id](sqlite3* db) {
+        return catalogue::execChanges(db, QStringLiteral("DELETE FROM receipts WHERE id = ?"), {id});
+    });
+}
+
+// ---- emptying tables ----
+
+QFuture<DbResult<bool>> DatabaseHelper::clearSpecificTable(const QString& name)
+{
+    // The name becomes part of the statement text: anything but the four tables is refused here.
+    if (!tableNames().contains(name))
+        return dbthread::run(pool(), [name] {
+            return DbResult<bool>::fail(QStringLiteral("اسم جدول غير معروف: ") + name);
+        });
+    return withDatabase<bool>([this, name](sqlite3* db) {
+        QString error = execSql(db, QStringLiteral("DROP TABLE IF EXISTS %1;").arg(name));
+        if (error.isEmpty())
+            error = createTables(db);
+        if (error.isEmpty())
+            error = resetConnectionOnDbThread(&db);
+        return error.isEmpty() ? DbResult<bool>::of(true) : DbResult<bool>::fail(error);
+    });
+}
+
+QFuture<DbResult<bool>> DatabaseHelper::clearAllTablesCompletely()
+{
+    return withDatabase<bool>([this](sqlite3* db) {
+        QString error;
+        for (const QString& table : tableNames()) {
+            error = execSql(db, QStringLiteral("DROP TABLE IF EXISTS %1;").arg(table));
+            if (!error.isEmpty())
+                return DbResult<bool>::fail(error);
+        }
+        error = createTables(db);
+        if (error.isEmpty())
+            error = resetConnectionOnDbThread(&db);
+        return error.isEmpty() ? DbResult<bool>::of(true) : DbResult<bool>::fail(error);
+    });
+}
+
+// ---- backup ----
+
+QFuture<QString> DatabaseHelper::backupDatabase(const QString& folder)
+{
+    // On the database thread: no write of ours can be half done while the pages are copied.
+    return dbthread::run(pool(), [this, folder]() -> QString {
+        const QString sourcePath = databasePath();
+        if (!QFileInfo::exists(sourcePath))
+            return kBackupMissing;
+
+        const QString stamp =
+            QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
+        const QString fileName = QStringLiteral("vantel_backup_") + stamp + QStringLiteral(".db");
+        const QString target = QDir(folder).filePath(fileName);
+
+        // The held connection when there is one; otherwise a read-only one, so that a backup
+        // never builds tables or changes the version of the file it copies.
+        sqlite3* source = d->db;
+        sqlite3* own = nullptr;
+        if (!source) {
+            if (sqlite3_open_v2(sourcePath.toUtf8().constData(), &own, SQLITE_OPEN_READONLY, nullptr)
+                != SQLITE_OK) {
+                const QString error = own ? QString::fromUtf8(sqlite3_errmsg(own))
+                                          : QStringLiteral("out of memory");
+                sqlite3_close_v2(own);
+                return kBackupFailed + error;
+            }
+            sqlite3_busy_timeout(own, 5000);
+            source = own;
+        }
+
+        // Written next to the final name and renamed over it, so a failed copy never leaves a
+        // broken file under the backup name and an older copy of the same second is replaced whole.
+        QTemporaryFile part(QDir(folder).filePath(QStringLiteral("vantel_backup_XXXXXX.part")));
+        QString error;
+        if (!part.open()) {
+            error = part.errorString();
+        } else {
+            part.close();
+            error = copyDatabase(source, part.fileName());
+            QFile::setPermissions(part.fileName(), QFileInfo(sourcePath).permissions());
+        }
+        if (own)
+            sqlite3_close_v2(own);
+        if (error.isEmpty()) {
+            std::error_code ec;
+            std::filesystem::rename(fsPath(part.fileName()), fsPath(target), ec);
+            if (ec)
+                error = QString::fromStdString(ec.message());
+        }
+        if (!error.isEmpty())
+            return kBackupFailed + error;
+        return kBackupDone + fileName;
+    });
+}

@@ -1,0 +1,192 @@
+#include "data/statement.h"
+
+#include <QByteArray>
+#include <QMetaType>
+#include <atomic>
+
+namespace {
+
+// Steps left until the injected failure; 0 means no injection. Process-wide on purpose: the
+// statement that fails runs on the database thread while the test sets the seam on its own.
+std::atomic<int> g_stepsUntilFailure{0};
+
+bool takeInjectedFailure()
+{
+    int current = g_stepsUntilFailure.load();
+    while (current > 0) {
+        if (g_stepsUntilFailure.compare_exchange_weak(current, current - 1))
+            return current == 1;
+    }
+    return false;
+}
+
+} // namespace
+
+Statement::Statement(sqlite3* db, const QString& sql)
+    : _db(db)
+{
+    if (!db) {
+        _error = QStringLiteral("no open database connection");
+        return;
+    }
+    const QByteArray text = sql.toUtf8();
+    const int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &_stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        setError("prepare");
+        sqlite3_finalize(_stmt);
+        _stmt = nullptr;
+    } else if (!_stmt) {
+        // Only white space or a comment: nothing to run, which is a caller error here.
+        _error = QStringLiteral("empty statement");
+    }
+}
+
+Statement::~Statement()
+{
+    if (_stmt)
+        sqlite3_finalize(_stmt);
+}
+
+void Statement::setError(const char* what)
+{
+    const char* msg = _db ? sqlite3_errmsg(_db) : "no connection";
+    _error = QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromUtf8(msg));
+}
+
+Statement& Statement::bind(int index, const QVariant& value)
+{
+    if (!_stmt || !ok())
+        return *this;
+    int rc = SQLITE_OK;
+    if (value.isNull()) {
+        rc = sqlite3_bind_null(_stmt, index);
+    } else {
+        switch (value.typeId()) {
+        case QMetaType::Bool:
+        case QMetaType::Char:
+        case QMetaType::SChar:
+        case QMetaType::UChar:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            rc = sqlite3_bind_int64(_stmt, index, value.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(_stmt, index, value.toDouble());
+            break;
+        default: {
+            const QByteArray text = value.toString().toUtf8();
+            // A non-null pointer even for "": SQLite reads a null pointer as NULL, not as empty text.
+            rc = sqlite3_bind_text64(_stmt, index, text.isNull() ? "" : text.constData(),
+                                     sqlite3_uint64(text.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+            break;
+        }
+        }
+    }
+    if (rc != SQLITE_OK)
+        setError("bind");
+    return *this;
+}
+
+bool Statement::step()
+{
+    if (!_stmt || !ok())
+        return false;
+    if (takeInjectedFailure()) {
+        _error = QStringLiteral("step: injected failure");
+        return false;
+    }
+    const int rc = sqlite3_step(_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc != SQLITE_DONE)
+        setError("step");
+    return false;
+}
+
+bool Statement::exec()
+{
+    while (step()) {
+    }
+    return ok();
+}
+
+void Statement::reset()
+{
+    if (!_stmt)
+        return;
+    sqlite3_reset(_stmt);
+    _error.clear();
+}
+
+int Statement::columnCount() const
+{
+    return _stmt ? sqlite3_column_count(_stmt) : 0;
+}
+
+QString Statement::columnName(int i) const
+{
+    return _stmt ? QString::fromUtf8(sqlite3_column_name(_stmt, i)) : QString();
+}
+
+QVariant Statement::value(int i) const
+{
+    return _stmt ? columnValue(_stmt, i) : QVariant();
+}
+
+qint64 Statement::int64(int i) const
+{
+    return _stmt ? sqlite3_column_int64(_stmt, i) : 0;
+}
+
+QVariantMap Statement::rowMap() const
+{
+    QVariantMap row;
+    const int n = columnCount();
+    for (int i = 0; i < n; ++i)
+        row.insert(columnName(i), columnValue(_stmt, i));
+    return row;
+}
+
+QVariant Statement::columnValue(sqlite3_stmt* stmt, int i)
+{
+    switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_INTEGER:
+        return QVariant::fromValue<qlonglong>(sqlite3_column_int64(stmt, i));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, i));
+    case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+        const int bytes = sqlite3_column_bytes(stmt, i);
+        // Empty text stays text (an empty, non-null QString), never NULL.
+        QString s = QString::fromUtf8(text, bytes);
+        if (s.isNull())
+            s = QLatin1String("");
+        return QVariant(s);
+    }
+    case SQLITE_BLOB: {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, i));
+        return QVariant(QByteArray(data, sqlite3_column_bytes(stmt, i)));
+    }
+    default:
+        return QVariant();
+    }
+}
+
+void Statement::failNthStepForTests(int n)
+{
+    g_stepsUntilFailure.store(n > 0 ? n : 0);
+}
+
+QString execSql(sqlite3* db, const QString& sql)
+{
+    Statement st(db, sql);
+    st.exec();
+    return st.error();
+}

@@ -1,0 +1,182 @@
+#include "support/test_profile.h"
+
+#include "data/statement.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
+#include <sqlite3.h>
+
+namespace {
+
+void setSettingsFolder(const QString& folder)
+{
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
+}
+
+// Runs `work` on the application's connection and waits for it.
+template <typename T>
+DbResult<T> onDatabase(std::function<DbResult<T>(sqlite3*)> work)
+{
+    return DatabaseHelper::instance().withDatabase<T>(std::move(work)).result();
+}
+
+DbResult<QList<QVariantMap>> collect(sqlite3* db, const QString& sql, const QVariantList& args)
+{
+    Statement st(db, sql);
+    for (int i = 0; i < args.size(); ++i)
+        st.bind(i + 1, args.at(i));
+    QList<QVariantMap> rows;
+    while (st.step())
+        rows << st.rowMap();
+    if (!st.ok())
+        return DbResult<QList<QVariantMap>>::fail(st.error());
+    return DbResult<QList<QVariantMap>>::of(rows);
+}
+
+} // namespace
+
+TestProfile::TestProfile()
+{
+    if (qEnvironmentVariableIsSet("USERPROFILE"))
+        _previousProfile = qgetenv("USERPROFILE");
+    qputenv("USERPROFILE", QDir::toNativeSeparators(_dir.path()).toLocal8Bit());
+    QStandardPaths::setTestModeEnabled(true);
+    setSettingsFolder(_dir.filePath(QStringLiteral("settings")));
+    QSettings settings;
+    settings.clear();
+    settings.sync();
+}
+
+TestProfile::~TestProfile()
+{
+    DatabaseHelper::instance().closeForTests();
+    if (_previousProfile)
+        qputenv("USERPROFILE", *_previousProfile);
+    else
+        qunsetenv("USERPROFILE");
+    setSettingsFolder(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+}
+
+QString TestProfile::desktopPath() const
+{
+    return _dir.filePath(QStringLiteral("Desktop"));
+}
+
+QString TestProfile::databasePath() const
+{
+    return DatabaseHelper::databasePath();
+}
+
+namespace testdb {
+
+QString exec(const QString& sql, const QVariantList& args)
+{
+    return onDatabase<bool>([&](sqlite3* db) {
+               const DbResult<QList<QVariantMap>> r = collect(db, sql, args);
+               return r.ok() ? DbResult<bool>::of(true) : DbResult<bool>::fail(r.error);
+           })
+        .error;
+}
+
+QList<QVariantMap> query(const QString& sql, const QVariantList& args, QString* error)
+{
+    const DbResult<QList<QVariantMap>> r =
+        onDatabase<QList<QVariantMap>>([&](sqlite3* db) { return collect(db, sql, args); });
+    if (error)
+        *error = r.error;
+    return r.value;
+}
+
+qint64 scalar(const QString& sql, const QVariantList& args)
+{
+    const QList<QVariantMap> rows = query(sql, args);
+    if (rows.isEmpty() || rows.first().isEmpty())
+        return 0;
+    return rows.first().first().toLongLong();
+}
+
+QString insertRows(const QString& table, const QList<ColumnList>& rows)
+{
+    return onDatabase<bool>([&](sqlite3* db) {
+               QString error = execSql(db, QStringLiteral("BEGIN"));
+               for (const ColumnList& row : rows) {
+                   if (!error.isEmpty())
+                       break;
+                   QStringList names, marks;
+                   QVariantList args;
+                   for (const auto& [name, value] : row) {
+                       names << name;
+                       marks << QStringLiteral("?");
+                       args << value;
+                   }
+                   const QString sql = names.isEmpty()
+                       ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                       : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                             .arg(table, names.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
+                   error = collect(db, sql, args).error;
+               }
+               error = error.isEmpty() ? execSql(db, QStringLiteral("COMMIT")) : error;
+               if (!sqlite3_get_autocommit(db))
+                   execSql(db, QStringLiteral("ROLLBACK"));
+               return error.isEmpty() ? DbResult<bool>::of(true) : DbResult<bool>::fail(error);
+           })
+        .error;
+}
+
+QString insertMedicines(const QString& table, const QList<MedicineModel>& records)
+{
+    QList<ColumnList> rows;
+    for (const MedicineModel& r : records)
+        rows << r.toMap();
+    return insertRows(table, rows);
+}
+
+MedicineModel medicine(const QString& name, std::optional<qint64> soldTimes, const QString& arabic,
+                       const QString& barcode)
+{
+    MedicineModel m;
+    m.name = name;
+    m.sold_times = soldTimes;
+    if (!arabic.isNull())
+        m.arabic = arabic;
+    if (!barcode.isNull())
+        m.barcode = barcode;
+    return m;
+}
+
+QString execFile(const QString& file, const QString& sql)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr)
+        != SQLITE_OK) {
+        const QString error = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_close_v2(db);
+        return error;
+    }
+    QString error;
+    char* message = nullptr;
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK)
+        error = QString::fromUtf8(message);
+    sqlite3_free(message);
+    sqlite3_close_v2(db);
+    return error;
+}
+
+QList<QVariantMap> queryFile(const QString& file, const QString& sql, QString* error)
+{
+    sqlite3* db = nullptr;
+    DbResult<QList<QVariantMap>> r;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        r = DbResult<QList<QVariantMap>>::fail(QString::fromUtf8(sqlite3_errmsg(db)));
+    else
+        r = collect(db, sql, {});
+    sqlite3_close_v2(db);
+    if (error)
+        *error = r.error;
+    return r.value;
+}
+
+} // namespace testdb

@@ -1,0 +1,115 @@
+// ctest-label: unit
+// The RAII statement wrapper on an in-memory database: binding, reading back, errors, fault seam.
+#include "data/statement.h"
+
+#include <QtTest>
+
+class TestStatement : public QObject {
+    Q_OBJECT
+    sqlite3* _db = nullptr;
+
+private slots:
+    void init()
+    {
+        QCOMPARE(sqlite3_open(":memory:", &_db), SQLITE_OK);
+        QCOMPARE(execSql(_db, "CREATE TABLE t (v)"), QString());
+    }
+    void cleanup()
+    {
+        Statement::failNthStepForTests(0);
+        sqlite3_close(_db);
+        _db = nullptr;
+    }
+
+    void bindsEachKind_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("storedAs");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("null") << QVariant() << "null" << "";
+        QTest::newRow("qlonglong") << QVariant::fromValue<qlonglong>(Q_INT64_C(9007199254740993)) << "integer"
+                                   << "9007199254740993";
+        QTest::newRow("int") << QVariant(-3) << "integer" << "-3";
+        QTest::newRow("uint") << QVariant(4000000000u) << "integer" << "4000000000";
+        QTest::newRow("bool") << QVariant(true) << "integer" << "1";
+        QTest::newRow("double") << QVariant(0.1) << "real" << "0.1";
+        QTest::newRow("text") << QVariant(QString("بانادول 500")) << "text" << "بانادول 500";
+        QTest::newRow("empty text") << QVariant(QString("")) << "text" << "";
+        QTest::newRow("null QString is text") << QVariant(QString()) << "text" << "";
+    }
+
+    void bindsEachKind()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, storedAs);
+        QFETCH(QString, text);
+        Statement insert(_db, "INSERT INTO t VALUES (?)");
+        QVERIFY(insert.bind(1, value).exec());
+
+        Statement read(_db, "SELECT typeof(v) AS kind, CAST(v AS TEXT) AS txt, v FROM t");
+        QVERIFY(read.step());
+        QCOMPARE(read.value(0).toString(), storedAs);
+        QCOMPARE(read.value(1).toString(), text);
+        QCOMPARE(read.value(2).isNull(), storedAs == "null");
+    }
+
+    void readsEachKind()
+    {
+        Statement st(_db, "SELECT 7 AS i, 2.5 AS r, 'x' AS s, '' AS e, x'0102' AS b, NULL AS n");
+        QVERIFY(st.step());
+        QCOMPARE(st.columnCount(), 6);
+        QCOMPARE(st.columnName(2), QString("s"));
+        QCOMPARE(st.value(0).typeId(), QMetaType::LongLong);
+        QCOMPARE(st.value(1).typeId(), QMetaType::Double);
+        QCOMPARE(st.value(2).typeId(), QMetaType::QString);
+        QCOMPARE(st.value(3).typeId(), QMetaType::QString);
+        QVERIFY(!st.value(3).isNull());
+        QCOMPARE(st.value(4).toByteArray(), QByteArray("\x01\x02"));
+        QVERIFY(st.value(5).isNull());
+        QCOMPARE(st.int64(0), 7);
+
+        const QVariantMap row = st.rowMap();
+        QCOMPARE(row.keys(), (QStringList{"b", "e", "i", "n", "r", "s"}));
+        QVERIFY(!st.step());
+        QVERIFY(st.ok());
+    }
+
+    void errorsAreValues()
+    {
+        Statement bad(_db, "SELEC 1");
+        QVERIFY(!bad.ok());
+        QVERIFY2(bad.error().contains("syntax error"), qPrintable(bad.error()));
+        QVERIFY(!bad.step());
+        QVERIFY(!bad.bind(1, 1).exec());
+
+        QVERIFY(execSql(_db, "INSERT INTO missing VALUES (1)").contains("no such table"));
+        Statement none(nullptr, "SELECT 1");
+        QVERIFY(!none.ok());
+        QVERIFY(!Statement(_db, "   ").ok());
+    }
+
+    void resetRunsAgain()
+    {
+        Statement insert(_db, "INSERT INTO t VALUES (?)");
+        QVERIFY(insert.bind(1, 1).exec());
+        insert.reset();
+        QVERIFY(insert.bind(1, 2).exec());
+        Statement count(_db, "SELECT COUNT(*) FROM t");
+        QVERIFY(count.step());
+        QCOMPARE(count.int64(0), 2);
+    }
+
+    void injectedFailureHitsTheNthStep()
+    {
+        Statement::failNthStepForTests(2);
+        QCOMPARE(execSql(_db, "INSERT INTO t VALUES (1)"), QString());
+        QVERIFY(execSql(_db, "INSERT INTO t VALUES (2)").contains("injected"));
+        QCOMPARE(execSql(_db, "INSERT INTO t VALUES (3)"), QString());
+        Statement count(_db, "SELECT group_concat(v) FROM t");
+        QVERIFY(count.step());
+        QCOMPARE(count.value(0).toString(), QString("1,3"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStatement)
+#include "tst_statement.moc"
