@@ -1,14 +1,15 @@
 // ctest-label: unit
 #include "services/auth_storage.h"
-#include "support/preferences_sandbox.h"
+#include "support/test_profile.h"
 #include "util/debug_log.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 #include <QTest>
 
-#include <memory>
+#include <optional>
 
 namespace {
 const QString noUpdateYet = QStringLiteral("لم يتم التحديث بعد");
@@ -17,7 +18,7 @@ const QString generalBrowser = QStringLiteral("مستعرض عام");
 // Puts a folder where the preferences file belongs, so the store can neither be read nor written.
 void breakSettingsFile()
 {
-    const QString file = PreferencesSandbox::settingsFile();
+    const QString file = QSettings().fileName();
     QFile::remove(file);
     QVERIFY(QDir().mkpath(file));
 }
@@ -27,6 +28,7 @@ class TestAuthStorage : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -42,13 +44,20 @@ private slots:
 
 private:
     AuthStorage& storage() { return AuthStorage::instance(); }
-    std::unique_ptr<PreferencesSandbox> _sandbox;
+    std::optional<TestProfile> _profile;
 };
+
+void TestAuthStorage::initTestCase()
+{
+    // The preferences store is found by these names, as in the application.
+    QCoreApplication::setOrganizationName(u"Vantel"_qs);
+    QCoreApplication::setApplicationName(u"Vantel Desktop"_qs);
+}
 
 void TestAuthStorage::init()
 {
-    _sandbox = std::make_unique<PreferencesSandbox>();
-    QVERIFY(_sandbox->isValid());
+    _profile.emplace();
+    QVERIFY(_profile->isValid());
     storage().resetForTests();
     debuglog::startCapture();
 }
@@ -56,7 +65,7 @@ void TestAuthStorage::init()
 void TestAuthStorage::cleanup()
 {
     storage().resetForTests();
-    _sandbox.reset();
+    _profile.reset();
 }
 
 void TestAuthStorage::defaultsBeforeAndAfterInit()

@@ -18,13 +18,44 @@ namespace startup {
 
 namespace {
 
+// Qt's Arabic catalogue minus the network module: its error texts only reach the debug log,
+// whose lines stay in English.
+class ControlsTranslator : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+
+    QString translate(const char* context, const char* sourceText, const char* disambiguation,
+                      int n) const override
+    {
+        if (context && isNetworkContext(QLatin1String(context)))
+            return {};
+        return QTranslator::translate(context, sourceText, disambiguation, n);
+    }
+
+private:
+    static bool isNetworkContext(QLatin1String context)
+    {
+        static const QLatin1String prefixes[] = {
+            QLatin1String("QAbstractSocket"), QLatin1String("QDnsLookup"), QLatin1String("QDtls"),
+            QLatin1String("QHostInfo"),       QLatin1String("QHttp"),      QLatin1String("QLocalS"),
+            QLatin1String("QNativeSocket"),   QLatin1String("QNetwork"),   QLatin1String("QOcsp"),
+            QLatin1String("QSctp"),           QLatin1String("QSocks5"),    QLatin1String("QSsl"),
+            QLatin1String("QTcp"),            QLatin1String("QUdp"),
+        };
+        for (const QLatin1String& prefix : prefixes)
+            if (context.startsWith(prefix))
+                return true;
+        return false;
+    }
+};
+
 // Qt's own Arabic texts for its built-in controls (standard buttons, dialogs, context menus).
 void installQtTranslations(QApplication& app)
 {
     static QPointer<QTranslator> installed;
     if (installed)
         return;
-    auto* translator = new QTranslator(&app);
+    auto* translator = new ControlsTranslator(&app);
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     if (!translator->load(QLocale(QLocale::Arabic, QLocale::UnitedArabEmirates), QStringLiteral("qtbase"),
                           QStringLiteral("_"), folder)) {

@@ -28,22 +28,31 @@ VantelApp::VantelApp(const RootFactory& makeRoot, QWidget* parent)
     fitToScreen();
 }
 
+namespace {
+// Title bar and borders drawn by the window manager around the client area.
+constexpr int frameWidth = 20;
+constexpr int frameHeight = 40;
+} // namespace
+
+QSize VantelApp::initialSize(const QSize& available)
+{
+    // 1280×720 where it fits; on a 1366×768 screen the taskbar and the frame leave less height.
+    return {std::clamp(available.width() - frameWidth, 1, preferredWidth),
+            std::clamp(available.height() - frameHeight, 1, preferredHeight)};
+}
+
+QSize VantelApp::minimumSizeFor(const QSize& available)
+{
+    // Never larger than the window that fits, so a small screen still shows all of it.
+    return initialSize(available).boundedTo(QSize(minimumWidth, minimumHeight));
+}
+
 void VantelApp::fitToScreen()
 {
-    // 1280×720 where it fits; on a 1366×768 screen the taskbar and the frame leave less height,
-    // so the window takes what is available and stays centred.
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen) {
-        setMinimumSize(minimumWidth, minimumHeight);
-        resize(preferredWidth, preferredHeight);
-        return;
-    }
-    const QRect available = screen->availableGeometry();
-    constexpr int frameAllowance = 40; // title bar and borders drawn by the window manager
-    const int maxWidth = std::max(1, available.width() - frameAllowance / 2);
-    const int maxHeight = std::max(1, available.height() - frameAllowance);
-    setMinimumSize(std::min(minimumWidth, maxWidth), std::min(minimumHeight, maxHeight));
-    const QSize size(std::min(preferredWidth, maxWidth), std::min(preferredHeight, maxHeight));
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+    setMinimumSize(minimumSizeFor(available.size()));
+    const QSize size = initialSize(available.size());
     resize(size);
     move(available.center() - QRect(QPoint(), size).center());
 }

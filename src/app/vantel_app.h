@@ -1,6 +1,7 @@
 #pragma once
 // The root window: one page stack whose root page is the main dashboard.
 #include <QMainWindow>
+#include <QSize>
 #include <functional>
 
 class PageStack;
@@ -17,6 +18,11 @@ public:
     static constexpr int minimumHeight = 640;
 
     explicit VantelApp(const RootFactory& makeRoot = {}, QWidget* parent = nullptr);
+
+    // Window size and minimum for a screen's available area (taskbar excluded), leaving room
+    // for the frame the window manager draws.
+    static QSize initialSize(const QSize& available);
+    static QSize minimumSizeFor(const QSize& available);
 
     PageStack* pageStack() const { return _pages; }
 

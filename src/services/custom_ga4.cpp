@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 // JSON string literal: quotes, backslash and control characters escaped; everything else
@@ -128,8 +130,10 @@ void CustomGA4::setTransferTimeoutForTests(int milliseconds)
 void CustomGA4::sendEvent(const QString& name, const EventParams& params)
 {
     if (_measurementId.isEmpty() || _apiSecret.isEmpty()) {
-        const char* missing = _measurementId.isEmpty() ? "measurement id" : "API secret";
-        debuglog::write(QStringLiteral("GA4: event \"%1\" not sent, the %2 is not configured")
+        const char* missing = _measurementId.isEmpty()
+            ? (_apiSecret.isEmpty() ? "measurement id and API secret are" : "measurement id is")
+            : "API secret is";
+        debuglog::write(QStringLiteral("GA4: event \"%1\" not sent, the %2 not configured")
                             .arg(name, QLatin1String(missing)));
         return;
     }

@@ -1,0 +1,497 @@
+#include "app/main_dashboard.h"
+
+#include "app/dashboard_pages.h"
+#include "app/quick_search_page.h"
+#include "app/screenshot_tour.h"
+#include "data/database_helper.h"
+#include "services/app_settings.h"
+#include "services/custom_ga4.h"
+#include "services/price_service.h"
+#include "ui/icons.h"
+#include "ui/theme.h"
+#include "util/async.h"
+#include "util/debug_log.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QDesktopServices>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+constexpr int sidebarWidth = 250;
+constexpr int quickSearchWidth = 500;
+const QColor sidebarText = Qt::white;
+const QColor sidebarIconIdle(0xBD, 0xBD, 0xBD);
+const QColor sidebarGreyText(0x9E, 0x9E, 0x9E);
+const QColor dividerOnSlate(0xFF, 0xFF, 0xFF, 0x1F);
+const QColor selectedHighlight(0xFF, 0xFF, 0xFF, 0x1A);
+const QColor hoverHighlight(0xFF, 0xFF, 0xFF, 0x0D);
+
+// One sidebar entry: icon and text on the slate, drawn so that the selected look (green, bold,
+// faint white highlight) does not depend on the platform style. It stays a real button, so it
+// takes keyboard focus and reports its text to screen readers.
+class SidebarEntry : public QAbstractButton {
+public:
+    SidebarEntry(const QString& icon, const QString& text, QWidget* parent)
+        : QAbstractButton(parent)
+        , _icon(icon)
+    {
+        setText(text);
+        setAccessibleName(text);
+        setCheckable(true);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setAttribute(Qt::WA_Hover);
+        setMinimumHeight(48);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override { return {sidebarWidth - 16, 48}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRect box = rect().adjusted(0, 2, 0, -2);
+        if (isChecked()) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(selectedHighlight);
+            p.drawRoundedRect(box, 8, 8);
+        } else if (underMouse() || hasFocus()) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(hoverHighlight);
+            p.drawRoundedRect(box, 8, 8);
+        }
+        const QColor iconColor = isChecked() ? theme::green : sidebarIconIdle;
+        const QColor textColor = isChecked() ? theme::green : sidebarText;
+
+        // Logical rectangles (left to right), mirrored for a right-to-left window.
+        const QRect iconRect(12, (height() - 24) / 2, 24, 24);
+        const QRect textRect(48, 0, width() - 56, height());
+        p.drawPixmap(QStyle::visualRect(layoutDirection(), rect(), iconRect),
+                     icons::pixmap(_icon, iconColor, 24));
+        QFont f = theme::font(10.5, isChecked());
+        p.setFont(f);
+        p.setPen(textColor);
+        const QRect visualText = QStyle::visualRect(layoutDirection(), rect(), textRect);
+        const QString shown = QFontMetrics(f).elidedText(text(), Qt::ElideRight, visualText.width());
+        p.drawText(visualText, Qt::AlignVCenter | Qt::AlignLeft, shown);
+    }
+
+private:
+    QString _icon;
+};
+
+QFrame* divider(Qt::Orientation orientation, const QColor& color, QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::NoFrame);
+    line->setAutoFillBackground(true);
+    QPalette pal = line->palette();
+    pal.setColor(QPalette::Window, color);
+    line->setPalette(pal);
+    if (orientation == Qt::Horizontal)
+        line->setFixedHeight(1);
+    else
+        line->setFixedWidth(1);
+    return line;
+}
+
+// One member of the message object: a text, or empty for missing/null; anything else is an error.
+bool messageField(const nlohmann::json& object, const char* key, QString& out, QString& error)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null()) {
+        out.clear();
+        return true;
+    }
+    if (!it->is_string()) {
+        error = QStringLiteral("member '%1' is %2, not a text")
+                    .arg(QString::fromLatin1(key), QString::fromLatin1(it->type_name()));
+        return false;
+    }
+    out = QString::fromStdString(it->get<std::string>());
+    return true;
+}
+
+} // namespace
+
+MainDashboard::MainDashboard(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("mainDashboard"));
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    // First in the row = the start edge: the right edge of the right-to-left window.
+    row->addWidget(_buildSidebar());
+    row->addWidget(divider(Qt::Vertical, QColor(0xE0, 0xE0, 0xE0), this));
+
+    _content = new QStackedWidget(this);
+    _content->setObjectName(QStringLiteral("contentArea"));
+    _content->setAutoFillBackground(true);
+    QPalette pal = _content->palette();
+    pal.setColor(QPalette::Window, theme::contentBg);
+    _content->setPalette(pal);
+    row->addWidget(_content, 1);
+
+    _quickSearchHolder = new QWidget(_content);
+    auto* centre = new QHBoxLayout(_quickSearchHolder);
+    centre->setContentsMargins(0, 0, 0, 0);
+    _quickSearch = new QuickSearchPage(*this, _quickSearchHolder);
+    _quickSearch->setFixedWidth(quickSearchWidth);
+    centre->addStretch(1);
+    centre->addWidget(_quickSearch);
+    centre->addStretch(1);
+    _content->addWidget(_quickSearchHolder);
+
+    installDashboardPages(*this);
+    _buildCurrentPage();
+}
+
+MainDashboard::~MainDashboard() = default;
+
+const QStringList& MainDashboard::pageTitles()
+{
+    static const QStringList titles{
+        QStringLiteral("فانتل (دليل الأدوية والبدائل)"),
+        QStringLiteral("إدارة دليل الأدوية والأصناف"),
+        QStringLiteral("حساب الروشتة"),
+        QStringLiteral("تحديث فوري للأسعار"),
+        QStringLiteral("قائمة زيادات الأسعار اليومية"),
+        QStringLiteral("دليل الاستعمالات الدوائية"),
+        QStringLiteral("تقرير الفواتير والمبيعات"),
+        QStringLiteral("الإعدادات والضبط"),
+    };
+    return titles;
+}
+
+const QStringList& MainDashboard::sidebarTexts()
+{
+    static const QStringList texts{
+        QStringLiteral("فانتل (الدليل)"),
+        QStringLiteral(" إدارة الأدوية/إضافة/تعديل"),
+        QStringLiteral("حساب الروشتة"),
+        QStringLiteral("تحديث فوري للأسعار"),
+        QStringLiteral("زيادات الأسعار اليومية"),
+        QStringLiteral("دليل الاستعمالات"),
+        QStringLiteral("تقرير الفواتير"),
+        QStringLiteral("الإعدادات والضبط"),
+    };
+    return texts;
+}
+
+const QStringList& MainDashboard::sidebarIcons()
+{
+    static const QStringList names{
+        QStringLiteral("search"),         QStringLiteral("inventory"),   QStringLiteral("calculate"),
+        QStringLiteral("cloud_download"), QStringLiteral("trending_up"), QStringLiteral("menu_book"),
+        QStringLiteral("bar_chart"),      QStringLiteral("settings"),
+    };
+    return names;
+}
+
+void MainDashboard::setPageFactory(int index, PageFactory factory)
+{
+    if (index < 1 || index >= pageCount)
+        return;
+    _factories[index] = std::move(factory);
+}
+
+QWidget* MainDashboard::_buildSidebar()
+{
+    auto* sidebar = new QWidget(this);
+    sidebar->setObjectName(QStringLiteral("sidebar"));
+    sidebar->setFixedWidth(sidebarWidth);
+    sidebar->setAutoFillBackground(true);
+    QPalette pal = sidebar->palette();
+    pal.setColor(QPalette::Window, theme::slate);
+    pal.setColor(QPalette::WindowText, sidebarText);
+    sidebar->setPalette(pal);
+
+    auto* column = new QVBoxLayout(sidebar);
+    column->setContentsMargins(0, 24, 0, 12);
+    column->setSpacing(0);
+
+    auto* sign = icons::label(QStringLiteral("local_pharmacy"), theme::green, 56, sidebar);
+    sign->setObjectName(QStringLiteral("pharmacySign"));
+    sign->setAlignment(Qt::AlignCenter);
+    column->addWidget(sign);
+    column->addSpacing(10);
+
+    auto* title = new QLabel(QStringLiteral("Vantel Desktop"), sidebar);
+    title->setObjectName(QStringLiteral("appTitleLabel"));
+    title->setAlignment(Qt::AlignCenter);
+    title->setFont(theme::font(15, true));
+    QPalette titlePal = title->palette();
+    titlePal.setColor(QPalette::WindowText, sidebarText);
+    title->setPalette(titlePal);
+    column->addWidget(title);
+    column->addSpacing(4);
+
+    _versionLabel = new QLabel(QStringLiteral("  v") + _version, sidebar);
+    _versionLabel->setObjectName(QStringLiteral("versionLabel"));
+    _versionLabel->setAlignment(Qt::AlignCenter);
+    _versionLabel->setFont(theme::font(8.5));
+    QPalette versionPal = _versionLabel->palette();
+    versionPal.setColor(QPalette::WindowText, sidebarGreyText);
+    _versionLabel->setPalette(versionPal);
+    column->addWidget(_versionLabel);
+    column->addSpacing(16);
+    column->addWidget(divider(Qt::Horizontal, dividerOnSlate, sidebar));
+    column->addSpacing(8);
+
+    auto* list = new QWidget;
+    list->setObjectName(QStringLiteral("sidebarList"));
+    list->setAutoFillBackground(false);
+    auto* entries = new QVBoxLayout(list);
+    entries->setContentsMargins(8, 0, 8, 0);
+    entries->setSpacing(2);
+    _entries = new QButtonGroup(this);
+    _entries->setExclusive(true);
+    for (int i = 0; i < pageCount; ++i)
+        entries->addWidget(_buildSidebarItem(sidebarIcons().at(i), sidebarTexts().at(i), i));
+    entries->addStretch(1);
+
+    auto* scroll = new QScrollArea(sidebar);
+    scroll->setObjectName(QStringLiteral("sidebarScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setWidget(list);
+    column->addWidget(scroll, 1);
+
+    column->addSpacing(8);
+    column->addWidget(divider(Qt::Horizontal, dividerOnSlate, sidebar));
+    return sidebar;
+}
+
+QAbstractButton* MainDashboard::_buildSidebarItem(const QString& icon, const QString& text, int index)
+{
+    auto* entry = new SidebarEntry(icon, text, nullptr);
+    entry->setObjectName(QStringLiteral("sidebarEntry%1").arg(index));
+    entry->setChecked(index == _selectedIndex);
+    _entries->addButton(entry, index);
+    connect(entry, &QAbstractButton::clicked, this, [this, index] { selectPage(index); });
+    return entry;
+}
+
+QWidget* MainDashboard::currentPage() const
+{
+    if (_selectedIndex == 0)
+        return _quickSearch;
+    return _page.data();
+}
+
+void MainDashboard::selectPage(int index)
+{
+    if (index < 0 || index >= pageCount)
+        return;
+    if (index != _selectedIndex) {
+        _selectedIndex = index;
+        _buildCurrentPage();
+        _rebuild();
+    }
+    _loadTotalMedicinesCount();
+    _logScreenView(pageTitles().at(index));
+}
+
+void MainDashboard::_buildCurrentPage()
+{
+    if (QAbstractButton* entry = _entries->button(_selectedIndex))
+        entry->setChecked(true);
+
+    // The page that was shown goes with all of its state; deferred, because the switch may be
+    // requested from inside that page (the instant update's completion callback).
+    if (_page) {
+        _content->removeWidget(_page);
+        _page->hide();
+        _page->deleteLater();
+        _page.clear();
+    }
+    if (_selectedIndex == 0) {
+        _content->setCurrentWidget(_quickSearchHolder);
+        return;
+    }
+    QWidget* page = nullptr;
+    if (const PageFactory& factory = _factories[_selectedIndex])
+        page = factory();
+    if (!page) {
+        auto* placeholder = new QLabel(pageTitles().at(_selectedIndex));
+        placeholder->setObjectName(QStringLiteral("placeholderPage"));
+        placeholder->setAlignment(Qt::AlignCenter);
+        placeholder->setFont(theme::font(16, true));
+        page = placeholder;
+    }
+    _page = page;
+    _content->addWidget(page);
+    _content->setCurrentWidget(page);
+}
+
+void MainDashboard::_rebuild()
+{
+    _versionLabel->setText(QStringLiteral("  v") + _version);
+    emit stateChanged();
+}
+
+void MainDashboard::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (_started)
+        return;
+    _started = true;
+    // Each started without waiting for the one before.
+    _loadTotalMedicinesCount();
+    _fetchServerMessage();
+    _initPackageInfo();
+    _logScreenView(pageTitles().at(0));
+    ScreenshotTour::startIfRequested(this);
+}
+
+void MainDashboard::_loadTotalMedicinesCount()
+{
+    DatabaseHelper& db = DatabaseHelper::instance();
+    vantel::onReady(db.getTotalMedicinesCount(), this, [this](qint64 count) {
+        if (count != 0) {
+            _storeTotalCount(count);
+            return;
+        }
+        debuglog::write(QStringLiteral("تنبيه: الدليل فارغ، جاري استيراد الأدوية تلقائياً لأول مرة..."));
+        _storeTotalCount(0);
+        vantel::onReady(DatabaseHelper::instance().importCsvData(), this, [this](const QString&) {
+            vantel::onReady(DatabaseHelper::instance().getTotalMedicinesCount(), this,
+                            [this](qint64 recount) { _storeTotalCount(recount); });
+        });
+    });
+}
+
+void MainDashboard::_storeTotalCount(qint64 count)
+{
+    _totalCount = count;
+    _rebuild();
+    emit totalCountLoaded(count);
+}
+
+void MainDashboard::_fetchServerMessage()
+{
+    priceservice::getMessage(this, [this](const ServiceAnswer& answer) {
+        // A status other than 200 is ignored; no status at all is a failed request.
+        if (answer.status != 0 && answer.status != 200)
+            return;
+        if (!answer.error.isEmpty() || answer.status == 0) {
+            debuglog::write(QStringLiteral("API Error: ")
+                            + (answer.error.isEmpty() ? QStringLiteral("no answer") : answer.error));
+            return;
+        }
+        // UTF-8 whatever the headers say.
+        const nlohmann::json body = nlohmann::json::parse(answer.body.begin(), answer.body.end(), nullptr, false);
+        if (body.is_discarded()) {
+            debuglog::write(QStringLiteral("API Error: FormatException: the message is not valid JSON"));
+            return;
+        }
+        if (!body.is_object()) {
+            debuglog::write(QStringLiteral("API Error: the message is a JSON %1, not an object")
+                                .arg(QString::fromLatin1(body.type_name())));
+            return;
+        }
+        QString title, link, title2, link2, error;
+        if (!messageField(body, "title", title, error) || !messageField(body, "url", link, error)
+            || !messageField(body, "title2", title2, error) || !messageField(body, "url2", link2, error)) {
+            debuglog::write(QStringLiteral("API Error: ") + error);
+            return;
+        }
+        _messageTitle = title;
+        _messageLink = link;
+        _secondMessageTitle = title2;
+        _secondMessageLink = link2;
+        _rebuild();
+    });
+}
+
+void MainDashboard::_initPackageInfo()
+{
+    const QString version = appsettings::appVersion().trimmed();
+    if (version.isEmpty()) {
+        debuglog::write(QStringLiteral("Error loading package info: the application carries no version"));
+        return;
+    }
+    _version = version;
+    _rebuild();
+}
+
+void MainDashboard::_logScreenView(const QString& title)
+{
+    analytics().sendEvent(QStringLiteral("page_view"),
+                          {{QStringLiteral("page_title"), title},
+                           {QStringLiteral("page_location"), QStringLiteral("app://vantel/") + title}});
+}
+
+void MainDashboard::_launchURL(const QString& link)
+{
+    // Only web links leave the program: a message from the network must not start local
+    // programs or open files through another scheme.
+    const QUrl url(link.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    const bool web = url.isValid() && !url.host().isEmpty()
+                     && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+    if (!web || !QDesktopServices::openUrl(url))
+        debuglog::write(QStringLiteral("Could not launch ") + link);
+}
+
+void MainDashboard::_onSearchChanged(const QString& text)
+{
+    _searchText = text;
+    const quint64 generation = ++_searchGeneration;
+    _rebuild();
+    vantel::onReady(DatabaseHelper::instance().searchMedicines(text), this,
+                    [this, generation](const QList<MedicineModel>& results) {
+                        // An answer for an older text never replaces what the field now asks for.
+                        if (generation != _searchGeneration)
+                            return;
+                        _searchResults = results;
+                        ++_resultsRevision;
+                        _rebuild();
+                    });
+}
+
+void MainDashboard::_clearSearch()
+{
+    ++_searchGeneration; // answers still under way belong to the text that is gone
+    _searchText.clear();
+    _searchResults.clear();
+    ++_resultsRevision;
+    _rebuild();
+}
+
+std::function<void()> MainDashboard::instantUpdateCallback()
+{
+    QPointer<MainDashboard> self(this);
+    return [self] {
+        if (self)
+            self->_onInstantUpdateCompleted();
+    };
+}
+
+void MainDashboard::_onInstantUpdateCompleted()
+{
+    if (_selectedIndex != 0) {
+        _selectedIndex = 0;
+        _buildCurrentPage();
+    }
+    _rebuild();
+    _loadTotalMedicinesCount();
+}

@@ -1,0 +1,110 @@
+#pragma once
+// The application's only top-level page: a sidebar with eight entries at the start edge and a
+// content area that holds exactly one page. It owns the state that outlives pages: the quick
+// search text and results, the catalogue count, the price service's message and the version.
+#include "data/medicine_model.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <array>
+#include <functional>
+
+class QAbstractButton;
+class QButtonGroup;
+class QLabel;
+class QStackedWidget;
+class QuickSearchPage;
+
+class MainDashboard : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int pageCount = 8;
+    // Builds a fresh page each time its entry is selected; the dashboard owns what it returns.
+    using PageFactory = std::function<QWidget*()>;
+
+    explicit MainDashboard(QWidget* parent = nullptr);
+    ~MainDashboard() override;
+
+    // Heading of page 0 and title of the page-view events, by index.
+    static const QStringList& pageTitles();
+    // Sidebar entry texts and their icon names, by index.
+    static const QStringList& sidebarTexts();
+    static const QStringList& sidebarIcons();
+
+    // Plugs the page of entry `index` (1 to 7) in; without a factory a placeholder shows the title.
+    void setPageFactory(int index, PageFactory factory);
+
+    // What a click on sidebar entry `index` does (also when it is already selected).
+    void selectPage(int index);
+    int selectedIndex() const { return _selectedIndex; }
+    // The page in the content area (the quick search page for index 0).
+    QWidget* currentPage() const;
+    QuickSearchPage* quickSearchPage() const { return _quickSearch; }
+
+    // The completion callback handed to the instant update page; safe to call after the
+    // dashboard is gone (it then does nothing).
+    std::function<void()> instantUpdateCallback();
+
+    // ---- state read by the quick search page ----
+    const QString& searchText() const { return _searchText; }
+    const QList<MedicineModel>& searchResults() const { return _searchResults; }
+    // Grows whenever the result list is replaced, so views reset only on real changes.
+    quint64 resultsRevision() const { return _resultsRevision; }
+    qint64 totalCount() const { return _totalCount; }
+    const QString& version() const { return _version; }
+    const QString& messageTitle() const { return _messageTitle; }
+    const QString& messageLink() const { return _messageLink; }
+    const QString& secondMessageTitle() const { return _secondMessageTitle; }
+    const QString& secondMessageLink() const { return _secondMessageLink; }
+
+signals:
+    // The state changed: whatever shows it rebuilds from it.
+    void stateChanged();
+    // A count load finished and stored its number (tests wait for it).
+    void totalCountLoaded(qint64 count);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    friend class QuickSearchPage;
+
+    QWidget* _buildSidebar();
+    QAbstractButton* _buildSidebarItem(const QString& icon, const QString& text, int index);
+    void _buildCurrentPage();
+    void _rebuild();
+
+    void _loadTotalMedicinesCount();
+    void _storeTotalCount(qint64 count);
+    void _fetchServerMessage();
+    void _initPackageInfo();
+    void _logScreenView(const QString& title);
+    void _launchURL(const QString& link);
+    void _onSearchChanged(const QString& text);
+    void _clearSearch();
+    void _onInstantUpdateCompleted();
+
+    int _selectedIndex = 0;
+    QList<MedicineModel> _searchResults;
+    QString _searchText;
+    quint64 _searchGeneration = 0;
+    quint64 _resultsRevision = 0;
+    qint64 _totalCount = 0;
+    QString _version = QStringLiteral("1.0.0");
+    QString _messageTitle;
+    QString _messageLink;
+    QString _secondMessageTitle;
+    QString _secondMessageLink;
+    bool _started = false;
+
+    std::array<PageFactory, pageCount> _factories;
+    QButtonGroup* _entries = nullptr;
+    QLabel* _versionLabel = nullptr;
+    QStackedWidget* _content = nullptr;
+    QWidget* _quickSearchHolder = nullptr;
+    QuickSearchPage* _quickSearch = nullptr;
+    QPointer<QWidget> _page; // the page of index 1 to 7 while one is shown
+};

@@ -1,0 +1,272 @@
+#include "app/quick_search_page.h"
+
+#include "app/main_dashboard.h"
+#include "pages/medication_page.h"
+#include "services/auth_storage.h"
+#include "ui/icons.h"
+#include "ui/result_card.h"
+#include "ui/theme.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSpacerItem>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+void setTextColor(QWidget* widget, const QColor& color)
+{
+    QPalette pal = widget->palette();
+    pal.setColor(QPalette::WindowText, color);
+    pal.setColor(QPalette::Text, color);
+    widget->setPalette(pal);
+}
+
+QPushButton* messageButton(const QString& objectName, const QString& icon, const QColor& background, QWidget* parent)
+{
+    auto* button = new QPushButton(parent);
+    button->setObjectName(objectName);
+    button->setIcon(icons::icon(icon, Qt::white, 22));
+    button->setIconSize(QSize(22, 22));
+    button->setFont(theme::font(11, true));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setMinimumHeight(48);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    button->setStyleSheet(QStringLiteral("QPushButton#%1 { background: %2; color: white; border: none;"
+                                         " border-radius: 10px; padding: 10px 16px; }"
+                                         "QPushButton#%1:hover { background: %3; }")
+                              .arg(objectName, background.name(), background.darker(115).name()));
+    return button;
+}
+
+} // namespace
+
+QuickSearchPage::QuickSearchPage(MainDashboard& dashboard, QWidget* parent)
+    : QWidget(parent)
+    , _dashboard(dashboard)
+{
+    setObjectName(QStringLiteral("quickSearchPage"));
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 24, 0, 24);
+    column->setSpacing(0);
+
+    _heading = new QLabel(this);
+    _heading->setObjectName(QStringLiteral("pageHeading"));
+    _heading->setFont(theme::font(18, true));
+    _heading->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    column->addWidget(_heading);
+    column->addSpacing(16);
+
+    column->addWidget(_buildStatusBar());
+    column->addSpacing(16);
+    column->addWidget(_buildSearchField());
+    column->addWidget(_buildMessageButtons());
+    column->addSpacing(12);
+
+    _resultsArea = new QStackedWidget(this);
+    _emptyLabel = new QLabel(_resultsArea);
+    _emptyLabel->setObjectName(QStringLiteral("emptyResultsLabel"));
+    _emptyLabel->setAlignment(Qt::AlignCenter);
+    _emptyLabel->setFont(theme::font(11));
+    setTextColor(_emptyLabel, theme::grey);
+    _resultsArea->addWidget(_emptyLabel);
+
+    _model = new ResultCardModel(this);
+    _results = new QListView(_resultsArea);
+    _results->setObjectName(QStringLiteral("resultsList"));
+    _results->setAccessibleName(QStringLiteral("نتائج البحث"));
+    _results->setModel(_model);
+    _results->setItemDelegate(new ResultCardDelegate(_results));
+    _results->setUniformItemSizes(true); // every card has the same height: no need to measure each
+    _results->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    _results->verticalScrollBar()->setSingleStep(24);
+    _results->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _results->setSelectionMode(QAbstractItemView::NoSelection);
+    _results->setFrameShape(QFrame::NoFrame);
+    _results->setMouseTracking(true);
+    _results->viewport()->setAttribute(Qt::WA_Hover);
+    _results->viewport()->setCursor(Qt::PointingHandCursor);
+    _results->viewport()->setAutoFillBackground(false);
+    _results->setStyleSheet(QStringLiteral("QListView#resultsList { background: transparent; }"));
+    connect(_results, &QListView::clicked, this, &QuickSearchPage::_openDetails);
+    connect(_results, &QListView::activated, this, &QuickSearchPage::_openDetails);
+    _resultsArea->addWidget(_results);
+    column->addWidget(_resultsArea, 1);
+
+    _authListener = AuthStorage::instance().addListener([this] { _showLastUpdateDate(); });
+    connect(&_dashboard, &MainDashboard::stateChanged, this, &QuickSearchPage::rebuild);
+    rebuild();
+}
+
+QuickSearchPage::~QuickSearchPage()
+{
+    AuthStorage::instance().removeListener(_authListener);
+}
+
+QWidget* QuickSearchPage::_buildStatusBar()
+{
+    auto* bar = new QFrame(this);
+    bar->setObjectName(QStringLiteral("statusBar"));
+    bar->setStyleSheet(QStringLiteral("QFrame#statusBar { background: %1; border-radius: 10px; }")
+                           .arg(theme::lightBlue.name()));
+    _statusRow = new QHBoxLayout(bar);
+    _statusRow->setContentsMargins(12, 10, 12, 10);
+    _statusRow->setSpacing(6);
+
+    _statusRow->addWidget(icons::label(QStringLiteral("storage"), theme::blue, 18, bar));
+    _totalLabel = new QLabel(bar);
+    _totalLabel->setObjectName(QStringLiteral("totalCountLabel"));
+    _totalLabel->setFont(theme::font(9, true));
+    setTextColor(_totalLabel, theme::darkBlue);
+    _statusRow->addWidget(_totalLabel);
+    _statusRow->addStretch(1);
+
+    _lastUpdateLabel = new QLabel(bar);
+    _lastUpdateLabel->setObjectName(QStringLiteral("lastUpdateLabel"));
+    _lastUpdateLabel->setFont(theme::font(9, true));
+    setTextColor(_lastUpdateLabel, theme::green);
+    _statusRow->addWidget(_lastUpdateLabel);
+
+    // Space between the date and the chip only while the chip shows, so the items stay spread
+    // from edge to edge in both cases.
+    _chipSpacer = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    _statusRow->addSpacerItem(_chipSpacer);
+
+    _matchChip = new QLabel(bar);
+    _matchChip->setObjectName(QStringLiteral("matchChip"));
+    _matchChip->setFont(theme::font(9, true));
+    _matchChip->setStyleSheet(QStringLiteral("QLabel#matchChip { background: %1; color: white;"
+                                             " border-radius: 10px; padding: 3px 10px; }")
+                                  .arg(theme::green.name()));
+    _statusRow->addWidget(_matchChip);
+    return bar;
+}
+
+QWidget* QuickSearchPage::_buildSearchField()
+{
+    auto* card = new QFrame(this);
+    card->setObjectName(QStringLiteral("searchCard"));
+    card->setStyleSheet(QStringLiteral("QFrame#searchCard { background: white; border: 2px solid %1;"
+                                       " border-radius: 12px; }")
+                            .arg(theme::blue.name()));
+    auto* row = new QHBoxLayout(card);
+    row->setContentsMargins(14, 6, 14, 6);
+    row->setSpacing(8);
+    // First in the row = the field's start (its right side in the right-to-left window).
+    auto* magnifier = icons::label(QStringLiteral("search"), theme::blue, 26, card);
+    magnifier->setObjectName(QStringLiteral("searchIcon"));
+    row->addWidget(magnifier);
+
+    _field = new QLineEdit(card);
+    _field->setObjectName(QStringLiteral("searchField"));
+    _field->setAccessibleName(QStringLiteral("Trade Name Search "));
+    _field->setPlaceholderText(QStringLiteral("Trade Name Search "));
+    _field->setAlignment(Qt::AlignCenter);
+    _field->setFrame(false);
+    _field->setFont(theme::font(13));
+    _field->setMinimumHeight(40);
+    _field->setStyleSheet(QStringLiteral("QLineEdit#searchField { background: transparent; border: none; }"));
+    _field->installEventFilter(this);
+    // Only the user's edits search; the page's own setText (after a clear) does not.
+    connect(_field, &QLineEdit::textEdited, this, [this](const QString& text) { _dashboard._onSearchChanged(text); });
+    row->addWidget(_field, 1);
+    return card;
+}
+
+QWidget* QuickSearchPage::_buildMessageButtons()
+{
+    _messages = new QWidget(this);
+    _messages->setObjectName(QStringLiteral("messageButtons"));
+    auto* column = new QVBoxLayout(_messages);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    _firstGap = new QWidget(_messages);
+    _firstGap->setFixedHeight(100);
+    column->addWidget(_firstGap);
+    _firstButton = messageButton(QStringLiteral("messageButton"), QStringLiteral("public"), theme::blue, _messages);
+    connect(_firstButton, &QPushButton::clicked, this,
+            [this] { _dashboard._launchURL(_dashboard.messageLink()); });
+    column->addWidget(_firstButton);
+
+    _secondGap = new QWidget(_messages);
+    _secondGap->setFixedHeight(10);
+    column->addWidget(_secondGap);
+    _secondButton = messageButton(QStringLiteral("secondMessageButton"), QStringLiteral("install_desktop"),
+                                  theme::green, _messages);
+    connect(_secondButton, &QPushButton::clicked, this,
+            [this] { _dashboard._launchURL(_dashboard.secondMessageLink()); });
+    column->addWidget(_secondButton);
+    return _messages;
+}
+
+void QuickSearchPage::rebuild()
+{
+    const MainDashboard& d = _dashboard;
+    const bool searching = !d.searchText().isEmpty();
+
+    _heading->setText(MainDashboard::pageTitles().at(0));
+    _totalLabel->setText(QStringLiteral("إجمالي الدليل: ") + QString::number(d.totalCount()) + QStringLiteral(" صنف"));
+    _showLastUpdateDate();
+
+    _matchChip->setText(QStringLiteral("مطابق: ") + QString::number(d.searchResults().size()) + QStringLiteral(" صنف"));
+    _matchChip->setVisible(searching);
+    _chipSpacer->changeSize(0, 0, searching ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Minimum);
+    _statusRow->invalidate();
+
+    if (_field->text() != d.searchText())
+        _field->setText(d.searchText());
+
+    const bool first = !searching && !d.messageTitle().trimmed().isEmpty();
+    const bool second = !searching && !d.secondMessageTitle().trimmed().isEmpty();
+    _firstButton->setText(d.messageTitle());
+    _secondButton->setText(d.secondMessageTitle());
+    _firstGap->setVisible(first);
+    _firstButton->setVisible(first);
+    _secondGap->setVisible(second);
+    _secondButton->setVisible(second);
+    _messages->setVisible(first || second);
+
+    if (_shownRevision != d.resultsRevision()) {
+        _shownRevision = d.resultsRevision();
+        _model->setRecords(d.searchResults());
+        _results->scrollToTop();
+    }
+    if (d.searchResults().isEmpty()) {
+        _emptyLabel->setText(searching ? QStringLiteral("لا توجد نتائج مطابقة.")
+                                       : QStringLiteral("ابتدئ بكتابة اسم الصنف..."));
+        _resultsArea->setCurrentWidget(_emptyLabel);
+    } else {
+        _resultsArea->setCurrentWidget(_results);
+    }
+}
+
+void QuickSearchPage::_showLastUpdateDate()
+{
+    _lastUpdateLabel->setText(QStringLiteral("آخر تحديث أسعار: ") + AuthStorage::instance().lastUpdateDate());
+}
+
+bool QuickSearchPage::eventFilter(QObject* watched, QEvent* event)
+{
+    // A click into a field that holds text starts a new search from an empty field.
+    if (watched == _field && event->type() == QEvent::MouseButtonPress && !_field->text().isEmpty())
+        _dashboard._clearSearch();
+    return QWidget::eventFilter(watched, event);
+}
+
+void QuickSearchPage::_openDetails(const QModelIndex& index)
+{
+    if (!index.isValid())
+        return;
+    const MedicineModel& record = _model->record(index.row());
+    // tableOriginalId: a druglist row without original_id must open as druglist, not custom.
+    MedicationPage::open(this, record.id.value_or(0), record.tableOriginalId());
+}

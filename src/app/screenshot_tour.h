@@ -1,0 +1,67 @@
+#pragma once
+// A walk through the application's pages and states that saves a window grab of each as PNG.
+// Started by the dashboard when VANTEL_SCREENSHOT_DIR names a folder; the application quits
+// when the walk is over (exit code 1 when a step timed out). Steps are listed in one place,
+// ScreenshotTour::steps(): each is "do something, wait until a condition, grab to name.png".
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <functional>
+
+class MainDashboard;
+class PageStack;
+class QTimer;
+class QWidget;
+
+class ScreenshotTour : public QObject {
+    Q_OBJECT
+public:
+    struct Step {
+        QString name;                                 // file name without ".png"; empty: no grab
+        std::function<void(ScreenshotTour&)> action;  // may be empty
+        std::function<bool(ScreenshotTour&)> ready;   // polled until true; empty: at once
+        int timeoutMs = 20000;
+    };
+
+    static constexpr int windowWidth = 1366;
+    static constexpr int windowHeight = 768;
+
+    // Starts a tour over `dashboard`'s window when VANTEL_SCREENSHOT_DIR is set.
+    static void startIfRequested(MainDashboard* dashboard);
+
+    ScreenshotTour(MainDashboard* dashboard, const QString& folder);
+    void start();
+
+    // ---- for the steps ----
+    MainDashboard* dashboard() const { return _dashboard; }
+    QWidget* window() const;
+    PageStack* stack() const;
+    QWidget* topPage() const;  // the page on top of the stack (the dashboard when none is pushed)
+    qint64 elapsedInStepMs() const { return _stepClock.elapsed(); }
+    // Values steps hand to later steps.
+    QVariantMap& memory() { return _memory; }
+
+    // Input as a user gives it: key presses and mouse clicks sent to the widget.
+    static void typeText(QWidget* widget, const QString& text);
+    static void click(QWidget* widget, const QPoint& position);
+    static void click(QWidget* widget);
+
+private:
+    static QList<Step> steps();
+    void _runStep();
+    void _poll();
+    void _grab(const QString& name);
+    void _finish();
+
+    QPointer<MainDashboard> _dashboard;
+    QString _folder;
+    QList<Step> _steps;
+    int _index = -1;
+    int _failures = 0;
+    QTimer* _poller = nullptr;
+    QElapsedTimer _stepClock;
+    QVariantMap _memory;
+};

@@ -1,0 +1,124 @@
+#include "pages/item_use_page.h"
+
+#include "data/database_helper.h"
+#include "pages/medication_page.h"
+#include "pages/use_medicine_list.h"
+#include "ui/busy_indicator.h"
+#include "ui/theme.h"
+#include "util/async.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListView>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kColumnWidth = 550;
+
+} // namespace
+
+ItemUsePage::ItemUsePage(const QString& englishUses, const QString& arabicUses, QWidget* parent)
+    : QWidget(parent)
+    , _englishUses(englishUses)
+    , _arabicUses(arabicUses)
+{
+    setObjectName(QStringLiteral("itemUsePage"));
+    setAutoFillBackground(true);
+    QPalette pagePalette = palette();
+    pagePalette.setColor(QPalette::Window, theme::contentBg);
+    setPalette(pagePalette);
+
+    _states = new QStackedWidget(this);
+    _states->setObjectName(QStringLiteral("itemUseColumn"));
+    _states->setMaximumWidth(kColumnWidth);
+    _states->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+
+    _loadingView = new QWidget(_states);
+    _loadingView->setObjectName(QStringLiteral("loadingView"));
+    auto* loadingLayout = new QVBoxLayout(_loadingView);
+    auto* spinner = new BusyIndicator(theme::green, 40, _loadingView);
+    spinner->setObjectName(QStringLiteral("loadingIndicator"));
+    spinner->setAccessibleName(QStringLiteral("جاري التحميل"));
+    loadingLayout->addWidget(spinner, 0, Qt::AlignCenter);
+
+    _empty = new QLabel(QStringLiteral("لا توجد أدوية مسجلة لهذا التصنيف حالياً."), _states);
+    _empty->setObjectName(QStringLiteral("emptyLabel"));
+    _empty->setAlignment(Qt::AlignCenter);
+    _empty->setWordWrap(true);
+    _empty->setFont(theme::font(12));
+    QPalette emptyPalette = _empty->palette();
+    emptyPalette.setColor(QPalette::WindowText, theme::grey);
+    _empty->setPalette(emptyPalette);
+
+    _model = new UseMedicineListModel(this);
+    _list = new QListView(_states);
+    _list->setObjectName(QStringLiteral("itemUseList"));
+    _list->setAccessibleName(QStringLiteral("أدوية: ") + _arabicUses);
+    _list->setModel(_model);
+    _list->setItemDelegate(new UseMedicineDelegate(_list));
+    _list->setFrameShape(QFrame::NoFrame);
+    _list->setUniformItemSizes(true);
+    _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _list->setSelectionMode(QAbstractItemView::NoSelection);
+    _list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    _list->setMouseTracking(true);
+    _list->viewport()->setAttribute(Qt::WA_Hover);
+    _list->viewport()->setCursor(Qt::PointingHandCursor);
+    _list->viewport()->setAutoFillBackground(false);
+    _list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    _list->installEventFilter(this);
+    connect(_list, &QListView::clicked, this, [this](const QModelIndex& index) {
+        if (index.isValid())
+            _openMedicine(index.row());
+    });
+
+    _states->addWidget(_loadingView);
+    _states->addWidget(_empty);
+    _states->addWidget(_list);
+    _states->setCurrentWidget(_loadingView);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 12, 16, 0);
+    row->addStretch(1);
+    row->addWidget(_states, 100);
+    row->addStretch(1);
+
+    // One call, with the key exactly as the category holds it; a page closed meanwhile drops it.
+    vantel::onReady(DatabaseHelper::instance().getUses(_englishUses), this,
+                    [this](const QList<MedicineModel>& medicines) { _showMedicines(medicines); });
+}
+
+void ItemUsePage::_showMedicines(const QList<MedicineModel>& medicines)
+{
+    _medicines = medicines;
+    _loading = false;
+    _model->setRecords(_medicines);
+    _states->setCurrentWidget(_medicines.isEmpty() ? static_cast<QWidget*>(_empty) : _list);
+    emit loaded();
+}
+
+void ItemUsePage::_openMedicine(int row)
+{
+    if (row < 0 || row >= _medicines.size())
+        return;
+    // tableOriginalId keeps a druglist row without a source id away from the user's own table.
+    const MedicineModel& record = _medicines.at(row);
+    MedicationPage::open(this, record.id.value_or(0), record.tableOriginalId());
+}
+
+bool ItemUsePage::eventFilter(QObject* watched, QEvent* event)
+{
+    // Enter on the current card opens it, like a click.
+    if (watched == _list && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && _list->currentIndex().isValid()) {
+            _openMedicine(_list->currentIndex().row());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

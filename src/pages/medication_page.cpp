@@ -1,0 +1,213 @@
+#include "pages/medication_page.h"
+
+#include "data/statement.h"
+#include "services/price_service.h"
+#include "ui/busy_indicator.h"
+#include "ui/icons.h"
+#include "ui/page_stack.h"
+#include "ui/picture_box.h"
+#include "ui/theme.h"
+#include "util/async.h"
+#include "util/debug_log.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+// Reads every row of a prepared statement; false on a statement error.
+bool readRows(Statement& statement, QList<QVariantMap>& rows)
+{
+    while (statement.step())
+        rows.append(statement.rowMap());
+    return statement.ok();
+}
+
+} // namespace
+
+MedicationPage::MedicationPage(qint64 medicineId, qint64 originalId, QWidget* parent)
+    : QWidget(parent)
+    , _medicineId(medicineId)
+    , _originalId(originalId)
+{
+    setObjectName(QStringLiteral("medicationPage"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, theme::contentBg);
+    setPalette(pal);
+
+    _body = new QVBoxLayout(this);
+    _body->setContentsMargins(0, 0, 0, 0);
+    _body->setSpacing(0);
+    _showLoading();
+    _loadMedicineDetails();
+}
+
+MedicationPage* MedicationPage::open(QWidget* from, qint64 medicineId, qint64 originalId)
+{
+    PageStack* stack = PageStack::of(from);
+    if (!stack)
+        return nullptr;
+    auto* page = new MedicationPage(medicineId, originalId);
+    stack->push(page, QString(), theme::green, Qt::white);
+    page->_applyTitleBar();
+    return page;
+}
+
+const QString& MedicationPage::alternativesSql()
+{
+    static const QString sql = QStringList{
+        QStringLiteral("SELECT * FROM druglist WHERE active = ? AND (original_id != ? OR original_id IS NULL)"),
+        QStringLiteral("UNION ALL"),
+        QStringLiteral("SELECT * FROM custom_druglist WHERE active = ? AND id != ?"),
+        QStringLiteral("LIMIT 12"),
+    }.join(QLatin1Char('\n'));
+    return sql;
+}
+
+DbResult<MedicationPage::Details> MedicationPage::readDetails(sqlite3* db, qint64 medicineId, qint64 originalId)
+{
+    Details details;
+    // The table comes from a fixed pair of names, never from outside text.
+    const QString table = originalId != 0 ? QStringLiteral("druglist") : QStringLiteral("custom_druglist");
+    QList<QVariantMap> rows;
+    {
+        Statement select(db, QStringLiteral("SELECT * FROM %1 WHERE id = ?").arg(table));
+        if (!select.ok())
+            return DbResult<Details>::fail(select.error());
+        select.bind(1, medicineId);
+        if (!readRows(select, rows))
+            return DbResult<Details>::fail(select.error());
+    }
+    if (rows.isEmpty())
+        return DbResult<Details>::of(details);
+
+    QString error;
+    details.record = MedicineModel::fromMap(rows.first(), &error);
+    if (!details.record)
+        return DbResult<Details>::fail(error);
+
+    const OptText& active = details.record->active;
+    if (!active || active->isEmpty())
+        return DbResult<Details>::of(details);
+
+    Statement alternatives(db, alternativesSql());
+    if (!alternatives.ok())
+        return DbResult<Details>::fail(alternatives.error());
+    alternatives.bind(1, *active);
+    alternatives.bind(2, originalId != 0 ? originalId : qint64(-1));
+    alternatives.bind(3, *active);
+    alternatives.bind(4, medicineId);
+    rows.clear();
+    if (!readRows(alternatives, rows))
+        return DbResult<Details>::fail(alternatives.error());
+    for (const QVariantMap& row : rows) {
+        // One malformed neighbour must not hide the medicine itself.
+        if (std::optional<MedicineModel> alternative = MedicineModel::fromMap(row, &error))
+            details.alternatives.append(*alternative);
+        else
+            debuglog::write(QStringLiteral("Skipped an alternative: ") + error);
+    }
+    return DbResult<Details>::of(details);
+}
+
+void MedicationPage::_loadMedicineDetails()
+{
+    const qint64 id = _medicineId;
+    const qint64 originalId = _originalId;
+    auto future = DatabaseHelper::instance().withDatabase<Details>(
+        [id, originalId](sqlite3* db) { return readDetails(db, id, originalId); });
+    // The watcher belongs to this page: once the page is closed the answer goes nowhere.
+    vantel::onReady(future, this, [this](const DbResult<Details>& result) {
+        if (!result.ok()) {
+            debuglog::write(QStringLiteral("Error loading medicine details: ") + result.error);
+            _state = State::Failed;
+            _showMessage(QStringLiteral("errorLabel"),
+                         QStringLiteral("تعذّر قراءة بيانات هذا الصنف من قاعدة البيانات. ارجع وحاول مرة أخرى."));
+        } else if (!result.value.record) {
+            _state = State::NotFound;
+            _showMessage(QStringLiteral("notFoundLabel"),
+                         QStringLiteral("عذراً، لم يتم العثور على بيانات هذا الصنف في قاعدة البيانات."));
+        } else {
+            _details = result.value;
+            _state = State::Loaded;
+            _showLoaded();
+        }
+        _applyTitleBar();
+        emit loaded();
+    });
+}
+
+void MedicationPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    _applyTitleBar();
+}
+
+void MedicationPage::_applyTitleBar()
+{
+    TitleBar* bar = PageStack::titleBarOf(this);
+    if (!bar)
+        return;
+    // While loading only the progress indicator shows; afterwards the bar and its back arrow.
+    bar->setVisible(_state != State::Loading);
+    bar->setColors(theme::green, Qt::white);
+    if (_state == State::Loaded)
+        bar->setTitle(_details.record->name.value_or(QStringLiteral("تفاصيل الصنف الدوائي")));
+    else
+        bar->setTitle(QString());
+}
+
+void MedicationPage::_clearBody()
+{
+    while (QLayoutItem* item = _body->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    _picture = nullptr;
+}
+
+void MedicationPage::_showLoading()
+{
+    _clearBody();
+    auto* busy = new BusyIndicator(theme::green, 48, this);
+    busy->setObjectName(QStringLiteral("loadingIndicator"));
+    _body->addWidget(busy, 1, Qt::AlignCenter);
+}
+
+void MedicationPage::_showMessage(const QString& objectName, const QString& text)
+{
+    _clearBody();
+    auto* label = new QLabel(text, this);
+    label->setObjectName(objectName);
+    label->setFont(theme::font(13, true));
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setContentsMargins(24, 24, 24, 24);
+    _body->addWidget(label, 1);
+}
+
+void MedicationPage::_loadPicture()
+{
+    const QString img = _details.record->img.value_or(QString());
+    if (img.isEmpty()) {
+        _picture->showIcon(QStringLiteral("local_pharmacy"), theme::green, 80);
+        return;
+    }
+    _picture->showLoading();
+    // The answer goes to the box; it is dropped with the page when the page is closed.
+    PictureBox* box = _picture;
+    priceservice::fetchPicture(img, box, [box](const ServiceAnswer& answer) {
+        QImage image;
+        if (answer.ok())
+            image.loadFromData(answer.body);
+        if (image.isNull())
+            box->showIcon(QStringLiteral("image_not_supported"), theme::grey, 60);
+        else
+            box->showPicture(image);
+    });
+}

@@ -1,0 +1,73 @@
+#pragma once
+// One medicine in full, with up to 12 alternatives of the same active ingredient. Opened over
+// the main window from a search result; it only reads. Its two statements run on the database
+// thread; an answer that arrives after the page is closed is dropped.
+#include "data/database_helper.h"
+#include "data/medicine_model.h"
+
+#include <QList>
+#include <QWidget>
+#include <optional>
+
+class PictureBox;
+class QVBoxLayout;
+
+class MedicationPage : public QWidget {
+    Q_OBJECT
+public:
+    enum class State { Loading, NotFound, Loaded, Failed };
+
+    struct Details {
+        std::optional<MedicineModel> record;
+        QList<MedicineModel> alternatives;
+    };
+
+    // `originalId` 0 reads custom_druglist, anything else druglist.
+    MedicationPage(qint64 medicineId, qint64 originalId, QWidget* parent = nullptr);
+
+    // Pushes a new page for the record on the page stack that holds `from`; nullptr when `from`
+    // lies in no stack.
+    static MedicationPage* open(QWidget* from, qint64 medicineId, qint64 originalId);
+
+    // The statements of the page, run on the database thread with the open connection.
+    static DbResult<Details> readDetails(sqlite3* db, qint64 medicineId, qint64 originalId);
+    static const QString& alternativesSql();
+
+    State state() const { return _state; }
+    const std::optional<MedicineModel>& record() const { return _details.record; }
+    const QList<MedicineModel>& alternatives() const { return _details.alternatives; }
+    PictureBox* pictureBox() const { return _picture; }
+
+signals:
+    // Loading finished (found, not found or failed).
+    void loaded();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void _loadMedicineDetails();
+    void _applyTitleBar();
+    void _clearBody();
+    void _showLoading();
+    void _showMessage(const QString& objectName, const QString& text);
+    void _showLoaded();
+    void _loadPicture();
+
+    QWidget* _buildMainInfoCard();
+    QWidget* _buildPriceRow();
+    QWidget* _buildDetailedSpecsSection();
+    QWidget* _buildSpecRow(const QString& icon, const QString& label, const QString& value, int index);
+    QWidget* _buildAlternativesPanel();
+    QWidget* _buildAlternativesSection();
+    QWidget* _buildAlternativeCard(const MedicineModel& alternative);
+
+    bool isCustom() const { return _originalId == 0; }
+
+    const qint64 _medicineId;
+    const qint64 _originalId;
+    State _state = State::Loading;
+    Details _details;
+    QVBoxLayout* _body = nullptr;
+    PictureBox* _picture = nullptr;
+};

@@ -1,0 +1,356 @@
+// The loaded state of MedicationPage: main information card, specifications, alternatives.
+#include "pages/medication_page.h"
+
+#include "ui/icons.h"
+#include "ui/picture_box.h"
+#include "ui/theme.h"
+#include "util/number_text.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int regionWidth = 950;
+const QColor paleTeal(0xE0, 0xF2, 0xF1);
+const QColor palePurple(0xF3, 0xE5, 0xF5);
+const QColor paleRed(0xFF, 0xEB, 0xEE);
+const QColor cardBorder(0xE3, 0xE8, 0xEC);
+const QColor altCardBg(0xF7, 0xFA, 0xFC);
+
+// Sizes below are logical pixels.
+QFont pxFont(int pixels, bool bold = false, bool italic = false)
+{
+    QFont f = theme::font(10, bold);
+    f.setPixelSize(pixels);
+    f.setItalic(italic);
+    return f;
+}
+
+QLabel* makeLabel(const QString& objectName, const QString& text, const QFont& font, const QColor& color,
+                  QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(objectName);
+    label->setFont(font);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, color);
+    label->setPalette(pal);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+// A small rounded chip: coloured text on a pale background.
+QLabel* makeBadge(const QString& objectName, const QString& text, const QColor& color, const QColor& background,
+                  QWidget* parent, int pixels = 12)
+{
+    auto* badge = new QLabel(text, parent);
+    badge->setObjectName(objectName);
+    badge->setFont(pxFont(pixels, true));
+    badge->setStyleSheet(QStringLiteral("QLabel#%1 { color: %2; background: %3; border-radius: 8px;"
+                                        " padding: 4px 10px; }")
+                             .arg(objectName, color.name(), background.name()));
+    badge->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    return badge;
+}
+
+QFrame* makeCard(const QString& objectName, QWidget* parent)
+{
+    auto* card = new QFrame(parent);
+    card->setObjectName(objectName);
+    card->setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border: 1px solid %2; border-radius: 16px; }")
+                            .arg(objectName, cardBorder.name()));
+    return card;
+}
+
+QFrame* makeDivider(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(cardBorder.name()));
+    return line;
+}
+
+QScrollArea* makeScroll(QWidget* content, QWidget* parent)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    scroll->setWidget(content);
+    return scroll;
+}
+
+// The old price is shown only when it is there, not empty and not the same text as the price.
+bool showsOldPrice(const MedicineModel& record)
+{
+    return record.oldprice && !record.oldprice->isEmpty() && *record.oldprice != record.price.value_or(QString());
+}
+
+QString orDash(const OptText& value)
+{
+    return value ? *value : QStringLiteral("-");
+}
+
+} // namespace
+
+void MedicationPage::_showLoaded()
+{
+    _clearBody();
+    auto* outer = new QWidget(this);
+    auto* centre = new QHBoxLayout(outer);
+    centre->setContentsMargins(16, 16, 16, 16);
+    centre->addStretch(1);
+
+    auto* region = new QWidget(outer);
+    region->setObjectName(QStringLiteral("detailsRegion"));
+    region->setMaximumWidth(regionWidth);
+    region->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* columns = new QHBoxLayout(region);
+    columns->setContentsMargins(0, 0, 0, 0);
+    columns->setSpacing(16);
+
+    // Reading order: the details first (at the right), the alternatives beside them.
+    auto* details = new QWidget;
+    details->setObjectName(QStringLiteral("detailsColumn"));
+    auto* detailsColumn = new QVBoxLayout(details);
+    detailsColumn->setContentsMargins(0, 0, 4, 0);
+    detailsColumn->setSpacing(16);
+    detailsColumn->addWidget(_buildMainInfoCard());
+    detailsColumn->addWidget(_buildDetailedSpecsSection());
+    detailsColumn->addStretch(1);
+    columns->addWidget(makeScroll(details, region), 5);
+    columns->addWidget(_buildAlternativesPanel(), 4);
+
+    centre->addWidget(region, regionWidth);
+    centre->addStretch(1);
+    _body->addWidget(outer, 1);
+    _loadPicture();
+}
+
+QWidget* MedicationPage::_buildMainInfoCard()
+{
+    const MedicineModel& r = *_details.record;
+    QFrame* card = makeCard(QStringLiteral("mainInfoCard"), this);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(10);
+
+    _picture = new PictureBox(220, card);
+    _picture->setObjectName(QStringLiteral("pictureBox"));
+    column->addWidget(_picture, 0, Qt::AlignHCenter);
+    column->addWidget(makeDivider(card));
+
+    QLabel* arabic = makeLabel(QStringLiteral("arabicNameLabel"),
+                               r.arabic.value_or(QStringLiteral("الاسم العربي غير متوفر")), pxFont(22, true),
+                               QColor(0x21, 0x21, 0x21), card);
+    arabic->setLayoutDirection(Qt::RightToLeft);
+    arabic->setAlignment(Qt::AlignCenter);
+    column->addWidget(arabic);
+
+    QLabel* trade = makeLabel(QStringLiteral("tradeNameLabel"), r.name.value_or(QStringLiteral("English Name Unavailable")),
+                              pxFont(16), theme::grey, card);
+    trade->setLayoutDirection(Qt::LeftToRight);
+    trade->setAlignment(Qt::AlignCenter);
+    column->addWidget(trade);
+    column->addSpacing(6);
+    column->addWidget(_buildPriceRow());
+    return card;
+}
+
+QWidget* MedicationPage::_buildPriceRow()
+{
+    const MedicineModel& r = *_details.record;
+    auto* rowWidget = new QWidget;
+    auto* row = new QHBoxLayout(rowWidget);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+
+    // Start (right): badge, active ingredient, unit price.
+    auto* start = new QVBoxLayout;
+    start->setSpacing(6);
+    start->addWidget(isCustom()
+                         ? makeBadge(QStringLiteral("badgeLabel"), QStringLiteral("صنف مخصص للمحل"), theme::purple,
+                                     palePurple, rowWidget)
+                         : makeBadge(QStringLiteral("badgeLabel"), QStringLiteral("صنف أساسي بالدليل"), theme::green,
+                                     paleTeal, rowWidget),
+                     0, Qt::AlignLeading);
+    start->addWidget(makeLabel(QStringLiteral("activeLabel"),
+                               QStringLiteral("المادة الفعالة: ") + r.active.value_or(QStringLiteral("غير محددة")),
+                               pxFont(14, true), QColor(0x37, 0x47, 0x4F), rowWidget));
+    const double unitPrice = numtext::unitPrice(numtext::priceValue(r.price), r.units.value_or(1));
+    start->addWidget(makeLabel(QStringLiteral("unitPriceLabel"),
+                               QStringLiteral("سعر الوحدة الواحدة المفرّدة: ") + numtext::fixed(unitPrice, 2)
+                                   + QStringLiteral(" L.E."),
+                               pxFont(12, false, true), theme::grey, rowWidget));
+    row->addLayout(start, 1);
+
+    // End (left): the price exactly as stored, and the old price when it differs.
+    auto* end = new QVBoxLayout;
+    end->setSpacing(4);
+    QLabel* price = makeBadge(QStringLiteral("priceBox"), r.price.value_or(QString()) + QStringLiteral(" LE"),
+                              theme::red, paleRed, rowWidget, 22);
+    price->setLayoutDirection(Qt::LeftToRight);
+    end->addWidget(price, 0, Qt::AlignCenter);
+    if (showsOldPrice(r)) {
+        QFont struck = pxFont(12);
+        struck.setStrikeOut(true);
+        QLabel* old = makeLabel(QStringLiteral("oldPriceLabel"),
+                                QStringLiteral("السعر القديم: ") + *r.oldprice + QStringLiteral(" LE"), struck,
+                                theme::grey, rowWidget);
+        old->setWordWrap(false);
+        end->addWidget(old, 0, Qt::AlignCenter);
+    }
+    end->addStretch(1);
+    row->addLayout(end);
+    return rowWidget;
+}
+
+QWidget* MedicationPage::_buildDetailedSpecsSection()
+{
+    const MedicineModel& r = *_details.record;
+    QFrame* card = makeCard(QStringLiteral("specsSection"), this);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(20, 16, 20, 16);
+    column->setSpacing(10);
+    column->addWidget(makeLabel(QStringLiteral("specsHeading"), QStringLiteral(" تفاصيل الدواء "), pxFont(17, true),
+                                theme::darkBlue, card));
+    column->addWidget(makeDivider(card));
+
+    const struct {
+        const char* icon;
+        QString label;
+        QString value;
+    } rows[] = {
+        {"business", QStringLiteral("الشركة المصنعة / الموزعة"), orDash(r.company)},
+        {"layers", QStringLiteral("الشكل الدوائي (Dosage)"), orDash(r.dosage_form)},
+        {"format_list_numbered", QStringLiteral("عدد الوحدات داخل العبوة"),
+         QString::number(r.units.value_or(1)) + QStringLiteral(" شريط / وحدة")},
+        {"qr_code_scanner", QStringLiteral("رقم الباركود الدولي (Barcode)"), orDash(r.barcode)},
+        {"healing", QStringLiteral("الاستخدامات الدوائية الشائعة"), orDash(r.uses)},
+        {"info", QStringLiteral("تفاصيل إضافية للوصفة"), orDash(r.description)},
+    };
+    int index = 0;
+    for (const auto& row : rows)
+        column->addWidget(_buildSpecRow(QString::fromLatin1(row.icon), row.label, row.value, index++));
+    return card;
+}
+
+QWidget* MedicationPage::_buildSpecRow(const QString& icon, const QString& label, const QString& value, int index)
+{
+    auto* rowWidget = new QWidget;
+    auto* row = new QHBoxLayout(rowWidget);
+    row->setContentsMargins(0, 2, 0, 2);
+    row->setSpacing(10);
+    QLabel* glyph = icons::label(icon, theme::teal, 20, rowWidget);
+    row->addWidget(glyph, 0, Qt::AlignTop);
+    QLabel* name = makeLabel(QStringLiteral("specLabel%1").arg(index), label, pxFont(13), theme::grey, rowWidget);
+    name->setFixedWidth(200);
+    row->addWidget(name, 0, Qt::AlignTop);
+    row->addWidget(makeLabel(QStringLiteral("specValue%1").arg(index), value, pxFont(13, true),
+                             QColor(0x21, 0x21, 0x21), rowWidget),
+                   1);
+    return rowWidget;
+}
+
+QWidget* MedicationPage::_buildAlternativesPanel()
+{
+    QFrame* panel = makeCard(QStringLiteral("alternativesPanel"), this);
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(10);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(8);
+    header->addWidget(icons::label(QStringLiteral("compare_arrows"), theme::teal, 22, panel));
+    QLabel* title = makeLabel(QStringLiteral("alternativesTitle"), QStringLiteral("بدائل ومثائل دوائية متطابقة"),
+                              pxFont(15, true), theme::darkBlue, panel);
+    header->addWidget(title, 1);
+    header->addWidget(makeBadge(QStringLiteral("alternativesCount"), QString::number(_details.alternatives.size()),
+                                Qt::white, theme::teal, panel, 12));
+    column->addLayout(header);
+    column->addWidget(makeDivider(panel));
+    column->addWidget(_buildAlternativesSection(), 1);
+    return panel;
+}
+
+QWidget* MedicationPage::_buildAlternativesSection()
+{
+    if (_details.alternatives.isEmpty()) {
+        QLabel* none = makeLabel(QStringLiteral("noAlternativesLabel"),
+                                 QStringLiteral("لا توجد أصناف بديلة مسجلة بنفس التركيبة حالياً."), pxFont(13),
+                                 theme::grey, this);
+        none->setAlignment(Qt::AlignCenter);
+        return none;
+    }
+    auto* list = new QWidget;
+    list->setObjectName(QStringLiteral("alternativesList"));
+    auto* column = new QVBoxLayout(list);
+    column->setContentsMargins(0, 0, 4, 0);
+    column->setSpacing(8);
+    for (const MedicineModel& alternative : _details.alternatives)
+        column->addWidget(_buildAlternativeCard(alternative));
+    column->addStretch(1);
+    return makeScroll(list, this);
+}
+
+QWidget* MedicationPage::_buildAlternativeCard(const MedicineModel& a)
+{
+    auto* card = new QFrame;
+    card->setObjectName(QStringLiteral("alternativeCard"));
+    card->setStyleSheet(QStringLiteral("QFrame#alternativeCard { background: %1; border: 1px solid %2;"
+                                       " border-radius: 12px; }")
+                            .arg(altCardBg.name(), cardBorder.name()));
+    // Left to right whatever the page's direction.
+    card->setLayoutDirection(Qt::LeftToRight);
+    auto* row = new QHBoxLayout(card);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(10);
+
+    const double price = numtext::priceValue(a.price);
+    const qint64 units = a.units.value_or(1);
+
+    auto* left = new QVBoxLayout;
+    left->setSpacing(2);
+    left->addWidget(makeLabel(QStringLiteral("altName"),
+                              a.name.value_or(QString()) + QStringLiteral(" (")
+                                  + QString::number(a.sold_times.value_or(0)) + QStringLiteral(")"),
+                              pxFont(14, true), theme::darkBlue, card));
+    QLabel* arabic = makeLabel(QStringLiteral("altArabic"), a.arabic.value_or(QString()), pxFont(12, true), theme::grey, card);
+    arabic->setLayoutDirection(Qt::RightToLeft);
+    arabic->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
+    left->addWidget(arabic);
+    left->addWidget(makeLabel(QStringLiteral("altCompany"), a.company.value_or(QString()).toUpper(), pxFont(12),
+                              theme::darkGreen, card));
+    left->addWidget(makeLabel(QStringLiteral("altUnitPrice"),
+                              QStringLiteral("U.Price: ") + numtext::fixed(numtext::unitPrice(price, units), 2)
+                                  + QStringLiteral(" LE (") + QString::number(units) + QStringLiteral(" units)"),
+                              pxFont(12, true), theme::red, card));
+    row->addLayout(left, 1);
+
+    auto* right = new QVBoxLayout;
+    right->setSpacing(2);
+    QLabel* priceLabel = makeLabel(QStringLiteral("altPrice"), numtext::fixed(price, 1) + QStringLiteral(" LE"),
+                                   pxFont(15, true), theme::red, card);
+    priceLabel->setWordWrap(false);
+    priceLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    right->addWidget(priceLabel);
+    if (showsOldPrice(a)) {
+        QFont struck = pxFont(12);
+        struck.setStrikeOut(true);
+        QLabel* old = makeLabel(QStringLiteral("altOldPrice"), *a.oldprice + QStringLiteral(" LE"), struck, theme::grey, card);
+        old->setWordWrap(false);
+        old->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        right->addWidget(old);
+    }
+    right->addStretch(1);
+    row->addLayout(right);
+    return card;
+}

@@ -1,0 +1,307 @@
+#include "pages/settings_page.h"
+
+#include "data/database_helper.h"
+#include "ui/notification_bar.h"
+#include "ui/confirm_dialog.h"
+#include "ui/icons.h"
+#include "ui/theme.h"
+#include "util/async.h"
+
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+SettingsPage::FolderChooser g_chooser;
+
+// The system's folder chooser, opened without blocking the window (open(), not exec()).
+void systemFolderChooser(QWidget* parent, std::function<void(const SettingsPage::ChooserResult&)> done)
+{
+    auto* dialog = new QFileDialog(parent, QStringLiteral("..."));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    dialog->setWindowModality(Qt::NonModal);
+    auto answered = std::make_shared<bool>(false);
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [done, answered](const QString& folder) {
+        *answered = true;
+        done({folder.isEmpty() ? std::nullopt : std::optional<QString>(folder), {}});
+    });
+    QObject::connect(dialog, &QDialog::finished, dialog, [done, answered](int) {
+        if (!*answered)
+            done({std::nullopt, {}});
+    });
+    dialog->show();
+}
+
+QLabel* sectionHeading(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setFont(theme::font(12, true));
+    label->setContentsMargins(0, 12, 0, 4);
+    return label;
+}
+
+QString buttonStyle(const QColor& colour)
+{
+    return QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px;"
+                          " padding: 10px 16px; font-weight: bold; }"
+                          "QPushButton:hover { background: %2; }")
+        .arg(colour.name(), colour.darker(115).name());
+}
+
+} // namespace
+
+SettingsPage::SettingsPage(QWidget* parent)
+    : QWidget(parent)
+    , _status(QStringLiteral("قاعدة البيانات مستقرة وبحالة جيدة"))
+{
+    setObjectName(QStringLiteral("settingsPage"));
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("settingsScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("settingsBody"));
+    scroll->setWidget(body);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(32, 24, 32, 24);
+    column->setSpacing(16);
+
+    auto* title = new QLabel(QStringLiteral("الإعدادات وصيانة قواعد البيانات"), body);
+    title->setObjectName(QStringLiteral("settingsTitle"));
+    title->setFont(theme::font(18, true));
+    column->addWidget(title);
+
+    _card = new QStackedWidget(body);
+    _card->setObjectName(QStringLiteral("settingsCard"));
+    _card->setStyleSheet(QStringLiteral("#settingsCard { background: white; border: 1px solid #E0E0E0; border-radius: 12px; }"));
+    column->addWidget(_card);
+    column->addStretch(1);
+
+    // Busy: nothing but a progress indicator, so no second action can start.
+    auto* busyPane = new QWidget;
+    auto* busyLayout = new QVBoxLayout(busyPane);
+    auto* progress = new QProgressBar(busyPane);
+    progress->setObjectName(QStringLiteral("settingsProgress"));
+    progress->setRange(0, 0);
+    progress->setTextVisible(false);
+    progress->setFixedWidth(240);
+    busyLayout->addStretch(1);
+    busyLayout->addWidget(progress, 0, Qt::AlignCenter);
+    busyLayout->addStretch(1);
+    busyPane->setMinimumHeight(200);
+
+    auto* idlePane = new QWidget;
+    idlePane->setObjectName(QStringLiteral("settingsIdle"));
+    auto* idle = new QVBoxLayout(idlePane);
+    idle->setContentsMargins(24, 20, 24, 24);
+    idle->setSpacing(8);
+
+    _statusLabel = new QLabel(idlePane);
+    _statusLabel->setObjectName(QStringLiteral("statusLine"));
+    _statusLabel->setWordWrap(true);
+    _statusLabel->setFont(theme::font(12, true));
+    _statusLabel->setStyleSheet(QStringLiteral("color: #1B5E20;"));
+    idle->addWidget(_statusLabel);
+
+    idle->addWidget(sectionHeading(QStringLiteral("أدوات الحماية والأمان (Backup) :"), idlePane));
+    auto* backupBox = new QFrame(idlePane);
+    backupBox->setObjectName(QStringLiteral("backupBox"));
+    backupBox->setStyleSheet(QStringLiteral("#backupBox { background: #E3F2FD; border: 1px solid #90CAF9; border-radius: 10px; }"));
+    auto* backupLayout = new QVBoxLayout(backupBox);
+    backupLayout->setContentsMargins(16, 12, 16, 12);
+    auto* backupHeading = new QLabel(QStringLiteral("حماية البيانات من الفقدان والضرر"), backupBox);
+    backupHeading->setFont(theme::font(11, true));
+    auto* advice = new QLabel(QStringLiteral("ينصح بشدة بعمل نسخة احتياطية دورية وحفظها على فلاشة خارجية أو هارد ديسك آخر لحماية أسعار الأدوية وفواتيرك ومخزونك الحالي."), backupBox);
+    advice->setWordWrap(true);
+    auto* backupButton = new QPushButton(icons::icon(QStringLiteral("backup"), Qt::white, 20),
+                                         QStringLiteral("عمل نسخة احتياطية الآن"), backupBox);
+    backupButton->setObjectName(QStringLiteral("backupButton"));
+    backupButton->setCursor(Qt::PointingHandCursor);
+    backupButton->setStyleSheet(buttonStyle(theme::blue));
+    connect(backupButton, &QPushButton::clicked, this, &SettingsPage::_runBackupWorkspace);
+    backupLayout->addWidget(backupHeading);
+    backupLayout->addWidget(advice);
+    backupLayout->addWidget(backupButton, 0, Qt::AlignLeading);
+    idle->addWidget(backupBox);
+
+    idle->addWidget(sectionHeading(QStringLiteral("إدارة الجداول المنفردة (تصفير جدول محدد) :"), idlePane));
+    _tableButtons = new QGridLayout;
+    _tableButtons->setSpacing(10);
+    idle->addLayout(_tableButtons);
+
+    struct TableAction {
+        QColor colour;
+        QString label, table, progress, success, objectName;
+    };
+    const QList<TableAction> tableActions{
+        {theme::amber, QStringLiteral("تصفير الأدوية الأساسية "), QStringLiteral("druglist"),
+         QStringLiteral("جاري حذف جدول الأدوية الأساسية..."),
+         QStringLiteral("تم تفريغ وإعادة بناء جدول الأدوية الأساسية بنجاح!"), QStringLiteral("clearDruglistButton")},
+        {theme::purple, QStringLiteral("تصفير الأدوية المضافة "), QStringLiteral("custom_druglist"),
+         QStringLiteral("جاري حذف جدول الأدوية المخصصة..."),
+         QStringLiteral("تم تفريغ وإعادة بناء جدول الأصناف المخصصة بنجاح!"), QStringLiteral("clearCustomButton")},
+        {theme::blue, QStringLiteral("تصفير سجل الفواتير "), QStringLiteral("receipts"),
+         QStringLiteral("جاري تصفير جدول الفواتير..."),
+         QStringLiteral("تم تفريغ وحذف سجل الفواتير بالكامل بنجاح!"), QStringLiteral("clearReceiptsButton")},
+        {theme::blueGrey, QStringLiteral("تصفير جدول المخزون "), QStringLiteral("stock"),
+         QStringLiteral("جاري تصفير جدول المخزون..."),
+         QStringLiteral("تم تفريغ وإعادة بناء جدول المخزون بنجاح!"), QStringLiteral("clearStockButton")},
+    };
+    for (const TableAction& a : tableActions) {
+        QPushButton* button = _buildTableControlBtn(a.colour, a.label, [this, a] {
+            _executeAction(a.progress, [this, table = a.table](std::function<void(const QString&)> done) {
+                vantel::onReady(DatabaseHelper::instance().clearSpecificTable(table), this,
+                                [done](const DbResult<bool>& r) { done(r.error); });
+            }, a.success);
+        });
+        button->setObjectName(a.objectName);
+    }
+
+    idle->addWidget(sectionHeading(QStringLiteral("أدوات التحكم العام والتهيئة :"), idlePane));
+    auto* importButton = new QPushButton(icons::icon(QStringLiteral("file_download"), Qt::white, 20),
+                                         QStringLiteral("استيراد الأدوية الأولي (CSV)"), idlePane);
+    importButton->setObjectName(QStringLiteral("importButton"));
+    importButton->setCursor(Qt::PointingHandCursor);
+    importButton->setStyleSheet(buttonStyle(theme::green));
+    connect(importButton, &QPushButton::clicked, this, &SettingsPage::_importCsv);
+    auto* wipeButton = new QPushButton(icons::icon(QStringLiteral("delete"), Qt::white, 20),
+                                       QStringLiteral("حذف وإعادة إنشاء جميع الجداول فارغة"), idlePane);
+    wipeButton->setObjectName(QStringLiteral("wipeButton"));
+    wipeButton->setCursor(Qt::PointingHandCursor);
+    wipeButton->setStyleSheet(buttonStyle(theme::red));
+    connect(wipeButton, &QPushButton::clicked, this, &SettingsPage::_confirmWipe);
+    idle->addWidget(importButton);
+    idle->addWidget(wipeButton);
+
+    _card->addWidget(idlePane);
+    _card->addWidget(busyPane);
+    setStatus(_status);
+    layoutTableButtons();
+}
+
+void SettingsPage::setFolderChooserForTests(FolderChooser chooser)
+{
+    g_chooser = std::move(chooser);
+}
+
+QPushButton* SettingsPage::_buildTableControlBtn(const QColor& colour, const QString& label, std::function<void()> action)
+{
+    auto* button = new QPushButton(icons::icon(QStringLiteral("delete"), Qt::white, 18), label);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(buttonStyle(colour));
+    button->setMinimumWidth(200);
+    connect(button, &QPushButton::clicked, this, std::move(action));
+    _tableButtonList << button;
+    return button;
+}
+
+void SettingsPage::_executeAction(const QString& progressText, const Operation& operation, const QString& successText)
+{
+    setBusy(true);
+    setStatus(progressText);
+    operation([this, successText](const QString& error) {
+        setBusy(false);
+        setStatus(error.isEmpty() ? successText : QStringLiteral("حدث خطأ: ") + error);
+    });
+}
+
+void SettingsPage::_importCsv()
+{
+    setBusy(true);
+    setStatus(QStringLiteral("جاري قراءة وتفريغ ملف الـ CSV..."));
+    vantel::onReady(DatabaseHelper::instance().importCsvData(), this, [this](const QString& message) {
+        setBusy(false);
+        setStatus(message);
+    });
+}
+
+void SettingsPage::_confirmWipe()
+{
+    ConfirmDialog::ask(this, QStringLiteral("تأكيد الحذف الشامل للمنظومة؟"),
+                       QStringLiteral("تنبيه: هذا الإجراء سيقوم بحذف كافة الجداول (الأدوية، الأصناف المخصصة، الفواتير) وإعادتها فارغة تماماً. هل أنت متأكد؟"),
+                       QStringLiteral("نعم، احذف الكل"), [self = QPointer<SettingsPage>(this)](ConfirmDialog::Answer answer) {
+                           if (!self || answer != ConfirmDialog::Answer::Yes)
+                               return;
+                           self->_executeAction(
+                               QStringLiteral("جاري حذف وتدمير كافة جداول قاعدة البيانات..."),
+                               [page = self.data()](std::function<void(const QString&)> done) {
+                                   vantel::onReady(DatabaseHelper::instance().clearAllTablesCompletely(), page,
+                                                   [done](const DbResult<bool>& r) { done(r.error); });
+                               },
+                               QStringLiteral("تم مسح كافة الجداول بنجاح وإعادة بناء داتا فارغة بالكامل! 💥"));
+                       });
+}
+
+void SettingsPage::_runBackupWorkspace()
+{
+    NotificationBar::show(this, QStringLiteral("يرجى اختيار المجلد المراد حفظ النسخة الاحتياطية بداخله من المستعرض..."),
+                          {theme::blueGrey, false, 3000});
+    const FolderChooser chooser = g_chooser ? g_chooser : FolderChooser(systemFolderChooser);
+    chooser(this, [self = QPointer<SettingsPage>(this)](const ChooserResult& result) {
+        if (!self)
+            return;
+        if (!result.error.isEmpty()) {
+            self->setBusy(false);
+            self->setStatus(QStringLiteral("خطأ أثناء محاولة استخدام مستعرض الملفات: ") + result.error);
+            return;
+        }
+        if (!result.folder) {
+            self->setStatus(QStringLiteral("تم إلغاء عملية النسخ الاحتياطي من قبل المستخدم."));
+            return;
+        }
+        self->setBusy(true);
+        self->setStatus(QStringLiteral("جاري إنشاء وتصدير ملف النسخة الاحتياطية..."));
+        vantel::onReady(DatabaseHelper::instance().backupDatabase(*result.folder), self.data(),
+                        [page = self.data()](const QString& message) {
+                            page->setBusy(false);
+                            page->setStatus(message);
+                        });
+    });
+}
+
+void SettingsPage::setBusy(bool busy)
+{
+    _busy = busy;
+    _card->setCurrentIndex(busy ? 1 : 0);
+}
+
+void SettingsPage::setStatus(const QString& text)
+{
+    _status = text;
+    _statusLabel->setText(QStringLiteral("حالة النظام الحالية: ") + text);
+}
+
+void SettingsPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutTableButtons();
+}
+
+void SettingsPage::layoutTableButtons()
+{
+    // Four buttons side by side when they fit, else two, else one per line.
+    const int available = width() - 2 * 32 - 2 * 24;
+    const int perButton = 210;
+    const int columns = available >= 4 * perButton ? 4 : available >= 2 * perButton ? 2 : 1;
+    if (columns == _tableColumns)
+        return;
+    _tableColumns = columns;
+    for (QPushButton* b : _tableButtonList)
+        _tableButtons->removeWidget(b);
+    for (int i = 0; i < _tableButtonList.size(); ++i)
+        _tableButtons->addWidget(_tableButtonList[i], i / columns, i % columns);
+}
