@@ -312,6 +312,28 @@ private slots:
                  QVariant(QStringLiteral("Catalog")));
     }
 
+    void customRowWithoutZeroOriginalIdIsNeverWrittenToTheCatalogue()
+    {
+        // Inconsistent data: a custom_druglist row whose original_id would address druglist on writing.
+        QCOMPARE(testdb::exec(QStringLiteral("UPDATE custom_druglist SET original_id = NULL WHERE id = 7")), QString());
+        const QString file = _profile->databasePath();
+        const QVariantMap catalogueBefore = rowOf(file, QStringLiteral("druglist"), 7);
+        const QVariantMap customBefore = rowOf(file, QStringLiteral("custom_druglist"), 7);
+        QVERIFY(openPage(7, 0));
+        QVERIFY(loaded());
+        QCOMPARE(input(QStringLiteral("name"))->text(), QStringLiteral("c-Catalog"));
+        retype(QStringLiteral("name"), QStringLiteral("Overwrite"));
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(NotificationBar::current(_window));
+        QCOMPARE(NotificationBar::current(_window)->text(), QStringLiteral("حدث خطأ أثناء تحديث البيانات"));
+        DatabaseHelper::instance().closeForTests();
+        QCoreApplication::processEvents();
+        QCOMPARE(rowOf(file, QStringLiteral("druglist"), 7), catalogueBefore);
+        QCOMPARE(rowOf(file, QStringLiteral("custom_druglist"), 7), customBefore);
+        QCOMPARE(_stack->depth(), 1);
+        QCOMPARE(input(QStringLiteral("name"))->text(), QStringLiteral("Overwrite"));
+    }
+
     void failedSaveBringsTheFormBack()
     {
         QCOMPARE(testdb::exec(QStringLiteral(

@@ -270,6 +270,12 @@ void EditMedicinePage::_updateMedicine()
 {
     if (_loading || !_record || !_validate())
         return;
+    // The write picks its table by the record's own original_id; it must be the table the record came
+    // from, or the row with the same id in the other table would be overwritten.
+    if ((_originalId == 0) != _record->isCustom()) {
+        NotificationBar::show(this, QStringLiteral("حدث خطأ أثناء تحديث البيانات"), {QColor(), true, 4000});
+        return;
+    }
     _loading = true;
     _render();
 
