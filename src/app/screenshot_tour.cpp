@@ -5,6 +5,7 @@
 #include "data/database_helper.h"
 #include "data/statement.h"
 #include "pages/medication_page.h"
+#include "services/price_service.h"
 #include "ui/page_stack.h"
 #include "ui/picture_box.h"
 #include "ui/result_card.h"
@@ -13,6 +14,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
@@ -126,7 +128,26 @@ QList<ScreenshotTour::Step> ScreenshotTour::steps()
                   },
                   detailsSettled});
 
-    list.append({QStringLiteral("05_medication_not_found"),
+    // The shipped catalogue carries no pictures: show how a fetched one sits in the box.
+    list.append({QStringLiteral("05_medication_picture"),
+                  [](ScreenshotTour& t) {
+                      PictureBox* box = shownDetails(t) ? shownDetails(t)->pictureBox() : nullptr;
+                      if (!box)
+                          return;
+                      box->showLoading();
+                      priceservice::fetchPicture(QStringLiteral("pics/sample.png"), box, [box](const ServiceAnswer& a) {
+                          QImage image;
+                          if (a.ok())
+                              image.loadFromData(a.body);
+                          box->showPicture(image);
+                      });
+                  },
+                  [](ScreenshotTour& t) {
+                      MedicationPage* page = shownDetails(t);
+                      return page && page->pictureBox() && page->pictureBox()->state() == PictureBox::State::Picture;
+                  }});
+
+    list.append({QStringLiteral("06_medication_not_found"),
                   [](ScreenshotTour& t) {
                       t.stack()->pop();
                       MedicationPage::open(t.dashboard(), -1, 0);
