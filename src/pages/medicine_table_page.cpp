@@ -21,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -39,6 +40,21 @@ QString textOf(const OptText& value)
 {
     return value.value_or(QString());
 }
+
+// Latin texts and amounts read left to right ("42 L.E", elided at their end), also inside the
+// right-to-left table.
+class LeftToRightDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->direction = Qt::LeftToRight;
+        option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
+    }
+};
 
 QTableWidgetItem* cell(const QString& text, bool bold = false, const QColor& colour = QColor())
 {
@@ -146,6 +162,9 @@ MedicineTablePage::MedicineTablePage(QWidget* parent)
     tableColumn->setSpacing(0);
 
     _table = new QTableWidget(0, ColumnCount, _tableArea);
+    auto* leftToRight = new LeftToRightDelegate(_table);
+    for (int column : {NameCol, PriceCol, ActiveCol, CompanyCol, BarcodeCol})
+        _table->setItemDelegateForColumn(column, leftToRight);
     _table->setObjectName(QStringLiteral("medicineTable"));
     _table->setHorizontalHeaderLabels({QStringLiteral("الاسم العربي"), QStringLiteral("الاسم الإنجليزي"),
                                        QStringLiteral("السعر"), QStringLiteral("التركيبة"), QStringLiteral("الشركة"),
