@@ -1,0 +1,478 @@
+#include "pages/calculate_page.h"
+
+#include "data/database_helper.h"
+#include "pages/calculate_results.h"
+#include "ui/icons.h"
+#include "ui/notification_bar.h"
+#include "ui/theme.h"
+#include "util/async.h"
+#include "util/number_text.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kEmptyPrescription = QStringLiteral("الروشتة فارغة حالياً! قم بإضافة أصناف أولاً.");
+const QString kSaveFailed = QStringLiteral("❌ حدث خطأ أثناء الحفظ: ");
+
+enum Column { NumberColumn, NameColumn, QuantityColumn, UnitPriceColumn, LineTotalColumn, DeleteColumn };
+
+QFrame* panel(const QString& objectName)
+{
+    auto* frame = new QFrame;
+    frame->setObjectName(objectName);
+    frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border: 1px solid #E0E0E0; border-radius: 12px; }")
+                             .arg(objectName));
+    return frame;
+}
+
+QLabel* heading(const QString& text, const QString& objectName)
+{
+    auto* label = new QLabel(text);
+    label->setObjectName(objectName);
+    label->setFont(theme::font(14, true));
+    label->setStyleSheet(QStringLiteral("color: #0D47A1;"));
+    return label;
+}
+
+QTableWidgetItem* cell(const QString& text, Qt::Alignment alignment = Qt::AlignCenter)
+{
+    auto* item = new QTableWidgetItem(text);
+    item->setTextAlignment(alignment | Qt::AlignVCenter);
+    item->setFlags(Qt::ItemIsEnabled);
+    return item;
+}
+
+QToolButton* iconButton(const QString& icon, const QColor& color, const QString& name, const QString& objectName)
+{
+    auto* button = new QToolButton;
+    button->setObjectName(objectName);
+    button->setIcon(icons::icon(icon, color, 20));
+    button->setIconSize(QSize(20, 20));
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setToolTip(name);
+    button->setAccessibleName(name);
+    return button;
+}
+
+} // namespace
+
+CalculatePage::CalculatePage(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("calculatePage"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 16, 16, 16);
+    row->setSpacing(16);
+    // In the right-to-left window the first panel stands on the right.
+    row->addWidget(_buildSearchPanel(), 4);
+    row->addWidget(_buildInvoicePanel(), 6);
+    _calculateTotal();
+    _rebuildInvoice();
+}
+
+QString CalculatePage::_capitalize(const QString& text)
+{
+    if (text.isEmpty())
+        return text;
+    // The first character may be a surrogate pair; upper-casing may also lengthen it (ß → SS).
+    const qsizetype firstLength = (text.size() > 1 && text.at(0).isHighSurrogate() && text.at(1).isLowSurrogate()) ? 2 : 1;
+    return text.left(firstLength).toUpper() + text.mid(firstLength);
+}
+
+QWidget* CalculatePage::_buildSearchPanel()
+{
+    QFrame* frame = panel(QStringLiteral("searchPanel"));
+    auto* column = new QVBoxLayout(frame);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(10);
+
+    column->addWidget(heading(QStringLiteral("البحث عن أصناف الدواء"), QStringLiteral("searchHeading")));
+
+    _searchField = new QLineEdit;
+    _searchField->setObjectName(QStringLiteral("searchField"));
+    _searchField->setPlaceholderText(QStringLiteral("ابحث ..."));
+    _searchField->setAccessibleName(QStringLiteral("ابحث ..."));
+    _searchField->setFont(theme::font(11));
+    _searchField->setMinimumHeight(40);
+    _searchField->setStyleSheet(QStringLiteral(
+        "QLineEdit { border: 1px solid #B0BEC5; border-radius: 8px; padding: 4px 6px; background: #FAFAFA; }"
+        "QLineEdit:focus { border: 2px solid #00A86B; }"));
+    _searchField->addAction(icons::icon(QStringLiteral("search"), theme::grey, 20), QLineEdit::LeadingPosition);
+    _clearAction = _searchField->addAction(icons::icon(QStringLiteral("close"), theme::grey, 20), QLineEdit::TrailingPosition);
+    _clearAction->setObjectName(QStringLiteral("clearSearchAction"));
+    _clearAction->setText(QStringLiteral("مسح البحث"));
+    _clearAction->setToolTip(QStringLiteral("مسح البحث"));
+    _clearAction->setVisible(false);
+    connect(_clearAction, &QAction::triggered, this, [this] { _searchField->clear(); });
+    connect(_searchField, &QLineEdit::textChanged, this, [this](const QString& text) {
+        _clearAction->setVisible(!text.isEmpty());
+        _searchMedicines(text);
+    });
+    column->addWidget(_searchField);
+
+    _resultsCountLabel = new QLabel;
+    _resultsCountLabel->setObjectName(QStringLiteral("resultsCountLabel"));
+    _resultsCountLabel->setFont(theme::font(10, true));
+    _resultsCountLabel->setStyleSheet(QStringLiteral("color: #607D8B;"));
+    column->addWidget(_resultsCountLabel);
+
+    _resultsModel = new CalculateResultsModel(this);
+    _resultsView = new QListView;
+    _resultsView->setObjectName(QStringLiteral("resultsList"));
+    _resultsView->setAccessibleName(QStringLiteral("نتائج البحث"));
+    _resultsView->setModel(_resultsModel);
+    _resultsView->setItemDelegate(new CalculateResultDelegate(_resultsView));
+    _resultsView->setUniformItemSizes(true);
+    _resultsView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    _resultsView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _resultsView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    _resultsView->setSelectionMode(QAbstractItemView::NoSelection);
+    _resultsView->setMouseTracking(true);
+    _resultsView->setFrameShape(QFrame::NoFrame);
+    _resultsView->setCursor(Qt::PointingHandCursor);
+    connect(_resultsView, &QListView::clicked, this, [this](const QModelIndex& index) {
+        if (!index.isValid())
+            return;
+        // A copy: adding empties the results, which would pull the record from under a reference.
+        const MedicineModel medicine = _resultsModel->medicine(index.row());
+        _addItemToReceipt(medicine);
+    });
+    column->addWidget(_resultsView, 1);
+
+    _setResults({});
+    return frame;
+}
+
+QWidget* CalculatePage::_buildInvoicePanel()
+{
+    QFrame* frame = panel(QStringLiteral("invoicePanel"));
+    // The invoice reads left to right: English heading and amounts, the line number first.
+    frame->setLayoutDirection(Qt::LeftToRight);
+    auto* column = new QVBoxLayout(frame);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(12);
+
+    column->addWidget(heading(QStringLiteral("Receipt Items & Invoice Details"), QStringLiteral("invoiceHeading")));
+
+    _invoiceStack = new QStackedWidget;
+    _invoiceStack->setObjectName(QStringLiteral("invoiceStack"));
+
+    auto* empty = new QWidget;
+    empty->setObjectName(QStringLiteral("emptyReceipt"));
+    auto* emptyColumn = new QVBoxLayout(empty);
+    emptyColumn->addStretch(1);
+    QLabel* receiptIcon = icons::label(QStringLiteral("receipt_long"), QColor(0xB0, 0xBE, 0xC5), 72);
+    receiptIcon->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(receiptIcon, 0, Qt::AlignHCenter);
+    auto* emptyText = new QLabel(QStringLiteral("No medications added to the receipt yet.\nSearch and select from the right panel."));
+    emptyText->setObjectName(QStringLiteral("emptyReceiptLabel"));
+    emptyText->setAlignment(Qt::AlignCenter);
+    emptyText->setFont(theme::font(11));
+    emptyText->setStyleSheet(QStringLiteral("color: #757575;"));
+    emptyColumn->addWidget(emptyText);
+    emptyColumn->addStretch(1);
+    _invoiceStack->addWidget(empty);
+
+    _table = new QTableWidget(0, 6);
+    _table->setObjectName(QStringLiteral("receiptTable"));
+    _table->setAccessibleName(QStringLiteral("Receipt Items & Invoice Details"));
+    _table->setHorizontalHeaderLabels({QStringLiteral("#"), QStringLiteral("اسم الصنف"), QStringLiteral("الكمية"),
+                                       QStringLiteral("سعر الوحدة"), QStringLiteral("اجمالي"), QStringLiteral("حذف")});
+    _table->verticalHeader()->hide();
+    _table->verticalHeader()->setDefaultSectionSize(46);
+    _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    _table->setSelectionMode(QAbstractItemView::NoSelection);
+    _table->setFocusPolicy(Qt::NoFocus);
+    _table->setTextElideMode(Qt::ElideRight);
+    _table->setWordWrap(false);
+    _table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    _table->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    _table->setAlternatingRowColors(true);
+    QHeaderView* header = _table->horizontalHeader();
+    header->setFont(theme::font(10, true));
+    header->setMinimumSectionSize(40);
+    header->setSectionResizeMode(QHeaderView::Fixed);
+    header->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
+    _table->setColumnWidth(NumberColumn, 44);
+    _table->setColumnWidth(QuantityColumn, 130);
+    _table->setColumnWidth(UnitPriceColumn, 110);
+    _table->setColumnWidth(LineTotalColumn, 110);
+    _table->setColumnWidth(DeleteColumn, 60);
+    _invoiceStack->addWidget(_table);
+    column->addWidget(_invoiceStack, 1);
+
+    auto* totalBox = new QFrame;
+    totalBox->setObjectName(QStringLiteral("totalBox"));
+    totalBox->setStyleSheet(QStringLiteral(
+        "QFrame#totalBox { background: #E8F5E9; border: 1px solid #A5D6A7; border-radius: 10px; }"));
+    auto* totalRow = new QHBoxLayout(totalBox);
+    totalRow->setContentsMargins(16, 12, 16, 12);
+    auto* totalCaption = new QLabel(QStringLiteral("Total Receipt Price:"));
+    totalCaption->setObjectName(QStringLiteral("totalCaption"));
+    totalCaption->setFont(theme::font(13, true));
+    totalCaption->setStyleSheet(QStringLiteral("color: #1B5E20;"));
+    _totalLabel = new QLabel;
+    _totalLabel->setObjectName(QStringLiteral("totalLabel"));
+    _totalLabel->setFont(theme::font(16, true));
+    _totalLabel->setStyleSheet(QStringLiteral("color: #1B5E20;"));
+    totalRow->addWidget(totalCaption);
+    totalRow->addStretch(1);
+    totalRow->addWidget(_totalLabel);
+    column->addWidget(totalBox);
+
+    _clearButton = new QPushButton(icons::icon(QStringLiteral("refresh"), theme::blueGrey, 20), QStringLiteral("تفريغ / اعادة تحميل"));
+    _clearButton->setObjectName(QStringLiteral("clearReceiptButton"));
+    _clearButton->setMinimumHeight(44);
+    _clearButton->setFont(theme::font(11, true));
+    _clearButton->setCursor(Qt::PointingHandCursor);
+    _clearButton->setStyleSheet(QStringLiteral(
+        "QPushButton { background: white; color: #607D8B; border: 1px solid #607D8B; border-radius: 8px; padding: 6px 18px; text-align: center; }"
+        "QPushButton:hover { background: #ECEFF1; }"));
+    connect(_clearButton, &QPushButton::clicked, this, &CalculatePage::_clearReceipt);
+
+    _saveButton = new QPushButton(icons::icon(QStringLiteral("save"), Qt::white, 20), QStringLiteral("حفظ الفاتورة"));
+    _saveButton->setObjectName(QStringLiteral("saveReceiptButton"));
+    _saveButton->setMinimumHeight(44);
+    _saveButton->setFont(theme::font(11, true));
+    _saveButton->setCursor(Qt::PointingHandCursor);
+    _saveButton->setStyleSheet(QStringLiteral(
+        "QPushButton { background: #00A86B; color: white; border: none; border-radius: 8px; padding: 6px 18px; text-align: center; }"
+        "QPushButton:hover { background: #008F5B; }"));
+    connect(_saveButton, &QPushButton::clicked, this, &CalculatePage::_saveReceipt);
+
+    // Arabic captions: laid out right to left inside the left-to-right panel.
+    _clearButton->setLayoutDirection(Qt::RightToLeft);
+    _saveButton->setLayoutDirection(Qt::RightToLeft);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    buttons->addWidget(_clearButton, 1);
+    buttons->addWidget(_saveButton, 1);
+    column->addLayout(buttons);
+    return frame;
+}
+
+void CalculatePage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!_focusedOnce) {
+        _focusedOnce = true;
+        _searchField->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void CalculatePage::_searchMedicines(const QString& text)
+{
+    const quint64 generation = ++_searchGeneration;
+    if (text.trimmed().isEmpty()) {
+        _setResults({});
+        return;
+    }
+    vantel::onReady(DatabaseHelper::instance().getMapsCalculate(text), this,
+                    [this, generation](const QList<QVariantMap>& rows) {
+                        if (generation != _searchGeneration)
+                            return; // a newer text has been typed since
+                        QList<MedicineModel> medicines;
+                        medicines.reserve(rows.size());
+                        for (const QVariantMap& row : rows) {
+                            std::optional<MedicineModel> medicine = MedicineModel::fromMap(row);
+                            if (!medicine)
+                                return; // one bad row: keep what was shown before
+                            medicines.append(std::move(*medicine));
+                        }
+                        _setResults(medicines);
+                    });
+}
+
+void CalculatePage::_setResults(const QList<MedicineModel>& results)
+{
+    _resultsModel->setMedicines(results);
+    _resultsCount = int(results.size());
+    _resultsCountLabel->setText(QStringLiteral("نتائج البحث المحملة: ( ") + QString::number(_resultsCount) + QStringLiteral(" )"));
+}
+
+void CalculatePage::_addItemToReceipt(const MedicineModel& medicine)
+{
+    const receipts::InvoiceItem item = receipts::itemFor(medicine);
+    bool found = false;
+    for (receipts::InvoiceItem& line : _items) {
+        if (line.key == item.key) {
+            ++line.quantity;
+            found = true;
+            break;
+        }
+    }
+    if (!found)
+        _items.append(item);
+    _calculateTotal();
+
+    // Any search still under way belongs to the text that is being cleared now.
+    ++_searchGeneration;
+    _setResults({});
+    _searchField->clear();
+    _searchField->setFocus(Qt::OtherFocusReason);
+    _rebuildInvoice();
+}
+
+void CalculatePage::_increaseQuantity(const QString& key)
+{
+    for (receipts::InvoiceItem& line : _items) {
+        if (line.key == key) {
+            ++line.quantity;
+            break;
+        }
+    }
+    _calculateTotal();
+    _rebuildInvoice();
+}
+
+void CalculatePage::_decreaseQuantity(const QString& key)
+{
+    for (receipts::InvoiceItem& line : _items) {
+        if (line.key == key) {
+            if (line.quantity <= 1)
+                return; // only the delete button removes a line
+            --line.quantity;
+            break;
+        }
+    }
+    _calculateTotal();
+    _rebuildInvoice();
+}
+
+void CalculatePage::_removeItem(const QString& key)
+{
+    _items.removeIf([&key](const receipts::InvoiceItem& line) { return line.key == key; });
+    _calculateTotal();
+    _rebuildInvoice();
+}
+
+void CalculatePage::_calculateTotal()
+{
+    double total = 0.0;
+    for (const receipts::InvoiceItem& line : _items)
+        total += line.unitprice * double(line.quantity);
+    _total = total;
+    _totalLabel->setText(numtext::fixed(_total, 2) + QStringLiteral(" L.E."));
+}
+
+void CalculatePage::_clearReceipt()
+{
+    _items.clear();
+    _total = 0;
+    _calculateTotal();
+    _rebuildInvoice();
+}
+
+void CalculatePage::_saveReceipt()
+{
+    if (_items.isEmpty()) {
+        NotificationBar::Options options;
+        options.centred = true;
+        options.durationMs = 4000;
+        NotificationBar::show(this, kEmptyPrescription, options);
+        return;
+    }
+    if (_saving)
+        return;
+
+    // One clock reading for both the uid and the readable date.
+    const QDateTime moment = QDateTime::currentDateTime();
+    QString error;
+    const std::optional<QVariantMap> record = receipts::invoiceRecord(_items, _total, moment, &error);
+    if (!record) {
+        NotificationBar::show(this, kSaveFailed + error);
+        return;
+    }
+
+    _saving = true;
+    vantel::onReady(DatabaseHelper::instance().insertReceipt(*record), this, [this](const DbResult<qint64>& result) {
+        _saving = false;
+        if (!result.ok()) {
+            NotificationBar::show(this, kSaveFailed + result.error); // the lines stay for another try
+            return;
+        }
+        if (result.value > 0) {
+            NotificationBar::Options options;
+            options.background = theme::teal;
+            NotificationBar::show(this,
+                                  QStringLiteral("✅ تم حفظ الفاتورة برقم (") + QString::number(result.value)
+                                      + QStringLiteral(") بنجاح في قاعدة البيانات!"),
+                                  options);
+            _clearReceipt();
+        }
+    });
+}
+
+void CalculatePage::_rebuildInvoice()
+{
+    _invoiceStack->setCurrentIndex(_items.isEmpty() ? 0 : 1);
+    _table->setRowCount(int(_items.size()));
+    for (int row = 0; row < _items.size(); ++row) {
+        const receipts::InvoiceItem& item = _items.at(row);
+        _table->setItem(row, NumberColumn, cell(QString::number(row + 1)));
+        QTableWidgetItem* name = cell(_capitalize(item.name), Qt::AlignLeft);
+        name->setToolTip(item.name);
+        _table->setItem(row, NameColumn, name);
+        _table->setItem(row, UnitPriceColumn, cell(numtext::fixed(item.unitprice, 2) + QStringLiteral(" L.E.")));
+        _table->setItem(row, LineTotalColumn,
+                        cell(numtext::fixed(item.unitprice * double(item.quantity), 2) + QStringLiteral(" L.E.")));
+        _table->setCellWidget(row, QuantityColumn, _quantityCell(item));
+        _table->setCellWidget(row, DeleteColumn, _deleteCell(item));
+    }
+}
+
+QWidget* CalculatePage::_quantityCell(const receipts::InvoiceItem& item)
+{
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("quantityCell"));
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(4, 0, 4, 0);
+    row->setSpacing(2);
+    QToolButton* decrease = iconButton(QStringLiteral("remove"), theme::red, QStringLiteral("إنقاص الكمية"),
+                                       QStringLiteral("decreaseQuantityButton"));
+    QToolButton* increase = iconButton(QStringLiteral("add"), theme::green, QStringLiteral("زيادة الكمية"),
+                                       QStringLiteral("increaseQuantityButton"));
+    auto* quantity = new QLabel(QString::number(item.quantity));
+    quantity->setObjectName(QStringLiteral("quantityLabel"));
+    quantity->setAlignment(Qt::AlignCenter);
+    quantity->setMinimumWidth(28);
+    quantity->setFont(theme::font(11, true));
+    row->addWidget(decrease);
+    row->addWidget(quantity, 1);
+    row->addWidget(increase);
+
+    const QString key = item.key;
+    // Queued: the table is rebuilt by the change, and a button must not be replaced while it is
+    // still delivering its own click.
+    connect(decrease, &QToolButton::clicked, this, [this, key] { _decreaseQuantity(key); }, Qt::QueuedConnection);
+    connect(increase, &QToolButton::clicked, this, [this, key] { _increaseQuantity(key); }, Qt::QueuedConnection);
+    return box;
+}
+
+QWidget* CalculatePage::_deleteCell(const receipts::InvoiceItem& item)
+{
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("deleteCell"));
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    QToolButton* remove = iconButton(QStringLiteral("delete"), theme::red, QStringLiteral("حذف الصنف"),
+                                     QStringLiteral("removeItemButton"));
+    row->addWidget(remove, 0, Qt::AlignCenter);
+    const QString key = item.key;
+    connect(remove, &QToolButton::clicked, this, [this, key] { _removeItem(key); }, Qt::QueuedConnection);
+    return box;
+}

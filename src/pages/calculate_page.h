@@ -1,0 +1,75 @@
+#pragma once
+// Prescription calculator: search the catalogue, click medicines into invoice lines, adjust
+// quantities, read the running total and save the invoice into `receipts`.
+#include "data/medicine_model.h"
+#include "data/receipt_items.h"
+
+#include <QList>
+#include <QWidget>
+
+class CalculateResultsModel;
+class QAction;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QPushButton;
+class QStackedWidget;
+class QTableWidget;
+
+class CalculatePage : public QWidget {
+    Q_OBJECT
+public:
+    explicit CalculatePage(QWidget* parent = nullptr);
+
+    // Display form of a name: the first character in upper case, the rest unchanged.
+    static QString _capitalize(const QString& text);
+
+    // Read-only views of the page state (tests and accessibility checks).
+    const QList<receipts::InvoiceItem>& items() const { return _items; }
+    double total() const { return _total; }
+    int resultsCount() const { return _resultsCount; }
+
+    // Lines are addressed by their key (receipts::lineKey), never by the stored id alone, so two
+    // different user-added medicines, which both store id 0, stay two lines.
+    void _searchMedicines(const QString& text);
+    void _addItemToReceipt(const MedicineModel& medicine);
+    void _increaseQuantity(const QString& key);
+    void _decreaseQuantity(const QString& key);
+    void _removeItem(const QString& key);
+    void _calculateTotal();
+    void _clearReceipt();
+    void _saveReceipt();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* _buildSearchPanel();
+    QWidget* _buildInvoicePanel();
+    void _setResults(const QList<MedicineModel>& results);
+    void _rebuildInvoice();
+    QWidget* _quantityCell(const receipts::InvoiceItem& item);
+    QWidget* _deleteCell(const receipts::InvoiceItem& item);
+
+    // Page state.
+    QList<receipts::InvoiceItem> _items;
+    double _total = 0;
+    int _resultsCount = 0;
+    // Every search carries a generation; an answer for an older text is dropped.
+    quint64 _searchGeneration = 0;
+    // A second click on save while the first is still being stored would store the lines twice.
+    bool _saving = false;
+    bool _focusedOnce = false;
+
+    // Widgets.
+    QLineEdit* _searchField = nullptr;
+    QAction* _clearAction = nullptr;
+    QLabel* _resultsCountLabel = nullptr;
+    QListView* _resultsView = nullptr;
+    CalculateResultsModel* _resultsModel = nullptr;
+    QStackedWidget* _invoiceStack = nullptr;
+    QTableWidget* _table = nullptr;
+    QLabel* _totalLabel = nullptr;
+    QPushButton* _clearButton = nullptr;
+    QPushButton* _saveButton = nullptr;
+};

@@ -1,0 +1,172 @@
+#include "pages/calculate_results.h"
+
+#include "pages/calculate_page.h"
+#include "ui/theme.h"
+#include "util/number_text.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextOption>
+
+namespace {
+
+constexpr int kCardHeight = 112;
+constexpr int kGap = 5;          // space around a card inside its row
+constexpr int kPad = 12;         // inner padding
+constexpr int kPriceWidth = 130; // the price column at the card's end
+
+const QColor kNameColor(0x0D, 0x47, 0xA1);
+const QColor kUnitsColor(0x45, 0x5A, 0x64);
+
+} // namespace
+
+CalculateCard CalculateCard::from(const MedicineModel& medicine)
+{
+    CalculateCard card;
+    card.name = CalculatePage::_capitalize(medicine.name.value_or(QString()));
+    card.soldTimes = QStringLiteral(" (") + QString::number(medicine.sold_times.value_or(0)) + QStringLiteral(") ");
+    card.arabic = medicine.arabic.value_or(QString());
+    card.activeLine = medicine.active.value_or(QString());
+    const QString company = medicine.company.value_or(QString());
+    if (!company.isEmpty())
+        card.activeLine += QStringLiteral(" (") + company.toUpper() + QStringLiteral(")");
+    const double price = numtext::priceValue(medicine.price);
+    card.unitsLine = QString::number(medicine.units.value_or(1)) + QStringLiteral(" units * u. price: ")
+        + numtext::fixed(numtext::unitPrice(price, medicine.units), 2) + QStringLiteral(" L.E.");
+    card.price = numtext::fixed(price, 1) + QStringLiteral(" L.E.");
+    const QString old = medicine.oldprice.value_or(QString());
+    if (!old.isEmpty())
+        card.oldPrice = old + QStringLiteral(" L.E.");
+    return card;
+}
+
+QString CalculateCard::text() const
+{
+    QStringList lines{name + soldTimes, arabic, activeLine, unitsLine, price};
+    if (!oldPrice.isEmpty())
+        lines << oldPrice;
+    return lines.join(QLatin1Char('\n'));
+}
+
+CalculateResultsModel::CalculateResultsModel(QObject* parent)
+    : QAbstractListModel(parent)
+{
+}
+
+void CalculateResultsModel::setMedicines(const QList<MedicineModel>& medicines)
+{
+    beginResetModel();
+    _medicines = medicines;
+    _cards.clear();
+    _cards.reserve(medicines.size());
+    for (const MedicineModel& m : medicines)
+        _cards.append(CalculateCard::from(m));
+    endResetModel();
+}
+
+int CalculateResultsModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(_medicines.size());
+}
+
+QVariant CalculateResultsModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= _cards.size())
+        return {};
+    const CalculateCard& card = _cards.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+    case Qt::ToolTipRole:
+        return card.text();
+    case CardRole:
+        return QVariant::fromValue(card);
+    default:
+        return {};
+    }
+}
+
+void CalculateResultDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                    const QModelIndex& index) const
+{
+    const auto card = index.data(CalculateResultsModel::CardRole).value<CalculateCard>();
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+
+    const QRectF box = QRectF(option.rect).adjusted(kGap, kGap, -kGap, -kGap);
+    const bool hovered = option.state & QStyle::State_MouseOver;
+    QPainterPath path;
+    path.addRoundedRect(box, 10, 10);
+    painter->fillPath(path, hovered ? theme::lightCyan.darker(104) : theme::lightCyan);
+    painter->setPen(QPen(QColor(0xB2, 0xEB, 0xF2), 1));
+    painter->drawPath(path);
+
+    // Laid out left to right whatever the window's direction: English name first, price at the end.
+    const QRectF inner = box.adjusted(kPad, 8, -kPad, -8);
+    const QRectF text(inner.left(), inner.top(), inner.width() - kPriceWidth, inner.height());
+    const QRectF prices(inner.right() - kPriceWidth + 8, inner.top(), kPriceWidth - 8, inner.height());
+    const qreal lineHeight = inner.height() / 4.0;
+    QTextOption ltr(Qt::AlignLeft | Qt::AlignVCenter);
+    ltr.setTextDirection(Qt::LeftToRight);
+    ltr.setWrapMode(QTextOption::NoWrap);
+
+    auto line = [&](int i) { return QRectF(text.left(), text.top() + i * lineHeight, text.width(), lineHeight); };
+
+    // Line 1: name, then the sales count in small red type.
+    QFont nameFont = theme::font(11, true);
+    QFontMetricsF nameMetrics(nameFont);
+    const QString name = nameMetrics.elidedText(card.name, Qt::ElideRight, text.width() * 0.8);
+    painter->setFont(nameFont);
+    painter->setPen(kNameColor);
+    painter->drawText(line(0), name, ltr);
+    QFont soldFont = theme::font(8, true);
+    painter->setFont(soldFont);
+    painter->setPen(theme::red);
+    QRectF sold = line(0);
+    sold.setLeft(sold.left() + nameMetrics.horizontalAdvance(name));
+    painter->drawText(sold, card.soldTimes, ltr);
+
+    // Line 2: the Arabic name, right to left.
+    QTextOption rtl(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
+    rtl.setTextDirection(Qt::RightToLeft);
+    rtl.setWrapMode(QTextOption::NoWrap);
+    QFont arabicFont = theme::font(10);
+    painter->setFont(arabicFont);
+    painter->setPen(QColor(0x21, 0x21, 0x21));
+    painter->drawText(line(1), QFontMetricsF(arabicFont).elidedText(card.arabic, Qt::ElideRight, text.width()), rtl);
+
+    // Line 3: active ingredient and company, red, one line with an ellipsis.
+    QFont activeFont = theme::font(9, true);
+    painter->setFont(activeFont);
+    painter->setPen(theme::red);
+    painter->drawText(line(2), QFontMetricsF(activeFont).elidedText(card.activeLine, Qt::ElideRight, text.width()), ltr);
+
+    // Line 4: units and unit price.
+    QFont unitsFont = theme::font(9);
+    painter->setFont(unitsFont);
+    painter->setPen(kUnitsColor);
+    painter->drawText(line(3), QFontMetricsF(unitsFont).elidedText(card.unitsLine, Qt::ElideRight, text.width()), ltr);
+
+    // The card's end: pack price and the struck-through old price.
+    QTextOption right(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+    right.setTextDirection(Qt::LeftToRight);
+    right.setWrapMode(QTextOption::NoWrap);
+    const QRectF priceRect(prices.left(), prices.top() + lineHeight * 0.5, prices.width(), lineHeight * 1.4);
+    painter->setFont(theme::font(12, true));
+    painter->setPen(theme::darkGreen);
+    painter->drawText(priceRect, card.price, right);
+    if (!card.oldPrice.isEmpty()) {
+        QFont oldFont = theme::font(9);
+        oldFont.setStrikeOut(true);
+        painter->setFont(oldFont);
+        painter->setPen(theme::grey);
+        const QRectF oldRect(prices.left(), priceRect.bottom(), prices.width(), lineHeight);
+        painter->drawText(oldRect, QFontMetricsF(oldFont).elidedText(card.oldPrice, Qt::ElideLeft, oldRect.width()), right);
+    }
+    painter->restore();
+}
+
+QSize CalculateResultDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
+{
+    return {qMax(200, option.rect.width()), kCardHeight};
+}

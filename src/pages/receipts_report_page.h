@@ -1,0 +1,53 @@
+#pragma once
+// Invoice report: every stored invoice with its items, the sum of their amounts and their number,
+// and a confirmed delete of one invoice.
+#include <QList>
+#include <QVariantMap>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QTableWidget;
+
+class ReceiptsReportPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit ReceiptsReportPage(QWidget* parent = nullptr);
+
+    // Read-only views of the page state (tests).
+    bool isLoading() const { return _loading; }
+    double salesTotal() const { return _salesTotal; }
+    const QList<QVariantMap>& invoices() const { return _invoices; }
+
+    void _loadReceiptsReport();
+    void _deleteInvoice(qint64 id);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* _buildReport();
+    void _fitColumns();
+    QWidget* _buildError();
+    void _showReport();
+    void _showLoadError(const QString& error);
+    QWidget* _itemsBox(const QVariant& items);
+    QWidget* _deleteCell(qint64 id);
+
+    // Page state.
+    QList<QVariantMap> _invoices;
+    bool _loading = true;
+    double _salesTotal = 0;
+    // Only the newest load may fill the page (a delete reloads while a first load may still run).
+    quint64 _loadGeneration = 0;
+
+    // Widgets.
+    QStackedWidget* _pages = nullptr;     // loading | error | report
+    QLabel* _errorLabel = nullptr;
+    QPushButton* _retryButton = nullptr;
+    QLabel* _totalValue = nullptr;
+    QLabel* _countValue = nullptr;
+    QStackedWidget* _content = nullptr;   // empty text | table
+    QTableWidget* _table = nullptr;
+};

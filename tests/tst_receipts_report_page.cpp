@@ -1,0 +1,316 @@
+// ctest-label: gui
+// The invoice report over a real database file: banner figures, invoice rows with their fallbacks,
+// each invoice's item table, and the confirmed delete.
+#include "data/statement.h"
+#include "pages/receipts_report_page.h"
+#include "support/invoices_db_gate.h"
+#include "support/test_profile.h"
+#include "ui/confirm_dialog.h"
+#include "ui/notification_bar.h"
+#include "ui/theme.h"
+#include "widget_finder.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using invoicestest::settle;
+
+Q_DECLARE_METATYPE(ConfirmDialog::Answer)
+
+namespace {
+
+struct Receipt {
+    QVariant items, cost, user, date, uid, readable;
+};
+
+QString insert(const Receipt& r)
+{
+    return testdb::exec(QStringLiteral("INSERT INTO receipts (items, cost, customer_id, customer, user, date, uid, readable_date) "
+                                       "VALUES (?, ?, 1, 'عميل نقدي صيدلية', ?, ?, ?, ?)"),
+                        {r.items, r.cost, r.user, r.date, r.uid, r.readable});
+}
+
+} // namespace
+
+class TestReceiptsReportPage : public QObject {
+    Q_OBJECT
+
+private:
+    std::optional<TestProfile> _profile;
+    QWidget* _window = nullptr;
+    QPointer<ReceiptsReportPage> _page;
+
+    // Builds the page the way the dashboard does, then waits for its first load.
+    [[nodiscard]] bool openPage()
+    {
+        auto* layout = new QVBoxLayout(_window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        _page = new ReceiptsReportPage;
+        layout->addWidget(_page);
+        _window->show();
+        return QTest::qWaitForWindowExposed(_window) && settle();
+    }
+
+    QTableWidget* table() const { return _page->findChild<QTableWidget*>(QStringLiteral("receiptsTable")); }
+    QString label(const QString& name) const { return _page->findChild<QLabel*>(name)->text(); }
+    QStringList rowTexts(int row) const
+    {
+        QStringList texts;
+        for (int c : {0, 1, 2, 3, 5})
+            texts << table()->item(row, c)->text();
+        return texts;
+    }
+    // The item table of one invoice: header then one "name|quantity|price" entry per line.
+    QStringList itemTable(int row) const
+    {
+        const QWidget* cell = table()->cellWidget(row, 4);
+        QStringList lines;
+        for (const QLabel* h : cell->findChildren<QLabel*>(QStringLiteral("itemsHeader")))
+            lines << h->text();
+        const auto names = cell->findChildren<QLabel*>(QStringLiteral("itemName"));
+        const auto quantities = cell->findChildren<QLabel*>(QStringLiteral("itemQuantity"));
+        const auto prices = cell->findChildren<QLabel*>(QStringLiteral("itemPrice"));
+        for (int i = 0; i < names.size(); ++i)
+            lines << names[i]->text() + '|' + quantities[i]->text() + '|' + prices[i]->text();
+        return lines;
+    }
+    QToolButton* deleteButton(int row) const
+    {
+        return table()->cellWidget(row, 6)->findChild<QToolButton*>(QStringLiteral("deleteInvoiceButton"));
+    }
+    qint64 storedCount() const
+    {
+        return testdb::queryFile(_profile->databasePath(), QStringLiteral("SELECT COUNT(*) AS n FROM receipts")).value(0).value("n").toLongLong();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qApp->setLayoutDirection(Qt::RightToLeft);
+        qApp->setFont(theme::font(10));
+    }
+
+    void init()
+    {
+        _profile.emplace();
+        QVERIFY(_profile->isValid());
+        _window = new QWidget;
+        _window->resize(1366, 768);
+    }
+
+    void cleanup()
+    {
+        ConfirmDialog::setNextAnswerForTests(std::nullopt);
+        Statement::failNthStepForTests(0);
+        delete _window;
+        _window = nullptr;
+        _profile.reset();
+    }
+
+    void noInvoices()
+    {
+        QVERIFY(openPage());
+        QVERIFY(!_page->isLoading());
+        QCOMPARE(label("salesTotalValue"), QStringLiteral("0.00 جنيه"));
+        QCOMPARE(label("invoiceCountValue"), QStringLiteral("0 فاتورة"));
+        QVERIFY(testing::showsText(_page, QStringLiteral("إجمالي المبيعات المحفوظة")));
+        QVERIFY(testing::showsText(_page, QStringLiteral("عدد الفواتير الصادرة")));
+        QVERIFY(testing::showsText(_page, QStringLiteral("لا توجد فواتير محفوظة في قاعدة البيانات حتى الآن.")));
+        QVERIFY(!table()->isVisible());
+    }
+
+    void invoiceRowsWithTheirFallbacks()
+    {
+        const QString calculator = QStringLiteral("[{\"id\":12,\"name\":\"بانادول\",\"quantity\":2,\"price\":30.0,\"unitprice\":10.0}]");
+        QCOMPARE(insert({calculator, 20.0, "د. سارة", QVariant(), "REC-1797170709123", "2026-12-13 04:05 PM"}), QString());
+        QCOMPARE(insert({"[]", QVariant(), QVariant(), "2026-01-02", QVariant(), QVariant()}), QString());
+        QCOMPARE(insert({QVariant(), 0.125, "x", QVariant(), QVariant(), QVariant()}), QString());
+        QCOMPARE(insert({"[{\"name\":\"t\",\"quantity\":3,\"unitprice\":1.25}]", 1.25 * 3, "y", QVariant(), "REC-5", QVariant()}), QString());
+        QVERIFY(openPage());
+
+        QCOMPARE(table()->rowCount(), 4);
+        QVERIFY(table()->isVisible());
+        const QStringList headers{"مسلسل", "كود الفاتورة", "المستخدم", "التاريخ", "اصناف الفاتورة", "قيمة الفاتورة", "حذف"};
+        for (int c = 0; c < headers.size(); ++c)
+            QCOMPARE(table()->horizontalHeaderItem(c)->text(), headers.at(c));
+        QCOMPARE(table()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QCOMPARE(table()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+
+        // Newest first; missing uid → id, missing user → "غير معروف", missing readable date → date.
+        QCOMPARE(rowTexts(0), (QStringList{"1", "REC-5", "y", "", "3.75 جنيه"}));
+        QCOMPARE(rowTexts(1), (QStringList{"2", "3", "x", "", "0.13 جنيه"}));
+        QCOMPARE(rowTexts(2), (QStringList{"3", "2", "غير معروف", "2026-01-02", "0.00 جنيه"}));
+        QCOMPARE(rowTexts(3), (QStringList{"4", "REC-1797170709123", "د. سارة", "2026-12-13 04:05 PM", "20.00 جنيه"}));
+
+        QCOMPARE(label("salesTotalValue"), QStringLiteral("23.88 جنيه")); // 3.75 + 0.125 + 0 + 20
+        QCOMPARE(label("invoiceCountValue"), QStringLiteral("4 فاتورة"));
+        QVERIFY(!testing::showsText(_page, QStringLiteral("لا توجد فواتير محفوظة في قاعدة البيانات حتى الآن.")));
+
+        const QStringList header{"الصنف", "الكمية", "السعر"};
+        QCOMPARE(itemTable(0), header + QStringList{"t|3|3.8 ج"});
+        QCOMPARE(itemTable(1), header); // a missing items value counts as []
+        QCOMPARE(itemTable(3), header + QStringList{"بانادول|2|20.0 ج"});
+        QCOMPARE(table()->cellWidget(0, 4)->findChild<QScrollArea*>(QStringLiteral("invoiceItemsBox"))->width(), 320);
+        QCOMPARE(deleteButton(0)->toolTip(), QStringLiteral("حذف الفاتورة نهائياً"));
+        QCOMPARE(deleteButton(0)->accessibleName(), QStringLiteral("حذف الفاتورة نهائياً"));
+    }
+
+    void itemTables_data()
+    {
+        QTest::addColumn<QVariant>("items");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("not JSON") << QVariant("[{oops") << QStringList{};
+        QTest::newRow("an object") << QVariant("{\"name\":\"x\",\"quantity\":1,\"unitprice\":2}") << QStringList{};
+        QTest::newRow("exact half rounds up") << QVariant("[{\"name\":\"h\",\"quantity\":2,\"unitprice\":0.125}]") << QStringList{"h|2|0.3 ج"};
+        QTest::newRow("fallbacks") << QVariant("[{\"quantity\":2.9,\"unitprice\":2},{\"name\":\"q\",\"unitprice\":1.5},{\"name\":\"u\",\"quantity\":4}]")
+                                   << QStringList{"|2.9|4.0 ج", "q|1|1.5 ج", "u|4|0.0 ج"};
+    }
+
+    void itemTables()
+    {
+        QFETCH(QVariant, items);
+        QFETCH(QStringList, lines);
+        QCOMPARE(insert({items, 7.5, "u", QVariant(), "REC-1", "d"}), QString());
+        QVERIFY(openPage());
+        QCOMPARE(itemTable(0), QStringList({"الصنف", "الكمية", "السعر"}) + lines);
+        // The rest of the row as usual.
+        QCOMPARE(rowTexts(0), (QStringList{"1", "REC-1", "u", "d", "7.50 جنيه"}));
+    }
+
+    void confirmedDeleteRemovesAndReloads()
+    {
+        QCOMPARE(insert({"[]", 5.0, "a", QVariant(), "REC-A", "1"}), QString());
+        QCOMPARE(insert({"[]", 7.0, "b", QVariant(), "REC-B", "2"}), QString());
+        QVERIFY(openPage());
+        QCOMPARE(rowTexts(0).at(1), QStringLiteral("REC-B"));
+
+        QTest::mouseClick(deleteButton(0), Qt::LeftButton);
+        ConfirmDialog* dialog = ConfirmDialog::current();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("تأكيد الحذف"));
+        QCOMPARE(dialog->text(), QStringLiteral("هل أنت متأكد من رغبتك في حذف هذه الفاتورة نهائياً من التقارير؟"));
+        QCOMPARE(dialog->confirmButton()->text(), QStringLiteral("حذف"));
+        QCOMPARE(dialog->cancelButton()->text(), QStringLiteral("إلغاء"));
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QVERIFY(settle()); // the delete
+        QVERIFY(settle()); // the reload it starts
+
+        QCOMPARE(storedCount(), 1);
+        QCOMPARE(table()->rowCount(), 1);
+        QCOMPARE(rowTexts(0), (QStringList{"1", "REC-A", "a", "1", "5.00 جنيه"}));
+        QCOMPARE(label("salesTotalValue"), QStringLiteral("5.00 جنيه"));
+        QCOMPARE(label("invoiceCountValue"), QStringLiteral("1 فاتورة"));
+        const NotificationBar* bar = NotificationBar::current(_window);
+        QVERIFY(bar);
+        QCOMPARE(bar->text(), QStringLiteral("تم حذف الفاتورة وتحديث التقارير بنجاح."));
+        QVERIFY(bar->alignment() & Qt::AlignHCenter);
+        QCOMPARE(bar->durationMs(), 4000);
+    }
+
+    void declinedDeleteLeavesTheInvoice_data()
+    {
+        QTest::addColumn<ConfirmDialog::Answer>("answer");
+        QTest::newRow("cancel") << ConfirmDialog::Answer::No;
+        QTest::newRow("closed without answering") << ConfirmDialog::Answer::None;
+    }
+
+    void declinedDeleteLeavesTheInvoice()
+    {
+        QFETCH(ConfirmDialog::Answer, answer);
+        QCOMPARE(insert({"[]", 5.0, "a", QVariant(), "REC-A", "1"}), QString());
+        QVERIFY(openPage());
+        QTest::mouseClick(deleteButton(0), Qt::LeftButton);
+        ConfirmDialog* dialog = ConfirmDialog::current();
+        QVERIFY(dialog);
+        if (answer == ConfirmDialog::Answer::No)
+            QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        else
+            dialog->close();
+        QTRY_VERIFY(!ConfirmDialog::current());
+        QVERIFY(settle());
+        QCOMPARE(storedCount(), 1);
+        QCOMPARE(table()->rowCount(), 1);
+        QCOMPARE(NotificationBar::current(_window), nullptr);
+    }
+
+    void failedDeleteIsReported()
+    {
+        QCOMPARE(insert({"[]", 5.0, "a", QVariant(), "REC-A", "1"}), QString());
+        QVERIFY(openPage());
+        ConfirmDialog::setNextAnswerForTests(ConfirmDialog::Answer::Yes);
+        Statement::failNthStepForTests(1);
+        QTest::mouseClick(deleteButton(0), Qt::LeftButton);
+        QTRY_VERIFY(NotificationBar::current(_window));
+        Statement::failNthStepForTests(0);
+        const QString text = NotificationBar::current(_window)->text();
+        QVERIFY2(text.startsWith(QStringLiteral("تعذر حذف الفاتورة: ")) && text.size() > 20, qPrintable(text));
+        QCOMPARE(storedCount(), 1);
+        QCOMPARE(table()->rowCount(), 1);
+        QVERIFY(table()->isVisible());
+    }
+
+    void failedLoadOffersARetry()
+    {
+        QCOMPARE(insert({"[]", 5.0, "a", QVariant(), "REC-A", "1"}), QString());
+        Statement::failNthStepForTests(1);
+        QVERIFY(openPage());
+        Statement::failNthStepForTests(0);
+        QVERIFY(!_page->isLoading());
+        QVERIFY(!_page->findChild<QProgressBar*>(QStringLiteral("loadingIndicator"))->isVisible());
+        QVERIFY(label("loadErrorLabel").startsWith(QStringLiteral("تعذر تحميل الفواتير: ")));
+        QVERIFY(_page->findChild<QLabel*>(QStringLiteral("loadErrorLabel"))->isVisible());
+
+        QTest::mouseClick(_page->findChild<QPushButton*>(QStringLiteral("retryButton")), Qt::LeftButton);
+        QVERIFY(settle());
+        QVERIFY(table()->isVisible());
+        QCOMPARE(table()->rowCount(), 1);
+        QCOMPARE(label("invoiceCountValue"), QStringLiteral("1 فاتورة"));
+    }
+
+    void loadingIndicatorWhileReading()
+    {
+        invoicestest::DbGate gate;
+        gate.close();
+        auto* layout = new QVBoxLayout(_window);
+        _page = new ReceiptsReportPage;
+        layout->addWidget(_page);
+        _window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(_window));
+        QVERIFY(_page->isLoading());
+        QVERIFY(_page->findChild<QProgressBar*>(QStringLiteral("loadingIndicator"))->isVisible());
+        QVERIFY(!_page->findChild<QWidget*>(QStringLiteral("summaryBanner"))->isVisible());
+        gate.open();
+        QVERIFY(settle());
+        QVERIFY(!_page->isLoading());
+        QVERIFY(_page->findChild<QWidget*>(QStringLiteral("summaryBanner"))->isVisible());
+    }
+
+    void lateAnswerForAGonePageIsDropped()
+    {
+        QCOMPARE(insert({"[]", 5.0, "a", QVariant(), "REC-A", "1"}), QString());
+        QVERIFY(openPage());
+        QTest::mouseClick(deleteButton(0), Qt::LeftButton);
+        ConfirmDialog* dialog = ConfirmDialog::current();
+        QVERIFY(dialog);
+        invoicestest::DbGate gate;
+        gate.close();
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton); // the delete now waits for the database
+        delete _page; // the user switched pages meanwhile
+        QVERIFY(_page.isNull());
+        gate.open();
+        QVERIFY(settle());
+        QCOMPARE(storedCount(), 0); // the delete itself went through
+        QCOMPARE(NotificationBar::current(_window), nullptr);
+    }
+};
+
+QTEST_MAIN(TestReceiptsReportPage)
+#include "tst_receipts_report_page.moc"
