@@ -9,8 +9,10 @@
 // VANTEL_FAULT_CHILD set (see main() at the end).
 #include "data/database_helper.h"
 #include "data/statement.h"
+#include "pages/calculate_page.h"
 #include "pages/settings_page.h"
 #include "support/test_profile.h"
+#include "ui/notification_bar.h"
 #include "ui/page_stack.h"
 
 #include <QApplication>
@@ -30,6 +32,7 @@ namespace {
 const QString kImportError = QStringLiteral("خطأ أثناء الاستيراد: ");
 const QString kImportDone = QStringLiteral("تم استيراد ");
 const QString kPageError = QStringLiteral("حدث خطأ: ");
+const QString kSaveFailed = QStringLiteral("❌ حدث خطأ أثناء الحفظ: ");
 
 template <typename T>
 T await(QFuture<T> future)
@@ -225,6 +228,48 @@ struct SettingsWindow {
         if (!QTest::qWaitFor([this] { return !page->isBusy(); }, 30000))
             return QStringLiteral("still busy");
         return page->statusText();
+    }
+};
+
+// The prescription calculator with two lines on it.
+struct CalculatorWindow {
+    QWidget window;
+    CalculatePage* page = nullptr;
+    CalculatorWindow()
+    {
+        window.resize(1366, 768);
+        auto* stack = new PageStack(&window);
+        stack->setGeometry(window.rect());
+        page = new CalculatePage;
+        stack->setRoot(page);
+        window.show();
+        MedicineModel panadol = testdb::medicine("Panadol");
+        panadol.id = 1;
+        panadol.original_id = 1207;
+        panadol.price = QStringLiteral("30");
+        panadol.units = 3;
+        MedicineModel own = testdb::medicine("Own syrup");
+        own.id = 1;
+        own.original_id = 0;
+        own.price = QStringLiteral("12.5");
+        page->_addItemToReceipt(panadol);
+        page->_addItemToReceipt(panadol);
+        page->_addItemToReceipt(own);
+    }
+    // Clicks save and waits for the notification that answers it.
+    QString save()
+    {
+        if (auto* bar = NotificationBar::current(&window))
+            bar->clear();
+        QTest::mouseClick(page->findChild<QPushButton*>("saveReceiptButton"), Qt::LeftButton);
+        const bool answered = QTest::qWaitFor([this] {
+            const NotificationBar* bar = NotificationBar::current(&window);
+            return bar && !bar->text().isEmpty();
+        }, 30000);
+        if (!answered)
+            return QStringLiteral("no answer");
+        const NotificationBar* bar = NotificationBar::current(&window);
+        return bar ? bar->text() : QString();
     }
 };
 
@@ -572,6 +617,49 @@ private slots:
             QCOMPARE(now, after); // success is never reported for a table still full
         // The program goes on working: the next write lands.
         QCOMPARE(await(db.insertReceipt({{"items", "next"}})).error, QString());
+    }
+
+    // ---- an invoice that cannot be saved stays on the calculator ----
+
+    void failedInvoiceSaveKeepsTheLines_data()
+    {
+        QTest::addColumn<bool>("lockedByOtherCopy");
+        QTest::newRow("the insert fails") << false;
+        QTest::newRow("another copy holds the lock") << true;
+    }
+
+    void failedInvoiceSaveKeepsTheLines()
+    {
+        QFETCH(bool, lockedByOtherCopy);
+        QCOMPARE(await(db.getTotalMedicinesCount()), 0); // file created
+        CalculatorWindow calculator;
+        QCOMPARE(calculator.page->items().size(), 2);
+        const QList<receipts::InvoiceItem> lines = calculator.page->items();
+
+        std::optional<LockHolder> other;
+        if (lockedByOtherCopy) {
+            other.emplace(this);
+            QVERIFY(other->isLocked());
+        } else {
+            Statement::failNthStepForTests(1);
+        }
+        const QString failed = calculator.save();
+        QVERIFY2(failed.startsWith(kSaveFailed), qPrintable(failed));
+        QVERIFY2(!lockedByOtherCopy || failed.contains("locked"), qPrintable(failed));
+        // Nothing lost: the lines and the total are still there for another try.
+        QCOMPARE(calculator.page->items().size(), lines.size());
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            QCOMPARE(calculator.page->items()[i].quantity, lines[i].quantity);
+        QCOMPARE(calculator.page->total(), 32.5); // unit prices: 30 ÷ 3 × 2 + 12.5
+        if (other)
+            QVERIFY(other->rollback());
+        QVERIFY(rowsOf(snapshot(file()), "receipts").isEmpty());
+
+        QCOMPARE(calculator.save(), QStringLiteral("✅ تم حفظ الفاتورة برقم (1) بنجاح في قاعدة البيانات!"));
+        QVERIFY(calculator.page->items().isEmpty());
+        const QStringList saved = rowsOf(snapshot(file()), "receipts");
+        QCOMPARE(saved.size(), 1);
+        QVERIFY2(saved.first().contains("\"name\":\"Panadol\",\"quantity\":2"), qPrintable(saved.first()));
     }
 
     // ---- the process dying in the middle of a write ----
