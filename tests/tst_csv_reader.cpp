@@ -11,12 +11,13 @@ namespace {
 QString describe(const CsvDocument& doc, qsizetype row, qsizetype column)
 {
     const CsvField* f = doc.fieldAt(row, column);
-    switch (f->kind) {
-    case CsvField::Kind::Text:
+    const CsvValue v = doc.value(*f);
+    switch (v.kind) {
+    case CsvValue::Kind::Text:
         return (f->quoted ? QStringLiteral("q:") : QStringLiteral("t:")) + doc.text(*f);
-    case CsvField::Kind::Integer:
-        return QStringLiteral("i:") + QString::number(f->integer);
-    case CsvField::Kind::Real:
+    case CsvValue::Kind::Integer:
+        return QStringLiteral("i:") + QString::number(v.integer);
+    case CsvValue::Kind::Real:
         return QStringLiteral("r:") + *doc.textColumn(row, column);
     }
     return {};
@@ -62,6 +63,9 @@ void TestCsvReader::rows_data()
     QTest::newRow("empty line is one empty field")
         << QByteArray("h\r\n\r\nrow\r\n") << Rows{{"t:h"}, {"t:"}, {"t:row"}};
     QTest::newRow("trailing comma is an empty field") << QByteArray("a,\r\n") << Rows{{"t:a", "t:"}};
+    QTest::newRow("long unquoted fields")
+        << QByteArray("abcdefghijklmnopqrstuvwxyz,0123456789abcdefghij\rklmnop,end\r\nnext row here")
+        << Rows{{"t:abcdefghijklmnopqrstuvwxyz", "t:0123456789abcdefghij\rklmnop", "t:end"}, {"t:next row here"}};
     QTest::newRow("comma inside quotes") << QByteArray("\"a,b\",c") << Rows{{"q:a,b", "t:c"}};
     QTest::newRow("doubled quotes") << QByteArray("\"say \"\"hi\"\"\",x") << Rows{{"q:say \"hi\"", "t:x"}};
     QTest::newRow("only a doubled quote") << QByteArray("\"\"\"\"") << Rows{{"q:\""}};
@@ -206,6 +210,7 @@ void TestCsvReader::absentFieldIsNull()
 void TestCsvReader::invalidUtf8IsReplaced()
 {
     const CsvDocument doc = CsvDocument::parse(QByteArray("ok,bad\xff" "byte\r\n"));
+    QVERIFY(doc.hadInvalidUtf8());
     QCOMPARE(doc.textColumn(0, 1), std::optional<QString>(QStringLiteral("bad\uFFFDbyte")));
     QVERIFY(doc.bytes(*doc.fieldAt(0, 1)).isValidUtf8());
 }
@@ -217,6 +222,7 @@ void TestCsvReader::largeDocumentKeepsEveryField()
     for (int i = 0; i < 5000; ++i)
         csv += QByteArray::number(i) + ",\"n\"\"" + QByteArray::number(i) + "\",x" + QByteArray::number(i) + "\r\n";
     const CsvDocument doc = CsvDocument::parse(csv);
+    QVERIFY(!doc.hadInvalidUtf8());
     QCOMPARE(doc.rowCount(), 5001);
     for (int i = 0; i < 5000; i += 499) {
         QCOMPARE(doc.integerColumn(i + 1, 0), std::optional<qint64>(i));

@@ -1,9 +1,9 @@
 #include "data/csv_reader.h"
 
+#include "util/number_text.h"
+
 #include <charconv>
-#include <cmath>
 #include <cstring>
-#include <limits>
 
 namespace {
 
@@ -74,128 +74,27 @@ QByteArrayView trimmed(QByteArrayView v)
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-int hexValue(char c)
+// The shared number rules take UTF-16; a candidate field is short ASCII, widened on the stack.
+template <typename F>
+auto withWide(QByteArrayView ascii, F&& parse)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    char16_t small[64];
+    if (ascii.size() <= qsizetype(std::size(small))) {
+        for (qsizetype i = 0; i < ascii.size(); ++i)
+            small[i] = char16_t(uchar(ascii[i]));
+        return parse(QStringView(small, ascii.size()));
+    }
+    return parse(QStringView(QString::fromLatin1(ascii)));
 }
 
-std::optional<qint64> parseIntegerAscii(QByteArrayView s)
+std::optional<qint64> parseIntegerAscii(QByteArrayView ascii)
 {
-    const char* p = s.data();
-    const char* e = p + s.size();
-    bool negative = false;
-    if (p < e && (*p == '+' || *p == '-')) {
-        negative = *p == '-';
-        ++p;
-    }
-    if (p == e)
-        return std::nullopt;
-    const quint64 limit = negative ? quint64(std::numeric_limits<qint64>::max()) + 1
-                                   : quint64(std::numeric_limits<qint64>::max());
-    quint64 value = 0;
-    if (e - p > 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
-        for (p += 2; p < e; ++p) {
-            const int d = hexValue(*p);
-            if (d < 0 || value > (limit - quint64(d)) / 16)
-                return std::nullopt;
-            value = value * 16 + quint64(d);
-        }
-    } else {
-        for (; p < e; ++p) {
-            if (!isDigit(*p))
-                return std::nullopt;
-            const auto d = quint64(*p - '0');
-            if (value > (limit - d) / 10)
-                return std::nullopt;
-            value = value * 10 + d;
-        }
-    }
-    if (negative)
-        return value == limit ? std::numeric_limits<qint64>::min() : -qint64(value);
-    return qint64(value);
+    return withWide(ascii, [](QStringView v) { return numtext::parseInteger(v, false); });
 }
 
-std::optional<double> parseRealAscii(QByteArrayView s)
+std::optional<double> parseRealAscii(QByteArrayView ascii)
 {
-    const char* p = s.data();
-    const char* e = p + s.size();
-    bool negative = false;
-    if (p < e && (*p == '+' || *p == '-')) {
-        negative = *p == '-';
-        ++p;
-    }
-    const QByteArrayView rest(p, e - p);
-    const double sign = negative ? -1.0 : 1.0;
-    if (rest == "NaN")
-        return std::numeric_limits<double>::quiet_NaN();
-    if (rest == "Infinity")
-        return sign * std::numeric_limits<double>::infinity();
-
-    // digits [. digits] [e [sign] digits], at least one mantissa digit
-    const char* q = p;
-    int mantissaDigits = 0;
-    int magnitude = 0; // decimal exponent of the first significant digit, to tell overflow from underflow
-    bool seenSignificant = false;
-    int intDigits = 0;
-    while (q < e && isDigit(*q)) {
-        if (*q != '0' || seenSignificant) {
-            seenSignificant = true;
-            ++intDigits;
-        }
-        ++q;
-        ++mantissaDigits;
-    }
-    int leadingFractionZeros = 0;
-    if (q < e && *q == '.') {
-        ++q;
-        while (q < e && isDigit(*q)) {
-            if (*q != '0')
-                seenSignificant = true;
-            else if (!seenSignificant)
-                ++leadingFractionZeros;
-            ++q;
-            ++mantissaDigits;
-        }
-    }
-    if (mantissaDigits == 0)
-        return std::nullopt;
-    long long exponent = 0;
-    if (q < e && (*q == 'e' || *q == 'E')) {
-        ++q;
-        bool expNegative = false;
-        if (q < e && (*q == '+' || *q == '-')) {
-            expNegative = *q == '-';
-            ++q;
-        }
-        if (q == e)
-            return std::nullopt;
-        for (; q < e; ++q) {
-            if (!isDigit(*q))
-                return std::nullopt;
-            if (exponent < 100000)
-                exponent = exponent * 10 + (*q - '0');
-        }
-        if (expNegative)
-            exponent = -exponent;
-    }
-    if (q != e)
-        return std::nullopt;
-
-    double value = 0;
-    const auto result = std::from_chars(p, e, value, std::chars_format::general);
-    if (result.ec == std::errc::result_out_of_range) {
-        magnitude = intDigits > 0 ? intDigits : -leadingFractionZeros;
-        value = (magnitude + exponent > 0) ? std::numeric_limits<double>::infinity() : 0.0;
-    } else if (result.ec != std::errc() || result.ptr != e) {
-        return std::nullopt;
-    }
-    return sign * value;
+    return withWide(ascii, [](QStringView v) { return numtext::parseReal(v); });
 }
 
 // A trimmed unquoted field can only be a number when it starts like one and holds nothing but
@@ -216,71 +115,44 @@ bool mayBeNumber(QByteArrayView s)
     return true;
 }
 
-void classify(CsvField& f, QByteArrayView written)
+CsvValue classify(QByteArrayView written)
 {
+    CsvValue v;
     const QByteArrayView t = trimmed(written);
     if (!mayBeNumber(t))
-        return;
+        return v;
     if (const auto i = parseIntegerAscii(t)) {
-        f.kind = CsvField::Kind::Integer;
-        f.integer = *i;
+        v.kind = CsvValue::Kind::Integer;
+        v.integer = *i;
     } else if (const auto r = parseRealAscii(t)) {
-        f.kind = CsvField::Kind::Real;
-        f.real = *r;
+        v.kind = CsvValue::Kind::Real;
+        v.real = *r;
     }
+    return v;
 }
 
-void appendShortestReal(double value, QByteArray& out)
+// Index of the first ',' or CR LF at or after p (or end): eight bytes at a time while none of
+// them is a comma or a CR.
+const char* unquotedEnd(const char* p, const char* end)
 {
-    if (std::isnan(value)) {
-        out += "NaN";
-        return;
+    constexpr quint64 ones = 0x0101010101010101ULL;
+    constexpr quint64 highs = 0x8080808080808080ULL;
+    while (end - p >= 8) {
+        quint64 w;
+        std::memcpy(&w, p, 8);
+        const quint64 comma = w ^ (ones * quint64(kComma));
+        const quint64 cr = w ^ (ones * quint64('\r'));
+        if (((comma - ones) & ~comma & highs) | ((cr - ones) & ~cr & highs))
+            break;
+        p += 8;
     }
-    if (std::isinf(value)) {
-        out += value < 0 ? "-Infinity" : "Infinity";
-        return;
-    }
-    char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-    // buf: [-]d[.ddd]e±xx
-    const char* p = buf;
-    const char* end = res.ptr;
-    if (*p == '-') {
-        out += '-';
+    while (p < end) {
+        const char c = *p;
+        if (c == kComma || (c == '\r' && p + 1 < end && p[1] == '\n'))
+            break;
         ++p;
     }
-    char digits[32];
-    int k = 0;
-    for (; p < end && *p != 'e'; ++p)
-        if (*p != '.')
-            digits[k++] = *p;
-    int exp10 = 0;
-    std::from_chars(p + (p[1] == '+' ? 2 : 1), end, exp10);
-    const int n = exp10 + 1; // value = 0.d1d2..dk × 10^n
-    if (k <= n && n <= 21) {
-        out.append(digits, k);
-        out.append(n - k, '0');
-        out += ".0";
-    } else if (0 < n && n <= 21) {
-        out.append(digits, n);
-        out += '.';
-        out.append(digits + n, k - n);
-    } else if (-6 < n && n <= 0) {
-        out += "0.";
-        out.append(-n, '0');
-        out.append(digits, k);
-    } else {
-        out += digits[0];
-        if (k > 1) {
-            out += '.';
-            out.append(digits + 1, k - 1);
-        }
-        out += 'e';
-        out += (n - 1 >= 0) ? '+' : '-';
-        char eb[8];
-        const auto r = std::to_chars(eb, eb + sizeof eb, n - 1 >= 0 ? n - 1 : -(n - 1));
-        out.append(eb, r.ptr - eb);
-    }
+    return p;
 }
 
 } // namespace
@@ -290,8 +162,10 @@ CsvDocument CsvDocument::parse(QByteArray utf8)
     CsvDocument doc;
     // Fields are handed on as UTF-8 bytes, so the text must be valid UTF-8; broken sequences
     // become replacement characters here rather than reaching the database as they are.
-    if (!QByteArrayView(utf8).isValidUtf8())
+    if (!QByteArrayView(utf8).isValidUtf8()) {
         utf8 = QString::fromUtf8(utf8).toUtf8();
+        doc._invalidUtf8 = true;
+    }
     doc._text = std::move(utf8);
     doc._rowStart.push_back(0);
     const qsizetype n = doc._text.size();
@@ -352,19 +226,11 @@ CsvDocument CsvDocument::parse(QByteArray utf8)
                 f.size = qint32(doc._unescaped.size() - f.offset);
             }
             f.quoted = cleanEnd;
-            if (!f.quoted)
-                classify(f, doc.bytes(f));
         } else {
             const char* start = p;
-            while (p < end) {
-                const char c = *p;
-                if (c == kComma || (c == '\r' && p + 1 < end && p[1] == '\n'))
-                    break;
-                ++p;
-            }
+            p = unquotedEnd(p, end);
             f.offset = start - base;
             f.size = qint32(p - start);
-            classify(f, QByteArrayView(start, p - start));
         }
         doc._fields.push_back(f);
 
@@ -385,23 +251,28 @@ CsvDocument CsvDocument::parse(QByteArray utf8)
     return doc;
 }
 
+CsvValue CsvDocument::value(const CsvField& field) const
+{
+    return field.quoted ? CsvValue{} : classify(bytes(field));
+}
+
 bool CsvDocument::textColumnUtf8(const CsvField* field, QByteArrayView* out, QByteArray& scratch) const
 {
     if (!field)
         return false;
-    switch (field->kind) {
-    case CsvField::Kind::Text:
+    const CsvValue v = value(*field);
+    switch (v.kind) {
+    case CsvValue::Kind::Text:
         *out = bytes(*field);
         return true;
-    case CsvField::Kind::Integer: {
+    case CsvValue::Kind::Integer: {
         scratch.resize(24);
-        const auto r = std::to_chars(scratch.data(), scratch.data() + scratch.size(), field->integer);
+        const auto r = std::to_chars(scratch.data(), scratch.data() + scratch.size(), v.integer);
         scratch.resize(r.ptr - scratch.data());
         break;
     }
-    case CsvField::Kind::Real:
-        scratch.clear();
-        appendShortestReal(field->real, scratch);
+    case CsvValue::Kind::Real:
+        scratch = numtext::shortestReal(v.real).toLatin1();
         break;
     }
     *out = QByteArrayView(scratch);
@@ -412,13 +283,14 @@ std::optional<qint64> CsvDocument::integerColumn(const CsvField* field) const
 {
     if (!field)
         return std::nullopt;
-    switch (field->kind) {
-    case CsvField::Kind::Integer:
-        return field->integer;
-    case CsvField::Kind::Real:
+    const CsvValue v = value(*field);
+    switch (v.kind) {
+    case CsvValue::Kind::Integer:
+        return v.integer;
+    case CsvValue::Kind::Real:
         // The text form of a real always carries a point, an exponent or a word: never an integer.
         return std::nullopt;
-    case CsvField::Kind::Text:
+    case CsvValue::Kind::Text:
         break;
     }
     return parseIntegerAscii(trimmed(bytes(*field)));

@@ -10,26 +10,32 @@
 #include <optional>
 #include <vector>
 
+// Where one field lies; 16 bytes, so a large catalogue's field table stays small.
 struct CsvField {
-    enum class Kind : quint8 { Text, Integer, Real };
-    Kind kind = Kind::Text;
+    qsizetype offset = 0; // where the text as written starts
+    qint32 size = 0;      // its bytes (doubled quotes reduced)
     // Ended with its closing quote; such a field is always text.
     bool quoted = false;
-    // In the document's text buffer (false) or in its buffer of unescaped quoted text (true).
+    // In the document's buffer of unescaped quoted text rather than in the text itself.
     bool unescaped = false;
-    qint32 size = 0;      // bytes of the text as written (doubled quotes reduced)
-    qsizetype offset = 0; // where those bytes start
-    union {
-        qint64 integer;
-        double real;
-    };
-    CsvField() : integer(0) {}
+};
+
+// What a field reads as: quoted fields are text; other fields are numbers when their text,
+// white space removed at both ends, is a 64-bit integer (sign, decimal or 0x hex) or a real
+// (point, exponent, NaN, Infinity); otherwise text as written.
+struct CsvValue {
+    enum class Kind : quint8 { Text, Integer, Real };
+    Kind kind = Kind::Text;
+    qint64 integer = 0;
+    double real = 0;
 };
 
 class CsvDocument {
 public:
     // Parses the whole UTF-8 text. An empty text gives no rows; every other text gives at least one.
+    // Invalid UTF-8 sequences become replacement characters (see hadInvalidUtf8()).
     static CsvDocument parse(QByteArray utf8);
+    bool hadInvalidUtf8() const { return _invalidUtf8; }
 
     qsizetype rowCount() const { return qsizetype(_rowStart.size()) - 1; }
     qsizetype fieldCount(qsizetype row) const { return _rowStart[row + 1] - _rowStart[row]; }
@@ -48,6 +54,8 @@ public:
         return QByteArrayView(base + field.offset, field.size);
     }
     QString text(const CsvField& field) const { return QString::fromUtf8(bytes(field)); }
+    // Text or number, decided when asked (the import asks once per field).
+    CsvValue value(const CsvField& field) const;
 
     // ---- field → column value ----
     // Text column: absent → nullopt; text unchanged; an integer in plain decimal; a real in its
@@ -65,6 +73,7 @@ public:
 private:
     QByteArray _text;
     QByteArray _unescaped;
+    bool _invalidUtf8 = false;
     std::vector<CsvField> _fields;
     std::vector<qsizetype> _rowStart; // index of each row's first field, plus one past the end
 };

@@ -82,9 +82,6 @@ DbResult<QByteArray> readCatalogueFile(const QString& path)
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return DbResult<QByteArray>::fail(QStringLiteral("تعذرت قراءة ملف الأصناف %1 (%2)").arg(path, file.errorString()));
-    // Broken UTF-8 would put garbled names into the catalogue: refuse the file instead.
-    if (!QByteArrayView(bytes).isValidUtf8())
-        return DbResult<QByteArray>::fail(QStringLiteral("ملف الأصناف %1 ليس نصاً بترميز UTF-8").arg(path));
     return DbResult<QByteArray>::of(std::move(bytes));
 }
 
@@ -165,6 +162,9 @@ QFuture<QString> DatabaseHelper::importCsvData()
         if (!bytes.ok())
             return fail(bytes.error);
         const CsvDocument doc = CsvDocument::parse(std::move(bytes.value));
+        // Broken UTF-8 would put garbled names into the catalogue: refuse the file instead.
+        if (doc.hadInvalidUtf8())
+            return fail(QStringLiteral("ملف الأصناف %1 ليس نصاً بترميز UTF-8").arg(d->csvAssetPath));
         if (doc.rowCount() == 0) {
             run(db, "ROLLBACK");
             return QStringLiteral("ملف الـ CSV فارغ تماماً!");
