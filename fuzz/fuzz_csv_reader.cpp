@@ -101,7 +101,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const CsvDocument doc = CsvDocument::parse(input);
 
     // The reader replaces broken UTF-8 first; the reference reads what the reader read.
-    const QByteArray valid = QByteArrayView(input).isValidUtf8() ? input : QString::fromUtf8(input).toUtf8();
+    const bool validInput = QByteArrayView(input).isValidUtf8();
+    if (doc.hadInvalidUtf8() == validInput)
+        fail("invalid UTF-8 not reported");
+    const QByteArray valid = validInput ? input : QString::fromUtf8(input).toUtf8();
     const std::vector<RefRow> ref = referenceParse(valid.toStdString());
     if (qsizetype(ref.size()) != doc.rowCount())
         fail("row count", std::to_string(ref.size()) + " vs " + std::to_string(doc.rowCount()));
@@ -130,33 +133,44 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (!text)
                 fail("present field without text");
 
-            switch (field->kind) {
-            case CsvField::Kind::Text:
+            const CsvValue value = doc.value(*field);
+            switch (value.kind) {
+            case CsvValue::Kind::Text:
                 if (*text != QString::fromUtf8(bytes))
                     fail("text column changed the text");
                 break;
-            case CsvField::Kind::Integer: {
+            case CsvValue::Kind::Integer: {
                 if (field->quoted)
                     fail("quoted field read as a number");
                 const auto back = numtext::parseInteger(*text, false);
-                if (!back || *back != field->integer || !integer || *integer != field->integer)
+                if (!back || *back != value.integer || !integer || *integer != value.integer)
                     fail("integer text does not read back", text->toStdString());
+                // The same number the shared parser reads from the field as written.
+                if (numtext::parseInteger(QString::fromUtf8(bytes)) != value.integer)
+                    fail("integer differs from the shared parser", expected.text);
                 break;
             }
-            case CsvField::Kind::Real: {
+            case CsvValue::Kind::Real: {
                 if (field->quoted)
                     fail("quoted field read as a number");
                 if (integer)
                     fail("real field became an integer column");
                 const auto back = numtext::parseReal(*text);
-                if (!back || !sameReal(*back, field->real))
+                if (!back || !sameReal(*back, value.real))
                     fail("real text does not read back", text->toStdString());
                 // The stored text is the shared shortest form of the whole program.
-                if (*text != numtext::shortestReal(field->real))
+                if (*text != numtext::shortestReal(value.real))
                     fail("real text differs from the shared shortest form", text->toStdString());
+                const auto shared = numtext::parseReal(QString::fromUtf8(bytes));
+                if (!shared || !sameReal(*shared, value.real))
+                    fail("real differs from the shared parser", expected.text);
                 break;
             }
             }
+            // An unquoted field that the shared parsers read as a number must be that number.
+            if (!field->quoted && value.kind == CsvValue::Kind::Text
+                && (numtext::parseInteger(QString::fromUtf8(bytes)) || numtext::parseReal(QString::fromUtf8(bytes))))
+                fail("a number was left as text", expected.text);
         }
     }
     return 0;
