@@ -662,6 +662,77 @@ private slots:
         QVERIFY2(saved.first().contains("\"name\":\"Panadol\",\"quantity\":2"), qPrintable(saved.first()));
     }
 
+    // ---- text from outside is data, never part of a statement ----
+
+    void hostileTextStaysData_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("closing quote and a statement") << "x'; DROP TABLE druglist; --";
+        QTest::newRow("double quotes") << "\"); DELETE FROM receipts; --";
+        QTest::newRow("union") << "' UNION ALL SELECT * FROM receipts --";
+        QTest::newRow("wildcards and escapes") << "%_\\%' OR '1'='1";
+        QTest::newRow("nul and Arabic") << QString("بانادول") + QChar(0) + "'";
+    }
+
+    void hostileTextStaysData()
+    {
+        QFETCH(QString, text);
+        seedEveryTable();
+        const QStringList before = snapshot(file());
+
+        // Every read that takes the user's text answers as for any other text.
+        QVERIFY(await(db.searchMedicines(text)).isEmpty());
+        QVERIFY(await(db.getPaginatedMedicines(0, text)).isEmpty());
+        QCOMPARE(await(db.getFilteredMedicinesCount(text)), 0);
+        QVERIFY(await(db.getUses(text)).isEmpty());
+        QVERIFY(await(db.getMapsCalculate(text)).isEmpty());
+        QCOMPARE(snapshot(file()), before);
+
+        // Every write stores it as it is.
+        MedicineModel own = testdb::medicine(text, 1, text, text);
+        own.description = text;
+        const DbResult<qint64> added = await(db.insertCustomMedicine(own));
+        QCOMPARE(added.error, QString());
+        own.id = added.value;
+        own.original_id = 0;
+        own.company = text;
+        QCOMPARE(await(db.updateMedicine(own)).value, 1);
+        QCOMPARE(await(db.insertReceipt({{"items", text}, {"customer", text}, {"user", text}})).error, QString());
+
+        const auto stored = await(db.getMedicineById(added.value, 0)).value;
+        QVERIFY(stored.has_value());
+        QCOMPARE(stored->name, std::optional<QString>(text));
+        QCOMPARE(stored->company, std::optional<QString>(text));
+        const QVariantMap invoice = await(db.getAllReceipts()).value.first();
+        QCOMPARE(invoice.value("customer").toString(), text);
+        QCOMPARE(invoice.value("items").toString(), text);
+        const QStringList after = snapshot(file());
+        QCOMPARE(rowsOf(after, "druglist"), rowsOf(before, "druglist"));
+        QCOMPARE(rowsOf(after, "stock"), rowsOf(before, "stock"));
+        QCOMPARE(rowsOf(after, "receipts").size(), 3);
+        QCOMPARE(after.first(), before.first()); // the schema
+    }
+
+    void onlyKnownNamesReachTheStatementText_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("statement in a table name") << "receipts; DROP TABLE druglist";
+        QTest::newRow("comment") << "druglist --";
+        QTest::newRow("quoted") << "\"druglist\"";
+        QTest::newRow("system table") << "sqlite_master";
+    }
+
+    void onlyKnownNamesReachTheStatementText()
+    {
+        QFETCH(QString, name);
+        seedEveryTable();
+        const QStringList before = snapshot(file());
+        QVERIFY(!await(db.clearSpecificTable(name)).ok());
+        // An invoice column name is placed into the statement too: only the table's own are taken.
+        QVERIFY(!await(db.insertReceipt({{"items", "[]"}, {name, 1}})).ok());
+        QCOMPARE(snapshot(file()), before);
+    }
+
     // ---- the process dying in the middle of a write ----
 
     void crashDuringAWriteLeavesTheOldData_data()
