@@ -228,8 +228,7 @@ QWidget* MainDashboard::_buildSidebar()
 
     auto* sign = icons::label(QStringLiteral("local_pharmacy"), theme::green, 56, sidebar);
     sign->setObjectName(QStringLiteral("pharmacySign"));
-    sign->setAlignment(Qt::AlignCenter);
-    column->addWidget(sign);
+    column->addWidget(sign, 0, Qt::AlignHCenter);
     column->addSpacing(10);
 
     auto* title = new QLabel(QStringLiteral("Vantel Desktop"), sidebar);
@@ -444,7 +443,7 @@ void MainDashboard::_launchURL(const QString& link)
 {
     // Only web links leave the program: a message from the network must not start local
     // programs or open files through another scheme.
-    const QUrl url(link.trimmed(), QUrl::StrictMode);
+    const QUrl url(link.trimmed());
     const QString scheme = url.scheme().toLower();
     const bool web = url.isValid() && !url.host().isEmpty()
                      && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));

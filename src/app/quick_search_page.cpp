@@ -31,19 +31,38 @@ void setTextColor(QWidget* widget, const QColor& color)
 
 QPushButton* messageButton(const QString& objectName, const QString& icon, const QColor& background, QWidget* parent)
 {
+    // Icon and title as one centred group, the icon at the start; the button's own text stays
+    // empty because a styled push button in a right-to-left window sets its icon apart from it.
     auto* button = new QPushButton(parent);
     button->setObjectName(objectName);
-    button->setIcon(icons::icon(icon, Qt::white, 22));
-    button->setIconSize(QSize(22, 22));
-    button->setFont(theme::font(11, true));
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(48);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    button->setStyleSheet(QStringLiteral("QPushButton#%1 { background: %2; color: white; border: none;"
-                                         " border-radius: 10px; padding: 10px 16px; }"
-                                         "QPushButton#%1:hover { background: %3; }")
+    button->setStyleSheet(QStringLiteral("QPushButton#%1 { background: %2; border: none; border-radius: 10px; }"
+                                         "QPushButton#%1:hover { background: %3; }"
+                                         "QPushButton#%1:focus { border: 2px solid white; }")
                               .arg(objectName, background.name(), background.darker(115).name()));
+    auto* row = new QHBoxLayout(button);
+    row->setContentsMargins(16, 8, 16, 8);
+    row->setSpacing(10);
+    row->addStretch(1);
+    QLabel* glyph = icons::label(icon, Qt::white, 22, button);
+    glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(glyph);
+    auto* title = new QLabel(button);
+    title->setObjectName(objectName + QStringLiteral("Text"));
+    title->setFont(theme::font(11, true));
+    title->setAttribute(Qt::WA_TransparentForMouseEvents);
+    setTextColor(title, Qt::white);
+    row->addWidget(title);
+    row->addStretch(1);
     return button;
+}
+
+void setMessageButtonTitle(QPushButton* button, const QString& title)
+{
+    button->findChild<QLabel*>(button->objectName() + QStringLiteral("Text"))->setText(title);
+    button->setAccessibleName(title);
 }
 
 } // namespace
@@ -118,20 +137,29 @@ QWidget* QuickSearchPage::_buildStatusBar()
     bar->setStyleSheet(QStringLiteral("QFrame#statusBar { background: %1; border-radius: 10px; }")
                            .arg(theme::lightBlue.name()));
     _statusRow = new QHBoxLayout(bar);
-    _statusRow->setContentsMargins(12, 10, 12, 10);
-    _statusRow->setSpacing(6);
+    _statusRow->setContentsMargins(10, 8, 10, 8);
+    _statusRow->setSpacing(4);
+    const QFont statusFont = theme::font(8.5, true);
 
     _statusRow->addWidget(icons::label(QStringLiteral("storage"), theme::blue, 18, bar));
     _totalLabel = new QLabel(bar);
     _totalLabel->setObjectName(QStringLiteral("totalCountLabel"));
-    _totalLabel->setFont(theme::font(9, true));
+    _totalLabel->setFont(statusFont);
     setTextColor(_totalLabel, theme::darkBlue);
     _statusRow->addWidget(_totalLabel);
     _statusRow->addStretch(1);
 
+    auto* caption = new QLabel(QStringLiteral("آخر تحديث أسعار: "), bar);
+    caption->setObjectName(QStringLiteral("lastUpdateCaption"));
+    caption->setFont(statusFont);
+    setTextColor(caption, theme::green);
+    _statusRow->addWidget(caption);
+    // The date reads left to right on its own: after Arabic letters, "2025-01-15" would
+    // otherwise be shown with its parts reversed.
     _lastUpdateLabel = new QLabel(bar);
     _lastUpdateLabel->setObjectName(QStringLiteral("lastUpdateLabel"));
-    _lastUpdateLabel->setFont(theme::font(9, true));
+    _lastUpdateLabel->setLayoutDirection(Qt::LeftToRight);
+    _lastUpdateLabel->setFont(statusFont);
     setTextColor(_lastUpdateLabel, theme::green);
     _statusRow->addWidget(_lastUpdateLabel);
 
@@ -142,9 +170,9 @@ QWidget* QuickSearchPage::_buildStatusBar()
 
     _matchChip = new QLabel(bar);
     _matchChip->setObjectName(QStringLiteral("matchChip"));
-    _matchChip->setFont(theme::font(9, true));
+    _matchChip->setFont(statusFont);
     _matchChip->setStyleSheet(QStringLiteral("QLabel#matchChip { background: %1; color: white;"
-                                             " border-radius: 10px; padding: 3px 10px; }")
+                                             " border-radius: 9px; padding: 2px 8px; }")
                                   .arg(theme::green.name()));
     _statusRow->addWidget(_matchChip);
     return bar;
@@ -227,8 +255,8 @@ void QuickSearchPage::rebuild()
 
     const bool first = !searching && !d.messageTitle().trimmed().isEmpty();
     const bool second = !searching && !d.secondMessageTitle().trimmed().isEmpty();
-    _firstButton->setText(d.messageTitle());
-    _secondButton->setText(d.secondMessageTitle());
+    setMessageButtonTitle(_firstButton, d.messageTitle());
+    setMessageButtonTitle(_secondButton, d.secondMessageTitle());
     _firstGap->setVisible(first);
     _firstButton->setVisible(first);
     _secondGap->setVisible(second);
@@ -251,7 +279,7 @@ void QuickSearchPage::rebuild()
 
 void QuickSearchPage::_showLastUpdateDate()
 {
-    _lastUpdateLabel->setText(QStringLiteral("آخر تحديث أسعار: ") + AuthStorage::instance().lastUpdateDate());
+    _lastUpdateLabel->setText(AuthStorage::instance().lastUpdateDate());
 }
 
 bool QuickSearchPage::eventFilter(QObject* watched, QEvent* event)
@@ -264,7 +292,9 @@ bool QuickSearchPage::eventFilter(QObject* watched, QEvent* event)
 
 void QuickSearchPage::_openDetails(const QModelIndex& index)
 {
-    if (!index.isValid())
+    // Once the details are on top this page is hidden: a second activation of the same click
+    // (styles that also activate on single click) must not open a second page.
+    if (!index.isValid() || !isVisible())
         return;
     const MedicineModel& record = _model->record(index.row());
     // tableOriginalId: a druglist row without original_id must open as druglist, not custom.

@@ -5,6 +5,7 @@
 #include "data/database_helper.h"
 #include "data/statement.h"
 #include "pages/medication_page.h"
+#include "services/price_service.h"
 #include "ui/page_stack.h"
 #include "ui/picture_box.h"
 #include "ui/result_card.h"
@@ -13,6 +14,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
@@ -51,15 +53,6 @@ bool resultsShown(ScreenshotTour& tour)
 {
     const MainDashboard* d = tour.dashboard();
     return !d->searchResults().isEmpty() && d->quickSearchPage()->resultsView()->isVisible();
-}
-
-ScreenshotTour::Step pageStep(int index, const char* slug)
-{
-    return {QStringLiteral("%1_page%2_%3").arg(20 + index).arg(index).arg(QString::fromLatin1(slug)),
-            [index](ScreenshotTour& t) {
-                ScreenshotTour::click(t.dashboard()->findChild<QAbstractButton*>(QStringLiteral("sidebarEntry%1").arg(index)));
-            },
-            [index](ScreenshotTour& t) { return t.dashboard()->selectedIndex() == index; }};
 }
 
 } // namespace
@@ -126,7 +119,26 @@ QList<ScreenshotTour::Step> ScreenshotTour::steps()
                   },
                   detailsSettled});
 
-    list.append({QStringLiteral("05_medication_not_found"),
+    // The shipped catalogue carries no pictures: show how a fetched one sits in the box.
+    list.append({QStringLiteral("05_medication_picture"),
+                  [](ScreenshotTour& t) {
+                      PictureBox* box = shownDetails(t) ? shownDetails(t)->pictureBox() : nullptr;
+                      if (!box)
+                          return;
+                      box->showLoading();
+                      priceservice::fetchPicture(QStringLiteral("pics/sample.png"), box, [box](const ServiceAnswer& a) {
+                          QImage image;
+                          if (a.ok())
+                              image.loadFromData(a.body);
+                          box->showPicture(image);
+                      });
+                  },
+                  [](ScreenshotTour& t) {
+                      MedicationPage* page = shownDetails(t);
+                      return page && page->pictureBox() && page->pictureBox()->state() == PictureBox::State::Picture;
+                  }});
+
+    list.append({QStringLiteral("06_medication_not_found"),
                   [](ScreenshotTour& t) {
                       t.stack()->pop();
                       MedicationPage::open(t.dashboard(), -1, 0);
@@ -136,13 +148,7 @@ QList<ScreenshotTour::Step> ScreenshotTour::steps()
     list.append({QString(), [](ScreenshotTour& t) { t.stack()->pop(); },
                   [](ScreenshotTour& t) { return t.stack()->depth() == 0; }});
 
-    list.append(pageStep(1, "medicine_table"));
-    list.append(pageStep(2, "calculate"));
-    list.append(pageStep(3, "instant_update"));
-    list.append(pageStep(4, "prices_list"));
-    list.append(pageStep(5, "uses"));
-    list.append(pageStep(6, "receipts_report"));
-    list.append(pageStep(7, "settings"));
+    list.append(pageSteps());
 
     list.append({QStringLiteral("30_back_to_quick_search"),
                   [](ScreenshotTour& t) {

@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/main_dashboard.h"
 #include "app/vantel_app.h"
 #include "services/app_settings.h"
 #include "services/auth_storage.h"
@@ -98,7 +99,7 @@ int runApplication(int argc, char** argv)
     configureApplication(app);
     startUp();
 
-    VantelApp window;
+    VantelApp window([] { return new MainDashboard; });
     window.show();
     return app.exec();
 }

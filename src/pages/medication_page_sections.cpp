@@ -1,4 +1,4 @@
-// The loaded state of MedicationPage: main information card, specifications, alternatives.
+// The loaded state of MedicationPage: main information card, medicine details rows, alternatives.
 #include "pages/medication_page.h"
 
 #include "ui/icons.h"
@@ -185,11 +185,22 @@ QWidget* MedicationPage::_buildPriceRow()
     start->addWidget(makeLabel(QStringLiteral("activeLabel"),
                                QStringLiteral("المادة الفعالة: ") + r.active.value_or(QStringLiteral("غير محددة")),
                                pxFont(14, true), QColor(0x37, 0x47, 0x4F), rowWidget));
+    // Caption and amount apart: the amount reads left to right, so the final "." of " L.E."
+    // stays after the letters instead of jumping to the far end of the line.
     const double unitPrice = numtext::unitPrice(numtext::priceValue(r.price), r.units.value_or(1));
-    start->addWidget(makeLabel(QStringLiteral("unitPriceLabel"),
-                               QStringLiteral("سعر الوحدة الواحدة المفرّدة: ") + numtext::fixed(unitPrice, 2)
-                                   + QStringLiteral(" L.E."),
-                               pxFont(12, false, true), theme::grey, rowWidget));
+    auto* unitLine = new QHBoxLayout;
+    unitLine->setSpacing(0);
+    QLabel* unitCaption = makeLabel(QStringLiteral("unitPriceCaption"), QStringLiteral("سعر الوحدة الواحدة المفرّدة: "),
+                                    pxFont(12, false, true), theme::grey, rowWidget);
+    unitCaption->setWordWrap(false);
+    unitLine->addWidget(unitCaption);
+    QLabel* unitValue = makeLabel(QStringLiteral("unitPriceLabel"), numtext::fixed(unitPrice, 2) + QStringLiteral(" L.E."),
+                                  pxFont(12, false, true), theme::grey, rowWidget);
+    unitValue->setWordWrap(false);
+    unitValue->setLayoutDirection(Qt::LeftToRight);
+    unitLine->addWidget(unitValue);
+    unitLine->addStretch(1);
+    start->addLayout(unitLine);
     row->addLayout(start, 1);
 
     // End (left): the price exactly as stored, and the old price when it differs.
@@ -254,9 +265,12 @@ QWidget* MedicationPage::_buildSpecRow(const QString& icon, const QString& label
     QLabel* name = makeLabel(QStringLiteral("specLabel%1").arg(index), label, pxFont(13), theme::grey, rowWidget);
     name->setFixedWidth(200);
     row->addWidget(name, 0, Qt::AlignTop);
-    row->addWidget(makeLabel(QStringLiteral("specValue%1").arg(index), value, pxFont(13, true),
-                             QColor(0x21, 0x21, 0x21), rowWidget),
-                   1);
+    QLabel* shown = makeLabel(QStringLiteral("specValue%1").arg(index), value, pxFont(13, true), QColor(0x21, 0x21, 0x21),
+                              rowWidget);
+    // Next to its label whatever the script of the value (a Latin value would otherwise sit at
+    // the far end of a right-to-left row).
+    shown->setAlignment((isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignTop);
+    row->addWidget(shown, 1);
     return rowWidget;
 }
 

@@ -327,6 +327,7 @@ bool FakePriceService::handleRequest(const QHttpServerRequest& httpRequest, QTcp
     default: request.method = "OTHER"; break;
     }
     request.path = httpRequest.url().path();
+    request.query = httpRequest.url().query(QUrl::FullyEncoded);
     request.body = httpRequest.body();
     request.headers = httpRequest.headers();
     for (const auto& header : request.headers) {

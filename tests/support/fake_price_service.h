@@ -36,6 +36,7 @@ public:
     struct Request {
         QByteArray method;
         QString path;
+        QString query;              // as sent, without "?"
         QByteArray body;
         QByteArray contentType;
         QList<QPair<QByteArray, QByteArray>> headers;

@@ -1,0 +1,515 @@
+// ctest-label: gui
+// The medicine details page over a real database and a local price service: the record read
+// from the table its original_id names, the three states, prices and detail rows, the
+// alternatives statement and its limit, picture addresses, and answers that come too late.
+#include "app/startup.h"
+#include "data/statement.h"
+#include "pages/medication_page.h"
+#include "services/price_service.h"
+#include "support/database_gate.h"
+#include "support/fake_price_service.h"
+#include "support/test_profile.h"
+#include "ui/page_stack.h"
+#include "ui/picture_box.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <memory>
+#include <optional>
+
+namespace {
+
+struct Med {
+    std::optional<qint64> id{};
+    std::optional<qint64> originalId{};
+    std::optional<QString> name{};
+    std::optional<QString> arabic{};
+    std::optional<QString> active{};
+    std::optional<QString> price{};
+    std::optional<QString> oldprice{};
+    std::optional<qint64> units{};
+    std::optional<qint64> soldTimes{};
+    std::optional<QString> company{};
+    std::optional<QString> img{};
+};
+
+MedicineModel record(const Med& m)
+{
+    MedicineModel r;
+    r.id = m.id;
+    r.original_id = m.originalId;
+    r.name = m.name;
+    r.arabic = m.arabic;
+    r.active = m.active;
+    r.price = m.price;
+    r.oldprice = m.oldprice;
+    r.units = m.units;
+    r.sold_times = m.soldTimes;
+    r.company = m.company;
+    r.img = m.img;
+    return r;
+}
+
+// Inserts one row and answers its id.
+qint64 insert(const QString& table, const Med& m)
+{
+    const QString error = testdb::insertMedicines(table, {record(m)});
+    if (!error.isEmpty())
+        qWarning() << "insert failed:" << error;
+    return testdb::scalar(QStringLiteral("SELECT MAX(id) FROM ") + table);
+}
+
+QString labelText(const QWidget* page, const QString& name)
+{
+    const auto* label = page->findChild<QLabel*>(name);
+    return label ? label->text() : QStringLiteral("<no %1>").arg(name);
+}
+
+QStringList alternativeNames(const MedicationPage* page)
+{
+    QStringList names;
+    for (const MedicineModel& a : page->alternatives())
+        names.append(a.name.value_or(QString()));
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+class TestMedicationPage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void readsTheTableThatOriginalIdNames_data();
+    void readsTheTableThatOriginalIdNames();
+    void druglistRowWithoutOriginalIdShowsThatRow();
+    void loadingShowsOnlyTheProgressIndicator();
+    void notFoundState();
+    void fallbackTextsForAbsentFields();
+    void prices_data();
+    void prices();
+    void alternativesOfACatalogueRecord();
+    void alternativesOfACustomRecord();
+    void emptyOrAbsentActiveHasNoAlternatives_data();
+    void emptyOrAbsentActiveHasNoAlternatives();
+    void alternativesAreLimitedToTwelve();
+    void alternativeCards();
+    void detailsStandBeforeAlternativesInReadingOrder();
+    void pictureAddress_data();
+    void pictureAddress();
+    void answerAfterCloseIsDropped();
+    void failedStatementShowsErrorWithWayBack();
+
+private:
+    MedicationPage* open(qint64 id, qint64 originalId);
+
+    std::optional<TestProfile> _profile;
+    std::unique_ptr<FakePriceService> _service;
+    std::unique_ptr<PageStack> _stack;
+};
+
+void TestMedicationPage::initTestCase()
+{
+    qputenv("TZ", "UTC");
+    startup::configureApplication(*qApp);
+}
+
+void TestMedicationPage::init()
+{
+    _profile.emplace();
+    QVERIFY(_profile->isValid());
+    _service = std::make_unique<FakePriceService>();
+    QVERIFY(_service->start() != 0);
+    qputenv("VANTEL_PRICE_SERVICE_URL", _service->baseUrl().toUtf8());
+    _stack = std::make_unique<PageStack>();
+    _stack->setRoot(new QWidget);
+    _stack->resize(1366, 768);
+    _stack->show();
+}
+
+void TestMedicationPage::cleanup()
+{
+    _stack.reset();
+    _service.reset();
+    qunsetenv("VANTEL_PRICE_SERVICE_URL");
+    _profile.reset();
+}
+
+MedicationPage* TestMedicationPage::open(qint64 id, qint64 originalId)
+{
+    return MedicationPage::open(_stack->widget(0), id, originalId);
+}
+
+void TestMedicationPage::readsTheTableThatOriginalIdNames_data()
+{
+    QTest::addColumn<bool>("custom");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("badge");
+    QTest::newRow("druglist") << false << "Catalogue Panadol" << QStringLiteral("صنف أساسي بالدليل");
+    QTest::newRow("custom_druglist") << true << "Shop Syrup" << QStringLiteral("صنف مخصص للمحل");
+}
+
+void TestMedicationPage::readsTheTableThatOriginalIdNames()
+{
+    QFETCH(bool, custom);
+    QFETCH(QString, name);
+    QFETCH(QString, badge);
+    // Both tables hold a row with id 1; only original_id decides which one is read.
+    QCOMPARE(insert("druglist", {1, 7, "Catalogue Panadol", "بنادول", "paracetamol", "12.5", {}, 3}), 1);
+    QCOMPARE(insert("custom_druglist", {1, 0, "Shop Syrup", "شراب المحل", "honey", "30", {}, 1}), 1);
+
+    MedicationPage* page = open(1, custom ? 0 : 7);
+    QVERIFY(page);
+    QTRY_COMPARE(page->state(), MedicationPage::State::Loaded);
+    TitleBar* bar = PageStack::titleBarOf(page);
+    QVERIFY(bar && bar->isVisible());
+    QCOMPARE(bar->title(), name);
+    QCOMPARE(labelText(page, "tradeNameLabel"), name);
+    QCOMPARE(labelText(page, "badgeLabel"), badge);
+}
+
+void TestMedicationPage::druglistRowWithoutOriginalIdShowsThatRow()
+{
+    // A catalogue row without original_id and a custom row under the same id: the picked
+    // catalogue row is opened with tableOriginalId() and must be the one shown.
+    const qint64 id = insert("druglist", {{}, {}, "No Source Id", {}, "cetirizine", "8"});
+    insert("custom_druglist", {id, 0, "Custom Twin", {}, "loratadine", "9"});
+    MedicineModel picked;
+    picked.id = id;
+    QCOMPARE(picked.tableOriginalId(), -1);
+
+    MedicationPage* page = open(id, picked.tableOriginalId());
+    QTRY_COMPARE(page->state(), MedicationPage::State::Loaded);
+    QCOMPARE(page->record()->name, std::optional<QString>("No Source Id"));
+    QCOMPARE(PageStack::titleBarOf(page)->title(), QStringLiteral("No Source Id"));
+    QCOMPARE(labelText(page, "badgeLabel"), QStringLiteral("صنف أساسي بالدليل"));
+}
+
+void TestMedicationPage::loadingShowsOnlyTheProgressIndicator()
+{
+    const qint64 id = insert("druglist", {{}, 3, "Brufen", {}, "ibuprofen", "20"});
+    DatabaseGate gate;
+    MedicationPage* page = open(id, 3);
+    QCOMPARE(page->state(), MedicationPage::State::Loading);
+    QVERIFY(!PageStack::titleBarOf(page)->isVisible());
+    auto* busy = page->findChild<QWidget*>("loadingIndicator");
+    QVERIFY(busy && busy->isVisible());
+    QVERIFY(!page->findChild<QLabel*>("priceBox"));
+
+    gate.release();
+    QTRY_COMPARE(page->state(), MedicationPage::State::Loaded);
+    QVERIFY(PageStack::titleBarOf(page)->isVisible());
+}
+
+void TestMedicationPage::notFoundState()
+{
+    MedicationPage* page = open(404, 5);
+    QTRY_COMPARE(page->state(), MedicationPage::State::NotFound);
+    TitleBar* bar = PageStack::titleBarOf(page);
+    QVERIFY(bar->isVisible());
+    QCOMPARE(bar->title(), QString());
+    QVERIFY(bar->backButton()->isVisible());
+    QCOMPARE(labelText(page, "notFoundLabel"),
+             QStringLiteral("عذراً، لم يتم العثور على بيانات هذا الصنف في قاعدة البيانات."));
+    QVERIFY(page->findChild<QLabel*>("notFoundLabel")->font().bold());
+}
+
+void TestMedicationPage::fallbackTextsForAbsentFields()
+{
+    MedicineModel bare;
+    bare.original_id = 11;
+    bare.company = QString(""); // present but empty: shown empty, not "-"
+    QCOMPARE(testdb::insertMedicines("druglist", {bare}), QString());
+    const qint64 id = testdb::scalar("SELECT MAX(id) FROM druglist");
+
+    MedicationPage* page = open(id, 11);
+    QTRY_COMPARE(page->state(), MedicationPage::State::Loaded);
+    QCOMPARE(PageStack::titleBarOf(page)->title(), QStringLiteral("تفاصيل الصنف الدوائي"));
+    QCOMPARE(labelText(page, "arabicNameLabel"), QStringLiteral("الاسم العربي غير متوفر"));
+    QCOMPARE(labelText(page, "tradeNameLabel"), QStringLiteral("English Name Unavailable"));
+    QCOMPARE(labelText(page, "activeLabel"), QStringLiteral("المادة الفعالة: غير محددة"));
+    QCOMPARE(labelText(page, "priceBox"), QStringLiteral(" LE"));
+    QCOMPARE(labelText(page, "unitPriceCaption") + labelText(page, "unitPriceLabel"),
+             QStringLiteral("سعر الوحدة الواحدة المفرّدة: 0.00 L.E."));
+    QCOMPARE(labelText(page, "specsHeading"), QStringLiteral(" تفاصيل الدواء "));
+    const QStringList labels{QStringLiteral("الشركة المصنعة / الموزعة"), QStringLiteral("الشكل الدوائي (Dosage)"),
+                             QStringLiteral("عدد الوحدات داخل العبوة"), QStringLiteral("رقم الباركود الدولي (Barcode)"),
+                             QStringLiteral("الاستخدامات الدوائية الشائعة"), QStringLiteral("تفاصيل إضافية للوصفة")};
+    const QStringList values{QString(), "-", QStringLiteral("1 شريط / وحدة"), "-", "-", "-"};
+    for (int i = 0; i < 6; ++i) {
+        QCOMPARE(labelText(page, QStringLiteral("specLabel%1").arg(i)), labels[i]);
+        QCOMPARE(labelText(page, QStringLiteral("specValue%1").arg(i)), values[i]);
+    }
+    QVERIFY(!page->findChild<QLabel*>("oldPriceLabel"));
+}
+
+void TestMedicationPage::prices_data()
+{
+    QTest::addColumn<std::optional<QString>>("price");
+    QTest::addColumn<std::optional<qint64>>("units");
+    QTest::addColumn<std::optional<QString>>("oldprice");
+    QTest::addColumn<QString>("priceBox");
+    QTest::addColumn<QString>("unitPrice");
+    QTest::addColumn<QString>("oldPrice"); // "" = no old price line
+    QTest::addColumn<QString>("unitsRow");
+
+    using S = std::optional<QString>;
+    using I = std::optional<qint64>;
+    const QString unit = QStringLiteral("سعر الوحدة الواحدة المفرّدة: ");
+    const QString old = QStringLiteral("السعر القديم: ");
+    const QString packs = QStringLiteral(" شريط / وحدة");
+    QTest::newRow("12.5 over 3") << S("12.5") << I(3) << S() << "12.5 LE" << unit + "4.17 L.E." << "" << "3" + packs;
+    QTest::newRow("blanks kept in the box") << S(" 12.5 ") << I(3) << S() << " 12.5  LE" << unit + "4.17 L.E." << ""
+                                            << "3" + packs;
+    QTest::newRow("old 10 against 10.0") << S("10.0") << I(1) << S("10") << "10.0 LE" << unit + "10.00 L.E."
+                                         << old + "10 LE" << "1" + packs;
+    QTest::newRow("old equal to price text") << S("10") << I(1) << S("10") << "10 LE" << unit + "10.00 L.E." << ""
+                                             << "1" + packs;
+    QTest::newRow("old empty") << S("10") << I(2) << S("") << "10 LE" << unit + "5.00 L.E." << "" << "2" + packs;
+    QTest::newRow("not a number") << S("abc") << I(2) << S() << "abc LE" << unit + "0.00 L.E." << "" << "2" + packs;
+    QTest::newRow("absent price, zero units") << S() << I(0) << S("5") << " LE" << unit + "0.00 L.E." << old + "5 LE"
+                                              << "0" + packs;
+    QTest::newRow("negative units divide by 1") << S("9") << I(-3) << S() << "9 LE" << unit + "9.00 L.E." << ""
+                                                << "-3" + packs;
+    QTest::newRow("half rounds up") << S("0.125") << I(1) << S() << "0.125 LE" << unit + "0.13 L.E." << ""
+                                    << "1" + packs;
+}
+
+void TestMedicationPage::prices()
+{
+    QFETCH(std::optional<QString>, price);
+    QFETCH(std::optional<qint64>, units);
+    QFETCH(std::optional<QString>, oldprice);
+    const qint64 id = insert("druglist", {{}, 2, "Priced", {}, "x", price, oldprice, units});
+
+    MedicationPage* page = open(id, 2);
+    QTRY_COMPARE(page->state(), MedicationPage::State::Loaded);
+    QTEST(labelText(page, "priceBox"), "priceBox");
+    QTEST(labelText(page, "unitPriceCaption") + labelText(page, "unitPriceLabel"), "unitPrice");
+    QFETCH(QString, oldPrice);
+    auto* oldLabel = page->findChild<QLabel*>("oldPriceLabel");
+    QCOMPARE(oldLabel ? oldLabel->text() : QString(), oldPrice);
+    QVERIFY(!oldLabel || oldLabel->font().strikeOut());
+    QTEST(labelText(page, "specValue2"), "unitsRow");
+}
+
+void TestMedicationPage::alternativesOfACatalogueRecord()
+{
+    const qint64 own = insert("druglist", {{}, 7, "Amoxil", {}, "Amoxicillin", "30"});
+    insert("druglist", {{}, 8, "Emox", {}, "Amoxicillin", "25"});
+    insert("druglist", {{}, {}, "Ospamox", {}, "Amoxicillin", "28"});    // no original_id: a candidate
+    insert("druglist", {{}, 9, "Lower Case", {}, "amoxicillin", "20"});  // equality is case-sensitive
+    insert("druglist", {{}, 10, "Other", {}, "Ampicillin", "20"});
+    insert("custom_druglist", {own, 0, "Custom Same Id", {}, "Amoxicillin", "31"}); // id = medicineId: left out
+    insert("custom_druglist", {own + 100, 0, "Custom Other", {}, "Amoxicillin", "32"});
+
+    MedicationPage* page = open(own, 7);
+    QTRY_COMPARE(page->state(), MedicationPage::State::Loaded);
+    QCOMPARE(alternativeNames(page), (QStringList{"Custom Other", "Emox", "Ospamox"}));
+    QCOMPARE(labelText(page, "alternativesCount"), QStringLiteral("3"));
+    QCOMPARE(page->findChildren<QWidget*>("alternativeCard").size(), 3);
+}
+
+void TestMedicationPage::alternativesOfACustomRecord()
+{
+    insert("druglist", {{}, 7, "Amoxil", {}, "Amoxicillin", "30"});
+    insert("druglist", {{}, {}, "Ospamox", {}, "Amoxicillin", "28"});
+    const qint64 own = insert("custom_druglist", {{}, 0, "My Amox", {}, "Amoxicillin", "26"});
+    insert("custom_druglist", {{}, 0, "My Other Amox", {}, "Amoxicillin", "27"});
+
+    MedicationPage* page = open(own, 0);
+    QTRY_COMPARE(page->state(), MedicationPage::State::Loaded);
+    QCOMPARE(labelText(page, "badgeLabel"), QStringLiteral("صنف مخصص للمحل"));
+    QCOMPARE(alternativeNames(page), (QStringList{"Amoxil", "My Other Amox", "Ospamox"}));
+}
+
+void TestMedicationPage::emptyOrAbsentActiveHasNoAlternatives_data()
+{
+    QTest::addColumn<std::optional<QString>>("active");
+    QTest::addColumn<QString>("activeLine");
+    QTest::newRow("empty") << std::optional<QString>("") << QStringLiteral("المادة الفعالة: ");
+    QTest::newRow("absent") << std::optional<QString>() << QStringLiteral("المادة الفعالة: غير محددة");
+}
+
+void TestMedicationPage::emptyOrAbsentActiveHasNoAlternatives()
+{
+    QFETCH(std::optional<QString>, active);
+    // Other rows with an empty active ingredient would match "active = ''" if the statement ran.
+    insert("druglist", {{}, 20, "Blank A", {}, QString(""), "1"});
+    insert("custom_druglist", {{}, 0, "Blank B", {}, QString(""), "1"});
+    const qint64 id = insert("druglist", {{}, 21, "Subject", {}, active, "5"});
+
+    MedicationPage* page = open(id, 21);
+    QTRY_COMPARE(page->state(), MedicationPage::State::Loaded);
+    QVERIFY(page->alternatives().isEmpty());
+    QCOMPARE(labelText(page, "alternativesCount"), QStringLiteral("0"));
+    QCOMPARE(labelText(page, "noAlternativesLabel"), QStringLiteral("لا توجد أصناف بديلة مسجلة بنفس التركيبة حالياً."));
+    QTEST(labelText(page, "activeLabel"), "activeLine");
+}
+
+void TestMedicationPage::alternativesAreLimitedToTwelve()
+{
+    qint64 first = 0;
+    for (int i = 0; i < 15; ++i) {
+        const qint64 id = insert("druglist", {{}, 100 + i, QStringLiteral("Ibu %1").arg(i), {}, "Ibuprofen", "10"});
+        if (i == 0)
+            first = id;
+    }
+    MedicationPage* page = open(first, 100);
+    QTRY_COMPARE(page->state(), MedicationPage::State::Loaded);
+    QCOMPARE(page->alternatives().size(), 12);
+    QCOMPARE(page->findChildren<QWidget*>("alternativeCard").size(), 12);
+    QCOMPARE(labelText(page, "alternativesCount"), QStringLiteral("12"));
+    QVERIFY(!alternativeNames(page).contains("Ibu 0"));
+}
+
+void TestMedicationPage::alternativeCards()
+{
+    const qint64 id = insert("druglist", {{}, 1, "Subject", {}, "Ibuprofen", "40"});
+    insert("druglist", {{}, 2, "Brufen", "بروفين", "Ibuprofen", "12.5", "10", 3, 5, "abbott"});
+    insert("druglist", {{}, 3, {}, {}, "Ibuprofen", {}, "12.5"});        // all absent but the old price
+    insert("druglist", {{}, 4, "Zero Units", {}, "Ibuprofen", "7", "7", 0}); // old = price text: hidden
+
+    MedicationPage* page = open(id, 1);
+    QTRY_COMPARE(page->state(), MedicationPage::State::Loaded);
+    const auto cards = page->findChildren<QWidget*>("alternativeCard");
+    QCOMPARE(cards.size(), 3);
+
+    QStringList seen;
+    for (QWidget* card : cards) {
+        QCOMPARE(card->layoutDirection(), Qt::LeftToRight);
+        auto* old = card->findChild<QLabel*>("altOldPrice");
+        QVERIFY(!old || old->font().strikeOut());
+        seen.append(QStringList{labelText(card, "altName"), labelText(card, "altArabic"), labelText(card, "altCompany"),
+                                labelText(card, "altUnitPrice"), labelText(card, "altPrice"),
+                                old ? old->text() : QStringLiteral("-")}
+                        .join(QLatin1Char('|')));
+    }
+    seen.sort();
+    QStringList expected{
+        QStringLiteral("Brufen (5)|بروفين|ABBOTT|U.Price: 4.17 LE (3 units)|12.5 LE|10 LE"),
+        QStringLiteral(" (0)|||U.Price: 0.00 LE (1 units)|0.0 LE|12.5 LE"),
+        QStringLiteral("Zero Units (0)|||U.Price: 7.00 LE (0 units)|7.0 LE|-"),
+    };
+    expected.sort();
+    QCOMPARE(seen, expected);
+}
+
+void TestMedicationPage::detailsStandBeforeAlternativesInReadingOrder()
+{
+    const qint64 id = insert("druglist", {{}, 1, "Subject", {}, "Ibuprofen", "40"});
+    MedicationPage* page = open(id, 1);
+    QTRY_COMPARE(page->state(), MedicationPage::State::Loaded);
+    auto* details = page->findChild<QWidget*>("detailsColumn");
+    auto* alternatives = page->findChild<QWidget*>("alternativesPanel");
+    auto* region = page->findChild<QWidget*>("detailsRegion");
+    QTRY_VERIFY(details->isVisible() && alternatives->isVisible());
+    // Right to left: the details column stands at the right, with 5 shares against 4.
+    QVERIFY(details->mapTo(page, QPoint()).x() > alternatives->mapTo(page, QPoint()).x());
+    QCOMPARE(region->width(), 950);
+    QVERIFY(details->parentWidget()->parentWidget()->width() > alternatives->width());
+}
+
+void TestMedicationPage::pictureAddress_data()
+{
+    QTest::addColumn<std::optional<QString>>("img");
+    QTest::addColumn<QString>("requestedPath"); // "" = no request
+    QTest::addColumn<bool>("malformed");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("icon");
+    using S = std::optional<QString>;
+    const int picture = int(PictureBox::State::Picture);
+    const int icon = int(PictureBox::State::Icon);
+    QTest::newRow("leading slash removed") << S("/pics/a.png") << "/pics/a.png" << false << picture << "";
+    QTest::newRow("no leading slash") << S("pics/a.png") << "/pics/a.png" << false << picture << "";
+    QTest::newRow("http used whole") << S("http://127.0.0.1:$PORT/abs/b.png") << "/abs/b.png" << false << picture << "";
+    QTest::newRow("empty: no request") << S("") << "" << false << icon << "local_pharmacy";
+    QTest::newRow("absent: no request") << S() << "" << false << icon << "local_pharmacy";
+    QTest::newRow("not found") << S("pics/missing.png") << "/pics/missing.png" << false << icon << "image_not_supported";
+    QTest::newRow("not a picture") << S("pics/c.png") << "/pics/c.png" << true << icon << "image_not_supported";
+}
+
+void TestMedicationPage::pictureAddress()
+{
+    QFETCH(std::optional<QString>, img);
+    QFETCH(QString, requestedPath);
+    QFETCH(bool, malformed);
+    if (img)
+        img->replace("$PORT", QString::number(_service->port()));
+    FakePriceService::Behaviour behaviour;
+    behaviour.malformed = malformed;
+    _service->setBehaviour(FakePriceService::Endpoint::Picture, behaviour);
+    const qint64 id = insert("druglist", {{}, 1, "Pictured", {}, "x", "1", {}, {}, {}, {}, img});
+
+    MedicationPage* page = open(id, 1);
+    QTRY_COMPARE(page->state(), MedicationPage::State::Loaded);
+    PictureBox* box = page->pictureBox();
+    QCOMPARE(box->size(), QSize(220, 220));
+    QFETCH(int, state);
+    QTRY_COMPARE(int(box->state()), state);
+    QTEST(box->iconName(), "icon");
+
+    // A request of our own behind the page's shows whether the page asked for anything.
+    bool answered = false;
+    QObject context;
+    priceservice::fetchPicture("/sentinel.png", &context, [&answered](const ServiceAnswer&) { answered = true; });
+    QTRY_VERIFY(answered);
+    QStringList paths;
+    for (const auto& r : _service->requests())
+        paths.append(r.path);
+    paths.removeAll("/sentinel.png");
+    QCOMPARE(paths, requestedPath.isEmpty() ? QStringList() : QStringList{requestedPath});
+}
+
+void TestMedicationPage::answerAfterCloseIsDropped()
+{
+    const qint64 late = insert("druglist", {{}, 1, "Late", {}, "x", "1", {}, {}, {}, {}, QString("late.png")});
+    const qint64 next = insert("druglist", {{}, 2, "Next", {}, "y", "1", {}, {}, {}, {}, QString("next.png")});
+
+    QPointer<MedicationPage> page;
+    {
+        DatabaseGate gate;
+        page = open(late, 1);
+        QCOMPARE(page->state(), MedicationPage::State::Loading);
+        _stack->pop(); // the user leaves before the answer comes
+        QTRY_VERIFY(page.isNull());
+    }
+    bool drained = false;
+    QObject context;
+    afterQueuedDatabaseWork(&context, [&drained] { drained = true; });
+    QTRY_VERIFY(drained);
+
+    // Had the late answer been applied, its picture would have been asked for before this one.
+    MedicationPage* second = open(next, 2);
+    QTRY_COMPARE(second->state(), MedicationPage::State::Loaded);
+    QTRY_COMPARE(_service->requestsTo("/next.png").size(), 1);
+    QCOMPARE(_service->requestsTo("/late.png").size(), 0);
+    QCOMPARE(_stack->depth(), 1);
+}
+
+void TestMedicationPage::failedStatementShowsErrorWithWayBack()
+{
+    const qint64 id = insert("druglist", {{}, 1, "Broken", {}, "x", "1"});
+    Statement::failNthStepForTests(1);
+    MedicationPage* page = open(id, 1);
+    QTRY_COMPARE(page->state(), MedicationPage::State::Failed);
+    auto* error = page->findChild<QLabel*>("errorLabel");
+    QVERIFY(error);
+    QTRY_VERIFY(error->isVisible());
+    QVERIFY(!error->text().isEmpty());
+    TitleBar* bar = PageStack::titleBarOf(page);
+    QVERIFY(bar->isVisible() && bar->backButton()->isVisible());
+    QTest::mouseClick(bar->backButton(), Qt::LeftButton);
+    QCOMPARE(_stack->depth(), 0);
+}
+
+QTEST_MAIN(TestMedicationPage)
+#include "tst_medication_page.moc"
