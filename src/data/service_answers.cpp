@@ -1,6 +1,7 @@
 #include "data/service_answers.h"
 
 #include "data/catalogue_sync.h"
+#include "util/json_nesting.h"
 
 #include <nlohmann/json.hpp>
 #include <string>
@@ -37,6 +38,11 @@ bool messageField(const json& object, const char* key, QString& out, QString* er
 std::optional<json> parseJson(const QString& text, QString* error)
 {
     const QByteArray utf8 = text.toUtf8();
+    // A field nested without end would overflow the stack when written back out as text.
+    if (!jsonnesting::within(utf8)) {
+        *error = QStringLiteral("the answer nests deeper than %1 levels").arg(jsonnesting::maxDepth);
+        return std::nullopt;
+    }
     json doc = json::parse(utf8.constBegin(), utf8.constEnd(), nullptr, false);
     if (doc.is_discarded()) {
         *error = QStringLiteral("the answer is not valid JSON");
