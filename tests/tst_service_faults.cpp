@@ -7,7 +7,11 @@
 #include "app/main_dashboard.h"
 #include "app/quick_search_page.h"
 #include "app/startup.h"
+#include "pages/instant_update_page.h"
 #include "pages/medication_page.h"
+#include "pages/price_list.h"
+#include "pages/price_list_rows.h"
+#include "services/auth_storage.h"
 #include "services/custom_ga4.h"
 #include "services/price_service.h"
 #include "support/local_http_server.h"
@@ -15,6 +19,7 @@
 #include "ui/page_stack.h"
 #include "ui/picture_box.h"
 #include "util/debug_log.h"
+#include "widget_finder.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -24,6 +29,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QProcess>
+#include <QListView>
 #include <QPushButton>
 #include <QSslCertificate>
 #include <QSslKey>
@@ -491,6 +497,253 @@ private slots:
         QTRY_COMPARE(silent.openConnectionCount(), 0);
         QCOMPARE(stack->depth(), 0);
         QCOMPARE(stack->topPage(), root);
+    }
+
+    // ---- the instant update (no time limit) ----
+
+    void instantUpdateFaults_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("peer");
+        QTest::addColumn<QString>("status");   // the final status starts with it
+        QTest::addColumn<bool>("replaced");    // the catalogue holds the answer afterwards
+
+        const QByteArray json = "application/json";
+        const QString unexpected = "خطأ غير متوقع أثناء عملية المزامنة: ";
+        const QString success = "مبروك! تم تحديث جميع الأسعار بنجاح وإعادة بناء الجدول المحلي.";
+        const QByteArray good = "[{\"original_id\":1,\"name\":\"New\",\"price\":\"5\"}]";
+        QTest::newRow("connection refused") << QByteArray() << "refused" << unexpected << false;
+        QTest::newRow("status 500") << httpReply("500 Internal Server Error", json, good) << "raw"
+                                    << "حدث خطأ في استجابة الخادم: الكود 500" << false;
+        QTest::newRow("body cut short") << httpReply("200 OK", json, good, good.size() + 500) << "raw" << unexpected
+                                        << false;
+        QTest::newRow("50 MB of nonsense") << httpReply("200 OK", json, QByteArray(50 << 20, 'x')) << "raw"
+                                           << unexpected << false;
+        QTest::newRow("not an array") << httpReply("200 OK", json, "{\"rows\":[]}") << "raw" << unexpected << false;
+        QTest::newRow("an element is not an object") << httpReply("200 OK", json, "[{\"name\":\"a\"},7]") << "raw"
+                                                     << unexpected << false;
+        QTest::newRow("nested without end")
+            << httpReply("200 OK", json, "[{\"name\":" + QByteArray(300000, '[') + QByteArray(300000, ']') + "}]")
+            << "raw" << unexpected << false;
+        // A big catalogue is no fault: five medicines with 10 MB descriptions each.
+        QByteArray big = "[";
+        for (int i = 1; i <= 5; ++i)
+            big += (i > 1 ? "," : "") + ("{\"original_id\":" + QByteArray::number(i) + ",\"name\":\"Big "
+                                         + QByteArray::number(i) + "\",\"description\":\"" + QByteArray(10 << 20, 'd')
+                                         + "\"}");
+        big += "]";
+        QTest::newRow("50 MB catalogue") << httpReply("200 OK", json, big) << "raw" << success << true;
+    }
+
+    void instantUpdateFaults()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, peer);
+        QFETCH(QString, status);
+        QFETCH(bool, replaced);
+        std::unique_ptr<RawHttpServer> raw;
+        if (peer == "raw") {
+            raw = std::make_unique<RawHttpServer>(reply);
+            useService(raw->baseUrl());
+        } else {
+            useService(QStringLiteral("http://127.0.0.1:%1").arg(closedLocalPort()));
+        }
+        QCOMPARE(testdb::insertMedicines("druglist", {testdb::medicine("Old A", 2), testdb::medicine("Old B", 1)}),
+                 QString());
+        const QString dateBefore = AuthStorage::instance().lastUpdateDate();
+
+        QWidget window;
+        window.resize(1366, 768);
+        auto* stack = new PageStack(&window);
+        stack->setGeometry(window.rect());
+        int completed = 0;
+        auto* page = new InstantUpdatePage([&completed] { ++completed; });
+        stack->setRoot(page);
+        window.show();
+        QTest::mouseClick(page->findChild<QPushButton*>("startButton"), Qt::LeftButton);
+        QVERIFY(page->isRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isRunning(), 120000);
+        QVERIFY2(page->statusText().startsWith(status), qPrintable(page->statusText().left(300)));
+
+        const QList<QVariantMap> rows = testdb::query("SELECT name FROM druglist ORDER BY id");
+        if (replaced) {
+            QCOMPARE(rows.size(), 5);
+            QCOMPARE(rows.first().value("name").toString(), QStringLiteral("Big 1"));
+            QTRY_COMPARE(completed, 1);
+        } else {
+            QCOMPARE(rows.size(), 2);
+            QCOMPARE(rows.first().value("name").toString(), QStringLiteral("Old A"));
+            QCOMPARE(AuthStorage::instance().lastUpdateDate(), dateBefore);
+            QCOMPARE(completed, 0);
+            // The button is back for another try.
+            QVERIFY(page->findChild<QPushButton*>("startButton")->isEnabled());
+        }
+    }
+
+    void instantUpdateStoresWrongTypesByTheRules()
+    {
+        // Every field of the wrong kind, and a name in broken UTF-8.
+        QByteArray element = "{\"original_id\":\"x\",\"units\":1.5,\"sold_times\":true,\"cosmo\":[],\"custom\":{},"
+                             "\"shortage\":\"no\",\"name\":\"bad \xff\xfe name\",\"arabic\":5,\"price\":12.50,"
+                             "\"oldprice\":true,\"active\":[1,\"a\"],\"img\":{\"k\":null},\"description\":null}";
+        RawHttpServer server(httpReply("200 OK", "application/json; charset=utf-8", "[" + element + "]"));
+        useService(server.baseUrl());
+
+        QWidget window;
+        auto* stack = new PageStack(&window);
+        auto* page = new InstantUpdatePage([] {});
+        stack->setRoot(page);
+        window.show();
+        QTest::mouseClick(page->findChild<QPushButton*>("startButton"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isRunning(), 60000);
+        QCOMPARE(page->statusText(), QStringLiteral("مبروك! تم تحديث جميع الأسعار بنجاح وإعادة بناء الجدول المحلي."));
+
+        const QList<QVariantMap> rows = testdb::query("SELECT * FROM druglist");
+        QCOMPARE(rows.size(), 1);
+        const QVariantMap row = rows.first();
+        for (const char* column : {"original_id", "units", "sold_times", "cosmo"})
+            QVERIFY2(row.value(column).isNull(), column);
+        QCOMPARE(row.value("custom").toLongLong(), 0);
+        QCOMPARE(row.value("shortage").toLongLong(), 0);
+        QCOMPARE(row.value("name").toString(), QStringLiteral("bad \uFFFD\uFFFD name"));
+        QCOMPARE(row.value("arabic").toString(), QStringLiteral("5"));
+        QCOMPARE(row.value("price").toString(), QStringLiteral("12.5"));
+        QCOMPARE(row.value("oldprice").toString(), QStringLiteral("true"));
+        QCOMPARE(row.value("active").toString(), QStringLiteral("[1,\"a\"]"));
+        QCOMPARE(row.value("img").toString(), QStringLiteral("{\"k\":null}"));
+        QVERIFY(row.value("description").isNull());
+    }
+
+    void leavingWhileTheCatalogueNeverComes()
+    {
+        SilentHttpServer silent;
+        useService(silent.baseUrl());
+        QCOMPARE(testdb::insertMedicines("druglist", {testdb::medicine("Old A", 2)}), QString());
+
+        QWidget window;
+        auto* stack = new PageStack(&window);
+        stack->setRoot(new QWidget);
+        window.show();
+        int completed = 0;
+        auto* page = new InstantUpdatePage([&completed] { ++completed; });
+        QPointer<InstantUpdatePage> watched(page);
+        stack->push(page, "تحديث فوري للأسعار", Qt::darkBlue, Qt::white);
+        QTest::mouseClick(page->findChild<QPushButton*>("startButton"), Qt::LeftButton);
+        QTRY_COMPARE(silent.openConnectionCount(), 1);
+        // No time limit: the page keeps waiting and stays as it was.
+        QVERIFY(page->isRunning());
+        QVERIFY(!page->findChild<QPushButton*>("startButton")->isEnabled());
+
+        // Leaving abandons the download: the connection closes, nothing is written, nothing calls back.
+        stack->pop();
+        QTRY_VERIFY(watched.isNull());
+        QTRY_COMPARE(silent.openConnectionCount(), 0);
+        QCOMPARE(completed, 0);
+        QCOMPARE(testdb::scalar("SELECT COUNT(*) FROM druglist"), 1);
+    }
+
+    // ---- the price increases list (no time limit) ----
+
+    void priceListFaults_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("peer");
+        QTest::addColumn<QString>("logged"); // the "Error fetching data: " line starts with it; empty: none
+
+        const QByteArray json = "application/json";
+        const QString prefix = "Error fetching data: ";
+        const QByteArray rows = "[{\"name\":\"panadol\",\"price\":\"30\"}]";
+        QTest::newRow("connection refused") << QByteArray() << "refused" << prefix;
+        QTest::newRow("status 500") << httpReply("500 Internal Server Error", json, rows) << "raw" << "";
+        QTest::newRow("body cut short") << httpReply("200 OK", json, rows, rows.size() + 100) << "raw" << prefix;
+        QTest::newRow("50 MB body") << httpReply("200 OK", json, "[" + QByteArray(50 << 20, ' ') + "]") << "raw"
+                                    << prefix + "the answer is larger than";
+        QTest::newRow("not JSON") << httpReply("200 OK", json, "<html/>") << "raw" << prefix;
+        QTest::newRow("nested without end")
+            << httpReply("200 OK", json, "[{\"name\":" + QByteArray(300000, '[') + QByteArray(300000, ']') + "}]")
+            << "raw" << prefix + "the answer nests deeper";
+    }
+
+    void priceListFaults()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, peer);
+        QFETCH(QString, logged);
+        std::unique_ptr<RawHttpServer> raw;
+        if (peer == "raw") {
+            raw = std::make_unique<RawHttpServer>(reply);
+            useService(raw->baseUrl());
+        } else {
+            useService(QStringLiteral("http://127.0.0.1:%1").arg(closedLocalPort()));
+        }
+        QWidget window;
+        window.resize(1366, 768);
+        auto* stack = new PageStack(&window);
+        stack->setGeometry(window.rect());
+        auto* page = new PricesList(7);
+        stack->setRoot(page);
+        window.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 60000);
+
+        QCOMPARE(page->rowCount(), 0);
+        QVERIFY(testing::showsText(page, QStringLiteral("لا توجد تعديلات أسعار جديدة مسجلة حالياً.")));
+        const QStringList lines = linesStartingWith(debuglog::take(), "Error fetching data: ");
+        if (logged.isEmpty()) {
+            QVERIFY2(lines.isEmpty(), qPrintable(lines.join('\n')));
+        } else {
+            QCOMPARE(lines.size(), 1);
+            QVERIFY2(lines.first().startsWith(logged), qPrintable(lines.first().left(200)));
+        }
+        // Still usable: refreshing starts a new fetch.
+        QTest::mouseClick(page->findChild<QAbstractButton*>("refreshChip"), Qt::LeftButton);
+        QVERIFY(page->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 60000);
+    }
+
+    void priceListShowsWrongTypesAsText()
+    {
+        const QByteArray body = "[{\"name\":5,\"arabic\":[\"\xd8\xa8\"],\"price\":true,\"oldprice\":{},"
+                                "\"Date_updated\":[1700000000]},{\"name\":\"\xff bad\",\"price\":12.50}]";
+        RawHttpServer server(httpReply("200 OK", "application/json", body));
+        useService(server.baseUrl());
+        QWidget window;
+        auto* stack = new PageStack(&window);
+        auto* page = new PricesList(0);
+        stack->setRoot(page);
+        window.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 60000);
+        QCOMPARE(page->rowCount(), 2);
+        const QAbstractItemModel* model = page->findChild<QListView*>("pricesRows")->model();
+        const QModelIndex first = model->index(0, 0);
+        QCOMPARE(first.data(PriceRowsModel::NameRole).toString(), QStringLiteral("5"));
+        QCOMPARE(first.data(PriceRowsModel::ArabicRole).toString(), QStringLiteral("[\"ب\"]"));
+        QCOMPARE(first.data(PriceRowsModel::NewPriceRole).toString(), QStringLiteral("true"));
+        QCOMPARE(first.data(PriceRowsModel::OldPriceRole).toString(), QStringLiteral("{}"));
+        QCOMPARE(first.data(PriceRowsModel::DateRole).toString(), QStringLiteral("-"));
+        const QModelIndex second = model->index(1, 0);
+        QCOMPARE(second.data(PriceRowsModel::NameRole).toString(), QStringLiteral("\uFFFD bad"));
+        QCOMPARE(second.data(PriceRowsModel::NewPriceRole).toString(), QStringLiteral("12.5"));
+    }
+
+    void leavingWhileThePriceListNeverComes()
+    {
+        SilentHttpServer silent;
+        useService(silent.baseUrl());
+        QWidget window;
+        auto* stack = new PageStack(&window);
+        stack->setRoot(new QWidget);
+        window.show();
+        auto* page = new PricesList(7);
+        QPointer<PricesList> watched(page);
+        stack->push(page, "قائمة الأسعار", Qt::darkBlue, Qt::white);
+        QTRY_COMPARE(silent.openConnectionCount(), 1);
+        QVERIFY(page->isLoading());
+        // The refresh chip stays usable while the answer is awaited.
+        QVERIFY(page->findChild<QAbstractButton*>("refreshChip")->isEnabled());
+        stack->pop();
+        QTRY_VERIFY(watched.isNull());
+        QTRY_COMPARE(silent.openConnectionCount(), 0);
+        QVERIFY(linesStartingWith(debuglog::take(), "Error fetching data: ").isEmpty());
     }
 
     // ---- analytics ----
