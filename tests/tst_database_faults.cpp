@@ -7,17 +7,23 @@
 //
 // Some cases run part of their work in a second process: this same executable, started with
 // VANTEL_FAULT_CHILD set (see main() at the end).
+#include "data/catalogue_sync.h"
 #include "data/database_helper.h"
 #include "data/statement.h"
 #include "pages/calculate_page.h"
+#include "pages/instant_update_page.h"
 #include "pages/settings_page.h"
+#include "support/fake_price_service.h"
 #include "support/test_profile.h"
+#include "services/auth_storage.h"
 #include "ui/notification_bar.h"
 #include "ui/page_stack.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryFile>
@@ -60,10 +66,11 @@ QStringList snapshot(const QString& file, QString* error = nullptr)
     const char* sql =
         "SELECT 'schema', group_concat(name, ',') FROM (SELECT name FROM sqlite_master "
         "  WHERE name NOT LIKE 'sqlite_%' ORDER BY name) "
-        "UNION ALL SELECT 'druglist', id || ':' || ifnull(name, '') FROM druglist "
-        "UNION ALL SELECT 'custom_druglist', id || ':' || ifnull(name, '') FROM custom_druglist "
-        "UNION ALL SELECT 'stock', id || ':' || ifnull(name, '') FROM stock "
-        "UNION ALL SELECT 'receipts', id || ':' || ifnull(items, '') FROM receipts";
+        "UNION ALL SELECT * FROM (SELECT 'druglist', id || ':' || ifnull(name, '') FROM druglist ORDER BY id) "
+        "UNION ALL SELECT * FROM (SELECT 'custom_druglist', id || ':' || ifnull(name, '') FROM custom_druglist "
+        "  ORDER BY id) "
+        "UNION ALL SELECT * FROM (SELECT 'stock', id || ':' || ifnull(name, '') FROM stock ORDER BY id) "
+        "UNION ALL SELECT * FROM (SELECT 'receipts', id || ':' || ifnull(items, '') FROM receipts ORDER BY id)";
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
         return fail("prepare");
@@ -619,6 +626,80 @@ private slots:
         QCOMPARE(await(db.insertReceipt({{"items", "next"}})).error, QString());
     }
 
+    // Every statement of the instant update's write in turn: BEGIN, the drop, the twelve schema
+    // statements, one insert per medicine, COMMIT, and the reopening after it.
+    void failedStepInInstantUpdateIsAllOrNothing_data()
+    {
+        QTest::addColumn<int>("failingStep");
+        for (int step = 1; step <= 30; ++step)
+            QTest::addRow("step %d", step) << step;
+    }
+
+    void failedStepInInstantUpdateIsAllOrNothing()
+    {
+        QFETCH(int, failingStep);
+        seedEveryTable();
+        const QStringList before = snapshot(file());
+        QByteArray answer = "[";
+        for (int i = 1; i <= 10; ++i)
+            answer += (i > 1 ? "," : "") + ("{\"original_id\":" + QByteArray::number(i) + ",\"name\":\"New "
+                                           + QByteArray::number(i) + "\"}");
+        answer += "]";
+        const cataloguesync::ParsedPtr parsed = cataloguesync::parseCatalogue(answer, "application/json");
+        QVERIFY(parsed->ok());
+
+        Statement::failNthStepForTests(failingStep);
+        const DbResult<cataloguesync::SyncResult> r = await(cataloguesync::writeCatalogue(parsed));
+        Statement::failNthStepForTests(0);
+
+        const QStringList now = snapshot(file());
+        QStringList newRows;
+        for (int i = 1; i <= 10; ++i)
+            newRows << QStringLiteral("%1:New %1").arg(i);
+        const bool old = now == before;
+        const bool replaced = rowsOf(now, "druglist") == newRows
+                              && rowsOf(now, "custom_druglist") == rowsOf(before, "custom_druglist")
+                              && rowsOf(now, "receipts") == rowsOf(before, "receipts") && now.first() == before.first();
+        QVERIFY2(old || replaced, qPrintable(now.join(" | ")));
+        if (r.ok())
+            QVERIFY(replaced);
+        QCOMPARE(await(db.insertReceipt({{"items", "next"}})).error, QString());
+    }
+
+    void failedInstantUpdateKeepsTheCatalogueAndItsDate()
+    {
+        seedEveryTable();
+        const QStringList before = snapshot(file());
+        const QString dateBefore = AuthStorage::instance().lastUpdateDate();
+        FakePriceService service;
+        QVERIFY(service.start() != 0);
+        service.setCatalogue(QJsonArray{QJsonObject{{"original_id", 1}, {"name", "New 1"}},
+                                        QJsonObject{{"original_id", 2}, {"name", "New 2"}}});
+        qputenv("VANTEL_PRICE_SERVICE_URL", service.baseUrl().toUtf8());
+        auto unset = qScopeGuard([] { qunsetenv("VANTEL_PRICE_SERVICE_URL"); });
+
+        QWidget window;
+        auto* stack = new PageStack(&window);
+        int completed = 0;
+        auto* page = new InstantUpdatePage([&completed] { ++completed; });
+        stack->setRoot(page);
+        window.show();
+        // The second insert of the rebuild fails (BEGIN, DROP, 12 schema statements, insert, insert).
+        Statement::failNthStepForTests(16);
+        QTest::mouseClick(page->findChild<QPushButton*>("startButton"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isRunning(), 30000);
+        QCOMPARE(page->statusText(), QStringLiteral("خطأ غير متوقع أثناء عملية المزامنة: step: injected failure"));
+        QCOMPARE(snapshot(file()), before);
+        QCOMPARE(AuthStorage::instance().lastUpdateDate(), dateBefore);
+        QCOMPARE(completed, 0);
+
+        // The same button again, without the fault, replaces the catalogue whole.
+        QTest::mouseClick(page->findChild<QPushButton*>("startButton"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isRunning(), 30000);
+        QCOMPARE(rowsOf(snapshot(file()), "druglist"), (QStringList{"1:New 1", "2:New 2"}));
+        QTRY_COMPARE(completed, 1);
+    }
+
     // ---- an invoice that cannot be saved stays on the calculator ----
 
     void failedInvoiceSaveKeepsTheLines_data()
@@ -745,6 +826,8 @@ private slots:
         QTest::newRow("emptying all tables, early") << "clear-all" << 5 << false;
         QTest::newRow("emptying all tables, late") << "clear-all" << 60 << false;
         QTest::newRow("emptying druglist") << "clear-druglist" << 20 << false;
+        QTest::newRow("instant update, early") << "instant-update" << 30 << false;
+        QTest::newRow("instant update, late") << "instant-update" << 3000 << true;
     }
 
     void crashDuringAWriteLeavesTheOldData()
@@ -796,6 +879,17 @@ int holdLock()
     return error.isEmpty() && sqlite3_close(other) == SQLITE_OK ? 0 : 4;
 }
 
+// The full-catalogue answer for `rows` medicines.
+QByteArray catalogueJson(int rows)
+{
+    QByteArray json = "[";
+    for (int i = 1; i <= rows; ++i)
+        json += (i > 1 ? "," : "") + ("{\"original_id\":" + QByteArray::number(i) + ",\"name\":\"Synced "
+                                     + QByteArray::number(i) + "\",\"description\":\"a longer description to fill "
+                                     "pages\",\"price\":\"12.5\",\"units\":20}");
+    return json + "]";
+}
+
 int g_callbacksLeft = 0;
 
 // Progress callback: dies at once, without cleaning up, after a number of calls inside a write.
@@ -826,6 +920,9 @@ int crashDuring(const QString& operation)
         db.clearAllTablesCompletely().waitForFinished();
     else if (operation == "clear-druglist")
         db.clearSpecificTable("druglist").waitForFinished();
+    else if (operation == "instant-update")
+        cataloguesync::writeCatalogue(cataloguesync::parseCatalogue(catalogueJson(4000), "application/json"))
+            .waitForFinished();
     return 0; // finished without dying: the parent reports that the crash point was never reached
 }
 
