@@ -223,18 +223,15 @@ private slots:
         QCOMPARE(await(db.searchMedicines("new")).size(), 1);
     }
 
-    void clearAllStoppedPartWayIsRepairedAtNextOpening()
+    void clearAllStoppedPartWayChangesNothing()
     {
         seedAllTables();
-        // Step 1 drops druglist, step 2 (dropping custom_druglist) fails.
-        Statement::failNthStepForTests(2);
+        // Step 1 begins the transaction, step 2 drops druglist, step 3 (dropping custom_druglist) fails.
+        Statement::failNthStepForTests(3);
         QVERIFY(!await(db.clearAllTablesCompletely()).ok());
-        QVERIFY(!objectNames().contains("druglist"));
-        QCOMPARE(rows("custom_druglist"), 1);
-
-        db.closeForTests();
-        QCOMPARE(await(db.getTotalMedicinesCount()), 1); // druglist is back, empty
         QCOMPARE(objectNames(), kObjects);
+        QCOMPARE(rows("druglist"), 1);
+        QCOMPARE(rows("custom_druglist"), 1);
         QCOMPARE(rows("receipts"), 2);
     }
 

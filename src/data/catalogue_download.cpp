@@ -37,7 +37,12 @@ ServiceAnswer answerOf(QNetworkReply* reply)
 {
     ServiceAnswer answer;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid()) {
+    // A failure below HTTP after the status line (the connection dropped part-way through the
+    // body) leaves a cut-off catalogue: no answer either.
+    const QNetworkReply::NetworkError error = reply->error();
+    const bool transportFailure = (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
+                                  || error == QNetworkReply::ProtocolFailure;
+    if (status.isValid() && !transportFailure) {
         answer.status = status.toInt();
         answer.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
         answer.body = reply->readAll();

@@ -2,6 +2,7 @@
 
 #include "data/statement.h"
 #include "services/price_service.h"
+#include "util/json_nesting.h"
 #include "util/number_text.h"
 
 #include <QStringDecoder>
@@ -379,6 +380,11 @@ private:
 ParsedPtr parseDocument(const QByteArray& utf8)
 {
     auto result = std::make_shared<ParsedCatalogue>();
+    // A field nested without end would overflow the stack when written back out as text.
+    if (!jsonnesting::within(utf8)) {
+        result->error = QStringLiteral("the answer nests deeper than %1 levels").arg(jsonnesting::maxDepth);
+        return result;
+    }
     json doc;
     try {
         doc = json::parse(utf8.constBegin(), utf8.constEnd());

@@ -1,6 +1,6 @@
 #include "pages/price_list.h"
 
-#include "data/catalogue_sync.h"
+#include "data/service_answers.h"
 #include "pages/price_list_rows.h"
 #include "services/auth_storage.h"
 #include "services/price_service.h"
@@ -21,11 +21,8 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <nlohmann/json.hpp>
 
 namespace {
-
-using json = nlohmann::json;
 
 const QString kTitle = QStringLiteral("القائمة اليومية لزيادات الأسعار");
 const QString kGuest = QStringLiteral("مستعرض عام");
@@ -37,26 +34,6 @@ const QStringList kColumnTitles{QStringLiteral("م"), QStringLiteral("اسم ا�
                                 QStringLiteral("السعر القديم"), QStringLiteral("تاريخ تحديث السعر")};
 
 enum ListState { Loading = 0, Empty = 1, Rows = 2 };
-
-// Parses a body as JSON; the error names what went wrong.
-std::optional<json> parseJson(const QString& text, QString* error)
-{
-    const QByteArray utf8 = text.toUtf8();
-    try {
-        return json::parse(utf8.constBegin(), utf8.constEnd());
-    } catch (const json::exception& e) {
-        *error = QStringLiteral("the answer is not valid JSON (%1)").arg(QString::fromUtf8(e.what()));
-        return std::nullopt;
-    }
-}
-
-std::optional<QString> field(const json& row, const char* key)
-{
-    if (!row.is_object())
-        return std::nullopt;
-    const auto it = row.find(key);
-    return it == row.end() ? std::nullopt : cataloguesync::textForm(*it);
-}
 
 QFrame* card(const QString& objectName, QWidget* parent)
 {
@@ -288,20 +265,15 @@ void PricesList::_onRowsAnswer(int generation, const ServiceAnswer& answer)
     }
     if (answer.status == 200) {
         QString error;
-        const std::optional<json> doc = parseJson(answer.text(), &error);
-        if (!doc) {
+        const auto increases = serviceanswers::parsePriceIncreases(answer.text(), &error);
+        if (!increases) {
             _endFetch(generation, error);
             return;
         }
-        if (!doc->is_array()) {
-            _endFetch(generation, QStringLiteral("the price list answer is not a JSON array"));
-            return;
-        }
         std::vector<Increase> rows;
-        rows.reserve(doc->size());
-        for (const json& row : *doc)
-            rows.push_back({field(row, "name"), field(row, "arabic"), field(row, "price"), field(row, "oldprice"),
-                            field(row, "Date_updated")});
+        rows.reserve(increases->size());
+        for (const serviceanswers::PriceIncrease& r : *increases)
+            rows.push_back({r.name, r.arabic, r.price, r.oldprice, r.dateUpdated});
         _rows = std::move(rows);
     }
     priceservice::fetchAccountName(_accountNumber, this, [this, generation](const ServiceAnswer& nameAnswer) {
@@ -319,27 +291,13 @@ void PricesList::_onNameAnswer(int generation, const ServiceAnswer& answer)
     }
     if (answer.status == 200) {
         QString error;
-        const std::optional<json> doc = parseJson(answer.text(), &error);
-        if (!doc) {
+        const std::optional<serviceanswers::AccountName> account = serviceanswers::parseAccountName(answer.text(), &error);
+        if (!account) {
             _endFetch(generation, error);
             return;
         }
-        if (doc->is_array() && !doc->empty()) {
-            const json& first = doc->front();
-            if (!first.is_object()) {
-                _endFetch(generation, QStringLiteral("the account answer's first element is not an object"));
-                return;
-            }
-            const auto it = first.find("name");
-            if (it == first.end() || it->is_null()) {
-                _name.clear();
-            } else if (it->is_string()) {
-                _name = QString::fromStdString(it->get<std::string>());
-            } else {
-                _endFetch(generation, QStringLiteral("the account name is not text"));
-                return;
-            }
-        }
+        if (account->changes)
+            _name = account->name;
     }
     _endFetch(generation, {});
 }
