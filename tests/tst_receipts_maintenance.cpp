@@ -1,5 +1,6 @@
 // ctest-label: db
 // Invoices (store, list newest first, delete), emptying tables, and the backup copy.
+#include "data/catalogue_listing.h"
 #include "data/database_helper.h"
 #include "data/statement.h"
 #include "support/test_profile.h"
@@ -47,8 +48,14 @@ QStringList objectNames()
 {
     QStringList names;
     for (const QVariantMap& row :
-         testdb::query("SELECT name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY name"))
-        names << row.value("name").toString();
+         testdb::query("SELECT name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY name")) {
+        // The listing's speed indexes come and go with their tables; the schema objects are checked here.
+        const QString name = row.value("name").toString();
+        const bool speedIndex = std::any_of(catalogue::extraIndexStatements().begin(), catalogue::extraIndexStatements().end(),
+                                            [&](const QString& sql) { return sql.contains(" " + name + " ON "); });
+        if (!speedIndex)
+            names << name;
+    }
     return names;
 }
 
@@ -223,18 +230,15 @@ private slots:
         QCOMPARE(await(db.searchMedicines("new")).size(), 1);
     }
 
-    void clearAllStoppedPartWayIsRepairedAtNextOpening()
+    void clearAllStoppedPartWayChangesNothing()
     {
         seedAllTables();
-        // Step 1 drops druglist, step 2 (dropping custom_druglist) fails.
-        Statement::failNthStepForTests(2);
+        // Step 1 begins the transaction, step 2 drops druglist, step 3 (dropping custom_druglist) fails.
+        Statement::failNthStepForTests(3);
         QVERIFY(!await(db.clearAllTablesCompletely()).ok());
-        QVERIFY(!objectNames().contains("druglist"));
-        QCOMPARE(rows("custom_druglist"), 1);
-
-        db.closeForTests();
-        QCOMPARE(await(db.getTotalMedicinesCount()), 1); // druglist is back, empty
         QCOMPARE(objectNames(), kObjects);
+        QCOMPARE(rows("druglist"), 1);
+        QCOMPARE(rows("custom_druglist"), 1);
         QCOMPARE(rows("receipts"), 2);
     }
 

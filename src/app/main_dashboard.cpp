@@ -4,6 +4,7 @@
 #include "app/quick_search_page.h"
 #include "app/screenshot_tour.h"
 #include "data/database_helper.h"
+#include "data/service_answers.h"
 #include "services/app_settings.h"
 #include "services/custom_ga4.h"
 #include "services/price_service.h"
@@ -25,7 +26,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -107,23 +107,6 @@ QFrame* divider(Qt::Orientation orientation, const QColor& color, QWidget* paren
     else
         line->setFixedWidth(1);
     return line;
-}
-
-// One member of the message object: a text, or empty for missing/null; anything else is an error.
-bool messageField(const nlohmann::json& object, const char* key, QString& out, QString& error)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null()) {
-        out.clear();
-        return true;
-    }
-    if (!it->is_string()) {
-        error = QStringLiteral("member '%1' is %2, not a text")
-                    .arg(QString::fromLatin1(key), QString::fromLatin1(it->type_name()));
-        return false;
-    }
-    out = QString::fromStdString(it->get<std::string>());
-    return true;
 }
 
 } // namespace
@@ -396,27 +379,16 @@ void MainDashboard::_fetchServerMessage()
                             + (answer.error.isEmpty() ? QStringLiteral("no answer") : answer.error));
             return;
         }
-        // UTF-8 whatever the headers say.
-        const nlohmann::json body = nlohmann::json::parse(answer.body.begin(), answer.body.end(), nullptr, false);
-        if (body.is_discarded()) {
-            debuglog::write(QStringLiteral("API Error: FormatException: the message is not valid JSON"));
-            return;
-        }
-        if (!body.is_object()) {
-            debuglog::write(QStringLiteral("API Error: the message is a JSON %1, not an object")
-                                .arg(QString::fromLatin1(body.type_name())));
-            return;
-        }
-        QString title, link, title2, link2, error;
-        if (!messageField(body, "title", title, error) || !messageField(body, "url", link, error)
-            || !messageField(body, "title2", title2, error) || !messageField(body, "url2", link2, error)) {
+        QString error;
+        const std::optional<serviceanswers::Message> message = serviceanswers::parseMessage(answer.body, &error);
+        if (!message) {
             debuglog::write(QStringLiteral("API Error: ") + error);
             return;
         }
-        _messageTitle = title;
-        _messageLink = link;
-        _secondMessageTitle = title2;
-        _secondMessageLink = link2;
+        _messageTitle = message->title;
+        _messageLink = message->url;
+        _secondMessageTitle = message->title2;
+        _secondMessageLink = message->url2;
         _rebuild();
     });
 }

@@ -55,15 +55,6 @@ bool resultsShown(ScreenshotTour& tour)
     return !d->searchResults().isEmpty() && d->quickSearchPage()->resultsView()->isVisible();
 }
 
-ScreenshotTour::Step pageStep(int index, const char* slug)
-{
-    return {QStringLiteral("%1_page%2_%3").arg(20 + index).arg(index).arg(QString::fromLatin1(slug)),
-            [index](ScreenshotTour& t) {
-                ScreenshotTour::click(t.dashboard()->findChild<QAbstractButton*>(QStringLiteral("sidebarEntry%1").arg(index)));
-            },
-            [index](ScreenshotTour& t) { return t.dashboard()->selectedIndex() == index; }};
-}
-
 } // namespace
 
 QList<ScreenshotTour::Step> ScreenshotTour::steps()
@@ -157,13 +148,7 @@ QList<ScreenshotTour::Step> ScreenshotTour::steps()
     list.append({QString(), [](ScreenshotTour& t) { t.stack()->pop(); },
                   [](ScreenshotTour& t) { return t.stack()->depth() == 0; }});
 
-    list.append(pageStep(1, "medicine_table"));
-    list.append(pageStep(2, "calculate"));
-    list.append(pageStep(3, "instant_update"));
-    list.append(pageStep(4, "prices_list"));
-    list.append(pageStep(5, "uses"));
-    list.append(pageStep(6, "receipts_report"));
-    list.append(pageStep(7, "settings"));
+    list.append(pageSteps());
 
     list.append({QStringLiteral("30_back_to_quick_search"),
                   [](ScreenshotTour& t) {

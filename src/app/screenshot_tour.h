@@ -51,6 +51,7 @@ public:
 
 private:
     static QList<Step> steps();
+    static QList<Step> pageSteps(); // pages 1 to 7 and what they open
     void _runStep();
     void _poll();
     void _grab(const QString& name);

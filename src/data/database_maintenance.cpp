@@ -62,6 +62,22 @@ QString copyDatabase(sqlite3* source, const QString& target)
     return error;
 }
 
+// Runs `steps` inside one write transaction, so that they all take effect or none does: a
+// failure (or a crash) part-way through emptying tables leaves every table as it was.
+template <typename Steps>
+QString inTransaction(sqlite3* db, Steps steps)
+{
+    QString error = execSql(db, QStringLiteral("BEGIN IMMEDIATE"));
+    if (!error.isEmpty())
+        return error;
+    error = steps();
+    if (error.isEmpty())
+        error = execSql(db, QStringLiteral("COMMIT"));
+    if (!error.isEmpty() && !sqlite3_get_autocommit(db))
+        execSql(db, QStringLiteral("ROLLBACK"));
+    return error;
+}
+
 } // namespace
 
 // ---- invoices ----
@@ -120,9 +136,10 @@ QFuture<DbResult<bool>> DatabaseHelper::clearSpecificTable(const QString& name)
             return DbResult<bool>::fail(QStringLiteral("اسم جدول غير معروف: ") + name);
         });
     return withDatabase<bool>([this, name](sqlite3* db) {
-        QString error = execSql(db, QStringLiteral("DROP TABLE IF EXISTS %1;").arg(name));
-        if (error.isEmpty())
-            error = createTables(db);
+        QString error = inTransaction(db, [db, &name] {
+            const QString dropped = execSql(db, QStringLiteral("DROP TABLE IF EXISTS %1;").arg(name));
+            return dropped.isEmpty() ? createTables(db) : dropped;
+        });
         if (error.isEmpty())
             error = resetConnectionOnDbThread(&db);
         return error.isEmpty() ? DbResult<bool>::of(true) : DbResult<bool>::fail(error);
@@ -132,13 +149,14 @@ QFuture<DbResult<bool>> DatabaseHelper::clearSpecificTable(const QString& name)
 QFuture<DbResult<bool>> DatabaseHelper::clearAllTablesCompletely()
 {
     return withDatabase<bool>([this](sqlite3* db) {
-        QString error;
-        for (const QString& table : tableNames()) {
-            error = execSql(db, QStringLiteral("DROP TABLE IF EXISTS %1;").arg(table));
-            if (!error.isEmpty())
-                return DbResult<bool>::fail(error);
-        }
-        error = createTables(db);
+        QString error = inTransaction(db, [db] {
+            for (const QString& table : tableNames()) {
+                const QString dropped = execSql(db, QStringLiteral("DROP TABLE IF EXISTS %1;").arg(table));
+                if (!dropped.isEmpty())
+                    return dropped;
+            }
+            return createTables(db);
+        });
         if (error.isEmpty())
             error = resetConnectionOnDbThread(&db);
         return error.isEmpty() ? DbResult<bool>::of(true) : DbResult<bool>::fail(error);

@@ -2,6 +2,7 @@
 
 #include "services/auth_storage.h"
 #include "util/date_text.h"
+#include "util/json_nesting.h"
 #include "util/number_text.h"
 
 #include <nlohmann/json.hpp>
@@ -149,6 +150,10 @@ QList<ReportItem> decodeItems(const QVariant& items)
     else
         return {};
 
+    // Items nested without end are no invoice's items (and would overflow the stack when a
+    // name is written back out as text).
+    if (!jsonnesting::within(text))
+        return {};
     const nlohmann::json doc = nlohmann::json::parse(text.constBegin(), text.constEnd(), nullptr, false);
     if (doc.is_discarded() || !doc.is_array())
         return {};

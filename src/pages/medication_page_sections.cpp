@@ -1,4 +1,4 @@
-// The loaded state of MedicationPage: main information card, specifications, alternatives.
+// The loaded state of MedicationPage: main information card, medicine details rows, alternatives.
 #include "pages/medication_page.h"
 
 #include "ui/icons.h"

@@ -2,6 +2,7 @@
 
 #include "data/database_helper.h"
 #include "ui/notification_bar.h"
+#include "ui/busy_indicator.h"
 #include "ui/confirm_dialog.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
@@ -10,7 +11,6 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -52,7 +52,7 @@ QLabel* sectionHeading(const QString& text, QWidget* parent)
 QString buttonStyle(const QColor& colour)
 {
     return QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px;"
-                          " padding: 10px 16px; font-weight: bold; }"
+                          " padding: 10px 16px; font-weight: bold; text-align: center; }"
                           "QPushButton:hover { background: %2; }")
         .arg(colour.name(), colour.darker(115).name());
 }
@@ -94,11 +94,8 @@ SettingsPage::SettingsPage(QWidget* parent)
     // Busy: nothing but a progress indicator, so no second action can start.
     auto* busyPane = new QWidget;
     auto* busyLayout = new QVBoxLayout(busyPane);
-    auto* progress = new QProgressBar(busyPane);
+    auto* progress = new BusyIndicator(theme::green, 48, busyPane);
     progress->setObjectName(QStringLiteral("settingsProgress"));
-    progress->setRange(0, 0);
-    progress->setTextVisible(false);
-    progress->setFixedWidth(240);
     busyLayout->addStretch(1);
     busyLayout->addWidget(progress, 0, Qt::AlignCenter);
     busyLayout->addStretch(1);

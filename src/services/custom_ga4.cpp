@@ -8,6 +8,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <algorithm>
@@ -57,10 +58,13 @@ CustomGA4::CustomGA4(QObject* parent)
 
 QNetworkRequest CustomGA4::buildRequest() const
 {
-    // The values are inserted as they are: both consist of letters, digits and "-" only.
-    const QString address = _endpoint + QStringLiteral("/mp/collect?measurement_id=") + _measurementId
-        + QStringLiteral("&api_secret=") + _apiSecret;
-    QNetworkRequest request{QUrl(address)};
+    // Each value is percent-encoded whole, so that no character of it (&, =, #, +, blanks) can
+    // split the query or change what the collector reads.
+    QUrl url(_endpoint + QStringLiteral("/mp/collect"));
+    url.setQuery(QByteArrayLiteral("measurement_id=") + QUrl::toPercentEncoding(_measurementId)
+                     + QByteArrayLiteral("&api_secret=") + QUrl::toPercentEncoding(_apiSecret),
+                 QUrl::StrictMode);
+    QNetworkRequest request{url};
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setTransferTimeout(_transferTimeoutMs);
     return request;
@@ -101,13 +105,17 @@ QByteArray CustomGA4::buildBody(const QString& name, const EventParams& params)
 
 QString CustomGA4::redact(const QString& text) const
 {
-    if (_apiSecret.isEmpty())
-        return text;
+    // Whatever spelling of the address an error text carries, the secret's query value goes.
+    static const QRegularExpression secretValue(QStringLiteral("(api_secret=)[^&#\\s\"'<>]*"),
+                                                QRegularExpression::CaseInsensitiveOption);
     QString result = text;
+    result.replace(secretValue, QStringLiteral("\\1***"));
+    if (_apiSecret.isEmpty())
+        return result;
     result.replace(_apiSecret, QStringLiteral("***"));
     const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(_apiSecret));
     if (encoded != _apiSecret)
-        result.replace(encoded, QStringLiteral("***"));
+        result.replace(encoded, QStringLiteral("***"), Qt::CaseInsensitive);
     return result;
 }
 

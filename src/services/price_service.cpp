@@ -58,7 +58,25 @@ void deliverLater(QObject* context, Callback done, ServiceAnswer answer)
     QTimer::singleShot(0, context, [done = std::move(done), answer = std::move(answer)] { done(answer); });
 }
 
-void send(const QUrl& url, const QByteArray* formData, int timeoutMs, QObject* context, Callback done)
+// The longest answer a request takes in; a longer one is cut off and reported as a failure, so
+// that a broken or hostile server cannot make the program read and parse without end on the UI
+// thread. The full catalogue has no such limit: it is parsed away from the UI thread.
+constexpr qint64 kNoLimit = 0;
+constexpr qint64 kMessageMaxBytes = qint64(1) << 20;      // four short texts
+constexpr qint64 kPriceIncreasesMaxBytes = qint64(16) << 20; // 100 rows, or one name
+constexpr qint64 kPictureMaxBytes = qint64(16) << 20;
+
+// A failure below HTTP: the connection refused, dropped part-way through the body, a time limit,
+// TLS, a proxy, or a reply that breaks the protocol. Even when a status line came first, the body
+// is then incomplete and is no answer.
+bool transportFailure(QNetworkReply::NetworkError error)
+{
+    return (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
+           || error == QNetworkReply::ProtocolFailure;
+}
+
+void send(const QUrl& url, const QByteArray* formData, int timeoutMs, qint64 maxBytes, QObject* context,
+          Callback done)
 {
     Q_ASSERT(context);
     QNetworkRequest request(url);
@@ -77,11 +95,24 @@ void send(const QUrl& url, const QByteArray* formData, int timeoutMs, QObject* c
         reply->abort();
         reply->deleteLater();
     });
-    QObject::connect(reply, &QNetworkReply::finished, context, [reply, timeoutMs, done = std::move(done)] {
+    auto tooLarge = std::make_shared<bool>(false);
+    if (maxBytes > 0) {
+        QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                         [reply, maxBytes, tooLarge](qint64 received, qint64 total) {
+                             if (*tooLarge || (received <= maxBytes && total <= maxBytes))
+                                 return;
+                             *tooLarge = true;
+                             reply->abort();
+                         });
+    }
+    QObject::connect(reply, &QNetworkReply::finished, context, [reply, timeoutMs, maxBytes, tooLarge,
+                                                                done = std::move(done)] {
         reply->deleteLater();
         ServiceAnswer answer;
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (status.isValid()) {
+        if (*tooLarge) {
+            answer.error = QStringLiteral("the answer is larger than %1 bytes").arg(maxBytes);
+        } else if (status.isValid() && !transportFailure(reply->error())) {
             answer.status = status.toInt();
             answer.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
             answer.body = reply->readAll();
@@ -169,25 +200,25 @@ QNetworkAccessManager& network()
 
 void getMessage(QObject* context, Callback done)
 {
-    send(messageUrl(), nullptr, messageTimeout, context, std::move(done));
+    send(messageUrl(), nullptr, messageTimeout, kMessageMaxBytes, context, std::move(done));
 }
 
 void fetchAllDrugs(QObject* context, Callback done)
 {
     const QByteArray body = formBody(QStringLiteral("fetch_all_drugs"), QStringLiteral("1"));
-    send(instantSyncUrl(), &body, 0, context, std::move(done));
+    send(instantSyncUrl(), &body, 0, kNoLimit, context, std::move(done));
 }
 
 void fetchPriceIncreases(qint64 offset, QObject* context, Callback done)
 {
     const QByteArray body = formBody(QStringLiteral("lastpricesForFlutter"), QString::number(offset));
-    send(priceIncreaseUrl(), &body, 0, context, std::move(done));
+    send(priceIncreaseUrl(), &body, 0, kPriceIncreasesMaxBytes, context, std::move(done));
 }
 
 void fetchAccountName(qint64 account, QObject* context, Callback done)
 {
     const QByteArray body = formBody(QStringLiteral("responseUserForFlutter"), QString::number(account));
-    send(priceIncreaseUrl(), &body, 0, context, std::move(done));
+    send(priceIncreaseUrl(), &body, 0, kPriceIncreasesMaxBytes, context, std::move(done));
 }
 
 void fetchPicture(const QString& img, QObject* context, Callback done)
@@ -200,7 +231,7 @@ void fetchPicture(const QString& img, QObject* context, Callback done)
         deliverLater(context, std::move(done), std::move(answer));
         return;
     }
-    send(url, nullptr, 0, context, std::move(done));
+    send(url, nullptr, 0, kPictureMaxBytes, context, std::move(done));
 }
 
 } // namespace priceservice

@@ -1,0 +1,192 @@
+// Tour steps for the dashboard's pages 1 to 7 and the pages they open: each state a user meets.
+#include "app/main_dashboard.h"
+#include "app/screenshot_tour.h"
+#include "data/database_helper.h"
+#include "pages/add_medicine_page.h"
+#include "pages/edit_medicine_page.h"
+#include "pages/instant_update_page.h"
+#include "pages/item_use_page.h"
+#include "pages/medicine_table_page.h"
+#include "pages/receipts_report_page.h"
+#include "pages/settings_page.h"
+#include "ui/notification_bar.h"
+#include "ui/page_stack.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QLineEdit>
+#include <QListView>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QThread>
+
+namespace {
+
+template <typename T>
+T* shown(const ScreenshotTour& t, const QString& name = QString())
+{
+    const auto all = t.window()->findChildren<T*>(name);
+    for (T* w : all) {
+        if (w->isVisible())
+            return w;
+    }
+    return nullptr;
+}
+
+void clickShown(ScreenshotTour& t, const QString& name)
+{
+    ScreenshotTour::click(shown<QWidget>(t, name));
+}
+
+ScreenshotTour::Step openPage(int index)
+{
+    return {QString(),
+            [index](ScreenshotTour& t) {
+                ScreenshotTour::click(t.dashboard()->findChild<QAbstractButton*>(QStringLiteral("sidebarEntry%1").arg(index)));
+            },
+            [index](ScreenshotTour& t) { return t.dashboard()->selectedIndex() == index; }};
+}
+
+ScreenshotTour::Step popPage()
+{
+    return {QString(), [](ScreenshotTour& t) { t.stack()->pop(); },
+            [](ScreenshotTour& t) { return t.stack()->depth() == 0; }};
+}
+
+bool listFilled(ScreenshotTour& t, const QString& name)
+{
+    auto* view = shown<QListView>(t, name);
+    return view && view->model() && view->model()->rowCount() > 0;
+}
+
+// Holds the database thread for a moment so a busy state stays on screen long enough to grab.
+void holdDatabase(int ms)
+{
+    DatabaseHelper::instance().withDatabase<bool>([ms](sqlite3*) {
+        QThread::msleep(ms);
+        return DbResult<bool>::of(true);
+    });
+}
+
+} // namespace
+
+QList<ScreenshotTour::Step> ScreenshotTour::pageSteps()
+{
+    QList<Step> list;
+
+    // 1: management table, add form (with its check messages), edit form.
+    list.append(openPage(1));
+    list.append({QStringLiteral("21_page1_medicine_table"), nullptr, [](ScreenshotTour& t) {
+                     auto* page = shown<MedicineTablePage>(t);
+                     auto* table = shown<QTableWidget>(t, QStringLiteral("medicineTable"));
+                     return page && !page->isLoading() && table && table->rowCount() > 0;
+                 }});
+    list.append({QStringLiteral("21b_add_medicine"), [](ScreenshotTour& t) { clickShown(t, QStringLiteral("addMedicineButton")); },
+                  [](ScreenshotTour& t) { return qobject_cast<AddMedicinePage*>(t.topPage()) != nullptr; }});
+    list.append({QStringLiteral("21c_add_medicine_checks"),
+                  [](ScreenshotTour& t) { clickShown(t, QStringLiteral("saveButton")); },
+                  [](ScreenshotTour& t) { return t.elapsedInStepMs() > 300; }});
+    list.append(popPage());
+    list.append({QStringLiteral("21d_edit_medicine"), [](ScreenshotTour& t) { clickShown(t, QStringLiteral("editButton")); },
+                  [](ScreenshotTour& t) {
+                      auto* page = qobject_cast<EditMedicinePage*>(t.topPage());
+                      return page && !page->isLoading();
+                  }});
+    list.append(popPage());
+
+    // 2: calculator with results, then with two lines, then saved.
+    list.append(openPage(2));
+    list.append({QStringLiteral("22_page2_calculate_results"),
+                  [](ScreenshotTour& t) { ScreenshotTour::typeText(shown<QLineEdit>(t, QStringLiteral("searchField")), QStringLiteral("pa")); },
+                  [](ScreenshotTour& t) { return listFilled(t, QStringLiteral("resultsList")); }});
+    for (const char* prefix : {"pa", "am"}) {
+        list.append({QString(),
+                      [prefix](ScreenshotTour& t) {
+                          auto* field = shown<QLineEdit>(t, QStringLiteral("searchField"));
+                          if (field && field->text() != QLatin1String(prefix)) {
+                              field->clear();
+                              ScreenshotTour::typeText(field, QString::fromLatin1(prefix));
+                          }
+                      },
+                      [](ScreenshotTour& t) { return listFilled(t, QStringLiteral("resultsList")); }});
+        list.append({QString(),
+                      [](ScreenshotTour& t) {
+                          auto* view = shown<QListView>(t, QStringLiteral("resultsList"));
+                          ScreenshotTour::click(view->viewport(), view->visualRect(view->model()->index(0, 0)).center());
+                      },
+                      [](ScreenshotTour& t) {
+                          auto* table = shown<QTableWidget>(t, QStringLiteral("receiptTable"));
+                          return table && table->rowCount() > 0;
+                      }});
+    }
+    list.append({QStringLiteral("22b_calculate_lines"), nullptr, nullptr});
+    list.append({QStringLiteral("22c_calculate_saved"), [](ScreenshotTour& t) { clickShown(t, QStringLiteral("saveReceiptButton")); },
+                  [](ScreenshotTour& t) { return shown<QWidget>(t, QStringLiteral("emptyReceipt")) != nullptr; }});
+
+    // 3 and 4: the service pages.
+    list.append(openPage(3));
+    list.append({QStringLiteral("23_page3_instant_update"), nullptr, nullptr});
+    list.append(openPage(4));
+    list.append({QStringLiteral("24_page4_prices_list"), nullptr, [](ScreenshotTour& t) { return t.elapsedInStepMs() > 1500; }});
+
+    // 5: uses index and one category's medicines.
+    list.append(openPage(5));
+    list.append({QStringLiteral("25_page5_uses"), nullptr, [](ScreenshotTour& t) { return shown<QWidget>(t, QStringLiteral("useTile_10")) != nullptr; }});
+    list.append({QStringLiteral("25b_item_use"), [](ScreenshotTour& t) { clickShown(t, QStringLiteral("useTile_10")); },
+                  [](ScreenshotTour& t) {
+                      auto* page = qobject_cast<ItemUsePage*>(t.topPage());
+                      return page && !page->isLoading();
+                  }});
+    list.append(popPage());
+
+    // 6: the report with the invoice saved above.
+    list.append(openPage(6));
+    list.append({QStringLiteral("26_page6_receipts_report"), nullptr, [](ScreenshotTour& t) {
+                     auto* page = shown<ReceiptsReportPage>(t);
+                     return page && !page->isLoading();
+                 }});
+
+    // 7: settings idle, busy, and after a backup into a temporary folder.
+    list.append(openPage(7));
+    list.append({QStringLiteral("27_page7_settings"), nullptr, nullptr});
+    list.append({QStringLiteral("27b_settings_busy"),
+                  [](ScreenshotTour& t) {
+                      holdDatabase(2500);
+                      clickShown(t, QStringLiteral("clearStockButton"));
+                  },
+                  [](ScreenshotTour& t) { return shown<SettingsPage>(t) && shown<SettingsPage>(t)->isBusy(); }});
+    list.append({QString(), nullptr, [](ScreenshotTour& t) { return shown<SettingsPage>(t) && !shown<SettingsPage>(t)->isBusy(); }});
+    list.append({QStringLiteral("27c_settings_backup"),
+                  [](ScreenshotTour& t) {
+                      const QString folder = QDir::temp().filePath(QStringLiteral("vantel-tour-backup"));
+                      QDir(folder).removeRecursively();
+                      QDir().mkpath(folder);
+                      SettingsPage::setFolderChooserForTests([folder](QWidget*, auto done) { done({folder, {}}); });
+                      clickShown(t, QStringLiteral("backupButton"));
+                  },
+                  [](ScreenshotTour& t) {
+                      auto* page = shown<SettingsPage>(t);
+                      return page && !page->isBusy() && page->statusText().contains(QLatin1String("vantel_backup_"));
+                  }});
+
+    // 3 again, last: a full rebuild from the service, its running state, its success, and the
+    // quick search page it hands back to with the new date and count.
+    list.append(openPage(3));
+    list.append({QStringLiteral("28_instant_update_running"),
+                  [](ScreenshotTour& t) {
+                      holdDatabase(3000);
+                      clickShown(t, QStringLiteral("startButton"));
+                  },
+                  [](ScreenshotTour& t) {
+                      auto* page = shown<InstantUpdatePage>(t);
+                      return page && page->isRunning() && t.elapsedInStepMs() > 600;
+                  }});
+    list.append({QStringLiteral("28b_instant_update_done"), nullptr,
+                  [](ScreenshotTour& t) {
+                      NotificationBar* bar = NotificationBar::current(t.window());
+                      return bar && shown<InstantUpdatePage>(t) && !shown<InstantUpdatePage>(t)->isRunning();
+                  }});
+    list.append({QStringLiteral("29_after_update_quick_search"), nullptr,
+                  [](ScreenshotTour& t) { return t.dashboard()->selectedIndex() == 0 && t.elapsedInStepMs() > 1500; }});
+    return list;
+}

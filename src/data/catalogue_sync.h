@@ -1,0 +1,71 @@
+#pragma once
+// Rebuilding the main catalogue (druglist) from the price service's full-catalogue answer.
+//
+// The answer is parsed and converted off the UI thread; the write replaces druglist inside one
+// transaction on the database thread, so the previous rows stay until the new ones are
+// committed: a bad element, a database error or a crash part-way leaves the old catalogue intact.
+#include "data/database_helper.h"
+#include "data/medicine_model.h"
+#include "services/price_service.h"
+
+#include <QByteArray>
+#include <QFuture>
+#include <QString>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <vector>
+
+namespace cataloguesync {
+
+// The converted answer: one record per array element, in array order, `id` absent.
+struct ParsedCatalogue {
+    std::vector<MedicineModel> rows;
+    QString error; // empty when the body was a JSON array of objects
+    bool ok() const { return error.isEmpty(); }
+    qsizetype count() const { return qsizetype(rows.size()); }
+};
+using ParsedPtr = std::shared_ptr<const ParsedCatalogue>;
+
+enum class Outcome {
+    Replaced,    // druglist now holds exactly the answer's rows
+    EmptyAnswer, // the answer was [] : nothing was changed
+};
+
+struct SyncResult {
+    Outcome outcome = Outcome::EmptyAnswer;
+    qint64 rows = 0;
+};
+
+// The full-catalogue request (POST instant_sync.php, fetch_all_drugs=1, no time limit), sent and
+// answered on a worker thread of its own: the answer's megabytes are received and copied there, so
+// the UI thread never spends its time on them (touching a fresh 20 MB buffer alone can take
+// hundreds of milliseconds). Cancelling the future abandons the transfer.
+QFuture<ServiceAnswer> fetchCatalogue();
+
+// One JSON element (an object) → the record stored for it. Integer columns take JSON integers
+// and integer text; anything else (3.0, "abc", true) is NULL, and custom/shortage 0 instead.
+// Text columns take the value's text form: strings unchanged, integers in decimal, reals in
+// shortest round-trip form with ".0", true/false as words; missing or null → NULL.
+MedicineModel recordFromJson(const nlohmann::json& element);
+
+// A JSON value's text form as the catalogue stores it (nullopt for null); also used by pages
+// that show the service's rows as they come.
+OptText textForm(const nlohmann::json& value);
+
+// Decodes `body` by the answer's charset and converts it. Pure; safe on any thread.
+ParsedPtr parseCatalogue(const QByteArray& body, const QByteArray& contentType);
+
+// parseCatalogue on QtConcurrent's global pool (never the UI thread, never the database thread,
+// so a long parse does not hold up other database work).
+QFuture<ParsedPtr> parseCatalogueAsync(QByteArray body, QByteArray contentType);
+
+// Database thread: drops druglist, recreates the schema and inserts every row, all in one
+// transaction; any error rolls back and leaves the previous rows in place. After the commit the
+// connection is reset like the table-emptying operations do. An empty list changes nothing
+// (Outcome::EmptyAnswer); a parse error comes back as the error without touching the database.
+QFuture<DbResult<SyncResult>> writeCatalogue(ParsedPtr parsed);
+
+// Both steps in one go, entirely on the database thread (for callers that need no count first).
+QFuture<DbResult<SyncResult>> rebuildCatalogue(QByteArray body, QByteArray contentType);
+
+} // namespace cataloguesync

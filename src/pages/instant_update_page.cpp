@@ -1,0 +1,263 @@
+#include "pages/instant_update_page.h"
+
+#include "services/auth_storage.h"
+#include "services/price_service.h"
+#include "ui/icons.h"
+#include "ui/notification_bar.h"
+#include "ui/spinner.h"
+#include "ui/theme.h"
+#include "util/async.h"
+#include "util/date_text.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kReady = QStringLiteral("جاهز لبدء مزامنة وتحديث الأسعار...");
+const QString kConnecting = QStringLiteral("جاري الاتصال بالسيرفر وجلب البيانات اللحظية...");
+const QString kServerCode = QStringLiteral("حدث خطأ في استجابة الخادم: الكود ");
+const QString kEmptyAnswer = QStringLiteral("فشل التحديث: السيرفر لم يرجع أي بيانات.");
+const QString kReceivedBefore = QStringLiteral("تم استقبال البيانات بنجاح. جاري تهيئة القاعدة المحلية ونسخ الأصناف (");
+const QString kReceivedAfter = QStringLiteral(" صنف)...");
+const QString kSuccess = QStringLiteral("مبروك! تم تحديث جميع الأسعار بنجاح وإعادة بناء الجدول المحلي.");
+const QString kSuccessBar = QStringLiteral("تم المزامنة الفورية لجميع الأسعار بنجاح!");
+const QString kUnexpected = QStringLiteral("خطأ غير متوقع أثناء عملية المزامنة: ");
+const QString kTitle = QStringLiteral("التحديث الفوري والمزامنة الكلية للأسعار");
+const QString kExplanation = QStringLiteral(
+    "يقوم هذا الخيار بجلب آخر تحديث لقائمة وبيانات الأدوية والأسعار مباشرة من السيرفر الرئيسي ومزامنتها محلياً.");
+const QString kStart = QStringLiteral("ابدأ التحديث الآن");
+
+const QColor kNearBlack(0x21, 0x21, 0x21);
+constexpr int kPauseBeforeCallbackMs = 800;
+
+} // namespace
+
+InstantUpdatePage::InstantUpdatePage(std::function<void()> onCompleted, QWidget* parent)
+    : QWidget(parent)
+    , _onCompleted(std::move(onCompleted))
+    , _status(kReady)
+{
+    setObjectName(QStringLiteral("instantUpdatePage"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, theme::contentBg);
+    setPalette(pal);
+
+    auto* card = new QFrame(this);
+    card->setObjectName(QStringLiteral("syncCard"));
+    card->setFixedWidth(550);
+    // A border rather than a shadow effect: an effect re-renders the whole card on every frame
+    // of the spinner.
+    card->setStyleSheet(
+        QStringLiteral("QFrame#syncCard { background: white; border: 1px solid #DDE3EA; border-radius: 16px; }"));
+
+    QLabel* icon = icons::label(QStringLiteral("cloud_download"), theme::blue, 96, card);
+    icon->setObjectName(QStringLiteral("syncIcon"));
+    icon->setAlignment(Qt::AlignCenter);
+
+    auto* title = new QLabel(kTitle, card);
+    title->setObjectName(QStringLiteral("syncTitle"));
+    title->setFont(theme::font(15, true));
+    title->setAlignment(Qt::AlignCenter);
+    title->setWordWrap(true);
+    QPalette titlePal = title->palette();
+    titlePal.setColor(QPalette::WindowText, theme::darkBlue);
+    title->setPalette(titlePal);
+
+    auto* explanation = new QLabel(kExplanation, card);
+    explanation->setObjectName(QStringLiteral("syncExplanation"));
+    explanation->setFont(theme::font(10.5));
+    explanation->setAlignment(Qt::AlignCenter);
+    explanation->setWordWrap(true);
+    QPalette greyPal = explanation->palette();
+    greyPal.setColor(QPalette::WindowText, theme::grey);
+    explanation->setPalette(greyPal);
+
+    auto* statusBox = new QFrame(card);
+    statusBox->setObjectName(QStringLiteral("statusBox"));
+    statusBox->setStyleSheet(QStringLiteral("QFrame#statusBox { background: #F5F7FA; border: 1px solid #E3E8EF;"
+                                            " border-radius: 10px; }"));
+    _spinner = new Spinner(statusBox, 40);
+    _spinner->setObjectName(QStringLiteral("syncSpinner"));
+    _statusLabel = new QLabel(statusBox);
+    _statusLabel->setObjectName(QStringLiteral("syncStatus"));
+    _statusLabel->setFont(theme::font(11, true));
+    _statusLabel->setAlignment(Qt::AlignCenter);
+    _statusLabel->setWordWrap(true);
+    // Room for the spinner and two lines, so the card keeps its size from state to state.
+    statusBox->setMinimumHeight(136);
+    auto* statusLayout = new QVBoxLayout(statusBox);
+    statusLayout->setContentsMargins(16, 16, 16, 16);
+    statusLayout->setSpacing(12);
+    statusLayout->addStretch(1);
+    statusLayout->addWidget(_spinner, 0, Qt::AlignHCenter);
+    statusLayout->addWidget(_statusLabel);
+    statusLayout->addStretch(1);
+
+    // The caption and icon are laid out by the button's own row: the style's icon-and-text layout
+    // mirrors the text twice in a right-to-left window after the first state change.
+    _startButton = new QPushButton(card);
+    _startButton->setObjectName(QStringLiteral("startButton"));
+    _startButton->setAccessibleName(kStart);
+    _startButton->setCursor(Qt::PointingHandCursor);
+    _startButton->setMinimumHeight(50);
+    _startButton->setStyleSheet(QStringLiteral(
+        "QPushButton#startButton { background: %1; border: none; border-radius: 10px; }"
+        "QPushButton#startButton:hover { background: %2; }"
+        "QPushButton#startButton:disabled { background: #BDBDBD; }"
+        "QPushButton#startButton QLabel { color: white; background: transparent; }"
+        "QPushButton#startButton QLabel:disabled { color: #F5F5F5; }")
+                                    .arg(theme::green.name(), theme::green.darker(110).name()));
+    QLabel* syncIcon = icons::label(QStringLiteral("sync"), Qt::white, 22, _startButton);
+    syncIcon->setObjectName(QStringLiteral("startIcon"));
+    auto* caption = new QLabel(kStart, _startButton);
+    caption->setObjectName(QStringLiteral("startCaption"));
+    caption->setFont(theme::font(12, true));
+    auto* buttonRow = new QHBoxLayout(_startButton);
+    buttonRow->setContentsMargins(24, 10, 24, 10);
+    buttonRow->setSpacing(8);
+    buttonRow->addStretch(1);
+    buttonRow->addWidget(syncIcon); // first: at the reading start, right of the caption
+    buttonRow->addWidget(caption);
+    buttonRow->addStretch(1);
+    for (QLabel* part : {syncIcon, caption})
+        part->setAttribute(Qt::WA_TransparentForMouseEvents);
+    connect(_startButton, &QPushButton::clicked, this, &InstantUpdatePage::_startInstantUpdate);
+
+    auto* cardLayout = new QVBoxLayout(card);
+    cardLayout->setContentsMargins(32, 32, 32, 32);
+    cardLayout->setSpacing(16);
+    cardLayout->addWidget(icon, 0, Qt::AlignHCenter);
+    cardLayout->addWidget(title);
+    cardLayout->addWidget(explanation);
+    cardLayout->addSpacing(8);
+    cardLayout->addWidget(statusBox);
+    cardLayout->addSpacing(8);
+    cardLayout->addWidget(_startButton);
+
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(card);
+    row->addStretch(1);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(24, 24, 24, 24);
+    outer->addStretch(1);
+    outer->addLayout(row);
+    outer->addStretch(1);
+
+    _rebuild();
+}
+
+InstantUpdatePage::~InstantUpdatePage()
+{
+    _download.cancel();
+}
+
+void InstantUpdatePage::_startInstantUpdate()
+{
+    if (_running)
+        return;
+    _running = true;
+    _status = kConnecting;
+    _rebuild();
+    // The full catalogue is received on a worker thread (see fetchCatalogue). The page is the
+    // answer's context: leaving the page abandons the request and nothing has changed.
+    _download = cataloguesync::fetchCatalogue();
+    vantel::onReady(_download, this, [this](const ServiceAnswer& answer) {
+        _download = {};
+        _onAnswer(answer);
+    });
+}
+
+void InstantUpdatePage::_onAnswer(const ServiceAnswer& answer)
+{
+    if (answer.status != 0 && answer.status != 200) {
+        _finish(kServerCode + QString::number(answer.status));
+        return;
+    }
+    if (!answer.error.isEmpty() || answer.status != 200) {
+        _fail(answer.error.isEmpty() ? QStringLiteral("no answer from the server") : answer.error);
+        return;
+    }
+    // A full catalogue is megabytes of JSON: parse it off the UI thread. Still tied to the page,
+    // so leaving now stops the run before anything is written.
+    vantel::onReady(cataloguesync::parseCatalogueAsync(answer.body, answer.contentType), this,
+                    [this](const cataloguesync::ParsedPtr& parsed) { _onParsed(parsed); });
+}
+
+void InstantUpdatePage::_onParsed(const cataloguesync::ParsedPtr& parsed)
+{
+    if (!parsed || !parsed->ok()) {
+        _fail(parsed ? parsed->error : QStringLiteral("no catalogue"));
+        return;
+    }
+    if (parsed->count() == 0) {
+        _finish(kEmptyAnswer);
+        return;
+    }
+    _status = kReceivedBefore + QString::number(parsed->count()) + kReceivedAfter;
+    _rebuild();
+
+    // From here the rebuild runs to its commit (or rollback) on the database thread even if the
+    // page goes away; a replaced catalogue always gets its update date, but only a page that is
+    // still there shows anything or calls back.
+    QPointer<InstantUpdatePage> page(this);
+    vantel::onReady(cataloguesync::writeCatalogue(parsed), QCoreApplication::instance(),
+                    [page](const DbResult<cataloguesync::SyncResult>& result) {
+                        if (result.ok() && result.value.outcome == cataloguesync::Outcome::Replaced)
+                            AuthStorage::instance().saveLastUpdateDate(
+                                datetext::stamp12h(QDateTime::currentDateTime()));
+                        if (page)
+                            page->_onWritten(result);
+                    });
+}
+
+void InstantUpdatePage::_onWritten(const DbResult<cataloguesync::SyncResult>& result)
+{
+    if (!result.ok()) {
+        _fail(result.error);
+        return;
+    }
+    if (result.value.outcome == cataloguesync::Outcome::EmptyAnswer) {
+        _finish(kEmptyAnswer);
+        return;
+    }
+    _finish(kSuccess);
+    if (!isVisible())
+        return;
+    NotificationBar::show(this, kSuccessBar, {theme::green, true, 2000});
+    QTimer::singleShot(kPauseBeforeCallbackMs, this, [this] {
+        if (isVisible() && _onCompleted)
+            _onCompleted();
+    });
+}
+
+void InstantUpdatePage::_finish(const QString& status)
+{
+    _running = false;
+    _status = status;
+    _rebuild();
+}
+
+void InstantUpdatePage::_fail(const QString& error)
+{
+    _finish(kUnexpected + error);
+}
+
+void InstantUpdatePage::_rebuild()
+{
+    _statusLabel->setText(_status);
+    QPalette p = _statusLabel->palette();
+    p.setColor(QPalette::WindowText, _running ? theme::blue : kNearBlack);
+    _statusLabel->setPalette(p);
+    _spinner->setVisible(_running);
+    _startButton->setEnabled(!_running);
+}

@@ -1,0 +1,44 @@
+#pragma once
+// One input of the add and edit forms: its label inside a framed box, the editor under the label,
+// and the check's message under the box. Single-line fields use a QLineEdit; multi-line ones a
+// QPlainTextEdit of a fixed number of lines.
+#include <QFrame>
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+
+class MedicineFormField : public QWidget {
+    Q_OBJECT
+public:
+    enum class Kind { Text, Numeric, MultiLine };
+
+    // The slim vertical scroll bar of the catalogue pages' white cards.
+    static constexpr const char* slimScrollBarStyle =
+        "QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }"
+        "QScrollBar::handle:vertical { background: #C5CCD3; border-radius: 3px; min-height: 32px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }";
+
+    // `name` gives the objectNames: "<name>Input" for the editor, "<name>Error" for the message.
+    MedicineFormField(const QString& name, const QString& label, Kind kind, QWidget* parent = nullptr);
+
+    QString text() const;
+    void setText(const QString& text);
+
+    // An empty message hides it.
+    void setError(const QString& message);
+    QString error() const;
+
+    QLineEdit* lineEdit() const { return _line; }          // nullptr for a multi-line field
+    QPlainTextEdit* plainEdit() const { return _plain; }   // nullptr for a single-line field
+    QWidget* editor() const;
+
+private:
+    QFrame* _box = nullptr;
+    QLabel* _label = nullptr;
+    QLineEdit* _line = nullptr;
+    QPlainTextEdit* _plain = nullptr;
+    QLabel* _error = nullptr;
+};

@@ -1,0 +1,78 @@
+#pragma once
+// Management view of the whole catalogue (druglist and custom_druglist together): prefix search,
+// 15 rows a page, most sold first, with add, edit and delete.
+#include "data/medicine_model.h"
+
+#include <QList>
+#include <QWidget>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+class QTableWidget;
+class QToolButton;
+
+class MedicineTablePage : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int pageSize = 15;
+
+    explicit MedicineTablePage(QWidget* parent = nullptr);
+
+    // Observable state (the footer and table show the same).
+    qint64 totalCount() const { return _totalCount; }
+    int currentPage() const { return _currentPage; }
+    int pageCount() const;
+    bool isLoading() const { return _loading; }
+    const QList<MedicineModel>& rows() const { return _rows; }
+
+    // "إجمالي الأصناف: " total "  |  الصفحة " page " من " pages
+    static QString footerText(qint64 total, int currentPage, int pageCount);
+
+signals:
+    void refreshStarted();
+    // The newest refresh's count and rows are on screen.
+    void refreshFinished();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void _refreshTableData();
+    void _onSearchTriggered(const QString& text);
+    void _deleteMedicineItem(const MedicineModel& record);
+    void _openAddPage();
+    void _openEditPage(const MedicineModel& record);
+    void _goToPage(int page);
+
+    void _render();
+    void _updateArrowIcons();
+    void _fillTable();
+    QWidget* _kindBadge(const MedicineModel& record);
+    QWidget* _actionButtons(const MedicineModel& record);
+
+    // Page state.
+    qint64 _totalCount = 0;
+    int _currentPage = 0;
+    QList<MedicineModel> _rows;
+    bool _loading = true;
+    // Every refresh takes the next number; answers of an older one are dropped, so overlapping
+    // refreshes (one per keystroke) always end on the current text and page.
+    quint64 _generation = 0;
+
+    QLineEdit* _searchField = nullptr;
+    QToolButton* _clearButton = nullptr;
+    QPushButton* _addButton = nullptr;
+    QStackedWidget* _cardStates = nullptr;
+    QProgressBar* _loadingIndicator = nullptr;
+    QLabel* _emptyLabel = nullptr;
+    QWidget* _tableArea = nullptr;
+    QTableWidget* _table = nullptr;
+    QFrame* _footer = nullptr;
+    QLabel* _footerLabel = nullptr;
+    QToolButton* _previousButton = nullptr;
+    QToolButton* _nextButton = nullptr;
+};

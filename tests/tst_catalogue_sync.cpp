@@ -1,0 +1,292 @@
+// ctest-label: db
+// Rebuilding druglist from the full-catalogue answer: the record conversion, and that the previous
+// catalogue survives every failure until the new rows are committed.
+#include "data/catalogue_sync.h"
+#include "data/statement.h"
+#include "test_profile.h"
+
+#include <QTest>
+#include <optional>
+
+using namespace cataloguesync;
+
+namespace {
+
+template <typename T>
+T await(QFuture<T> future)
+{
+    future.waitForFinished();
+    return future.result();
+}
+
+DbResult<SyncResult> rebuild(const QByteArray& body, const QByteArray& contentType = "application/json")
+{
+    return await(rebuildCatalogue(body, contentType));
+}
+
+QStringList druglistNames()
+{
+    QStringList names;
+    for (const QVariantMap& row : testdb::query(QStringLiteral("SELECT name FROM druglist ORDER BY id")))
+        names << row.value(QStringLiteral("name")).toString();
+    return names;
+}
+
+QList<qint64> druglistIds()
+{
+    QList<qint64> ids;
+    for (const QVariantMap& row : testdb::query(QStringLiteral("SELECT id FROM druglist ORDER BY id")))
+        ids << row.value(QStringLiteral("id")).toLongLong();
+    return ids;
+}
+
+// A value with its SQLite storage class, so 12 and "12" never compare equal.
+QString typed(const QVariantMap& row, const QString& column)
+{
+    const QVariant v = row.value(column);
+    if (!v.isValid() || v.isNull())
+        return QStringLiteral("NULL");
+    if (v.typeId() == QMetaType::LongLong)
+        return QStringLiteral("int:") + QString::number(v.toLongLong());
+    if (v.typeId() == QMetaType::QString)
+        return QStringLiteral("text:") + v.toString();
+    return QStringLiteral("other:") + v.toString();
+}
+
+const QStringList kOldNames{QStringLiteral("Old A"), QStringLiteral("Old B"), QStringLiteral("Old C")};
+
+} // namespace
+
+class TestCatalogueSync : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        _profile.emplace();
+        QVERIFY(_profile->isValid());
+    }
+
+    void cleanup()
+    {
+        Statement::failNthStepForTests(0);
+        _profile.reset();
+    }
+
+    void storesEachFieldAsTheColumnTypeDemands_data()
+    {
+        QTest::addColumn<QByteArray>("element");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("stored");
+
+        // integer columns
+        QTest::newRow("units integer text") << QByteArray(R"({"units":"12"})") << "units" << "int:12";
+        QTest::newRow("units JSON integer") << QByteArray(R"({"units":12})") << "units" << "int:12";
+        QTest::newRow("units real 12.0 is not an integer") << QByteArray(R"({"units":12.0})") << "units" << "NULL";
+        QTest::newRow("units real text") << QByteArray(R"({"units":"12.0"})") << "units" << "NULL";
+        QTest::newRow("units word") << QByteArray(R"({"units":"box"})") << "units" << "NULL";
+        QTest::newRow("units true") << QByteArray(R"({"units":true})") << "units" << "NULL";
+        QTest::newRow("units null") << QByteArray(R"({"units":null})") << "units" << "NULL";
+        QTest::newRow("units missing") << QByteArray(R"({"name":"x"})") << "units" << "NULL";
+        QTest::newRow("original_id negative text") << QByteArray(R"({"original_id":"-45"})") << "original_id"
+                                                   << "int:-45";
+        QTest::newRow("sold_times beyond 2^53 stays exact")
+            << QByteArray(R"({"sold_times":9007199254740993})") << "sold_times" << "int:9007199254740993";
+        QTest::newRow("cosmo beyond 64 bits") << QByteArray(R"({"cosmo":18446744073709551615})") << "cosmo"
+                                              << "NULL";
+        QTest::newRow("custom missing → 0") << QByteArray(R"({"name":"x"})") << "custom" << "int:0";
+        QTest::newRow("shortage missing → 0") << QByteArray(R"({"name":"x"})") << "shortage" << "int:0";
+        QTest::newRow("shortage null → 0") << QByteArray(R"({"shortage":null})") << "shortage" << "int:0";
+        QTest::newRow("custom real → 0") << QByteArray(R"({"custom":1.0})") << "custom" << "int:0";
+        QTest::newRow("shortage text 1") << QByteArray(R"({"shortage":"1"})") << "shortage" << "int:1";
+        // text columns
+        QTest::newRow("price integer 25") << QByteArray(R"({"price":25})") << "price" << "text:25";
+        QTest::newRow("price real 12.50") << QByteArray(R"({"price":12.50})") << "price" << "text:12.5";
+        QTest::newRow("price real 7.0 keeps .0") << QByteArray(R"({"price":7.0})") << "price" << "text:7.0";
+        QTest::newRow("price text unchanged") << QByteArray(R"({"price":"12.50"})") << "price" << "text:12.50";
+        QTest::newRow("oldprice shortest real") << QByteArray(R"({"oldprice":0.1})") << "oldprice" << "text:0.1";
+        QTest::newRow("price huge real") << QByteArray(R"({"price":1e21})") << "price" << "text:1e+21";
+        QTest::newRow("price negative integer") << QByteArray(R"({"price":-3})") << "price" << "text:-3";
+        QTest::newRow("barcode true") << QByteArray(R"({"barcode":true})") << "barcode" << "text:true";
+        QTest::newRow("barcode false") << QByteArray(R"({"barcode":false})") << "barcode" << "text:false";
+        QTest::newRow("empty text stays text") << QByteArray(R"({"dose":""})") << "dose" << "text:";
+        QTest::newRow("name null") << QByteArray(R"({"name":null})") << "name" << "NULL";
+        QTest::newRow("name missing") << QByteArray(R"({"price":"1"})") << "name" << "NULL";
+        QTest::newRow("Date_updated integer") << QByteArray(R"({"Date_updated":1700000000})") << "Date_updated"
+                                              << "text:1700000000";
+        QTest::newRow("arabic text") << QByteArray(R"({"arabic":"بانادول إكسترا"})") << "arabic"
+                                     << QStringLiteral("text:بانادول إكسترا");
+        QTest::newRow("nested object as compact JSON text")
+            << QByteArray(R"({"description":{"a":[1, 2]},"name":"n"})") << "description" << R"(text:{"a":[1,2]})";
+        QTest::newRow("nested array in an integer column") << QByteArray(R"({"units":[12]})") << "units" << "NULL";
+        QTest::newRow("field after a nested value") << QByteArray(R"({"uses":[],"sold_times":"30"})") << "sold_times"
+                                                    << "int:30";
+        QTest::newRow("last duplicate key wins") << QByteArray(R"({"price":"1","price":"2"})") << "price" << "text:2";
+        QTest::newRow("escaped text") << QByteArray("{\"description\":\"a\\\"b\\u00e9\\n\"}") << "description"
+                                      << QStringLiteral("text:a\"b\u00e9\n");
+    }
+
+    void storesEachFieldAsTheColumnTypeDemands()
+    {
+        QFETCH(QByteArray, element);
+        QFETCH(QString, column);
+        QFETCH(QString, stored);
+
+        const DbResult<SyncResult> result = rebuild("[" + element + "]");
+        QVERIFY2(result.ok(), qPrintable(result.error));
+        const QList<QVariantMap> rows = testdb::query(QStringLiteral("SELECT * FROM druglist"));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(typed(rows.first(), column), stored);
+        QCOMPARE(typed(rows.first(), QStringLiteral("id")), QStringLiteral("int:1"));
+    }
+
+    void readsTheBodyByItsCharset_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QString>("name");
+
+        const QByteArray arabicUtf8 = QStringLiteral(R"([{"name":"دواء"}])").toUtf8();
+        QTest::newRow("application/json is UTF-8") << arabicUtf8 << QByteArray("application/json") << "دواء";
+        QTest::newRow("charset named") << arabicUtf8 << QByteArray("text/html; charset=utf-8") << "دواء";
+        QTest::newRow("ill-formed UTF-8 is replaced, not refused")
+            << QByteArray("[{\"name\":\"a\xff\"}]") << QByteArray("application/json") << QStringLiteral("a\ufffd");
+        QTest::newRow("other type without charset is Latin-1")
+            << QByteArray("[{\"name\":\"caf\xe9\"}]") << QByteArray("text/html") << QStringLiteral("caf\u00e9");
+    }
+
+    void readsTheBodyByItsCharset()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, contentType);
+        QFETCH(QString, name);
+        const DbResult<SyncResult> result = rebuild(body, contentType);
+        QVERIFY2(result.ok(), qPrintable(result.error));
+        QCOMPARE(druglistNames(), QStringList{name});
+    }
+
+    void replacesTheCatalogueInArrayOrderWithIdsFromOne()
+    {
+        QVERIFY(seedOldCatalogue());
+        QVERIFY(testdb::insertMedicines(QStringLiteral("custom_druglist"),
+                                        {testdb::medicine(QStringLiteral("Mine"), 3)})
+                    .isEmpty());
+        const int openingsBefore = DatabaseHelper::instance().openCountForTests();
+
+        const DbResult<SyncResult> result =
+            rebuild(R"([{"name":"Zeta","original_id":9},{"name":"Alpha","original_id":4},{"name":"Mid"}])");
+        QVERIFY2(result.ok(), qPrintable(result.error));
+        QCOMPARE(result.value.outcome, Outcome::Replaced);
+        QCOMPARE(result.value.rows, 3);
+        QCOMPARE(druglistNames(), (QStringList{"Zeta", "Alpha", "Mid"}));
+        QCOMPARE(druglistIds(), (QList<qint64>{1, 2, 3}));
+        const QList<QVariantMap> custom = testdb::query(QStringLiteral("SELECT id, name FROM custom_druglist"));
+        QCOMPARE(custom.size(), 1);
+        QCOMPARE(custom.first().value(QStringLiteral("name")).toString(), QStringLiteral("Mine"));
+        // The indexes of the rebuilt table are there, and the connection was opened anew.
+        QCOMPARE(testdb::scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index'"
+                                               " AND tbl_name = 'druglist' AND name IN ('idx_name', 'idx_active', 'idx_barcode')")),
+                 3);
+        QCOMPARE(DatabaseHelper::instance().openCountForTests(), openingsBefore + 1);
+    }
+
+    void badAnswersLeaveTheOldCatalogue_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("errorPart");
+        QTest::newRow("not JSON") << QByteArray("<html>down</html>") << "not valid JSON";
+        QTest::newRow("truncated") << QByteArray(R"([{"name":"a"},{"name":)") << "not valid JSON";
+        QTest::newRow("object, not array") << QByteArray(R"({"name":"a"})") << "not a JSON array";
+        QTest::newRow("number element") << QByteArray(R"([1])") << "element 1";
+        QTest::newRow("later element not an object") << QByteArray(R"([{"name":"a"},{"name":"b"},"c"])")
+                                                     << "element 3";
+        QTest::newRow("null element") << QByteArray(R"([{"name":"a"},null])") << "element 2";
+    }
+
+    void badAnswersLeaveTheOldCatalogue()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, errorPart);
+        QVERIFY(seedOldCatalogue());
+        const QList<qint64> oldIds = druglistIds();
+
+        const DbResult<SyncResult> result = rebuild(body);
+        QVERIFY(!result.ok());
+        QVERIFY2(result.error.contains(errorPart), qPrintable(result.error));
+        QCOMPARE(druglistNames(), kOldNames);
+        QCOMPARE(druglistIds(), oldIds);
+    }
+
+    void emptyArrayChangesNothing()
+    {
+        QVERIFY(seedOldCatalogue());
+        const DbResult<SyncResult> result = rebuild("[]");
+        QVERIFY2(result.ok(), qPrintable(result.error));
+        QCOMPARE(result.value.outcome, Outcome::EmptyAnswer);
+        QCOMPARE(druglistNames(), kOldNames);
+    }
+
+    void failedInsertMidwayRollsEverythingBack()
+    {
+        QVERIFY(seedOldCatalogue());
+        const QList<qint64> oldIds = druglistIds();
+        QByteArray body = "[";
+        for (int i = 0; i < 100; ++i)
+            body += (i ? "," : "") + QStringLiteral(R"({"name":"New %1"})").arg(i).toUtf8();
+        body += "]";
+        const ParsedPtr parsed = await(parseCatalogueAsync(body, "application/json"));
+        QVERIFY(parsed->ok());
+        QCOMPARE(parsed->count(), 100);
+
+        // BEGIN, DROP and the twelve schema statements take at most 14 steps: step 60 is an insert.
+        Statement::failNthStepForTests(60);
+        const DbResult<SyncResult> failed = await(writeCatalogue(parsed));
+        QVERIFY(!failed.ok());
+        QVERIFY2(failed.error.contains(QStringLiteral("injected")), qPrintable(failed.error));
+        QCOMPARE(druglistNames(), kOldNames);
+        QCOMPARE(druglistIds(), oldIds);
+        QCOMPARE(testdb::scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index'"
+                                               " AND tbl_name = 'druglist' AND name IN ('idx_name', 'idx_active', 'idx_barcode')")),
+                 3);
+
+        // The connection is still usable: the same rows go in on the next try.
+        const DbResult<SyncResult> retried = await(writeCatalogue(parsed));
+        QVERIFY2(retried.ok(), qPrintable(retried.error));
+        QCOMPARE(druglistIds().size(), 100);
+        QCOMPARE(druglistIds().first(), 1);
+        QCOMPARE(druglistNames().last(), QStringLiteral("New 99"));
+    }
+
+    void parseErrorReachesTheWriterWithoutTouchingTheDatabase()
+    {
+        QVERIFY(seedOldCatalogue());
+        const ParsedPtr parsed = await(parseCatalogueAsync("[1,2]", "application/json"));
+        QVERIFY(!parsed->ok());
+        QCOMPARE(parsed->count(), 0);
+        const DbResult<SyncResult> result = await(writeCatalogue(parsed));
+        QCOMPARE(result.error, parsed->error);
+        QCOMPARE(druglistNames(), kOldNames);
+    }
+
+private:
+    // Three old rows whose ids do not start at 1, so fresh ids prove the table was rebuilt.
+    static bool seedOldCatalogue()
+    {
+        QList<MedicineModel> rows;
+        for (int i = 0; i < 5; ++i)
+            rows << testdb::medicine(QStringLiteral("Gone %1").arg(i));
+        if (!testdb::insertMedicines(QStringLiteral("druglist"), rows).isEmpty()
+            || !testdb::exec(QStringLiteral("DELETE FROM druglist")).isEmpty())
+            return false;
+        rows.clear();
+        for (const QString& name : kOldNames)
+            rows << testdb::medicine(name);
+        return testdb::insertMedicines(QStringLiteral("druglist"), rows).isEmpty()
+            && druglistIds() == QList<qint64>{6, 7, 8};
+    }
+
+    std::optional<TestProfile> _profile;
+};
+
+QTEST_GUILESS_MAIN(TestCatalogueSync)
+#include "tst_catalogue_sync.moc"

@@ -1,0 +1,432 @@
+// ctest-label: gui
+// The edit form inside a real window: which table it reads and writes, the record written back
+// with every unshown field kept, its checks, and failures that never leave it stuck loading.
+#include "pages/edit_medicine_page.h"
+#include "test_profile.h"
+#include "ui/notification_bar.h"
+#include "ui/page_stack.h"
+#include "ui/theme.h"
+#include "medicine_form_typing.h"
+#include "widget_finder.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The same id in both tables, with different contents, so a write to the wrong one shows.
+QString seedTwins()
+{
+    const ColumnList full{{"id", 7}, {"original_id", 5}, {"name", "Catalog"}, {"arabic", "كتالوج"}, {"oldprice", "18"},
+                          {"price", "20"}, {"active", "amoxicillin"}, {"img", "amox.png"}, {"description", "antibiotic"},
+                          {"company", "EIPICO"}, {"dosage_form", "caps"}, {"units", 16}, {"barcode", "111"},
+                          {"route", "oral"}, {"pharmacology", "penicillin"}, {"sold_times", 42}, {"Date_updated", "1000"},
+                          {"cosmo", 0}, {"barcode2", "222"}, {"qrcode", "qr"}, {"uses", "infection"}, {"dose", "1x3"},
+                          {"custom", 0}, {"shortage", 1}};
+    ColumnList custom = full;
+    for (auto& column : custom) {
+        if (column.first == QLatin1String("original_id"))
+            column.second = 0;
+        else if (column.second.typeId() == QMetaType::QString && column.first != QLatin1String("Date_updated"))
+            column.second = QStringLiteral("c-") + column.second.toString();
+        else if (column.first == QLatin1String("sold_times"))
+            column.second = 3;
+    }
+    ColumnList nullOriginal = full;
+    nullOriginal[0].second = 8;
+    nullOriginal[1].second = QVariant();
+    nullOriginal[2].second = QStringLiteral("NullOrig");
+    ColumnList customEight = custom;
+    customEight[0].second = 8;
+    return testdb::insertRows(QStringLiteral("druglist"), {full, nullOriginal})
+        + testdb::insertRows(QStringLiteral("custom_druglist"), {custom, customEight});
+}
+
+QVariantMap rowOf(const QString& file, const QString& table, qint64 id)
+{
+    return testdb::queryFile(file, QStringLiteral("SELECT * FROM %1 WHERE id = %2").arg(table).arg(id)).value(0);
+}
+
+} // namespace
+
+class TestEditMedicinePage : public QObject {
+    Q_OBJECT
+
+private:
+    std::optional<TestProfile> _profile;
+    QWidget* _window = nullptr;
+    PageStack* _stack = nullptr;
+    QPointer<EditMedicinePage> _page;
+    TitleBar* _bar = nullptr;
+    QList<QVariant> _results;
+    QString _titleWhenShown; // before any answer could arrive
+    bool _indicatorWhenShown = false;
+
+    bool openPage(qint64 id, qint64 originalId)
+    {
+        _window = new QWidget;
+        _window->setLayoutDirection(Qt::RightToLeft);
+        _window->resize(1366, 768);
+        auto* column = new QVBoxLayout(_window);
+        column->setContentsMargins(0, 0, 0, 0);
+        _stack = new PageStack(_window);
+        column->addWidget(_stack);
+        _stack->setRoot(new QLabel(QStringLiteral("table")));
+        _page = new EditMedicinePage(id, originalId);
+        // No title from outside: the page must set its own.
+        _bar = _stack->push(_page, QString(), theme::blue, Qt::white,
+                            [this](const QVariant& result) { _results << result; });
+        _window->show();
+        _titleWhenShown = _bar->title();
+        _indicatorWhenShown = testing::visibleChild<QWidget>(_page, QStringLiteral("loadingIndicator")) != nullptr;
+        return QTest::qWaitForWindowExposed(_window);
+    }
+
+    bool loaded() { return QTest::qWaitFor([this] { return _page && !_page->isLoading(); }); }
+
+    QLineEdit* input(const QString& name) const { return _page->findChild<QLineEdit*>(name + QStringLiteral("Input")); }
+    QPlainTextEdit* description() const { return _page->findChild<QPlainTextEdit*>(QStringLiteral("descriptionInput")); }
+    QPushButton* saveButton() const { return testing::visibleChild<QPushButton>(_page, QStringLiteral("saveButton")); }
+    QString errorUnder(const QString& name) const
+    {
+        auto* label = testing::visibleChild<QLabel>(_page, name + QStringLiteral("Error"));
+        return label ? label->text() : QString();
+    }
+    void retype(const QString& name, const QString& text)
+    {
+        input(name)->clear();
+        testing::typeText(input(name), text);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        theme::apply(*qApp);
+        NotificationBar::setTimeScaleForTests(100.0);
+    }
+
+    void init()
+    {
+        _profile.emplace();
+        QVERIFY(_profile->isValid());
+        QCOMPARE(seedTwins(), QString());
+        _results.clear();
+    }
+
+    void cleanup()
+    {
+        delete _window;
+        _window = nullptr;
+        _profile.reset();
+    }
+
+    void loadsFromTheChosenTable_data()
+    {
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<qint64>("originalId");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("chip");
+        QTest::addColumn<QColor>("chipColour");
+        QTest::newRow("custom") << qint64(7) << qint64(0) << QStringLiteral("c-Catalog")
+                                << QStringLiteral("صنف مضاف يدوياً (مستقل)") << theme::purple;
+        QTest::newRow("catalogue") << qint64(7) << qint64(5) << QStringLiteral("Catalog")
+                                   << QStringLiteral("صنف افتراضي من الدليل الرئيسي") << theme::blue;
+        QTest::newRow("catalogue without original_id") << qint64(8) << qint64(-1) << QStringLiteral("NullOrig")
+                                                       << QStringLiteral("صنف افتراضي من الدليل الرئيسي") << theme::blue;
+    }
+
+    void loadsFromTheChosenTable()
+    {
+        QFETCH(qint64, id);
+        QFETCH(qint64, originalId);
+        QFETCH(QString, name);
+        QFETCH(QString, chip);
+        QFETCH(QColor, chipColour);
+        QVERIFY(openPage(id, originalId));
+        QCOMPARE(_titleWhenShown, QStringLiteral("جاري التحميل..."));
+        QVERIFY(_indicatorWhenShown);
+        QVERIFY(loaded());
+        QCOMPARE(_bar->title(), QStringLiteral("تعديل بيانات الصنف"));
+        QCOMPARE(input(QStringLiteral("name"))->text(), name);
+        auto* chipLabel = testing::visibleChild<QLabel>(_page, QStringLiteral("kindChip"));
+        QVERIFY(chipLabel);
+        QCOMPARE(chipLabel->text(), chip);
+        QVERIFY(chipLabel->styleSheet().contains(chipColour.name()));
+        QCOMPARE(saveButton()->text(), QStringLiteral("حفظ التعديلات"));
+        for (const QString& label : {QStringLiteral("اسم الدواء التجاري (English)"), QStringLiteral("الاسم باللغة العربية"),
+                                     QStringLiteral("السعر الحالي (L.E)"), QStringLiteral("السعر القديم (L.E)"),
+                                     QStringLiteral("عدد الوحدات داخل العلبة"), QStringLiteral("المادة الفعالة"),
+                                     QStringLiteral("الشركة"), QStringLiteral("الباركود"), QStringLiteral("ملاحظات / استعمالات")})
+            QVERIFY2(testing::showsText(_page, label), qPrintable(label));
+        QCOMPARE(input(QStringLiteral("units"))->text(), QStringLiteral("16"));
+        QVERIFY(input(QStringLiteral("oldPrice"))->text().endsWith(QStringLiteral("18")));
+        QVERIFY(description()->toPlainText().endsWith(QStringLiteral("antibiotic")));
+    }
+
+    void absentFieldsOpenEmptyAndUnitsOne()
+    {
+        QCOMPARE(testdb::insertRows(QStringLiteral("druglist"), {{{"id", 30}, {"original_id", 1}, {"name", "Bare"}}}), QString());
+        QVERIFY(openPage(30, 1));
+        QVERIFY(loaded());
+        QCOMPARE(input(QStringLiteral("units"))->text(), QStringLiteral("1"));
+        QCOMPARE(input(QStringLiteral("arabic"))->text(), QString());
+        QCOMPARE(input(QStringLiteral("price"))->text(), QString());
+        QCOMPARE(description()->toPlainText(), QString());
+    }
+
+    void savingWritesTheRightTableAndKeepsUnshownFields_data()
+    {
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<qint64>("originalId");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("otherTable");
+        QTest::newRow("custom") << qint64(7) << qint64(0) << QStringLiteral("custom_druglist") << QStringLiteral("druglist");
+        QTest::newRow("catalogue") << qint64(7) << qint64(5) << QStringLiteral("druglist") << QStringLiteral("custom_druglist");
+        QTest::newRow("catalogue without original_id") << qint64(8) << qint64(-1) << QStringLiteral("druglist")
+                                                       << QStringLiteral("custom_druglist");
+    }
+
+    void savingWritesTheRightTableAndKeepsUnshownFields()
+    {
+        QFETCH(qint64, id);
+        QFETCH(qint64, originalId);
+        QFETCH(QString, table);
+        QFETCH(QString, otherTable);
+        const QString file = _profile->databasePath();
+        const QVariantMap before = rowOf(file, table, id);
+        const QVariantMap otherBefore = rowOf(file, otherTable, id);
+        QVERIFY(openPage(id, originalId));
+        QVERIFY(loaded());
+
+        retype(QStringLiteral("name"), QStringLiteral("  New Name "));
+        retype(QStringLiteral("price"), QStringLiteral(" 25.5 "));
+        retype(QStringLiteral("units"), QStringLiteral(" 30 "));
+        retype(QStringLiteral("barcode"), QStringLiteral(" 999 "));
+        description()->setPlainText(QStringLiteral(" new notes \n"));
+        const qint64 start = QDateTime::currentSecsSinceEpoch();
+        saveButton()->click();
+        // The save passes through the loading state.
+        QVERIFY(_page->isLoading());
+        QCOMPARE(_bar->title(), QStringLiteral("جاري التحميل..."));
+
+        QTRY_COMPARE(_stack->depth(), 0);
+        const qint64 end = QDateTime::currentSecsSinceEpoch();
+        QCOMPARE(_results, QList<QVariant>{QVariant(true)});
+        NotificationBar* bar = NotificationBar::current(_window);
+        QVERIFY(bar);
+        QCOMPARE(bar->text(), QStringLiteral("تم تحديث بيانات الصنف بنجاح"));
+        QVERIFY(bar->alignment() & Qt::AlignHCenter);
+
+        QVariantMap after = rowOf(file, table, id);
+        QCOMPARE(after.value(QStringLiteral("name")), QVariant(QStringLiteral("New Name")));
+        QCOMPARE(after.value(QStringLiteral("price")), QVariant(QStringLiteral("25.5")));
+        QCOMPARE(after.value(QStringLiteral("units")), QVariant(qlonglong(30)));
+        QCOMPARE(after.value(QStringLiteral("barcode")), QVariant(QStringLiteral("999")));
+        QCOMPARE(after.value(QStringLiteral("description")), QVariant(QStringLiteral("new notes")));
+        const qint64 stamp = after.value(QStringLiteral("Date_updated")).toLongLong();
+        QVERIFY(stamp >= start && stamp <= end);
+        // Everything else, the previous price included, is as it was.
+        QVariantMap expected = before;
+        for (const char* changed : {"name", "price", "units", "barcode", "description", "Date_updated"}) {
+            expected.remove(QLatin1String(changed));
+            after.remove(QLatin1String(changed));
+        }
+        QCOMPARE(after, expected);
+        QCOMPARE(rowOf(file, otherTable, id), otherBefore);
+    }
+
+    void clearedOldPriceIsStoredEmpty()
+    {
+        QVERIFY(openPage(7, 5));
+        QVERIFY(loaded());
+        input(QStringLiteral("oldPrice"))->clear();
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(_stack->depth(), 0);
+        const QVariantMap row = rowOf(_profile->databasePath(), QStringLiteral("druglist"), 7);
+        QCOMPARE(row.value(QStringLiteral("oldprice")), QVariant(QString(QLatin1String(""))));
+        QCOMPARE(row.value(QStringLiteral("price")), QVariant(QStringLiteral("20")));
+    }
+
+    void requiredFieldsStopTheSave_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("name") << QStringLiteral("name") << QStringLiteral("الحقل مطلوب");
+        QTest::newRow("arabic") << QStringLiteral("arabic") << QStringLiteral("الحقل مطلوب");
+        QTest::newRow("price") << QStringLiteral("price") << QStringLiteral("مطلوب");
+    }
+
+    void requiredFieldsStopTheSave()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, message);
+        const QVariantMap before = rowOf(_profile->databasePath(), QStringLiteral("druglist"), 7);
+        QVERIFY(openPage(7, 5));
+        QVERIFY(loaded());
+        input(field)->clear();
+        QCOMPARE(errorUnder(field), QString()); // checks run only on saving
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        QCOMPARE(errorUnder(field), message);
+        QVERIFY(!_page->isLoading());
+        DatabaseHelper::instance().closeForTests();
+        QCoreApplication::processEvents();
+        QCOMPARE(_stack->depth(), 1);
+        QCOMPARE(rowOf(_profile->databasePath(), QStringLiteral("druglist"), 7), before);
+    }
+
+    void missingRowShowsNotFound()
+    {
+        QVERIFY(openPage(999, 5));
+        QVERIFY(loaded());
+        QVERIFY(testing::showsText(_page, QStringLiteral("لم يتم العثور على الصنف المطلوب!")));
+        QVERIFY(!saveButton());
+        QCOMPARE(_bar->title(), QStringLiteral("تعديل بيانات الصنف"));
+    }
+
+    void rowGoneBeforeSavingReportsNoChange()
+    {
+        QVERIFY(openPage(7, 0));
+        QVERIFY(loaded());
+        QCOMPARE(testdb::exec(QStringLiteral("DELETE FROM custom_druglist WHERE id = 7")), QString());
+        retype(QStringLiteral("name"), QStringLiteral("Typed"));
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(NotificationBar::current(_window));
+        QCOMPARE(NotificationBar::current(_window)->text(), QStringLiteral("حدث خطأ أثناء تحديث البيانات"));
+        QVERIFY(!_page->isLoading());
+        QCOMPARE(_stack->depth(), 1);
+        QCOMPARE(input(QStringLiteral("name"))->text(), QStringLiteral("Typed"));
+        QVERIFY(saveButton());
+        // Nothing went into the other table instead.
+        QCOMPARE(rowOf(_profile->databasePath(), QStringLiteral("druglist"), 7).value(QStringLiteral("name")),
+                 QVariant(QStringLiteral("Catalog")));
+    }
+
+    void customRowWithoutZeroOriginalIdIsNeverWrittenToTheCatalogue()
+    {
+        // Inconsistent data: a custom_druglist row whose original_id would address druglist on writing.
+        QCOMPARE(testdb::exec(QStringLiteral("UPDATE custom_druglist SET original_id = NULL WHERE id = 7")), QString());
+        const QString file = _profile->databasePath();
+        const QVariantMap catalogueBefore = rowOf(file, QStringLiteral("druglist"), 7);
+        const QVariantMap customBefore = rowOf(file, QStringLiteral("custom_druglist"), 7);
+        QVERIFY(openPage(7, 0));
+        QVERIFY(loaded());
+        QCOMPARE(input(QStringLiteral("name"))->text(), QStringLiteral("c-Catalog"));
+        retype(QStringLiteral("name"), QStringLiteral("Overwrite"));
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(NotificationBar::current(_window));
+        QCOMPARE(NotificationBar::current(_window)->text(), QStringLiteral("حدث خطأ أثناء تحديث البيانات"));
+        DatabaseHelper::instance().closeForTests();
+        QCoreApplication::processEvents();
+        QCOMPARE(rowOf(file, QStringLiteral("druglist"), 7), catalogueBefore);
+        QCOMPARE(rowOf(file, QStringLiteral("custom_druglist"), 7), customBefore);
+        QCOMPARE(_stack->depth(), 1);
+        QCOMPARE(input(QStringLiteral("name"))->text(), QStringLiteral("Overwrite"));
+    }
+
+    void failedSaveBringsTheFormBack()
+    {
+        QCOMPARE(testdb::exec(QStringLiteral(
+            "CREATE TRIGGER no_update BEFORE UPDATE ON druglist BEGIN SELECT RAISE(ABORT, 'disk is full'); END")), QString());
+        QVERIFY(openPage(7, 5));
+        QVERIFY(loaded());
+        retype(QStringLiteral("price"), QStringLiteral("99"));
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(NotificationBar::current(_window));
+        QVERIFY2(NotificationBar::current(_window)->text().contains(QStringLiteral("disk is full")),
+                 qPrintable(NotificationBar::current(_window)->text()));
+        QVERIFY(!_page->isLoading());
+        QCOMPARE(_bar->title(), QStringLiteral("تعديل بيانات الصنف"));
+        QVERIFY(saveButton());
+        QCOMPARE(input(QStringLiteral("price"))->text(), QStringLiteral("99"));
+        QCOMPARE(_stack->depth(), 1);
+        QCOMPARE(_results, QList<QVariant>());
+    }
+
+    void failedLoadOffersRetry()
+    {
+        // A real in `units` cannot become a record: the read fails with an error.
+        QCOMPARE(testdb::exec(QStringLiteral("UPDATE druglist SET units = 2.5 WHERE id = 7")), QString());
+        QVERIFY(openPage(7, 5));
+        QVERIFY(loaded());
+        QCOMPARE(_bar->title(), QStringLiteral("تعديل بيانات الصنف"));
+        auto* error = testing::visibleChild<QLabel>(_page, QStringLiteral("loadErrorLabel"));
+        QVERIFY(error);
+        QVERIFY(error->text().startsWith(QStringLiteral("حدث خطأ أثناء تحميل بيانات الصنف")));
+        QVERIFY(!saveButton());
+        auto* retry = testing::visibleChild<QPushButton>(_page, QStringLiteral("retryButton"));
+        QVERIFY(retry);
+
+        QCOMPARE(testdb::exec(QStringLiteral("UPDATE druglist SET units = 3 WHERE id = 7")), QString());
+        QSignalSpy done(_page, &EditMedicinePage::loadFinished);
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QVERIFY(done.wait());
+        QCOMPARE(input(QStringLiteral("units"))->text(), QStringLiteral("3"));
+        QVERIFY(saveButton());
+
+        // The back arrow always leaves without a result.
+        QTest::mouseClick(_bar->backButton(), Qt::LeftButton);
+        QCOMPARE(_results, QList<QVariant>{QVariant()});
+    }
+
+    void answerAfterThePageIsGoneIsDropped()
+    {
+        QVERIFY(openPage(7, 5));
+        QVERIFY(loaded());
+        retype(QStringLiteral("name"), QStringLiteral("Late"));
+        saveButton()->click();
+        _stack->pop();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(_page.isNull());
+        DatabaseHelper::instance().closeForTests();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(_results, QList<QVariant>{QVariant()});
+        QVERIFY(!NotificationBar::current(_window));
+    }
+
+    void screenshots()
+    {
+        const QString dir = qEnvironmentVariable("VANTEL_SHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("VANTEL_SHOT_DIR not set");
+        const auto shot = [&](const char* name) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest); // layout only, no answers
+            return _window->grab().save(dir + QLatin1Char('/') + QLatin1String(name));
+        };
+        QVERIFY(openPage(7, 5));
+        QVERIFY(shot("edit-loading.png"));
+        QVERIFY(loaded());
+        QVERIFY(shot("edit-catalogue.png"));
+        auto* scroll = _page->findChild<QScrollArea*>(QStringLiteral("formScroll"));
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QVERIFY(shot("edit-catalogue-bottom.png"));
+        scroll->verticalScrollBar()->setValue(0);
+        input(QStringLiteral("name"))->clear();
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        QVERIFY(shot("edit-errors.png"));
+        delete _window;
+        _window = nullptr;
+        QVERIFY(openPage(7, 0));
+        QVERIFY(loaded());
+        QVERIFY(shot("edit-custom.png"));
+        delete _window;
+        _window = nullptr;
+        QVERIFY(openPage(999, 0));
+        QVERIFY(loaded());
+        QVERIFY(shot("edit-not-found.png"));
+    }
+};
+
+QTEST_MAIN(TestEditMedicinePage)
+#include "tst_edit_medicine_page.moc"

@@ -1,0 +1,368 @@
+// ctest-label: gui
+// The instant update page against a local stand-in of the price service: every outcome's status,
+// the catalogue kept on failure, the saved date, the green bar and the callback, leaving mid-run.
+#include "pages/instant_update_page.h"
+#include "services/auth_storage.h"
+#include "sync_fake_service.h"
+#include "test_profile.h"
+#include "ui/notification_bar.h"
+#include "ui/page_stack.h"
+#include "ui/spinner.h"
+#include "ui/theme.h"
+#include "util/date_text.h"
+#include "widget_finder.h"
+
+#include <QFile>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSemaphore>
+#include <QSettings>
+#include <QTcpServer>
+#include <QTest>
+#include <optional>
+
+namespace {
+
+const QString kReady = QStringLiteral("جاهز لبدء مزامنة وتحديث الأسعار...");
+const QString kConnecting = QStringLiteral("جاري الاتصال بالسيرفر وجلب البيانات اللحظية...");
+const QString kServerCode = QStringLiteral("حدث خطأ في استجابة الخادم: الكود ");
+const QString kEmptyAnswer = QStringLiteral("فشل التحديث: السيرفر لم يرجع أي بيانات.");
+const QString kSuccess = QStringLiteral("مبروك! تم تحديث جميع الأسعار بنجاح وإعادة بناء الجدول المحلي.");
+const QString kSuccessBar = QStringLiteral("تم المزامنة الفورية لجميع الأسعار بنجاح!");
+const QString kUnexpected = QStringLiteral("خطأ غير متوقع أثناء عملية المزامنة: ");
+const QString kNoUpdateYet = QStringLiteral("لم يتم التحديث بعد");
+const QStringList kOldNames{QStringLiteral("Old A"), QStringLiteral("Old B")};
+const QByteArray kThreeDrugs =
+    QStringLiteral(R"([{"name":"Zeta","arabic":"زيتا","price":25},{"name":"Alpha","units":"12"},{"name":"Mid"}])")
+        .toUtf8();
+
+// Holds the database thread until released, so a test can look at the page between the parse
+// and the write. Released at the latest when it goes out of scope.
+class DbGate {
+public:
+    DbGate()
+    {
+        _job = DatabaseHelper::instance().withDatabase<bool>([this](sqlite3*) {
+            _entered.release();
+            _gate.acquire();
+            return DbResult<bool>::of(true);
+        });
+        _entered.acquire();
+    }
+    ~DbGate() { open(); }
+    void open()
+    {
+        if (_open)
+            return;
+        _open = true;
+        _gate.release();
+        _job.waitForFinished();
+    }
+
+private:
+    QSemaphore _gate;
+    QSemaphore _entered;
+    QFuture<DbResult<bool>> _job;
+    bool _open = false;
+};
+
+QStringList namesIn(const QList<QVariantMap>& rows)
+{
+    QStringList names;
+    for (const QVariantMap& row : rows)
+        names << row.value(QStringLiteral("name")).toString();
+    return names;
+}
+
+QStringList druglistNames()
+{
+    return namesIn(testdb::query(QStringLiteral("SELECT name FROM druglist ORDER BY id")));
+}
+
+bool seedCatalogue()
+{
+    QList<MedicineModel> rows;
+    for (const QString& name : kOldNames)
+        rows << testdb::medicine(name);
+    return testdb::insertMedicines(QStringLiteral("druglist"), rows).isEmpty()
+        && testdb::insertMedicines(QStringLiteral("custom_druglist"), {testdb::medicine(QStringLiteral("Mine"))})
+               .isEmpty();
+}
+
+// The stored update date as written to the preferences file on disk (null when absent).
+QVariant savedDate()
+{
+    QSettings settings;
+    settings.sync();
+    QFile file(settings.fileName());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.startsWith("last_update_date=")) {
+            QByteArray value = line.mid(int(qstrlen("last_update_date="))).trimmed();
+            if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+                value = value.mid(1, value.size() - 2);
+            return QString::fromUtf8(value);
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+class TestInstantUpdatePage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        // The application's names: without an organisation QSettings can neither read nor write.
+        QCoreApplication::setOrganizationName(QStringLiteral("Vantel"));
+        QCoreApplication::setApplicationName(QStringLiteral("Vantel Desktop"));
+    }
+
+    void init()
+    {
+        _profile.emplace();
+        QVERIFY(_profile->isValid());
+        AuthStorage::instance().resetForTests();
+        NotificationBar::setTimeScaleForTests(1.0);
+        _service.emplace();
+        QVERIFY(_service->isListening());
+        QVERIFY(seedCatalogue());
+        _calls = 0;
+        _barAtCallback = {};
+
+        _window = new QWidget;
+        _window->resize(1366, 768);
+        _stack = new PageStack(_window);
+        _stack->setGeometry(0, 0, 1366, 768);
+        _page = new InstantUpdatePage([this] {
+            ++_calls;
+            if (NotificationBar* bar = NotificationBar::current(_window))
+                _barAtCallback = {bar->text(), bar->background(), bar->durationMs(),
+                                  bool(bar->alignment() & Qt::AlignHCenter)};
+        });
+        _stack->setRoot(_page);
+        _window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(_window));
+    }
+
+    void cleanup()
+    {
+        delete _window;
+        _service.reset();
+        _profile.reset();
+        AuthStorage::instance().resetForTests();
+    }
+
+    void showsTheCardReadyToStart()
+    {
+        for (const QString& text : {QStringLiteral("التحديث الفوري والمزامنة الكلية للأسعار"),
+                                    QStringLiteral("يقوم هذا الخيار بجلب آخر تحديث لقائمة وبيانات الأدوية والأسعار"
+                                                   " مباشرة من السيرفر الرئيسي ومزامنتها محلياً."),
+                                    kReady, QStringLiteral("ابدأ التحديث الآن")})
+            QVERIFY2(testing::showsText(_window, text), qPrintable(text));
+        QVERIFY(startButton()->isEnabled());
+        QVERIFY(!testing::visibleChild<Spinner>(_window, QStringLiteral("syncSpinner")));
+        QCOMPARE(_window->findChild<QWidget*>(QStringLiteral("syncCard"))->width(), 550);
+        QCOMPARE(statusColor(), QColor(0x21, 0x21, 0x21));
+    }
+
+    void serverErrorShowsTheCodeAndKeepsEverything_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("500") << 500;
+        QTest::newRow("404") << 404;
+    }
+
+    void serverErrorShowsTheCodeAndKeepsEverything()
+    {
+        QFETCH(int, status);
+        _service->setCatalogueAnswer({status, "text/html", "<h1>oops</h1>"});
+        QTest::mouseClick(startButton(), Qt::LeftButton);
+        QTRY_COMPARE(_page->statusText(), kServerCode + QString::number(status));
+        QVERIFY(testing::showsText(_window, kServerCode + QString::number(status)));
+        expectIdleAndUnchanged();
+        // The request is the form field fetch_all_drugs=1.
+        QCOMPARE(_service->sent(QStringLiteral("fetch_all_drugs")), QStringList{QStringLiteral("1")});
+    }
+
+    void emptyAnswerChangesNothing()
+    {
+        _service->setCatalogueAnswer(jsonAnswer("[]"));
+        QTest::mouseClick(startButton(), Qt::LeftButton);
+        QTRY_COMPARE(_page->statusText(), kEmptyAnswer);
+        expectIdleAndUnchanged();
+    }
+
+    void badAnswerIsAnUnexpectedError_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("not JSON") << QByteArray("<html>maintenance</html>");
+        QTest::newRow("object") << QByteArray(R"({"drugs":[]})");
+        QTest::newRow("element not an object") << QByteArray(R"([{"name":"a"},7])");
+    }
+
+    void badAnswerIsAnUnexpectedError()
+    {
+        QFETCH(QByteArray, body);
+        _service->setCatalogueAnswer(jsonAnswer(body));
+        QTest::mouseClick(startButton(), Qt::LeftButton);
+        QTRY_VERIFY(!_page->isRunning());
+        QVERIFY2(_page->statusText().startsWith(kUnexpected), qPrintable(_page->statusText()));
+        QVERIFY(_page->statusText().size() > kUnexpected.size());
+        expectIdleAndUnchanged();
+    }
+
+    void noConnectionIsAnUnexpectedError()
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        const quint16 closedPort = probe.serverPort();
+        probe.close();
+        qputenv("VANTEL_PRICE_SERVICE_URL", QByteArray("http://127.0.0.1:") + QByteArray::number(closedPort));
+        QTest::mouseClick(startButton(), Qt::LeftButton);
+        QTRY_VERIFY(!_page->isRunning());
+        QVERIFY2(_page->statusText().startsWith(kUnexpected), qPrintable(_page->statusText()));
+        expectIdleAndUnchanged();
+    }
+
+    void successRebuildsSavesTheDateAndCallsBack()
+    {
+        _service->setCatalogueAnswer(jsonAnswer(kThreeDrugs));
+        const QString before = datetext::stamp12h(QDateTime::currentDateTime());
+        std::optional<DbGate> gate(std::in_place);
+        QTest::mouseClick(startButton(), Qt::LeftButton);
+
+        // While running: connecting text, spinner, blue status, button disabled.
+        QCOMPARE(_page->statusText(), kConnecting);
+        QVERIFY(_page->isRunning());
+        QVERIFY(!startButton()->isEnabled());
+        QVERIFY(testing::visibleChild<Spinner>(_window, QStringLiteral("syncSpinner")));
+        QCOMPARE(statusColor(), theme::blue);
+
+        // Parsed, not yet written: the count is shown and the old catalogue is still on disk.
+        const QString counted = QStringLiteral("تم استقبال البيانات بنجاح. جاري تهيئة القاعدة المحلية ونسخ الأصناف (")
+                                + QStringLiteral("3 صنف)...");
+        QTRY_COMPARE(_page->statusText(), counted);
+        QVERIFY(testing::showsText(_window, counted));
+        QVERIFY(_page->isRunning());
+        QCOMPARE(namesIn(testdb::queryFile(_profile->databasePath(), QStringLiteral("SELECT name FROM druglist"))),
+                 kOldNames);
+
+        gate.reset();
+        QTRY_COMPARE(_page->statusText(), kSuccess);
+        const QString after = datetext::stamp12h(QDateTime::currentDateTime());
+        QVERIFY(!_page->isRunning());
+        QVERIFY(startButton()->isEnabled());
+        QVERIFY(!testing::visibleChild<Spinner>(_window, QStringLiteral("syncSpinner")));
+
+        QCOMPARE(druglistNames(), (QStringList{"Zeta", "Alpha", "Mid"}));
+        const QList<QVariantMap> first = testdb::query(
+            QStringLiteral("SELECT id, price, units, custom, shortage FROM druglist ORDER BY id LIMIT 2"));
+        QCOMPARE(first.at(0).value(QStringLiteral("id")).toLongLong(), 1);
+        QCOMPARE(first.at(0).value(QStringLiteral("price")), QVariant(QStringLiteral("25")));
+        QCOMPARE(first.at(1).value(QStringLiteral("units")), QVariant(qlonglong(12)));
+        QCOMPARE(first.at(1).value(QStringLiteral("shortage")), QVariant(qlonglong(0)));
+        QCOMPARE(namesIn(testdb::query(QStringLiteral("SELECT name FROM custom_druglist"))),
+                 QStringList{QStringLiteral("Mine")});
+
+        const QString stamp = AuthStorage::instance().lastUpdateDate();
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2} (AM|PM)$")).match(stamp).hasMatch(),
+                 qPrintable(stamp));
+        QVERIFY2(stamp == before || stamp == after, qPrintable(stamp));
+        QCOMPARE(savedDate(), QVariant(stamp));
+
+        // The callback comes after the 800 ms pause, while the 2-second green bar is still up.
+        QTRY_COMPARE(_calls, 1);
+        QCOMPARE(_barAtCallback.text, kSuccessBar);
+        QCOMPARE(_barAtCallback.background, theme::green);
+        QCOMPARE(_barAtCallback.durationMs, 2000);
+        QVERIFY(_barAtCallback.centred);
+    }
+
+    void leavingDuringTheRequestChangesNothing()
+    {
+        _service->setCatalogueAnswer(jsonAnswer(kThreeDrugs));
+        _service->hold(QString::fromLatin1(SyncFakeService::cataloguePath));
+        QTest::mouseClick(startButton(), Qt::LeftButton);
+        QTRY_COMPARE(_service->waitingCount(), 1);
+
+        leavePage();
+        _service->release();
+        // Anything still queued for the database runs before this read.
+        QCOMPARE(druglistNames(), kOldNames);
+        QCoreApplication::processEvents();
+        QCOMPARE(_calls, 0);
+        QVERIFY(!NotificationBar::current(_window));
+        QVERIFY(!savedDate().isValid());
+        QCOMPARE(AuthStorage::instance().lastUpdateDate(), kNoUpdateYet);
+    }
+
+    void leavingDuringTheWriteFinishesItQuietly()
+    {
+        _service->setCatalogueAnswer(jsonAnswer(kThreeDrugs));
+        std::optional<DbGate> gate(std::in_place);
+        QTest::mouseClick(startButton(), Qt::LeftButton);
+        QTRY_VERIFY(_page->statusText().contains(QStringLiteral("3 صنف")));
+
+        leavePage();
+        gate.reset();
+        // The write was already queued: it commits, and the catalogue's date is recorded.
+        QTRY_VERIFY(savedDate().isValid());
+        QCOMPARE(druglistNames(), (QStringList{"Zeta", "Alpha", "Mid"}));
+        QCOMPARE(AuthStorage::instance().lastUpdateDate(), savedDate().toString());
+        // Nothing is shown for a page that is gone, and nobody is called back.
+        QVERIFY(!NotificationBar::current(_window));
+        QCOMPARE(_calls, 0);
+    }
+
+private:
+    struct BarSeen {
+        QString text;
+        QColor background;
+        int durationMs = 0;
+        bool centred = false;
+    };
+
+    QPushButton* startButton() const { return _window->findChild<QPushButton*>(QStringLiteral("startButton")); }
+
+    QColor statusColor() const
+    {
+        return _window->findChild<QLabel*>(QStringLiteral("syncStatus"))->palette().color(QPalette::WindowText);
+    }
+
+    void expectIdleAndUnchanged()
+    {
+        QVERIFY(!_page->isRunning());
+        QVERIFY(startButton()->isEnabled());
+        QCOMPARE(statusColor(), QColor(0x21, 0x21, 0x21));
+        QCOMPARE(druglistNames(), kOldNames);
+        QVERIFY(!savedDate().isValid());
+        QCOMPARE(AuthStorage::instance().lastUpdateDate(), kNoUpdateYet);
+        QVERIFY(!NotificationBar::current(_window));
+        QCOMPARE(_calls, 0);
+    }
+
+    // The dashboard destroys a page when another one is selected.
+    void leavePage()
+    {
+        QPointer<InstantUpdatePage> page(_page);
+        _stack->setRoot(new QLabel(QStringLiteral("another page")));
+        QTRY_VERIFY(page.isNull());
+        _page = nullptr;
+    }
+
+    std::optional<TestProfile> _profile;
+    std::optional<SyncFakeService> _service;
+    QWidget* _window = nullptr;
+    PageStack* _stack = nullptr;
+    InstantUpdatePage* _page = nullptr;
+    int _calls = 0;
+    BarSeen _barAtCallback;
+};
+
+QTEST_MAIN(TestInstantUpdatePage)
+#include "tst_instant_update_page.moc"

@@ -1,0 +1,581 @@
+// ctest-label: gui
+// The management table driven inside a real window: paging and its footer, search, the fall-back
+// to the first page, delete with its confirmation, and that every action addresses the row's own table.
+#include "pages/add_medicine_page.h"
+#include "pages/edit_medicine_page.h"
+#include "pages/medicine_table_page.h"
+#include "test_profile.h"
+#include "ui/confirm_dialog.h"
+#include "ui/notification_bar.h"
+#include "ui/page_stack.h"
+#include "ui/theme.h"
+#include "medicine_form_typing.h"
+#include "widget_finder.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+enum { ArabicCol, NameCol, PriceCol, ActiveCol, CompanyCol, UnitsCol, BarcodeCol, KindCol, ActionCol };
+
+// `count` druglist rows "<prefix>NN", most sold first in name order.
+QString seedCatalogue(int count, const QString& prefix = QStringLiteral("Amox"))
+{
+    QList<MedicineModel> rows;
+    for (int i = 0; i < count; ++i) {
+        MedicineModel m = testdb::medicine(prefix + QString::number(i).rightJustified(2, QLatin1Char('0')), 1000 - i);
+        m.original_id = 100 + i;
+        m.price = QStringLiteral("10.5");
+        m.arabic = QStringLiteral("أموكسيسيلين ") + QString::number(i);
+        m.active = QStringLiteral("amoxicillin trihydrate");
+        m.company = QStringLiteral("EIPICO");
+        m.units = 12;
+        m.barcode = QStringLiteral("62210001") + QString::number(i);
+        rows << m;
+    }
+    return testdb::insertMedicines(QStringLiteral("druglist"), rows);
+}
+
+qint64 countIn(const QString& file, const QString& table, qint64 id)
+{
+    const auto rows = testdb::queryFile(file, QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE id = %2").arg(table).arg(id));
+    return rows.isEmpty() ? -1 : rows.first().value(QStringLiteral("n")).toLongLong();
+}
+
+} // namespace
+
+class TestMedicineTablePage : public QObject {
+    Q_OBJECT
+
+private:
+    std::optional<TestProfile> _profile;
+    QWidget* _window = nullptr;
+    PageStack* _stack = nullptr;
+    QPointer<MedicineTablePage> _page;
+
+    // Builds the window with the table as the stack's root and waits for its first refresh.
+    bool openPage()
+    {
+        _window = new QWidget;
+        _window->setLayoutDirection(Qt::RightToLeft);
+        _window->resize(1366, 768);
+        auto* column = new QVBoxLayout(_window);
+        column->setContentsMargins(0, 0, 0, 0);
+        _stack = new PageStack(_window);
+        column->addWidget(_stack);
+        _page = new MedicineTablePage;
+        _stack->setRoot(_page);
+        _window->show();
+        return QTest::qWaitForWindowExposed(_window) && settled();
+    }
+
+    bool settled() { return QTest::qWaitFor([this] { return _page && !_page->isLoading(); }); }
+
+    QTableWidget* table() const { return _page->findChild<QTableWidget*>(QStringLiteral("medicineTable")); }
+    QLineEdit* searchField() const { return _page->findChild<QLineEdit*>(QStringLiteral("searchField")); }
+    QString footer() const
+    {
+        auto* label = testing::visibleChild<QLabel>(_page, QStringLiteral("footerLabel"));
+        return label ? label->text() : QStringLiteral("<no footer>");
+    }
+    QToolButton* button(const char* name) const { return _page->findChild<QToolButton*>(QLatin1String(name)); }
+
+    int rowOf(const QString& name) const
+    {
+        for (int r = 0; r < table()->rowCount(); ++r) {
+            if (table()->item(r, NameCol)->text() == name)
+                return r;
+        }
+        return -1;
+    }
+    QToolButton* actionButton(int row, const char* name) const
+    {
+        QWidget* holder = table()->cellWidget(row, ActionCol);
+        return holder ? holder->findChild<QToolButton*>(QLatin1String(name)) : nullptr;
+    }
+    QString badge(int row) const
+    {
+        QWidget* holder = table()->cellWidget(row, KindCol);
+        auto* label = holder ? holder->findChild<QLabel*>(QStringLiteral("kindBadge")) : nullptr;
+        return label ? label->text() : QString();
+    }
+
+    bool goToPage(int index)
+    {
+        while (_page->currentPage() < index) {
+            QTest::mouseClick(button("nextPageButton"), Qt::LeftButton);
+            if (!settled())
+                return false;
+        }
+        return _page->currentPage() == index;
+    }
+
+    // Same ids in both tables on purpose: an action on the wrong table would hit a real row.
+    QString seedBothTables()
+    {
+        const QString e1 = testdb::insertRows(QStringLiteral("druglist"), {
+            {{"id", 1}, {"original_id", 5}, {"name", "Catalog"}, {"arabic", "كتالوج"}, {"price", "20"}, {"sold_times", 30}},
+            {{"id", 2}, {"original_id", QVariant()}, {"name", "NullOrig"}, {"arabic", "بلا"}, {"price", "15"}, {"sold_times", 20},
+             {"img", "pic.png"}, {"uses", "cough"}},
+        });
+        const QString e2 = testdb::insertRows(QStringLiteral("custom_druglist"), {
+            {{"id", 1}, {"original_id", 0}, {"name", "Mine"}, {"arabic", "خاص"}, {"price", "5"}, {"sold_times", 10}},
+            {{"id", 2}, {"original_id", 0}, {"name", "Mine2"}, {"arabic", "خاص ٢"}, {"price", "6"}, {"sold_times", 5}},
+        });
+        return e1 + e2;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        theme::apply(*qApp);
+        NotificationBar::setTimeScaleForTests(100.0); // notifications stay up while a test looks at them
+    }
+
+    void init()
+    {
+        _profile.emplace();
+        QVERIFY(_profile->isValid());
+    }
+
+    void cleanup()
+    {
+        ConfirmDialog::setNextAnswerForTests(std::nullopt);
+        delete _window;
+        _window = nullptr;
+        _profile.reset();
+    }
+
+    void pagesAndFooter_data()
+    {
+        QTest::addColumn<int>("total");
+        QTest::addColumn<int>("pageIndex");
+        QTest::addColumn<int>("rowsShown");
+        QTest::addColumn<QString>("footerText");
+        QTest::addColumn<bool>("previousEnabled");
+        QTest::addColumn<bool>("nextEnabled");
+        QTest::newRow("15 rows: one page") << 15 << 0 << 15 << QStringLiteral("إجمالي الأصناف: 15  |  الصفحة 1 من 1") << false << false;
+        QTest::newRow("16 rows: first of two") << 16 << 0 << 15 << QStringLiteral("إجمالي الأصناف: 16  |  الصفحة 1 من 2") << false << true;
+        QTest::newRow("16 rows: second of two") << 16 << 1 << 1 << QStringLiteral("إجمالي الأصناف: 16  |  الصفحة 2 من 2") << true << false;
+        QTest::newRow("37 rows: second of three") << 37 << 1 << 15 << QStringLiteral("إجمالي الأصناف: 37  |  الصفحة 2 من 3") << true << true;
+        QTest::newRow("37 rows: third of three") << 37 << 2 << 7 << QStringLiteral("إجمالي الأصناف: 37  |  الصفحة 3 من 3") << true << false;
+    }
+
+    void pagesAndFooter()
+    {
+        QFETCH(int, total);
+        QFETCH(int, pageIndex);
+        QFETCH(int, rowsShown);
+        QFETCH(QString, footerText);
+        QFETCH(bool, previousEnabled);
+        QFETCH(bool, nextEnabled);
+        QCOMPARE(seedCatalogue(total), QString());
+        QVERIFY(openPage());
+        QVERIFY(goToPage(pageIndex));
+
+        QCOMPARE(footer(), footerText);
+        QCOMPARE(table()->rowCount(), rowsShown);
+        // Most sold first, continuing across pages.
+        QCOMPARE(table()->item(0, NameCol)->text(), QStringLiteral("Amox%1").arg(pageIndex * 15, 2, 10, QLatin1Char('0')));
+        QCOMPARE(button("previousPageButton")->isEnabled(), previousEnabled);
+        QCOMPARE(button("nextPageButton")->isEnabled(), nextEnabled);
+        QVERIFY(!testing::visibleChild<QLabel>(_page, QStringLiteral("emptyLabel")));
+    }
+
+    void cellsShowTheRecord()
+    {
+        QCOMPARE(testdb::insertRows(QStringLiteral("druglist"), {
+            {{"id", 1}, {"original_id", 9}, {"name", "Panadol Extra"}, {"arabic", "بنادول اكسترا"}, {"price", "45.5"},
+             {"active", "paracetamol+caffeine"}, {"company", "GSK"}, {"units", 24}, {"barcode", "6221"}, {"sold_times", 9}},
+            {{"id", 2}, {"original_id", 9}, {"name", "NoUnits"}, {"sold_times", 1}},
+        }), QString());
+        QVERIFY(openPage());
+        QTableWidget* t = table();
+        const QStringList expected{QStringLiteral("بنادول اكسترا"), QStringLiteral("Panadol Extra"), QStringLiteral("45.5 L.E"),
+                                   QStringLiteral("paracetamol+caffeine"), QStringLiteral("GSK"), QStringLiteral("24"),
+                                   QStringLiteral("6221")};
+        for (int c = ArabicCol; c <= BarcodeCol; ++c)
+            QCOMPARE(t->item(0, c)->text(), expected.at(c));
+        QVERIFY(t->item(0, NameCol)->font().bold());
+        QCOMPARE(t->item(0, PriceCol)->foreground().color(), theme::red);
+        // Absent texts show empty; absent units show 1.
+        QCOMPARE(t->item(1, ArabicCol)->text(), QString());
+        QCOMPARE(t->item(1, PriceCol)->text(), QString());
+        QCOMPARE(t->item(1, UnitsCol)->text(), QStringLiteral("1"));
+        // Fixed widths for the text columns that cut with an ellipsis.
+        QCOMPARE(t->columnWidth(ArabicCol), 90);
+        QCOMPARE(t->columnWidth(NameCol), 100);
+        QCOMPARE(t->columnWidth(ActiveCol), 110);
+        QCOMPARE(t->columnWidth(CompanyCol), 80);
+        QCOMPARE(t->columnWidth(BarcodeCol), 80);
+        QCOMPARE(t->textElideMode(), Qt::ElideRight);
+        QCOMPARE(t->horizontalHeaderItem(KindCol)->text(), QStringLiteral("النوع"));
+        // Icon-only buttons are named for screen readers.
+        QCOMPARE(actionButton(0, "deleteButton")->accessibleName(), actionButton(0, "deleteButton")->toolTip());
+        QVERIFY(!actionButton(0, "editButton")->accessibleName().isEmpty());
+    }
+
+    void emptyResultShowsTextWithoutTableOrFooter()
+    {
+        QCOMPARE(seedCatalogue(3), QString());
+        QVERIFY(openPage());
+        testing::typeText(searchField(), QStringLiteral("zzz"));
+        QVERIFY(settled());
+        QVERIFY(testing::showsText(_page, QStringLiteral("لا توجد بيانات مطابقة للبحث الحالي.")));
+        QVERIFY(!testing::visibleChild<QTableWidget>(_page, QStringLiteral("medicineTable")));
+        QCOMPARE(footer(), QStringLiteral("<no footer>"));
+        QCOMPARE(_page->pageCount(), 1);
+    }
+
+    void typingReturnsToTheFirstPage_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("footerText");
+        QTest::addColumn<QString>("firstName");
+        // "a" still matches all 37 rows, so page 3 would exist: the return to page 1 is the search's doing.
+        QTest::newRow("same rows") << QStringLiteral("a") << QStringLiteral("إجمالي الأصناف: 37  |  الصفحة 1 من 3") << QStringLiteral("Amox00");
+        QTest::newRow("capitals match any case") << QStringLiteral("AMOX3") << QStringLiteral("إجمالي الأصناف: 7  |  الصفحة 1 من 1") << QStringLiteral("Amox30");
+    }
+
+    void typingReturnsToTheFirstPage()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, footerText);
+        QFETCH(QString, firstName);
+        QCOMPARE(seedCatalogue(37), QString());
+        QVERIFY(openPage());
+        QVERIFY(goToPage(2));
+        QCOMPARE(footer(), QStringLiteral("إجمالي الأصناف: 37  |  الصفحة 3 من 3"));
+
+        testing::typeText(searchField(), typed);
+        QVERIFY(settled());
+        QCOMPARE(_page->currentPage(), 0);
+        QCOMPARE(footer(), footerText);
+        QCOMPARE(table()->item(0, NameCol)->text(), firstName);
+    }
+
+    void blankSearchListsEverythingAndClearButtonFollowsText()
+    {
+        QCOMPARE(seedCatalogue(20), QString());
+        QVERIFY(openPage());
+        QToolButton* clear = button("clearSearchButton");
+        QVERIFY(!clear->isVisible());
+
+        testing::typeText(searchField(), QStringLiteral("   "));
+        QVERIFY(settled());
+        QVERIFY(clear->isVisible());
+        QCOMPARE(footer(), QStringLiteral("إجمالي الأصناف: 20  |  الصفحة 1 من 2"));
+
+        testing::typeText(searchField(), QStringLiteral("x"));
+        QVERIFY(settled());
+        QVERIFY(testing::showsText(_page, QStringLiteral("لا توجد بيانات مطابقة للبحث الحالي.")));
+
+        QTest::mouseClick(clear, Qt::LeftButton);
+        QVERIFY(settled());
+        QCOMPARE(searchField()->text(), QString());
+        QVERIFY(!clear->isVisible());
+        QCOMPARE(footer(), QStringLiteral("إجمالي الأصناف: 20  |  الصفحة 1 من 2"));
+        QCOMPARE(table()->rowCount(), 15);
+    }
+
+    void overlappingRefreshesEndOnTheCurrentText()
+    {
+        QCOMPARE(seedCatalogue(20, QStringLiteral("Alpha")), QString());
+        QCOMPARE(seedCatalogue(4, QStringLiteral("Beta")), QString());
+        QVERIFY(openPage());
+        // Whenever rows appear, they must belong to the text in the box at that moment.
+        QStringList mismatches;
+        connect(_page, &MedicineTablePage::refreshFinished, this, [&] {
+            const QString prefix = searchField()->text().trimmed().toLower();
+            for (const MedicineModel& m : _page->rows()) {
+                if (!m.name->toLower().startsWith(prefix))
+                    mismatches << searchField()->text() + QStringLiteral(" → ") + *m.name;
+            }
+        });
+        QSignalSpy finished(_page, &MedicineTablePage::refreshFinished);
+
+        // Each keystroke starts a refresh before the previous one answered.
+        testing::typeText(searchField(), QStringLiteral("be"));
+        QTest::keyClick(searchField(), Qt::Key_Backspace);
+        QTest::keyClick(searchField(), Qt::Key_Backspace);
+        testing::typeText(searchField(), QStringLiteral("al"));
+        QVERIFY(settled());
+        QCOMPARE(finished.count(), 1); // the older answers were dropped
+        QCOMPARE(mismatches, QStringList());
+        QCOMPARE(footer(), QStringLiteral("إجمالي الأصناف: 20  |  الصفحة 1 من 2"));
+    }
+
+    void deletingTheLastRowOfPageTwoFallsBackToPageOne()
+    {
+        QCOMPARE(seedCatalogue(16), QString());
+        QVERIFY(openPage());
+        QVERIFY(goToPage(1));
+        QCOMPARE(table()->rowCount(), 1);
+
+        QTest::mouseClick(actionButton(0, "deleteButton"), Qt::LeftButton);
+        ConfirmDialog* dialog = ConfirmDialog::current();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("تأكيد الحذف"));
+        QCOMPARE(dialog->text(), QStringLiteral("هل أنت متأكد من حذف الصنف \"Amox15\" نهائياً؟"));
+        QCOMPARE(dialog->confirmButton()->text(), QStringLiteral("حذف"));
+        QCOMPARE(dialog->cancelButton()->text(), QStringLiteral("إلغاء"));
+        QSignalSpy started(_page, &MedicineTablePage::refreshStarted);
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+
+        QTRY_COMPARE(started.count(), 1);
+        QVERIFY(settled());
+        QCOMPARE(footer(), QStringLiteral("إجمالي الأصناف: 15  |  الصفحة 1 من 1"));
+        QCOMPARE(_page->currentPage(), 0);
+        QCOMPARE(table()->rowCount(), 15);
+        NotificationBar* bar = NotificationBar::current(_window);
+        QVERIFY(bar);
+        QCOMPARE(bar->text(), QStringLiteral("تم حذف الصنف بنجاح"));
+        QVERIFY(bar->alignment() & Qt::AlignHCenter);
+        QCOMPARE(bar->durationMs(), 4000);
+        QCOMPARE(testdb::scalar(QStringLiteral("SELECT COUNT(*) FROM druglist WHERE name = 'Amox15'")), 0);
+    }
+
+    void declinedDeletionKeepsTheRow_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("cancel") << int(ConfirmDialog::Answer::No);
+        QTest::newRow("closed without answer") << int(ConfirmDialog::Answer::None);
+    }
+
+    void declinedDeletionKeepsTheRow()
+    {
+        QFETCH(int, answer);
+        QCOMPARE(seedCatalogue(2), QString());
+        QVERIFY(openPage());
+        QSignalSpy started(_page, &MedicineTablePage::refreshStarted);
+        ConfirmDialog::setNextAnswerForTests(ConfirmDialog::Answer(answer));
+        QTest::mouseClick(actionButton(0, "deleteButton"), Qt::LeftButton);
+        QCoreApplication::processEvents(); // the answer arrives on the next turn of the loop
+        DatabaseHelper::instance().closeForTests(); // nothing may be queued behind the answer
+        QCoreApplication::processEvents();
+        QCOMPARE(started.count(), 0);
+        QVERIFY(!NotificationBar::current(_window));
+        QCOMPARE(testdb::scalar(QStringLiteral("SELECT COUNT(*) FROM druglist")), 2);
+    }
+
+    void confirmedDeletionOfAVanishedRowStillReportsSuccess()
+    {
+        QCOMPARE(seedCatalogue(2), QString());
+        QVERIFY(openPage());
+        QCOMPARE(testdb::exec(QStringLiteral("DELETE FROM druglist WHERE name = 'Amox00'")), QString());
+        ConfirmDialog::setNextAnswerForTests(ConfirmDialog::Answer::Yes);
+        QTest::mouseClick(actionButton(rowOf(QStringLiteral("Amox00")), "deleteButton"), Qt::LeftButton);
+        QTRY_VERIFY(NotificationBar::current(_window));
+        QCOMPARE(NotificationBar::current(_window)->text(), QStringLiteral("تم حذف الصنف بنجاح"));
+        QVERIFY(settled());
+        QCOMPARE(footer(), QStringLiteral("إجمالي الأصناف: 1  |  الصفحة 1 من 1"));
+    }
+
+    void failedDeletionReportsTheErrorAndKeepsTheRow()
+    {
+        QCOMPARE(seedCatalogue(2), QString());
+        QCOMPARE(testdb::exec(QStringLiteral(
+            "CREATE TRIGGER no_delete BEFORE DELETE ON druglist BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END")), QString());
+        QVERIFY(openPage());
+        QSignalSpy started(_page, &MedicineTablePage::refreshStarted);
+        ConfirmDialog::setNextAnswerForTests(ConfirmDialog::Answer::Yes);
+        QTest::mouseClick(actionButton(0, "deleteButton"), Qt::LeftButton);
+        QTRY_VERIFY(NotificationBar::current(_window));
+        const QString shown = NotificationBar::current(_window)->text();
+        QVERIFY2(shown.contains(QStringLiteral("disk I/O error")), qPrintable(shown));
+        QVERIFY(shown != QStringLiteral("تم حذف الصنف بنجاح"));
+        QCOMPARE(started.count(), 0);
+        QCOMPARE(table()->rowCount(), 2);
+        QCOMPARE(testdb::scalar(QStringLiteral("SELECT COUNT(*) FROM druglist")), 2);
+    }
+
+    void kindBadgesFollowOriginalId()
+    {
+        QCOMPARE(seedBothTables(), QString());
+        QVERIFY(openPage());
+        QCOMPARE(badge(rowOf(QStringLiteral("Catalog"))), QStringLiteral("أساسي"));
+        QCOMPARE(badge(rowOf(QStringLiteral("NullOrig"))), QStringLiteral("أساسي"));
+        QCOMPARE(badge(rowOf(QStringLiteral("Mine"))), QStringLiteral("مخصص"));
+        QCOMPARE(table()->item(rowOf(QStringLiteral("Mine")), KindCol)->data(Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("مخصص"));
+    }
+
+    void deleteAddressesTheRowsOwnTable_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("otherTable");
+        QTest::addColumn<qint64>("id");
+        QTest::newRow("custom row") << QStringLiteral("Mine") << QStringLiteral("custom_druglist") << QStringLiteral("druglist") << qint64(1);
+        QTest::newRow("catalogue row") << QStringLiteral("Catalog") << QStringLiteral("druglist") << QStringLiteral("custom_druglist") << qint64(1);
+        QTest::newRow("catalogue row without original_id") << QStringLiteral("NullOrig") << QStringLiteral("druglist")
+                                                          << QStringLiteral("custom_druglist") << qint64(2);
+    }
+
+    void deleteAddressesTheRowsOwnTable()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, table);
+        QFETCH(QString, otherTable);
+        QFETCH(qint64, id);
+        QCOMPARE(seedBothTables(), QString());
+        QVERIFY(openPage());
+        ConfirmDialog::setNextAnswerForTests(ConfirmDialog::Answer::Yes);
+        QSignalSpy started(_page, &MedicineTablePage::refreshStarted);
+        QTest::mouseClick(actionButton(rowOf(name), "deleteButton"), Qt::LeftButton);
+        QTRY_COMPARE(started.count(), 1);
+        QVERIFY(settled());
+        QCOMPARE(rowOf(name), -1);
+        const QString file = _profile->databasePath();
+        QCOMPARE(countIn(file, table, id), 0);
+        QCOMPARE(countIn(file, otherTable, id), 1);
+        QCOMPARE(testdb::scalar(QStringLiteral("SELECT COUNT(*) FROM druglist")) +
+                 testdb::scalar(QStringLiteral("SELECT COUNT(*) FROM custom_druglist")), 3);
+    }
+
+    void editOpensTheRowsOwnTableAndRefreshesAfterSaving_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("otherTable");
+        QTest::addColumn<qint64>("id");
+        QTest::newRow("custom row") << QStringLiteral("Mine2") << QStringLiteral("custom_druglist") << QStringLiteral("druglist") << qint64(2);
+        QTest::newRow("catalogue row without original_id") << QStringLiteral("NullOrig") << QStringLiteral("druglist")
+                                                          << QStringLiteral("custom_druglist") << qint64(2);
+    }
+
+    void editOpensTheRowsOwnTableAndRefreshesAfterSaving()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, table);
+        QFETCH(QString, otherTable);
+        QFETCH(qint64, id);
+        QCOMPARE(seedBothTables(), QString());
+        QVERIFY(openPage());
+        const QString file = _profile->databasePath();
+        const QString otherBefore = testdb::queryFile(file, QStringLiteral("SELECT name FROM %1 WHERE id = %2").arg(otherTable).arg(id))
+                                        .value(0).value(QStringLiteral("name")).toString();
+
+        QTest::mouseClick(actionButton(rowOf(name), "editButton"), Qt::LeftButton);
+        auto* edit = qobject_cast<EditMedicinePage*>(_stack->topPage());
+        QVERIFY(edit);
+        QTRY_VERIFY(!edit->isLoading());
+        auto* nameInput = edit->findChild<QLineEdit*>(QStringLiteral("nameInput"));
+        QVERIFY(nameInput);
+        QCOMPARE(nameInput->text(), name);
+        nameInput->setText(QStringLiteral("Renamed"));
+        QSignalSpy started(_page, &MedicineTablePage::refreshStarted);
+        QTest::mouseClick(edit->findChild<QPushButton*>(QStringLiteral("saveButton")), Qt::LeftButton);
+
+        QTRY_COMPARE(_stack->depth(), 0);
+        QCOMPARE(started.count(), 1);
+        QVERIFY(settled());
+        QVERIFY(rowOf(QStringLiteral("Renamed")) >= 0);
+        QCOMPARE(testdb::queryFile(file, QStringLiteral("SELECT name FROM %1 WHERE id = %2").arg(table).arg(id))
+                     .value(0).value(QStringLiteral("name")).toString(), QStringLiteral("Renamed"));
+        QCOMPARE(testdb::queryFile(file, QStringLiteral("SELECT name FROM %1 WHERE id = %2").arg(otherTable).arg(id))
+                     .value(0).value(QStringLiteral("name")).toString(), otherBefore);
+    }
+
+    void addedMedicineIsListedAsCustomAfterBetterSellers()
+    {
+        QCOMPARE(seedCatalogue(3), QString());
+        QVERIFY(openPage());
+        QTest::mouseClick(_page->findChild<QPushButton*>(QStringLiteral("addMedicineButton")), Qt::LeftButton);
+        auto* add = qobject_cast<AddMedicinePage*>(_stack->topPage());
+        QVERIFY(add);
+        QCOMPARE(PageStack::titleBarOf(add)->title(), QStringLiteral("إضافة صنف دواء جديد"));
+        testing::typeText(add->findChild<QLineEdit*>(QStringLiteral("nameInput")), QStringLiteral("Zeta"));
+        testing::typeText(add->findChild<QLineEdit*>(QStringLiteral("arabicInput")), QStringLiteral("زيتا"));
+        testing::typeText(add->findChild<QLineEdit*>(QStringLiteral("priceInput")), QStringLiteral("12"));
+        QSignalSpy started(_page, &MedicineTablePage::refreshStarted);
+        QTest::mouseClick(add->findChild<QPushButton*>(QStringLiteral("saveButton")), Qt::LeftButton);
+
+        QTRY_COMPARE(_stack->depth(), 0);
+        QCOMPARE(started.count(), 1);
+        QVERIFY(settled());
+        QCOMPARE(NotificationBar::current(_window)->text(), QStringLiteral("تم حفظ الصنف الجديد بنجاح في الجدول الخاص بك"));
+        QCOMPARE(table()->rowCount(), 4);
+        QCOMPARE(rowOf(QStringLiteral("Zeta")), 3);
+        QCOMPARE(badge(3), QStringLiteral("مخصص"));
+    }
+
+    void backArrowCausesNoRefresh_data()
+    {
+        QTest::addColumn<bool>("edit");
+        QTest::newRow("add form") << false;
+        QTest::newRow("edit form") << true;
+    }
+
+    void backArrowCausesNoRefresh()
+    {
+        QFETCH(bool, edit);
+        QCOMPARE(seedCatalogue(3), QString());
+        QVERIFY(openPage());
+        QSignalSpy started(_page, &MedicineTablePage::refreshStarted);
+        if (edit)
+            QTest::mouseClick(actionButton(0, "editButton"), Qt::LeftButton);
+        else
+            QTest::mouseClick(_page->findChild<QPushButton*>(QStringLiteral("addMedicineButton")), Qt::LeftButton);
+        QCOMPARE(_stack->depth(), 1);
+        QPointer<QWidget> form = _stack->topPage();
+        QTest::mouseClick(PageStack::titleBarOf(form)->backButton(), Qt::LeftButton);
+        QCOMPARE(_stack->depth(), 0);
+        QTRY_VERIFY(form.isNull());
+        DatabaseHelper::instance().closeForTests(); // let any answer of the gone form arrive
+        QCoreApplication::processEvents();
+        QCOMPARE(started.count(), 0);
+        QVERIFY(!_page->isLoading());
+    }
+
+    void answersForADestroyedPageAreDropped()
+    {
+        QCOMPARE(seedCatalogue(3), QString());
+        QVERIFY(openPage());
+        QSignalSpy finished(_page, &MedicineTablePage::refreshFinished);
+        testing::typeText(searchField(), QStringLiteral("a")); // a refresh in flight
+        QVERIFY(_page->isLoading());
+        QPointer<QWidget> gone = _page.data();
+        delete _page.data();
+        QVERIFY(gone.isNull());
+        DatabaseHelper::instance().closeForTests(); // the count has been answered by now
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(finished.count(), 0);
+        QVERIFY(!NotificationBar::current(_window));
+    }
+
+    // Pictures of the page for a person to look at; only when VANTEL_SHOT_DIR names a folder.
+    void screenshots()
+    {
+        const QString dir = qEnvironmentVariable("VANTEL_SHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("VANTEL_SHOT_DIR not set");
+        QCOMPARE(seedBothTables(), QString());
+        QCOMPARE(seedCatalogue(37), QString());
+        const auto shot = [&](const char* name) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest); // layout only, no answers
+            return _window->grab().save(dir + QLatin1Char('/') + QLatin1String(name));
+        };
+        QVERIFY(openPage());
+        QVERIFY(shot("table.png"));
+        QVERIFY(goToPage(1));
+        QVERIFY(shot("table-page2.png"));
+        testing::typeText(searchField(), QStringLiteral("zz"));
+        QVERIFY(shot("table-loading.png"));
+        QVERIFY(settled());
+        QVERIFY(shot("table-empty.png"));
+    }
+};
+
+QTEST_MAIN(TestMedicineTablePage)
+#include "tst_medicine_table_page.moc"
