@@ -3,6 +3,7 @@
 
 #include "data/catalogue_listing.h"
 #include "data/catalogue_queries.h"
+#include "data/catalogue_rows.h"
 #include "data/database_helper.h"
 
 #include <QCoreApplication>
@@ -317,11 +318,17 @@ void measureCalculator(const Catalogue& c, Report& r)
     qint64 rows = 0;
     const Samples s = repeat(1, large ? 5 : 15, [&] { rows = db.getMapsCalculate(letter).result().size(); });
     const Samples p = repeat(1, large ? 3 : 10, [&] { runRaw(plain, plainMapsSql(), plainMapsArgs(letter)); });
-    r.calculator += QStringLiteral("| %1 | \"%2\" | %3 | %4 | %5 | %6 | %7× |\n")
+    // What the service did before: the plain statement, its rows turned into the same maps.
+    const Samples m = repeat(1, large ? 3 : 10, [&] {
+        const auto maps = catalogue::collectRows(plain, plainMapsSql(), plainMapsArgs(letter));
+        Q_UNUSED(maps);
+    });
+    r.calculator += QStringLiteral("| %1 | \"%2\" | %3 | %4 | %5 | %6 | %7 | %8× | %9× |\n")
                         .arg(c.rows)
                         .arg(letter)
                         .arg(rows)
-                        .arg(fmt(s.median(), 1), fmt(s.p99(), 1), fmt(p.median(), 1), fmt(s.median() / p.median(), 2));
+                        .arg(fmt(s.median(), 1), fmt(s.p99(), 1), fmt(p.median(), 1), fmt(m.median(), 1),
+                             fmt(s.median() / p.median(), 2), fmt(s.median() / m.median(), 2));
     r.figures["calculator_" + std::to_string(c.rows)] = s.median();
     std::fprintf(stderr, "  calculator \"%s\": %lld rows, %.1f ms (plain %.1f ms)\n", qPrintable(letter), rows,
                  s.median(), p.median());

@@ -295,19 +295,45 @@ void measureColdStart(const Catalogue& small, const QString& workDir, Report& r)
 void measureStalls(const Catalogue& small, const Catalogue& large, const QString& workDir, Report& r)
 {
     DatabaseHelper& db = DatabaseHelper::instance();
-    auto row = [&](const QString& label, const Samples& s, const std::string& key) {
-        r.stalls += QStringLiteral("| %1 | %2 | %3 | %4 |\n").arg(label, fmt(s.max(), 1), fmt(s.median(), 1)).arg(s.ms.size());
-        r.figures[key] = s.max();
-        std::fprintf(stderr, "  stall %s: longest %.1f ms\n", qPrintable(label), s.max());
+    // One sample per run: the longest stall and the longest time the UI thread was busy in a gap.
+    struct Runs {
+        Samples stall;
+        Samples busy;
+        void add(const StallProbe& p)
+        {
+            stall.add(p.longestGapMs());
+            busy.add(p.longestBusyMs());
+        }
+    };
+    auto row = [&](const QString& label, const Runs& s, const std::string& key) {
+        r.stalls += QStringLiteral("| %1 | %2 | %3 | %4 | %5 |\n")
+                        .arg(label, fmt(s.stall.max(), 1), fmt(s.stall.median(), 1),
+                             s.busy.max() < 0 ? QStringLiteral("–") : fmt(s.busy.max(), 1))
+                        .arg(s.stall.ms.size());
+        r.figures[key] = s.stall.max();
+        r.figures[key + "_busy"] = s.busy.max();
+        std::fprintf(stderr, "  stall %s: longest %.1f ms (UI thread busy %.1f ms)\n", qPrintable(label),
+                     s.stall.max(), s.busy.max());
     };
 
-    Samples startImport, bigImport;
+    {
+        // The same probe over an idle second with the dashboard shown: what the machine alone does.
+        Runs idle;
+        useProfile(makeProfile(workDir, QStringLiteral("stall-idle"), small.database));
+        Window w;
+        w.waitForCount();
+        StallProbe probe;
+        waitUntil([] { return false; }, 1000);
+        idle.add(probe);
+        row(QStringLiteral("nothing (one idle second, for comparison)"), idle, "stall_idle");
+    }
+    Runs startImport, bigImport;
     for (int i = 0; i < 3; ++i) {
         useProfile(makeProfile(workDir, QStringLiteral("stall-import%1").arg(i), QString()));
         Window w;
         StallProbe probe;
         w.waitForCount();
-        startImport.add(probe.longestGapMs());
+        startImport.add(probe);
     }
     row(QStringLiteral("start-up import of the shipped 3,200 rows (first frame → count shown)"), startImport,
         "stall_startup_import");
@@ -317,13 +343,13 @@ void measureStalls(const Catalogue& small, const Catalogue& large, const QString
         Window w;
         StallProbe probe;
         w.waitForCount();
-        bigImport.add(probe.longestGapMs());
+        bigImport.add(probe);
     }
     row(QStringLiteral("start-up import of %1 rows (first frame → count shown)").arg(small.rows), bigImport,
         "stall_import_30k");
 
     for (const Catalogue* c : {&small, &large}) {
-        Samples typing;
+        Runs typing;
         useProfile(makeProfile(workDir, QStringLiteral("stall-typing%1").arg(c->rows), c->database));
         Window w;
         w.waitForCount();
@@ -340,13 +366,13 @@ void measureStalls(const Catalogue& small, const Catalogue& large, const QString
             }
             w.waitForResults(c->prefix5, since);
             QCoreApplication::processEvents();
-            typing.add(probe.longestGapMs());
+            typing.add(probe);
         }
         row(QStringLiteral("typing \"%1\" letter by letter (100 ms apart), %2 rows").arg(c->prefix5).arg(c->rows),
             typing, "stall_typing_" + std::to_string(c->rows));
     }
 
-    Samples emptying, backup;
+    Runs emptying, backup;
     for (int i = 0; i < 2; ++i) {
         useProfile(makeProfile(workDir, QStringLiteral("stall-empty"), large.database));
         Window w;
@@ -354,7 +380,7 @@ void measureStalls(const Catalogue& small, const Catalogue& large, const QString
         StallProbe probe;
         waitFor(db.clearSpecificTable(QStringLiteral("druglist")));
         QCoreApplication::processEvents();
-        emptying.add(probe.longestGapMs());
+        emptying.add(probe);
     }
     row(QStringLiteral("emptying druglist (%1 rows)").arg(large.rows), emptying, "stall_emptying");
     {
@@ -368,7 +394,7 @@ void measureStalls(const Catalogue& small, const Catalogue& large, const QString
             StallProbe probe;
             waitFor(db.backupDatabase(folder));
             QCoreApplication::processEvents();
-            backup.add(probe.longestGapMs());
+            backup.add(probe);
         }
         QDir(folder).removeRecursively();
     }

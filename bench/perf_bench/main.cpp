@@ -85,8 +85,12 @@ QString Report::markdown() const
                           "count and page statements.\n");
     out += refresh;
     out += QStringLiteral("\n#### Calculator search (`getMapsCalculate`, no limit) for one letter\n\n"
-                          "| rows | text | results | service median ms | p99 | plain statement median ms | ratio |\n"
-                          "|---:|---|---:|---:|---:|---:|---:|\n");
+                          "The service returns every row as a column → value map. *Plain statement*: read "
+                          "column by column, no maps; *plain + maps*: the same rows turned into the same maps, "
+                          "as the service did before.\n\n"
+                          "| rows | text | results | service median ms | p99 | plain statement median ms | plain + "
+                          "maps median ms | ÷ plain | ÷ plain + maps |\n"
+                          "|---:|---|---:|---:|---:|---:|---:|---:|---:|\n");
     out += calculator;
     out += QStringLiteral("\n#### Cold start of the application binary\n\nFrom starting the process to the "
                           "probe line it writes (`VANTEL_EXIT_AFTER`, see src/app/startup_probe.h); offscreen "
@@ -95,8 +99,11 @@ QString Report::markdown() const
     out += coldStart;
     out += QStringLiteral("\n#### Longest stall of the UI thread's event loop\n\nA 1 ms timer on the UI thread "
                           "with the dashboard shown; the longest gap between two of its ticks while the "
-                          "operation runs.\n\n| operation | longest ms (all runs) | median of the runs' longest ms "
-                          "| runs |\n|---|---:|---:|---:|\n");
+                          "operation runs, and the longest time the UI thread itself was busy (its CPU time) "
+                          "within one gap: a gap much longer than that is the thread waiting for a core of "
+                          "this shared machine.\n\n| operation | longest stall ms (all runs) | median of the "
+                          "runs' longest ms | UI thread busy in a gap, longest ms | runs |\n"
+                          "|---|---:|---:|---:|---:|\n");
     out += stalls;
     out += QStringLiteral("\n#### Peak resident memory\n\nA child process opens the dashboard on the catalogue "
                           "(VmHWM once the count is shown), then types one letter into the quick search "

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <sqlite3.h>
 
 namespace perf {
@@ -65,10 +66,22 @@ StallProbe::StallProbe(QObject* parent)
     restart();
 }
 
+double threadCpuMs()
+{
+#if defined(CLOCK_THREAD_CPUTIME_ID)
+    timespec ts{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts) == 0)
+        return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
+#endif
+    return -1;
+}
+
 void StallProbe::restart()
 {
     _last = nowMs();
     _longest = 0;
+    _lastCpu = threadCpuMs();
+    _longestBusy = _lastCpu < 0 ? -1 : 0;
     _timer.start();
 }
 
@@ -77,6 +90,10 @@ void StallProbe::tick()
     const double now = nowMs();
     _longest = std::max(_longest, now - _last);
     _last = now;
+    const double cpu = threadCpuMs();
+    if (cpu >= 0 && _lastCpu >= 0)
+        _longestBusy = std::max(_longestBusy, cpu - _lastCpu);
+    _lastCpu = cpu;
 }
 
 bool waitUntil(const std::function<bool()>& done, int timeoutMs)

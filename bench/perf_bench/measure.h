@@ -34,19 +34,27 @@ struct Samples {
 Samples repeat(int warmup, int reps, const std::function<void()>& once);
 
 // A 1 ms timer on the UI thread; the longest gap between two of its ticks is the longest time the
-// event loop did not run (a stall). Starts on construction.
+// event loop did not run (a stall). Where the platform tells a thread's CPU time, it also keeps the
+// longest time the UI thread itself was busy within one gap: that tells its own work apart from
+// waiting for a core on a loaded machine. Starts on construction.
 class StallProbe : public QObject {
 public:
     explicit StallProbe(QObject* parent = nullptr);
     void restart();
     double longestGapMs() const { return _longest; }
+    double longestBusyMs() const { return _longestBusy; } // < 0 where unknown
 
 private:
     void tick();
     QTimer _timer;
     double _last = 0;
     double _longest = 0;
+    double _lastCpu = 0;
+    double _longestBusy = 0;
 };
+
+// CPU time of the calling thread in ms, or < 0 where the platform does not tell.
+double threadCpuMs();
 
 // Spins the event loop until `done` holds or `timeoutMs` passes; false on timeout.
 bool waitUntil(const std::function<bool()>& done, int timeoutMs = 600000);
