@@ -570,6 +570,28 @@ private slots:
         QCOMPARE(linesOf(db.getPaginatedMedicines(middle, term).result()), expected);
     }
 
+    // The unfiltered listing page by page from start to end (both tables merged by position).
+    void wholeListingPagesMatchPlainStatement_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("both tables") << int(Kind::Mixed);
+        QTest::newRow("no custom rows") << int(Kind::NoCustomRows);
+        QTest::newRow("no main rows") << int(Kind::NoMainRows);
+        QTest::newRow("odd popularity") << int(Kind::OddPopularity);
+    }
+    void wholeListingPagesMatchPlainStatement()
+    {
+        QFETCH(int, kind);
+        seed(kind);
+        const qint64 total = db.getTotalMedicinesCount().result();
+        QVERIFY(total > 100);
+        for (qint64 offset = 0; offset <= total; offset += 13) {
+            const Compared c = compareListing(QString(), 15, offset, ListingPlan::Automatic);
+            QVERIFY2(c.fast == c.plain, qPrintable(QString("offset %1").arg(offset)));
+            QCOMPARE(planName(c.used), QString("walk"));
+        }
+    }
+
     // Both turns of the automatic plan: walking once the matches pass the cap, and handing over to
     // the ranges when the walk runs out of budget.
     void automaticTurnsMatchPlainStatement_data()

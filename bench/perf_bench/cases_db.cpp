@@ -102,6 +102,18 @@ Catalogue prepareCatalogue(int rows, const QString& dataDir, const QString& work
         const QString message = DatabaseHelper::instance().importCsvData().result();
         std::fprintf(stderr, "  %s (%.1f s)\n", qPrintable(message), (nowMs() - t0) / 1000);
         DatabaseHelper::instance().closeForTests();
+        // A pharmacy's own medicines beside the catalogue: 100 rows in custom_druglist, spread
+        // over the popularity range, so every listing merges both tables.
+        sqlite3* own = openRaw(profile + QStringLiteral("/Desktop/vantel_database.db"), true);
+        execOrDie(own, QStringLiteral(
+                           "INSERT INTO custom_druglist (original_id, name, arabic, oldprice, price, active, img, "
+                           "description, company, dosage_form, units, barcode, route, pharmacology, sold_times, "
+                           "Date_updated, cosmo, barcode2, qrcode, uses, dose, custom, shortage) "
+                           "SELECT 0, name || ' (own)', arabic, oldprice, price, active, img, description, company, "
+                           "dosage_form, units, '99' || barcode, route, pharmacology, sold_times, Date_updated, "
+                           "cosmo, barcode2, qrcode, uses, dose, 1, shortage FROM druglist WHERE id % %1 = 0")
+                           .arg(rows / 100));
+        sqlite3_close(own);
         copyOrDie(profile + QStringLiteral("/Desktop/vantel_database.db"), c.database);
         QDir(profile).removeRecursively();
         QFile::remove(c.baseline);

@@ -128,6 +128,80 @@ DbResult<QList<Key>> collectKeys(sqlite3* db, const QString& sql, const QVariant
     return DbResult<QList<Key>>::of(std::move(keys));
 }
 
+// Keys of positions first … first+count-1 of one table in listing order, with their sold_times,
+// walking its popularity index from the nearer end (skipping index entries costs little; a walk
+// of half the table is the most any call pays).
+DbResult<std::vector<RowKey>> tableSlice(sqlite3* db, int table, qint64 rows, qint64 first, qint64 count)
+{
+    using R = DbResult<std::vector<RowKey>>;
+    const qint64 end = std::min(rows, first + count);
+    if (first >= end)
+        return R::of({});
+    const bool reversed = first > rows - end;
+    const QString sql = QStringLiteral("SELECT id, sold_times FROM %1 INDEXED BY %2 ORDER BY %3 LIMIT ?1 OFFSET ?2")
+                            .arg(table == 0 ? QStringLiteral("druglist") : QStringLiteral("custom_druglist"),
+                                 table == 0 ? QStringLiteral("idx_sold_times") : QStringLiteral("idx_cust_sold_times"),
+                                 reversed ? QStringLiteral("sold_times, id DESC") : QStringLiteral("sold_times DESC, id"));
+    Statement st(db, sql);
+    st.bind(1, end - first);
+    st.bind(2, reversed ? rows - end : first);
+    std::vector<RowKey> keys;
+    while (st.step())
+        keys.push_back({table, st.int64(0), SortValue::fromColumn(st.handle(), 1)});
+    if (!st.ok())
+        return R::fail(st.error());
+    if (reversed)
+        std::reverse(keys.begin(), keys.end());
+    return R::of(std::move(keys));
+}
+
+// Rows offset … offset+limit-1 of both tables together. Merging the two index walks in SQL pays
+// for every row skipped; instead: the user's own medicines are few, so read all their keys, find
+// by binary search how many of them lie before `offset` (each step looks at one druglist row by
+// its position), then merge the page from both.
+DbResult<QList<Key>> mergedKeys(sqlite3* db, qint64 mainRows, qint64 customRows, qint64 limit, qint64 offset)
+{
+    using R = DbResult<QList<Key>>;
+    const DbResult<std::vector<RowKey>> custom = tableSlice(db, 1, customRows, 0, customRows);
+    if (!custom.ok())
+        return R::fail(custom.error);
+    const std::vector<RowKey>& b = custom.value;
+    const qint64 bRows = qint64(b.size());
+    // The largest j (custom rows before `offset`) such that custom row j-1 lies before druglist row
+    // offset-j; that condition holds for every smaller j and for none larger.
+    qint64 lo = std::max<qint64>(0, offset - mainRows);
+    qint64 hi = std::min(offset, bRows);
+    while (lo < hi) {
+        const qint64 mid = (lo + hi + 1) / 2;
+        const qint64 i = offset - mid;
+        bool before = true; // past the last druglist row
+        if (i < mainRows) {
+            const DbResult<std::vector<RowKey>> a = tableSlice(db, 0, mainRows, i, 1);
+            if (!a.ok() || a.value.empty())
+                return R::fail(a.ok() ? QStringLiteral("druglist row %1 vanished").arg(i) : a.error);
+            before = listedBefore(b[size_t(mid - 1)], a.value.front());
+        }
+        if (before)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    const qint64 j = lo;
+    const DbResult<std::vector<RowKey>> a = tableSlice(db, 0, mainRows, offset - j, limit);
+    if (!a.ok())
+        return R::fail(a.error);
+    QList<Key> keys;
+    size_t ai = 0;
+    size_t bi = size_t(j);
+    while (keys.size() < limit && (ai < a.value.size() || bi < b.size())) {
+        const bool takeMain =
+            bi >= b.size() || (ai < a.value.size() && listedBefore(a.value[ai], b[bi]));
+        const RowKey& k = takeMain ? a.value[ai++] : b[bi++];
+        keys.append({k.table, k.id});
+    }
+    return R::of(std::move(keys));
+}
+
 // The keys of rows offset … offset+limit-1 of the unfiltered listing, walking the sold_times
 // indexes. Past the middle the walk starts from the other end, so no page costs more than half
 // the catalogue.
@@ -150,20 +224,14 @@ DbResult<QList<Key>> allKeys(sqlite3* db, qint64 limit, qint64 offset)
     const qint64 skip = reversed ? total - end : offset;
     const qint64 take = end - offset;
 
-    QString sql;
-    if (custom == 0 || main == 0) {
-        const bool onlyCustom = main == 0;
-        sql = QStringLiteral("SELECT %1, id FROM %2 INDEXED BY %3 ORDER BY %4 LIMIT ?1 OFFSET ?2")
-                  .arg(onlyCustom ? QStringLiteral("1") : QStringLiteral("0"),
-                       onlyCustom ? QStringLiteral("custom_druglist") : QStringLiteral("druglist"),
-                       onlyCustom ? QStringLiteral("idx_cust_sold_times") : QStringLiteral("idx_sold_times"),
-                       reversed ? QStringLiteral("sold_times, id DESC") : QStringLiteral("sold_times DESC, id"));
-    } else {
-        sql = QStringLiteral("SELECT 0, id, sold_times FROM druglist INDEXED BY idx_sold_times UNION ALL "
-                             "SELECT 1, id, sold_times FROM custom_druglist INDEXED BY idx_cust_sold_times "
-                             "ORDER BY %1 LIMIT ?1 OFFSET ?2")
-                  .arg(reversed ? QStringLiteral("3, 1 DESC, 2 DESC") : QStringLiteral("3 DESC, 1, 2"));
-    }
+    if (custom != 0 && main != 0)
+        return mergedKeys(db, main, custom, limit, offset);
+    const bool onlyCustom = main == 0;
+    const QString sql = QStringLiteral("SELECT %1, id FROM %2 INDEXED BY %3 ORDER BY %4 LIMIT ?1 OFFSET ?2")
+                            .arg(onlyCustom ? QStringLiteral("1") : QStringLiteral("0"),
+                                 onlyCustom ? QStringLiteral("custom_druglist") : QStringLiteral("druglist"),
+                                 onlyCustom ? QStringLiteral("idx_cust_sold_times") : QStringLiteral("idx_sold_times"),
+                                 reversed ? QStringLiteral("sold_times, id DESC") : QStringLiteral("sold_times DESC, id"));
     return collectKeys(db, sql, {take, skip}, reversed);
 }
 
