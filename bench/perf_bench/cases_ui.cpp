@@ -7,6 +7,7 @@
 #include "app/vantel_app.h"
 #include "data/database_helper.h"
 #include "ui/result_card.h"
+#include "util/async.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -225,6 +226,25 @@ int repeatPage(const QString& profile, const QString& text, int n)
     std::printf("%s: median %.3f ms, p99 %.3f ms\n", qPrintable(text), page[text].median(), page[text].p99());
     std::printf("  key handled %.3f ms, then answer after %.3f ms, rows replaced in %.3f ms (medians)\n",
                 parts.keyHandling.median(), parts.untilAnswer.median(), parts.rowsReplaced.median());
+    const Samples fieldPaint = repeat(2, 20, [&] { w.field()->repaint(); });
+    const Samples windowPaint = repeat(2, 20, [&] { w.app->repaint(); });
+    std::printf("  painting the search field %.3f ms, the whole window %.3f ms (medians)\n", fieldPaint.median(),
+                windowPaint.median());
+    // A database round trip answered through the event loop, as the page receives its answers.
+    Samples roundTrip;
+    for (int i = 0; i < 40; ++i) {
+        waitUntil([] { return false; }, 10);
+        bool done = false;
+        double at = 0;
+        const double t0 = nowMs();
+        vantel::onReady(DatabaseHelper::instance().getTotalMedicinesCount(), w.app.get(), [&](qint64) {
+            at = nowMs();
+            done = true;
+        });
+        waitUntil([&] { return done; });
+        roundTrip.add(at - t0);
+    }
+    std::printf("  a database round trip through the event loop: %.3f ms (median)\n", roundTrip.median());
     return 0;
 }
 

@@ -246,9 +246,13 @@ void QuickSearchPage::rebuild()
     _showLastUpdateDate();
 
     _matchChip->setText(QStringLiteral("مطابق: ") + QString::number(d.searchResults().size()) + QStringLiteral(" صنف"));
-    _matchChip->setVisible(searching);
-    _chipSpacer->changeSize(0, 0, searching ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Minimum);
-    _statusRow->invalidate();
+    // The row is laid out again only when the chip comes or goes: every keystroke rebuilds the
+    // page, and a layout pass of the status bar on each would delay showing the answer.
+    if (_matchChip->isHidden() == searching) {
+        _matchChip->setVisible(searching);
+        _chipSpacer->changeSize(0, 0, searching ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Minimum);
+        _statusRow->invalidate();
+    }
 
     if (_field->text() != d.searchText())
         _field->setText(d.searchText());
