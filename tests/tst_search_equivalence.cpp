@@ -659,6 +659,30 @@ private slots:
         QCOMPARE(linesOf(db.getMapsCalculate(term).result()), plain);
     }
 
+    // The medicines-by-use listing scans the descriptions and keeps the same fixed order.
+    void usesListingFollowsFixedOrder_data()
+    {
+        QTest::addColumn<QString>("term");
+        QTest::addColumn<int>("kind");
+        for (Kind kind : {Kind::Mixed, Kind::OddPopularity}) {
+            for (const char* t : {"row 1", "Generated", "", "%", "_5"})
+                QTest::addRow("%d: '%s'", int(kind), t) << QString(t) << int(kind);
+        }
+    }
+    void usesListingFollowsFixedOrder()
+    {
+        QFETCH(QString, term);
+        QFETCH(int, kind);
+        seed(kind);
+        const QString sql = "SELECT *, 0 AS listing_table FROM druglist WHERE description LIKE ? UNION ALL "
+                            "SELECT *, 1 FROM custom_druglist WHERE description LIKE ? "
+                            "ORDER BY sold_times DESC, listing_table, id";
+        const QString pattern = "%" + term + "%";
+        const DbResult<QList<MedicineModel>> plain = catalogue::toModels(onDatabase<QList<QVariantMap>>(
+            [&](sqlite3* db) { return rawRows(db, sql, {pattern, pattern}); }));
+        QCOMPARE(linesOf(db.getUses(term).result()), plain.ok() ? linesOf(plain.value) : QStringList{});
+    }
+
     // A file written before these indexes existed gains them at its next opening, keeps its rows,
     // and nothing else in it changes.
     void olderFileGainsTheIndexesAndKeepsItsRows()

@@ -434,6 +434,18 @@ QString originalMapsCalculateSql()
     return sql;
 }
 
+QString originalUsesSql()
+{
+    // No index can find a text inside the description; NOT INDEXED keeps the planner from walking
+    // the popularity index (it would read every row in index order, a table seek each, several
+    // times slower than scanning and sorting the matches).
+    static const QString sql = QStringLiteral("SELECT *, 0 AS ") + kTableColumn
+                               + QStringLiteral(" FROM druglist NOT INDEXED WHERE description LIKE ? UNION ALL "
+                                                "SELECT *, 1 FROM custom_druglist NOT INDEXED WHERE description LIKE ?")
+                               + kOrder;
+    return sql;
+}
+
 QVariantList conditionArgs(const SearchTerms& terms)
 {
     const QVariantList one{terms.lowerPrefix, terms.prefix, terms.trimmed, terms.trimmed};

@@ -46,6 +46,7 @@ QString originalPageSql();          // 8 condition arguments, limit, offset
 QString originalPageAllSql();       // limit, offset
 QString originalCountSql();         // 8 condition arguments; one row, column total_count
 QString originalMapsCalculateSql(); // 8 arguments (name pattern unchanged, no LOWER)
+QString originalUsesSql();          // the description pattern twice; always a scan of both tables
 // The eight arguments of the search condition (lower-case prefix, prefix, term, term; twice).
 QVariantList conditionArgs(const SearchTerms& terms);
 

@@ -162,11 +162,8 @@ DbResult<std::optional<MedicineModel>> byId(sqlite3* db, qint64 id, qint64 origi
 
 DbResult<QList<MedicineModel>> uses(sqlite3* db, const QString& term)
 {
-    static const QString sql = QStringLiteral(
-        "SELECT * FROM druglist WHERE description LIKE ? UNION ALL "
-        "SELECT * FROM custom_druglist WHERE description LIKE ? ORDER BY sold_times DESC");
     const QString pattern = QLatin1Char('%') + term + QLatin1Char('%');
-    return queryModels(db, sql, {pattern, pattern});
+    return toModels(collectRows(db, originalUsesSql(), {pattern, pattern}, 24));
 }
 
 DbResult<QList<QVariantMap>> mapsCalculate(sqlite3* db, const SearchTerms& terms)
