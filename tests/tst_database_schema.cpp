@@ -37,6 +37,15 @@ QMap<QString, QString> expectedSchema()
         {"idx_cust_barcode", "CREATE INDEX idx_cust_barcode ON custom_druglist (barcode)"},
         {"idx_stock_name", "CREATE INDEX idx_stock_name ON stock (name)"},
         {"idx_stock_barcode", "CREATE INDEX idx_stock_barcode ON stock (barcode)"},
+        // Created after the schema statements, for the fast catalogue listings.
+        {"idx_name_nocase", "CREATE INDEX idx_name_nocase ON druglist (name COLLATE NOCASE, sold_times)"},
+        {"idx_arabic_nocase", "CREATE INDEX idx_arabic_nocase ON druglist (arabic COLLATE NOCASE, sold_times)"},
+        {"idx_barcode2", "CREATE INDEX idx_barcode2 ON druglist (barcode2)"},
+        {"idx_sold_times", "CREATE INDEX idx_sold_times ON druglist (sold_times DESC, id, name, arabic, barcode, barcode2)"},
+        {"idx_cust_name_nocase", "CREATE INDEX idx_cust_name_nocase ON custom_druglist (name COLLATE NOCASE, sold_times)"},
+        {"idx_cust_arabic_nocase", "CREATE INDEX idx_cust_arabic_nocase ON custom_druglist (arabic COLLATE NOCASE, sold_times)"},
+        {"idx_cust_barcode2", "CREATE INDEX idx_cust_barcode2 ON custom_druglist (barcode2)"},
+        {"idx_cust_sold_times", "CREATE INDEX idx_cust_sold_times ON custom_druglist (sold_times DESC, id, name, arabic, barcode, barcode2)"},
     };
 }
 

@@ -1,8 +1,11 @@
 #include "app/dashboard_pages.h"
 
 #include "app/main_dashboard.h"
+#include "services/auth_storage.h"
 #include "pages/calculate_page.h"
+#include "pages/instant_update_page.h"
 #include "pages/medicine_table_page.h"
+#include "pages/price_list.h"
 #include "pages/receipts_report_page.h"
 #include "pages/settings_page.h"
 #include "pages/uses_page.h"
@@ -15,6 +18,8 @@ void installDashboardPages(MainDashboard& dashboard)
 {
     dashboard.setPageFactory(1, [] { return new MedicineTablePage; });
     dashboard.setPageFactory(2, [] { return new CalculatePage; });
+    dashboard.setPageFactory(3, [&dashboard] { return new InstantUpdatePage(dashboard.instantUpdateCallback()); });
+    dashboard.setPageFactory(4, [] { return new PricesList(AuthStorage::instance().accountNumber()); });
     dashboard.setPageFactory(5, [] { return new UsesPage; });
     dashboard.setPageFactory(6, [] { return new ReceiptsReportPage; });
     dashboard.setPageFactory(7, [] { return new SettingsPage; });

@@ -4,10 +4,12 @@
 #include "data/database_helper.h"
 #include "pages/add_medicine_page.h"
 #include "pages/edit_medicine_page.h"
+#include "pages/instant_update_page.h"
 #include "pages/item_use_page.h"
 #include "pages/medicine_table_page.h"
 #include "pages/receipts_report_page.h"
 #include "pages/settings_page.h"
+#include "ui/notification_bar.h"
 #include "ui/page_stack.h"
 
 #include <QAbstractButton>
@@ -166,5 +168,25 @@ QList<ScreenshotTour::Step> ScreenshotTour::pageSteps()
                       auto* page = shown<SettingsPage>(t);
                       return page && !page->isBusy() && page->statusText().contains(QLatin1String("vantel_backup_"));
                   }});
+
+    // 3 again, last: a full rebuild from the service, its running state, its success, and the
+    // quick search page it hands back to with the new date and count.
+    list.append(openPage(3));
+    list.append({QStringLiteral("28_instant_update_running"),
+                  [](ScreenshotTour& t) {
+                      holdDatabase(3000);
+                      clickShown(t, QStringLiteral("startButton"));
+                  },
+                  [](ScreenshotTour& t) {
+                      auto* page = shown<InstantUpdatePage>(t);
+                      return page && page->isRunning() && t.elapsedInStepMs() > 600;
+                  }});
+    list.append({QStringLiteral("28b_instant_update_done"), nullptr,
+                  [](ScreenshotTour& t) {
+                      NotificationBar* bar = NotificationBar::current(t.window());
+                      return bar && shown<InstantUpdatePage>(t) && !shown<InstantUpdatePage>(t)->isRunning();
+                  }});
+    list.append({QStringLiteral("29_after_update_quick_search"), nullptr,
+                  [](ScreenshotTour& t) { return t.dashboard()->selectedIndex() == 0 && t.elapsedInStepMs() > 1500; }});
     return list;
 }

@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/main_dashboard.h"
+#include "app/startup_probe.h"
 #include "app/vantel_app.h"
 #include "services/app_settings.h"
 #include "services/auth_storage.h"
@@ -101,6 +102,7 @@ int runApplication(int argc, char** argv)
 
     VantelApp window([] { return new MainDashboard; });
     window.show();
+    startupprobe::install(window);
     return app.exec();
 }
 

@@ -1,5 +1,6 @@
 #include "data/catalogue_queries.h"
 
+#include "data/catalogue_listing.h"
 #include "data/statement.h"
 
 #include <sqlite3.h>
@@ -7,16 +8,6 @@
 namespace catalogue {
 
 namespace {
-
-const QString kCondition =
-    QStringLiteral("WHERE LOWER(name) LIKE ? OR arabic LIKE ? OR barcode = ? OR barcode2 = ?");
-
-// The four arguments of the search condition, twice (one set per table).
-QVariantList conditionArgsTwice(const SearchTerms& t)
-{
-    const QVariantList one{t.lowerPrefix, t.prefix, t.trimmed, t.trimmed};
-    return one + one;
-}
 
 bool bindAll(Statement& st, const QVariantList& args)
 {
@@ -110,36 +101,37 @@ DbResult<qint64> execChanges(sqlite3* db, const QString& sql, const QVariantList
     return DbResult<qint64>::of(sqlite3_changes64(db));
 }
 
+DbResult<QList<MedicineModel>> toModels(const DbResult<QList<QVariantMap>>& rows)
+{
+    if (!rows.ok())
+        return DbResult<QList<MedicineModel>>::fail(rows.error);
+    QList<MedicineModel> records;
+    records.reserve(rows.value.size());
+    for (const QVariantMap& row : rows.value) {
+        QString error;
+        std::optional<MedicineModel> record = MedicineModel::fromMap(row, &error);
+        if (!record)
+            return DbResult<QList<MedicineModel>>::fail(error);
+        records.append(std::move(*record));
+    }
+    return DbResult<QList<MedicineModel>>::of(std::move(records));
+}
+
 DbResult<QList<MedicineModel>> search(sqlite3* db, const SearchTerms& terms)
 {
-    static const QString sql = QStringLiteral("SELECT * FROM druglist ") + kCondition
-        + QStringLiteral(" UNION ALL SELECT * FROM custom_druglist ") + kCondition
-        + QStringLiteral(" ORDER BY sold_times DESC LIMIT 200");
-    return queryModels(db, sql, conditionArgsTwice(terms));
+    return toModels(listRows(db, terms, kSearchLimit, 0));
 }
 
 DbResult<QList<MedicineModel>> page(sqlite3* db, qint64 offset, const SearchTerms& terms)
 {
-    if (terms.trimmed.isEmpty()) {
-        static const QString all = QStringLiteral(
-            "SELECT * FROM druglist UNION ALL SELECT * FROM custom_druglist "
-            "ORDER BY sold_times DESC LIMIT ? OFFSET ?");
-        return queryModels(db, all, {kPageSize, offset});
-    }
-    static const QString sql = QStringLiteral("SELECT * FROM druglist ") + kCondition
-        + QStringLiteral(" UNION ALL SELECT * FROM custom_druglist ") + kCondition
-        + QStringLiteral(" ORDER BY sold_times DESC LIMIT ? OFFSET ?");
-    return queryModels(db, sql, conditionArgsTwice(terms) + QVariantList{kPageSize, offset});
+    return toModels(listRows(db, terms, kPageSize, offset));
 }
 
 DbResult<qint64> filteredCount(sqlite3* db, const SearchTerms& terms)
 {
     if (terms.trimmed.isEmpty())
         return totalCount(db);
-    static const QString sql = QStringLiteral("SELECT ( (SELECT COUNT(*) FROM druglist ") + kCondition
-        + QStringLiteral(") + (SELECT COUNT(*) FROM custom_druglist ") + kCondition
-        + QStringLiteral(") ) as total_count");
-    return queryInt(db, sql, conditionArgsTwice(terms));
+    return countRows(db, terms);
 }
 
 DbResult<qint64> totalCount(sqlite3* db)
@@ -178,13 +170,10 @@ DbResult<QList<MedicineModel>> uses(sqlite3* db, const QString& term)
 
 DbResult<QList<QVariantMap>> mapsCalculate(sqlite3* db, const SearchTerms& terms)
 {
-    static const QString condition =
-        QStringLiteral("WHERE name LIKE ? OR arabic LIKE ? OR barcode = ? OR barcode2 = ?");
-    static const QString sql = QStringLiteral("SELECT * FROM druglist ") + condition
-        + QStringLiteral(" UNION ALL SELECT * FROM custom_druglist ") + condition
-        + QStringLiteral(" ORDER BY sold_times DESC");
+    // The trade name is matched without LOWER() and with the unchanged prefix, so this statement
+    // already uses the NOCASE indexes; it only gains the fixed order of equal sold_times.
     const QVariantList one{terms.prefix, terms.prefix, terms.trimmed, terms.trimmed};
-    return queryMaps(db, sql, one + one);
+    return collectRows(db, originalMapsCalculateSql(), one + one, 24);
 }
 
 DbResult<qint64> insertCustom(sqlite3* db, const MedicineModel& record)

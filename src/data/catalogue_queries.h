@@ -36,6 +36,9 @@ DbResult<qint64> queryInt(sqlite3* db, const QString& sql, const QVariantList& a
 // Runs a statement without rows; yields sqlite3_changes64.
 DbResult<qint64> execChanges(sqlite3* db, const QString& sql, const QVariantList& args = {});
 
+// Converts rows with MedicineModel::fromMap; one bad row fails the whole call.
+DbResult<QList<MedicineModel>> toModels(const DbResult<QList<QVariantMap>>& rows);
+
 DbResult<QList<MedicineModel>> search(sqlite3* db, const SearchTerms& terms);
 DbResult<QList<MedicineModel>> page(sqlite3* db, qint64 offset, const SearchTerms& terms);
 DbResult<qint64> filteredCount(sqlite3* db, const SearchTerms& terms);

@@ -1,5 +1,6 @@
 #include "data/database_helper.h"
 
+#include "data/catalogue_listing.h"
 #include "data/catalogue_queries.h"
 #include "data/database_helper_private.h"
 #include "data/statement.h"
@@ -14,6 +15,8 @@ namespace {
 constexpr int kSchemaVersion = 1;
 // A second running copy that holds a lock makes us wait this long instead of failing at once.
 constexpr int kBusyTimeoutMs = 5000;
+// Page cache of the connection, in KiB.
+constexpr int kCacheKiB = 64 * 1024;
 
 // The catalogue columns (druglist, custom_druglist and the first 24 of stock).
 const char* const kCatalogueColumns =
@@ -81,8 +84,10 @@ DbResult<sqlite3*> openFile(const QString& path)
         QDir().mkpath(QFileInfo(path).absolutePath()); // a failure shows up in the opening below
 
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr)
+    // NOMUTEX: the connection only ever runs on the one database thread, so SQLite's own locking
+    // around every call is pure cost.
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr)
         != SQLITE_OK) {
         const QString error = db ? QString::fromUtf8(sqlite3_errmsg(db))
                                  : QStringLiteral("out of memory while opening the database");
@@ -90,6 +95,9 @@ DbResult<sqlite3*> openFile(const QString& path)
         return DbResult<sqlite3*>::fail(error);
     }
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    // A page cache that holds a national catalogue (about 20 MiB at 30,000 rows) and the hot
+    // indexes of a ten times larger one, instead of SQLite's 2 MiB: a keystroke then reads no file.
+    execSql(db, QStringLiteral("PRAGMA cache_size = -%1").arg(kCacheKiB));
 
     QString error = versionStep(db);
     if (error.isEmpty())
@@ -168,6 +176,13 @@ const QStringList& DatabaseHelper::tableNames()
 QString DatabaseHelper::createTables(sqlite3* db)
 {
     for (const QString& sql : schemaStatements()) {
+        const QString error = execSql(db, sql);
+        if (!error.isEmpty())
+            return error;
+    }
+    // The indexes behind the fast catalogue listings, after the schema itself: a file made by an
+    // earlier version gains them at its next opening.
+    for (const QString& sql : catalogue::extraIndexStatements()) {
         const QString error = execSql(db, sql);
         if (!error.isEmpty())
             return error;

@@ -33,6 +33,9 @@ public:
     QVariantMap rowMap() const;
 
     static QVariant columnValue(sqlite3_stmt* stmt, int i);
+    // The prepared statement itself (null when preparing failed), for readers that need the
+    // column's storage kind or bytes without a QVariant.
+    sqlite3_stmt* handle() const { return _stmt; }
 
     // Test seam: make the N-th statement step from now on (1-based) fail, to prove that a failed
     // write leaves nothing half-written. 0 switches it off.

@@ -102,20 +102,34 @@ InstantUpdatePage::InstantUpdatePage(std::function<void()> onCompleted, QWidget*
     statusLayout->addWidget(_statusLabel);
     statusLayout->addStretch(1);
 
-    QIcon syncIcon = icons::icon(QStringLiteral("sync"), Qt::white, 22);
-    syncIcon.addPixmap(icons::pixmap(QStringLiteral("sync"), QColor(0xF5, 0xF5, 0xF5), 22), QIcon::Disabled);
-    _startButton = new QPushButton(syncIcon, kStart, card);
+    // The caption and icon are laid out by the button's own row: the style's icon-and-text layout
+    // mirrors the text twice in a right-to-left window after the first state change.
+    _startButton = new QPushButton(card);
     _startButton->setObjectName(QStringLiteral("startButton"));
-    _startButton->setIconSize(QSize(22, 22));
-    _startButton->setFont(theme::font(12, true));
+    _startButton->setAccessibleName(kStart);
     _startButton->setCursor(Qt::PointingHandCursor);
     _startButton->setMinimumHeight(50);
     _startButton->setStyleSheet(QStringLiteral(
-        "QPushButton#startButton { background: %1; color: white; border: none; border-radius: 10px;"
-        " padding: 10px 24px; }"
+        "QPushButton#startButton { background: %1; border: none; border-radius: 10px; }"
         "QPushButton#startButton:hover { background: %2; }"
-        "QPushButton#startButton:disabled { background: #BDBDBD; color: #F5F5F5; }")
+        "QPushButton#startButton:disabled { background: #BDBDBD; }"
+        "QPushButton#startButton QLabel { color: white; background: transparent; }"
+        "QPushButton#startButton QLabel:disabled { color: #F5F5F5; }")
                                     .arg(theme::green.name(), theme::green.darker(110).name()));
+    QLabel* syncIcon = icons::label(QStringLiteral("sync"), Qt::white, 22, _startButton);
+    syncIcon->setObjectName(QStringLiteral("startIcon"));
+    auto* caption = new QLabel(kStart, _startButton);
+    caption->setObjectName(QStringLiteral("startCaption"));
+    caption->setFont(theme::font(12, true));
+    auto* buttonRow = new QHBoxLayout(_startButton);
+    buttonRow->setContentsMargins(24, 10, 24, 10);
+    buttonRow->setSpacing(8);
+    buttonRow->addStretch(1);
+    buttonRow->addWidget(syncIcon); // first: at the reading start, right of the caption
+    buttonRow->addWidget(caption);
+    buttonRow->addStretch(1);
+    for (QLabel* part : {syncIcon, caption})
+        part->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(_startButton, &QPushButton::clicked, this, &InstantUpdatePage::_startInstantUpdate);
 
     auto* cardLayout = new QVBoxLayout(card);

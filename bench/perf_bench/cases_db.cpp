@@ -1,0 +1,315 @@
+// Catalogues, the plain baseline statements, and the cases that go through DatabaseHelper.
+#include "cases.h"
+
+#include "data/catalogue_listing.h"
+#include "data/catalogue_queries.h"
+#include "data/database_helper.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+#include <sqlite3.h>
+
+namespace perf {
+
+namespace {
+
+const QString kCondition = QStringLiteral("WHERE LOWER(name) LIKE ? OR arabic LIKE ? OR barcode = ? OR barcode2 = ?");
+
+// The indexes the application adds after the schema statements.
+const QStringList kExtraIndexes{
+    QStringLiteral("idx_name_nocase"),      QStringLiteral("idx_arabic_nocase"),
+    QStringLiteral("idx_barcode2"),         QStringLiteral("idx_sold_times"),
+    QStringLiteral("idx_cust_name_nocase"), QStringLiteral("idx_cust_arabic_nocase"),
+    QStringLiteral("idx_cust_barcode2"),    QStringLiteral("idx_cust_sold_times"),
+};
+
+bool isNewer(const QString& file, const QString& than)
+{
+    const QFileInfo f(file), t(than);
+    return f.exists() && f.lastModified() >= t.lastModified();
+}
+
+void copyOrDie(const QString& from, const QString& to)
+{
+    QFile::remove(to);
+    if (!QFile::copy(from, to)) {
+        std::fprintf(stderr, "cannot copy %s to %s\n", qPrintable(from), qPrintable(to));
+        std::exit(1);
+    }
+}
+
+} // namespace
+
+QString fmt(double v, int decimals)
+{
+    return QString::number(v, 'f', decimals);
+}
+
+QStringList Catalogue::searchTerms() const
+{
+    QStringList t;
+    for (int n = 1; n <= 5; ++n)
+        t << prefix5.left(n);
+    t << arabic << barcode;
+    return t;
+}
+
+QStringList Catalogue::searchLabels() const
+{
+    QStringList l;
+    for (int n = 1; n <= 5; ++n)
+        l << QStringLiteral("prefix %1 \"%2\"").arg(n).arg(prefix5.left(n));
+    l << QStringLiteral("Arabic \"%1\"").arg(arabic) << QStringLiteral("barcode %1").arg(barcode);
+    return l;
+}
+
+void useProfile(const QString& profile)
+{
+    DatabaseHelper::instance().closeForTests();
+    qputenv("USERPROFILE", QDir::toNativeSeparators(profile).toLocal8Bit());
+}
+
+QString makeProfile(const QString& workDir, const QString& name, const QString& database)
+{
+    const QString profile = QDir(workDir).filePath(name);
+    QDir(profile).removeRecursively();
+    QDir().mkpath(profile + QStringLiteral("/Desktop"));
+    if (!database.isEmpty())
+        copyOrDie(database, profile + QStringLiteral("/Desktop/vantel_database.db"));
+    return profile;
+}
+
+Catalogue prepareCatalogue(int rows, const QString& dataDir, const QString& workDir)
+{
+    Catalogue c;
+    c.rows = rows;
+    c.workDir = workDir;
+    c.csv = QDir(dataDir).filePath(QStringLiteral("catalogue_%1.csv").arg(rows));
+    c.database = QDir(dataDir).filePath(QStringLiteral("vantel_%1.db").arg(rows));
+    c.baseline = QDir(dataDir).filePath(QStringLiteral("baseline_%1.db").arg(rows));
+    const QString self = QCoreApplication::applicationFilePath();
+    // Rebuilt when the catalogue or this program (and so the application's indexes) is newer.
+    if (!isNewer(c.database, c.csv) || !isNewer(c.database, self)) {
+        std::fprintf(stderr, "importing %d rows through the application...\n", rows);
+        const QString profile = makeProfile(workDir, QStringLiteral("import%1").arg(rows), QString());
+        useProfile(profile);
+        DatabaseHelper::instance().setCsvAssetPathForTests(c.csv);
+        const double t0 = nowMs();
+        const QString message = DatabaseHelper::instance().importCsvData().result();
+        std::fprintf(stderr, "  %s (%.1f s)\n", qPrintable(message), (nowMs() - t0) / 1000);
+        DatabaseHelper::instance().closeForTests();
+        copyOrDie(profile + QStringLiteral("/Desktop/vantel_database.db"), c.database);
+        QDir(profile).removeRecursively();
+        QFile::remove(c.baseline);
+    }
+    if (!isNewer(c.baseline, c.database)) {
+        copyOrDie(c.database, c.baseline);
+        sqlite3* db = openRaw(c.baseline, true);
+        for (const QString& index : kExtraIndexes)
+            execOrDie(db, QStringLiteral("DROP INDEX IF EXISTS ") + index);
+        sqlite3_close(db);
+    }
+    sqlite3* db = openRaw(c.baseline);
+    c.prefix5 = textOf(db, QStringLiteral("SELECT lower(substr(name, 1, 5)) FROM druglist GROUP BY 1 "
+                                          "ORDER BY COUNT(*) DESC, 1 LIMIT 1"));
+    c.arabic = textOf(db, QStringLiteral("SELECT substr(arabic, 1, 3) FROM druglist WHERE lower(name) LIKE '%1%' "
+                                         "ORDER BY id LIMIT 1")
+                              .arg(c.prefix5));
+    c.barcode = textOf(
+        db, QStringLiteral("SELECT barcode FROM druglist WHERE id = (SELECT COUNT(*) / 2 FROM druglist)"));
+    sqlite3_close(db);
+    return c;
+}
+
+// ---- plain statements ----
+
+QString plainSearchSql()
+{
+    return QStringLiteral("SELECT * FROM druglist ") + kCondition + QStringLiteral(" UNION ALL SELECT * FROM custom_druglist ")
+           + kCondition + QStringLiteral(" ORDER BY sold_times DESC LIMIT 200");
+}
+
+QString plainPageSql()
+{
+    return QStringLiteral("SELECT * FROM druglist ") + kCondition + QStringLiteral(" UNION ALL SELECT * FROM custom_druglist ")
+           + kCondition + QStringLiteral(" ORDER BY sold_times DESC LIMIT ? OFFSET ?");
+}
+
+QString plainPageAllSql()
+{
+    return QStringLiteral(
+        "SELECT * FROM druglist UNION ALL SELECT * FROM custom_druglist ORDER BY sold_times DESC LIMIT ? OFFSET ?");
+}
+
+QString plainCountSql()
+{
+    return QStringLiteral("SELECT ( (SELECT COUNT(*) FROM druglist ") + kCondition
+           + QStringLiteral(") + (SELECT COUNT(*) FROM custom_druglist ") + kCondition
+           + QStringLiteral(") ) as total_count");
+}
+
+QString plainTotalSql()
+{
+    return QStringLiteral("SELECT (SELECT COUNT(*) FROM druglist) + (SELECT COUNT(*) FROM custom_druglist)");
+}
+
+QString plainMapsSql()
+{
+    const QString condition = QStringLiteral("WHERE name LIKE ? OR arabic LIKE ? OR barcode = ? OR barcode2 = ?");
+    return QStringLiteral("SELECT * FROM druglist ") + condition + QStringLiteral(" UNION ALL SELECT * FROM custom_druglist ")
+           + condition + QStringLiteral(" ORDER BY sold_times DESC");
+}
+
+QVariantList plainSearchArgs(const QString& text)
+{
+    const QString t = text.trimmed();
+    const QVariantList one{t.toLower() + QLatin1Char('%'), t + QLatin1Char('%'), t, t};
+    return one + one;
+}
+
+QVariantList plainMapsArgs(const QString& text)
+{
+    const QString t = text.trimmed();
+    const QVariantList one{t + QLatin1Char('%'), t + QLatin1Char('%'), t, t};
+    return one + one;
+}
+
+Reps Reps::forRows(int rows)
+{
+    if (rows > 100000)
+        return {40, 25, 5, 25, 5};
+    return {100, 40, 15, 60, 15};
+}
+
+// ---- cases ----
+
+int repeatSearch(const QString& profile, const QString& text, int n, const QString& forced)
+{
+    useProfile(profile);
+    DatabaseHelper& db = DatabaseHelper::instance();
+    qsizetype rows = 0;
+    const Samples s = repeat(2, n, [&] { rows = db.searchMedicines(text).result().size(); });
+    std::printf("%s: %lld rows, median %.3f ms, p99 %.3f ms\n", qPrintable(text), qint64(rows), s.median(), s.p99());
+    // Where the time goes, on the database thread: the listing's rows, then their conversion.
+    const catalogue::ListingPlan plan = forced == QLatin1String("walk") ? catalogue::ListingPlan::Walk
+                                        : forced == QLatin1String("ranges") ? catalogue::ListingPlan::Ranges
+                                        : forced == QLatin1String("original") ? catalogue::ListingPlan::Original
+                                                                            : catalogue::ListingPlan::Automatic;
+    Samples listing, conversion;
+    for (int i = 0; i < n; ++i) {
+        db.withDatabase<bool>([&](sqlite3* d) {
+              const catalogue::SearchTerms terms = catalogue::SearchTerms::from(text);
+              const double t0 = nowMs();
+              const auto rowsOnly = catalogue::listRows(d, terms, catalogue::kSearchLimit, 0, plan);
+              const double t1 = nowMs();
+              const auto models = catalogue::toModels(rowsOnly);
+              listing.add(t1 - t0);
+              conversion.add(nowMs() - t1);
+              return DbResult<bool>::of(models.ok());
+          }).result();
+    }
+    std::printf("  on the database thread: rows %.3f ms, conversion %.3f ms\n", listing.median(), conversion.median());
+    DatabaseHelper::instance().closeForTests();
+    return 0;
+}
+
+void measureKeystrokesService(const Catalogue& c, Report&, std::map<QString, Samples>& service,
+                              std::map<QString, Samples>& raw)
+{
+    const Reps reps = Reps::forRows(c.rows);
+    useProfile(makeProfile(c.workDir,
+                           QStringLiteral("service%1").arg(c.rows), c.database));
+    DatabaseHelper& db = DatabaseHelper::instance();
+    sqlite3* plain = openRaw(c.baseline);
+    for (const QString& term : c.searchTerms()) {
+        service[term] = repeat(3, reps.service, [&] { db.searchMedicines(term).result(); });
+        raw[term] = repeat(1, reps.raw, [&] { runRaw(plain, plainSearchSql(), plainSearchArgs(term)); });
+        std::fprintf(stderr, "  search %-12s service %.3f ms, plain statement %.3f ms\n", qPrintable(term),
+                     service[term].median(), raw[term].median());
+    }
+    sqlite3_close(plain);
+    DatabaseHelper::instance().closeForTests();
+}
+
+void measureRefresh(const Catalogue& c, Report& r)
+{
+    const Reps reps = Reps::forRows(c.rows);
+    useProfile(makeProfile(c.workDir,
+                           QStringLiteral("refresh%1").arg(c.rows), c.database));
+    DatabaseHelper& db = DatabaseHelper::instance();
+    sqlite3* plain = openRaw(c.baseline);
+    const qint64 total = db.getTotalMedicinesCount().result();
+    const QString letter = c.prefix5.left(1);
+    const qint64 letterCount = db.getFilteredMedicinesCount(letter).result();
+    struct Case {
+        QString label;
+        QString text;
+        qint64 offset;
+        std::string key;
+    };
+    const QList<Case> cases{
+        {QStringLiteral("whole catalogue, first page"), QString(), 0, "refresh_first"},
+        {QStringLiteral("whole catalogue, middle page (offset %1)").arg(total / 2), QString(), total / 2, "refresh_middle"},
+        {QStringLiteral("whole catalogue, last page (offset %1)").arg(total - 15), QString(), total - 15, "refresh_last"},
+        {QStringLiteral("\"%1\", first page").arg(letter), letter, 0, "refresh_letter_first"},
+        {QStringLiteral("\"%1\", middle page (offset %2)").arg(letter).arg(letterCount / 2), letter, letterCount / 2,
+         "refresh_letter_middle"},
+    };
+    r.refresh += QStringLiteral("\n#### %1 rows\n\n| management table refresh (count + page) | median ms | p99 ms | "
+                                "plain statements median ms | p99 ms | ratio to plain |\n|---|---:|---:|---:|---:|---:|\n")
+                     .arg(c.rows);
+    for (const Case& k : cases) {
+        // The page asks for both at once and shows them when both are back.
+        const Samples s = repeat(2, reps.refresh, [&] {
+            QFuture<qint64> count = db.getFilteredMedicinesCount(k.text);
+            QFuture<QList<MedicineModel>> page = db.getPaginatedMedicines(k.offset, k.text);
+            count.waitForFinished();
+            page.waitForFinished();
+        });
+        const Samples p = repeat(1, reps.refreshRaw, [&] {
+            if (k.text.isEmpty()) {
+                runRaw(plain, plainTotalSql(), {});
+                runRaw(plain, plainPageAllSql(), {15, k.offset});
+            } else {
+                runRaw(plain, plainCountSql(), plainSearchArgs(k.text));
+                runRaw(plain, plainPageSql(), plainSearchArgs(k.text) + QVariantList{15, k.offset});
+            }
+        });
+        r.refresh += QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6× |\n")
+                         .arg(k.label, fmt(s.median(), 3), fmt(s.p99(), 3), fmt(p.median(), 1), fmt(p.p99(), 1),
+                              fmt(s.median() / p.median(), 3));
+        r.figures[k.key + "_" + std::to_string(c.rows)] = s.median();
+        r.figures[k.key + "_p99_" + std::to_string(c.rows)] = s.p99();
+        std::fprintf(stderr, "  refresh %-40s %.3f ms (plain %.1f ms)\n", qPrintable(k.label), s.median(), p.median());
+    }
+    sqlite3_close(plain);
+    DatabaseHelper::instance().closeForTests();
+}
+
+void measureCalculator(const Catalogue& c, Report& r)
+{
+    const bool large = c.rows > 100000;
+    useProfile(makeProfile(c.workDir,
+                           QStringLiteral("calculator%1").arg(c.rows), c.database));
+    DatabaseHelper& db = DatabaseHelper::instance();
+    sqlite3* plain = openRaw(c.baseline);
+    const QString letter = c.prefix5.left(1);
+    qint64 rows = 0;
+    const Samples s = repeat(1, large ? 5 : 15, [&] { rows = db.getMapsCalculate(letter).result().size(); });
+    const Samples p = repeat(1, large ? 3 : 10, [&] { runRaw(plain, plainMapsSql(), plainMapsArgs(letter)); });
+    r.calculator += QStringLiteral("| %1 | \"%2\" | %3 | %4 | %5 | %6 | %7× |\n")
+                        .arg(c.rows)
+                        .arg(letter)
+                        .arg(rows)
+                        .arg(fmt(s.median(), 1), fmt(s.p99(), 1), fmt(p.median(), 1), fmt(s.median() / p.median(), 2));
+    r.figures["calculator_" + std::to_string(c.rows)] = s.median();
+    std::fprintf(stderr, "  calculator \"%s\": %lld rows, %.1f ms (plain %.1f ms)\n", qPrintable(letter), rows,
+                 s.median(), p.median());
+    sqlite3_close(plain);
+    DatabaseHelper::instance().closeForTests();
+}
+
+} // namespace perf

@@ -1,0 +1,385 @@
+// Cases through the real window: keystrokes in the quick search page, UI-thread stalls during long
+// operations, cold start of the application binary, and peak memory in a child process.
+#include "cases.h"
+
+#include "app/main_dashboard.h"
+#include "app/quick_search_page.h"
+#include "app/vantel_app.h"
+#include "data/database_helper.h"
+#include "ui/result_card.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QProcess>
+#include <cstdio>
+#include <memory>
+
+namespace perf {
+
+namespace {
+
+// Notices the first paint of any widget after it was created.
+class PaintSeen : public QObject {
+public:
+    PaintSeen() { qApp->installEventFilter(this); }
+    bool seen = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            seen = true;
+        return false;
+    }
+};
+
+// The application's window with the dashboard as its root page, on the current profile.
+struct Window {
+    std::unique_ptr<VantelApp> app;
+    MainDashboard* dashboard = nullptr;
+    QuickSearchPage* page = nullptr;
+    qint64 count = -1;
+    int resets = 0;
+    QString resetText; // the dashboard's search text at the last reset of the result model
+    double resetAt = 0;
+
+    Window()
+    {
+        PaintSeen painted;
+        app = std::make_unique<VantelApp>([] { return new MainDashboard; });
+        dashboard = app->findChild<MainDashboard*>();
+        page = dashboard->quickSearchPage();
+        QObject::connect(dashboard, &MainDashboard::totalCountLoaded, app.get(), [this](qint64 n) { count = n; });
+        QObject::connect(page->resultsModel(), &QAbstractItemModel::modelReset, app.get(), [this] {
+            resetAt = nowMs();
+            ++resets;
+            resetText = dashboard->searchText();
+        });
+        app->show();
+        waitUntil([&] { return painted.seen; });
+        QCoreApplication::processEvents();
+    }
+    ~Window()
+    {
+        app.reset();
+        DatabaseHelper::instance().closeForTests();
+    }
+    bool waitForCount() { return waitUntil([this] { return count > 0; }, 600000); }
+
+    QLineEdit* field() const { return page->searchField(); }
+
+    void key(int code, const QString& text)
+    {
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(field(), &press);
+        QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(field(), &release);
+    }
+    void type(QChar c) { key(Qt::Key_unknown, QString(c)); }
+    void backspace() { key(Qt::Key_Backspace, QString()); }
+    // A click into a field that holds text empties it (and the results).
+    void clickField()
+    {
+        const QPointF at(field()->width() / 2.0, field()->height() / 2.0);
+        QMouseEvent press(QEvent::MouseButtonPress, at, field()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(field(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, field()->mapToGlobal(at), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(field(), &release);
+    }
+    // Waits for the result model to be reset with the answer for `text`, after `since` resets.
+    bool waitForResults(const QString& text, int since)
+    {
+        return waitUntil([&] { return resets > since && resetText == text; }, 120000);
+    }
+    int rows() const { return page->resultsModel()->rowCount(); }
+};
+
+QProcessEnvironment appEnvironment(const QString& profile, const char* exitAfter)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("USERPROFILE"), profile);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), profile + QStringLiteral("/config"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (exitAfter)
+        env.insert(QStringLiteral("VANTEL_EXIT_AFTER"), QString::fromLatin1(exitAfter));
+    return env;
+}
+
+QString appBinary()
+{
+    const QString fromEnv = qEnvironmentVariable("VANTEL_APP_BINARY");
+    if (!fromEnv.isEmpty())
+        return fromEnv;
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../../src/app/vantel"));
+}
+
+// Starts the application and returns the milliseconds until it wrote its probe line (-1 on failure).
+double timeToProbeLine(const QString& profile, const char* exitAfter)
+{
+    QProcess process;
+    process.setProcessEnvironment(appEnvironment(profile, exitAfter));
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    const double t0 = nowMs();
+    process.start(appBinary(), {});
+    double at = -1;
+    QByteArray err;
+    while (at < 0 && process.waitForReadyRead(30000)) {
+        err += process.readAllStandardError();
+        if (err.contains("vantel-probe:"))
+            at = nowMs() - t0;
+        process.readAllStandardOutput();
+    }
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished();
+    }
+    if (at < 0)
+        std::fprintf(stderr, "  the application wrote no probe line: %s\n", err.constData());
+    return at;
+}
+
+} // namespace
+
+void measureKeystrokesPage(const Catalogue& c, std::map<QString, Samples>& page)
+{
+    const Reps reps = Reps::forRows(c.rows);
+    useProfile(makeProfile(c.workDir, QStringLiteral("page%1").arg(c.rows), c.database));
+    Window w;
+    if (!w.waitForCount()) {
+        std::fprintf(stderr, "  the dashboard showed no count\n");
+        return;
+    }
+    for (const QString& term : c.searchTerms()) {
+        const QString before = term.chopped(1);
+        const QChar last = term.back();
+        // The state before the keystroke: the answer for all but the last letter is shown.
+        w.clickField();
+        int since = w.resets;
+        for (const QChar ch : before)
+            w.type(ch);
+        if (!before.isEmpty())
+            w.waitForResults(before, since);
+        Samples s;
+        for (int i = 0; i < reps.page + 2; ++i) {
+            since = w.resets;
+            const double t0 = nowMs();
+            w.type(last);
+            if (!w.waitForResults(term, since)) {
+                std::fprintf(stderr, "  no results shown for %s\n", qPrintable(term));
+                break;
+            }
+            if (i >= 2) // two warm-up keystrokes
+                s.add(w.resetAt - t0);
+            since = w.resets;
+            w.backspace();
+            w.waitForResults(before, since);
+        }
+        page[term] = s;
+        std::fprintf(stderr, "  page %-12s %.3f ms (%d rows shown)\n", qPrintable(term), s.median(), w.rows());
+    }
+}
+
+void writeKeystrokeTable(const Catalogue& c, Report& r, const std::map<QString, Samples>& service,
+                         const std::map<QString, Samples>& page, const std::map<QString, Samples>& raw)
+{
+    r.keystrokes += QStringLiteral(
+                        "\n#### %1 rows\n\n| search text | DatabaseHelper::searchMedicines median ms | p99 | quick search "
+                        "page median ms | p99 | plain statement median ms | p99 | service ÷ plain | page ÷ plain |\n"
+                        "|---|---:|---:|---:|---:|---:|---:|---:|---:|\n")
+                        .arg(c.rows);
+    const QStringList terms = c.searchTerms();
+    const QStringList labels = c.searchLabels();
+    double worstPrefix = 0, worstPagePrefix = 0, worstRatio = 0, barcode = 0;
+    for (int i = 0; i < terms.size(); ++i) {
+        const QString& t = terms.at(i);
+        const Samples s = service.count(t) ? service.at(t) : Samples{};
+        const Samples p = page.count(t) ? page.at(t) : Samples{};
+        const Samples b = raw.count(t) ? raw.at(t) : Samples{};
+        r.keystrokes += QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 | %7 | %8 | %9 |\n")
+                            .arg(labels.at(i), fmt(s.median(), 3), fmt(s.p99(), 3), fmt(p.median(), 3),
+                                 fmt(p.p99(), 3), fmt(b.median(), 1), fmt(b.p99(), 1),
+                                 fmt(s.median() / b.median(), 4), fmt(p.median() / b.median(), 4));
+        const bool isBarcode = i == terms.size() - 1;
+        if (isBarcode) {
+            barcode = std::max(s.median(), p.median());
+        } else {
+            worstPrefix = std::max(worstPrefix, s.median());
+            worstPagePrefix = std::max(worstPagePrefix, p.median());
+            worstRatio = std::max(worstRatio, std::max(s.median(), p.median()) / b.median());
+        }
+    }
+    const std::string n = std::to_string(c.rows);
+    r.figures["keystroke_service_worst_" + n] = worstPrefix;
+    r.figures["keystroke_page_worst_" + n] = worstPagePrefix;
+    r.figures["keystroke_ratio_worst_" + n] = worstRatio;
+    r.figures["barcode_" + n] = barcode;
+}
+
+void measureColdStart(const Catalogue& small, const QString& workDir, Report& r)
+{
+    if (!QFileInfo::exists(appBinary())) {
+        r.coldStart += QStringLiteral("(application binary %1 not built)\n").arg(appBinary());
+        return;
+    }
+    const QString present = makeProfile(workDir, QStringLiteral("cold%1").arg(small.rows), small.database);
+    auto run = [&](const char* label, const char* mode, int reps, bool freshEmpty, const std::string& key) {
+        Samples s;
+        for (int i = 0; i < reps + 1; ++i) {
+            const QString profile =
+                freshEmpty ? makeProfile(workDir, QStringLiteral("empty%1").arg(i), QString()) : present;
+            const double ms = timeToProbeLine(profile, mode);
+            if (ms >= 0 && i > 0) // the first start also loads the libraries from disk: not counted
+                s.add(ms);
+        }
+        r.coldStart += QStringLiteral("| %1 | %2 | %3 | %4 |\n")
+                           .arg(QString::fromUtf8(label), fmt(s.median(), 0), fmt(s.p99(), 0))
+                           .arg(s.ms.size());
+        r.figures[key] = s.median();
+        std::fprintf(stderr, "  cold start %s: %.0f ms\n", label, s.median());
+    };
+    run("process start → first frame, 30,000-row database present", "first-frame", 10, false, "cold_first_frame");
+    run("process start → count shown, 30,000-row database present", "count", 5, false, "cold_count_present");
+    run("process start → count shown, empty profile (automatic import of the shipped 3,200 rows)", "count", 5,
+        true, "cold_count_empty");
+}
+
+void measureStalls(const Catalogue& small, const Catalogue& large, const QString& workDir, Report& r)
+{
+    DatabaseHelper& db = DatabaseHelper::instance();
+    auto row = [&](const QString& label, const Samples& s, const std::string& key) {
+        r.stalls += QStringLiteral("| %1 | %2 | %3 | %4 |\n").arg(label, fmt(s.max(), 1), fmt(s.median(), 1)).arg(s.ms.size());
+        r.figures[key] = s.max();
+        std::fprintf(stderr, "  stall %s: longest %.1f ms\n", qPrintable(label), s.max());
+    };
+
+    Samples startImport, bigImport;
+    for (int i = 0; i < 3; ++i) {
+        useProfile(makeProfile(workDir, QStringLiteral("stall-import%1").arg(i), QString()));
+        Window w;
+        StallProbe probe;
+        w.waitForCount();
+        startImport.add(probe.longestGapMs());
+    }
+    row(QStringLiteral("start-up import of the shipped 3,200 rows (first frame → count shown)"), startImport,
+        "stall_startup_import");
+    for (int i = 0; i < 2; ++i) {
+        useProfile(makeProfile(workDir, QStringLiteral("stall-import30k%1").arg(i), QString()));
+        db.setCsvAssetPathForTests(small.csv);
+        Window w;
+        StallProbe probe;
+        w.waitForCount();
+        bigImport.add(probe.longestGapMs());
+    }
+    row(QStringLiteral("start-up import of %1 rows (first frame → count shown)").arg(small.rows), bigImport,
+        "stall_import_30k");
+
+    for (const Catalogue* c : {&small, &large}) {
+        Samples typing;
+        useProfile(makeProfile(workDir, QStringLiteral("stall-typing%1").arg(c->rows), c->database));
+        Window w;
+        w.waitForCount();
+        for (int i = 0; i < 3; ++i) {
+            w.clickField();
+            QCoreApplication::processEvents();
+            const int since = w.resets;
+            StallProbe probe;
+            // A quick typist: one letter every 100 ms, the word "prefix5".
+            for (const QChar ch : c->prefix5) {
+                w.type(ch);
+                const double next = nowMs() + 100;
+                waitUntil([&] { return nowMs() >= next; });
+            }
+            w.waitForResults(c->prefix5, since);
+            QCoreApplication::processEvents();
+            typing.add(probe.longestGapMs());
+        }
+        row(QStringLiteral("typing \"%1\" letter by letter (100 ms apart), %2 rows").arg(c->prefix5).arg(c->rows),
+            typing, "stall_typing_" + std::to_string(c->rows));
+    }
+
+    Samples emptying, backup;
+    for (int i = 0; i < 2; ++i) {
+        useProfile(makeProfile(workDir, QStringLiteral("stall-empty"), large.database));
+        Window w;
+        w.waitForCount();
+        StallProbe probe;
+        waitFor(db.clearSpecificTable(QStringLiteral("druglist")));
+        QCoreApplication::processEvents();
+        emptying.add(probe.longestGapMs());
+    }
+    row(QStringLiteral("emptying druglist (%1 rows)").arg(large.rows), emptying, "stall_emptying");
+    {
+        useProfile(makeProfile(workDir, QStringLiteral("stall-backup"), large.database));
+        Window w;
+        w.waitForCount();
+        const QString folder = workDir + QStringLiteral("/backups");
+        for (int i = 0; i < 2; ++i) {
+            QDir(folder).removeRecursively();
+            QDir().mkpath(folder);
+            StallProbe probe;
+            waitFor(db.backupDatabase(folder));
+            QCoreApplication::processEvents();
+            backup.add(probe.longestGapMs());
+        }
+        QDir(folder).removeRecursively();
+    }
+    row(QStringLiteral("backup of the %1-row file").arg(large.rows), backup, "stall_backup");
+    QDir(workDir + QStringLiteral("/stall-empty")).removeRecursively();
+    QDir(workDir + QStringLiteral("/stall-backup")).removeRecursively();
+}
+
+void measureMemory(const Catalogue& c, const QString& workDir, Report& r)
+{
+    const QString profile = makeProfile(workDir, QStringLiteral("memory%1").arg(c.rows), c.database);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--memory"), profile, c.prefix5.left(1)});
+    child.waitForFinished(600000);
+    const QList<QByteArray> lines = child.readAllStandardOutput().split('\n');
+    double start = 0, search = 0;
+    int rows = 0;
+    for (const QByteArray& line : lines) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.value(0) == "after-start")
+            start = parts.value(1).toDouble();
+        if (parts.value(0) == "after-search") {
+            search = parts.value(1).toDouble();
+            rows = parts.value(2).toInt();
+        }
+    }
+    r.memory += QStringLiteral("| %1 | %2 | %3 (%4 results) |\n").arg(c.rows).arg(fmt(start, 1), fmt(search, 1)).arg(rows);
+    r.figures["memory_start_" + std::to_string(c.rows)] = start;
+    r.figures["memory_search_" + std::to_string(c.rows)] = search;
+    std::fprintf(stderr, "  peak memory %d rows: %.1f MiB after start, %.1f MiB after a %d-result search\n", c.rows,
+                 start, search, rows);
+    QDir(profile).removeRecursively();
+}
+
+int memoryChild(const QString& profile, const QString& letter)
+{
+    useProfile(profile);
+    Window w;
+    if (!w.waitForCount())
+        return 1;
+    waitUntil([] { return false; }, 200); // the count label painted, start-up work settled
+    std::printf("after-start %.1f\n", peakRssMiB());
+    const int since = w.resets;
+    w.clickField();
+    w.type(letter.at(0));
+    w.waitForResults(letter, since);
+    waitUntil([] { return false; }, 200); // the cards of the visible rows painted
+    std::printf("after-search %.1f %d\n", peakRssMiB(), w.rows());
+    std::fflush(stdout);
+    return 0;
+}
+
+} // namespace perf

@@ -1,0 +1,166 @@
+// End-to-end benchmark of the catalogue at 30,000 and 300,000 rows: keystroke to results (through
+// DatabaseHelper and through the real quick search page), the management table's refresh, the
+// calculator's unlimited search, cold start of the application, the longest stall of the UI thread
+// during long operations, and peak memory. Every figure is a median and a p99 over repeated runs,
+// next to the plain statement of the design run raw through the SQLite C API in the same run.
+//
+// Needs catalogue_<rows>.csv in VANTEL_BENCH_DATA (bench/run makes them) and, for the cold start,
+// the application binary (VANTEL_APP_BINARY, else ../../src/app/vantel from here). Writes Markdown
+// to the file VANTEL_BENCH_PERF_FIGURES, else to standard output.
+//
+//   perf_bench                          everything
+//   perf_bench --memory <profile> <t>   (child process of the memory case)
+//   perf_bench --repeat-search <profile> <text> <n> [walk|ranges|original]
+//                                       n searches through DatabaseHelper and their median, and
+//                                       where the time goes (also for a profiler: perf record …)
+#include "cases.h"
+
+#include "app/startup.h"
+#include "data/database_helper.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+
+using namespace perf;
+
+namespace {
+
+QString targetLine(const Report& r, const char* what, const std::string& key, double limit, const char* unit,
+                   bool below = false)
+{
+    const auto it = r.figures.find(key);
+    if (it == r.figures.end())
+        return QStringLiteral("| %1 | ≤ %2 %3 | not measured | – |\n").arg(QString::fromUtf8(what)).arg(limit).arg(unit);
+    const bool met = below ? it->second < limit : it->second <= limit;
+    return QStringLiteral("| %1 | %2 %3 %4 | %5 %4 | %6 |\n")
+        .arg(QString::fromUtf8(what), below ? QStringLiteral("<") : QStringLiteral("≤"))
+        .arg(limit)
+        .arg(QString::fromUtf8(unit), fmt(it->second, unit[0] == 'M' ? 1 : 3),
+             met ? QStringLiteral("met") : QStringLiteral("**missed**"));
+}
+
+} // namespace
+
+QString Report::markdown() const
+{
+    QString out;
+    out += QStringLiteral("#### Targets\n\n| target | limit | measured (median; stalls: longest) | |\n|---|---:|---:|---|\n");
+    const Report& r = *this;
+    out += targetLine(r, "keystroke → results, 30,000 rows (slowest prefix, service)", "keystroke_service_worst_30000", 5, "ms");
+    out += targetLine(r, "keystroke → results, 30,000 rows (slowest prefix, quick search page)", "keystroke_page_worst_30000", 5, "ms");
+    out += targetLine(r, "keystroke → results, 300,000 rows (slowest prefix, service)", "keystroke_service_worst_300000", 15, "ms");
+    out += targetLine(r, "keystroke → results, 300,000 rows (slowest prefix, quick search page)", "keystroke_page_worst_300000", 15, "ms");
+    out += targetLine(r, "keystroke ÷ plain statement, 300,000 rows (worst prefix)", "keystroke_ratio_worst_300000", 0.1, "×");
+    out += targetLine(r, "barcode → results, 30,000 rows", "barcode_30000", 1, "ms", true);
+    out += targetLine(r, "barcode → results, 300,000 rows", "barcode_300000", 1, "ms", true);
+    out += targetLine(r, "table refresh, first page, 300,000 rows", "refresh_first_300000", 10, "ms");
+    out += targetLine(r, "table refresh, middle page, 300,000 rows", "refresh_middle_300000", 50, "ms");
+    out += targetLine(r, "table refresh, last page, 300,000 rows", "refresh_last_300000", 50, "ms");
+    out += targetLine(r, "table refresh, one letter, middle page, 300,000 rows", "refresh_letter_middle_300000", 50, "ms");
+    out += targetLine(r, "UI stall while typing, 30,000 rows", "stall_typing_30000", 16, "ms");
+    out += targetLine(r, "UI stall while typing, 300,000 rows", "stall_typing_300000", 16, "ms");
+    out += targetLine(r, "UI stall, start-up import", "stall_startup_import", 50, "ms");
+    out += targetLine(r, "UI stall, import of 30,000 rows", "stall_import_30k", 50, "ms");
+    out += targetLine(r, "UI stall, emptying druglist (300,000 rows)", "stall_emptying", 50, "ms");
+    out += targetLine(r, "UI stall, backup (300,000 rows)", "stall_backup", 50, "ms");
+    out += targetLine(r, "cold start to first frame (30,000 rows present)", "cold_first_frame", 500, "ms", true);
+    out += targetLine(r, "peak memory after start, 30,000 rows", "memory_start_30000", 150, "MiB", true);
+    out += targetLine(r, "peak memory after a 200-result search, 30,000 rows", "memory_search_30000", 150, "MiB", true);
+
+    out += QStringLiteral("\n#### Keystroke to results\n\nOne keystroke that completes the search text, with the "
+                          "answer for the text before it already shown. *Service*: from calling "
+                          "`searchMedicines` to its future holding the records. *Page*: from the key event on "
+                          "the quick search field of the real dashboard to the result model holding the new "
+                          "rows. *Plain statement*: the design's search statement with the same arguments, "
+                          "prepared, stepped and read column by column through the SQLite C API on a file "
+                          "without the added indexes, as it ran before.\n");
+    out += keystrokes;
+    out += QStringLiteral("\n#### Management table refresh\n\n`getFilteredMedicinesCount` and "
+                          "`getPaginatedMedicines` asked together, until both have answered; next to the plain "
+                          "count and page statements.\n");
+    out += refresh;
+    out += QStringLiteral("\n#### Calculator search (`getMapsCalculate`, no limit) for one letter\n\n"
+                          "| rows | text | results | service median ms | p99 | plain statement median ms | ratio |\n"
+                          "|---:|---|---:|---:|---:|---:|---:|\n");
+    out += calculator;
+    out += QStringLiteral("\n#### Cold start of the application binary\n\nFrom starting the process to the "
+                          "probe line it writes (`VANTEL_EXIT_AFTER`, see src/app/startup_probe.h); offscreen "
+                          "platform, database file in the OS file cache, first run not counted.\n\n"
+                          "| case | median ms | p99 ms | runs |\n|---|---:|---:|---:|\n");
+    out += coldStart;
+    out += QStringLiteral("\n#### Longest stall of the UI thread's event loop\n\nA 1 ms timer on the UI thread "
+                          "with the dashboard shown; the longest gap between two of its ticks while the "
+                          "operation runs.\n\n| operation | longest ms (all runs) | median of the runs' longest ms "
+                          "| runs |\n|---|---:|---:|---:|\n");
+    out += stalls;
+    out += QStringLiteral("\n#### Peak resident memory\n\nA child process opens the dashboard on the catalogue "
+                          "(VmHWM once the count is shown), then types one letter into the quick search "
+                          "(VmHWM once the results are shown).\n\n| rows | after start MiB | after the search "
+                          "MiB |\n|---:|---:|---:|\n");
+    out += memory;
+    return out;
+}
+
+int main(int argc, char** argv)
+{
+    // No window on the screen, and the network services of the dashboard kept on this machine.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!qEnvironmentVariableIsSet("VANTEL_PRICE_SERVICE_URL"))
+        qputenv("VANTEL_PRICE_SERVICE_URL", "http://127.0.0.1:9");
+    if (!qEnvironmentVariableIsSet("VANTEL_GA4_HOST"))
+        qputenv("VANTEL_GA4_HOST", "http://127.0.0.1:9");
+    QApplication app(argc, argv);
+    startup::configureApplication(app);
+
+    const QStringList args = app.arguments();
+    if (args.value(1) == QLatin1String("--memory"))
+        return memoryChild(args.value(2), args.value(3));
+    if (args.value(1) == QLatin1String("--repeat-search"))
+        return repeatSearch(args.value(2), args.value(3), args.value(4).toInt(), args.value(5));
+
+    const QString dataDir = qEnvironmentVariable("VANTEL_BENCH_DATA", QDir::current().filePath(QStringLiteral("bench_data")));
+    QTemporaryDir work(QDir(dataDir).filePath(QStringLiteral("perf-XXXXXX")));
+    if (!work.isValid()) {
+        std::fprintf(stderr, "cannot create a work folder in %s\n", qPrintable(dataDir));
+        return 1;
+    }
+    QList<Catalogue> catalogues;
+    for (int rows : {30000, 300000}) {
+        if (QFile::exists(QDir(dataDir).filePath(QStringLiteral("catalogue_%1.csv").arg(rows))))
+            catalogues << prepareCatalogue(rows, dataDir, work.path());
+    }
+    if (catalogues.size() < 2) {
+        std::fprintf(stderr, "needs catalogue_30000.csv and catalogue_300000.csv in %s (run bench/run)\n",
+                     qPrintable(dataDir));
+        return 1;
+    }
+
+    Report report;
+    for (const Catalogue& c : catalogues) {
+        std::fprintf(stderr, "%d rows: prefix \"%s\", Arabic \"%s\", barcode %s\n", c.rows, qPrintable(c.prefix5),
+                     qPrintable(c.arabic), qPrintable(c.barcode));
+        std::map<QString, Samples> service, page, raw;
+        measureKeystrokesService(c, report, service, raw);
+        measureKeystrokesPage(c, page);
+        writeKeystrokeTable(c, report, service, page, raw);
+        measureRefresh(c, report);
+        measureCalculator(c, report);
+        measureMemory(c, work.path(), report);
+    }
+    measureColdStart(catalogues.first(), work.path(), report);
+    measureStalls(catalogues.first(), catalogues.last(), work.path(), report);
+
+    const QString markdown = report.markdown();
+    const QString file = qEnvironmentVariable("VANTEL_BENCH_PERF_FIGURES");
+    QFile out(file);
+    if (!file.isEmpty() && out.open(QIODevice::WriteOnly))
+        out.write(markdown.toUtf8());
+    else
+        std::fputs(markdown.toUtf8().constData(), stdout);
+    DatabaseHelper::instance().closeForTests();
+    return 0;
+}

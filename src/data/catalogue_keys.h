@@ -1,0 +1,48 @@
+#pragma once
+// Keys of catalogue rows (table, id, sold_times) collected from index entries, and their listing
+// order. Used by the catalogue listings (catalogue_listing.cpp); database thread only.
+#include "data/database_helper.h"
+
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace catalogue {
+
+struct SearchTerms;
+
+// One stored sold_times value with its storage kind, ordered exactly as SQLite orders the column
+// (BINARY collation): NULL, then numbers (integers and reals compared by value), then text (by
+// bytes), then BLOBs (by bytes).
+struct SortValue {
+    enum Kind { Null, Integer, Real, Text, Blob } kind = Null;
+    qint64 integer = 0;
+    double real = 0;
+    QByteArray bytes;
+    static SortValue fromColumn(sqlite3_stmt* st, int column);
+};
+// <0, 0, >0 as SQLite's ascending order.
+int compareAscending(const SortValue& a, const SortValue& b);
+
+struct RowKey {
+    int table = 0; // 0 druglist, 1 custom_druglist
+    qint64 id = 0;
+    SortValue sold;
+};
+// The listing order: sold_times highest first (NULL last), then druglist before custom_druglist,
+// then id.
+bool listedBefore(const RowKey& a, const RowKey& b);
+
+// Every row that matches the search condition, read from the index entries of the NOCASE name and
+// Arabic indexes and the barcode indexes, each row once. Stops and returns false as soon as more
+// than `cap` rows matched (cap < 0: no limit).
+DbResult<bool> collectMatches(sqlite3* db, const SearchTerms& terms, qint64 cap, std::vector<RowKey>& out);
+
+// Sorts the keys into listing order far enough to yield rows offset … offset+limit-1, and returns
+// those.
+std::vector<RowKey> pageOf(std::vector<RowKey> keys, qint64 limit, qint64 offset);
+
+} // namespace catalogue

@@ -1,0 +1,481 @@
+#include "data/catalogue_listing.h"
+
+#include "data/catalogue_keys.h"
+#include "data/catalogue_queries.h"
+#include "data/statement.h"
+
+#include <QStringList>
+#include <cmath>
+#include <optional>
+#include <sqlite3.h>
+
+namespace catalogue {
+
+namespace {
+
+// The search condition as first written, and the same without LOWER() around the trade name.
+// SQLite's LOWER() changes only A–Z and its LIKE already ignores the case of A–Z (and only of
+// A–Z), so both select the same rows; only the second lets LIKE use the NOCASE name index.
+const QString kOriginalCondition =
+    QStringLiteral("WHERE LOWER(name) LIKE ? OR arabic LIKE ? OR barcode = ? OR barcode2 = ?");
+// Numbered: ?1 lower-case prefix, ?2 prefix, ?3 trimmed term.
+const QString kFastCondition =
+    QStringLiteral("WHERE name LIKE ?1 OR arabic LIKE ?2 OR barcode = ?3 OR barcode2 = ?3");
+
+// Extra column of the plain statements: which table a row comes from (0 druglist, 1 custom).
+const QString kTableColumn = QStringLiteral("listing_table");
+// Listing order of the plain statements.
+const QString kOrder = QStringLiteral(" ORDER BY sold_times DESC, listing_table, id");
+
+constexpr int kCatalogueColumns = 24;
+
+struct Key {
+    int table = 0; // 0 druglist, 1 custom_druglist
+    qint64 id = 0;
+};
+
+bool bindAll(Statement& st, const QVariantList& args)
+{
+    for (int i = 0; i < args.size(); ++i)
+        st.bind(i + 1, args.at(i));
+    return st.ok();
+}
+
+// Reads the current row of `st` into a map; the column names are read once per statement.
+QVariantMap currentRow(const Statement& st, QStringList& names, int columns)
+{
+    if (names.isEmpty()) {
+        const int n = columns < 0 ? st.columnCount() : std::min(columns, st.columnCount());
+        for (int i = 0; i < n; ++i)
+            names << st.columnName(i);
+    }
+    QVariantMap row;
+    for (int i = 0; i < names.size(); ++i)
+        row.insert(names.at(i), st.value(i));
+    return row;
+}
+
+// A savepoint keeps the key query and the reads of the rows on one snapshot, even when another
+// program writes to the file in between; it nests inside a transaction that is already open.
+class ReadSnapshot {
+public:
+    explicit ReadSnapshot(sqlite3* db)
+        : _db(db)
+    {
+        _open = execSql(db, QStringLiteral("SAVEPOINT catalogue_listing")).isEmpty();
+    }
+    ~ReadSnapshot()
+    {
+        if (_open)
+            execSql(_db, QStringLiteral("RELEASE catalogue_listing"));
+    }
+    bool isOpen() const { return _open; }
+
+private:
+    sqlite3* _db;
+    bool _open = false;
+};
+
+// True when this SQLite's LOWER() changes only A–Z and its LIKE folds only A–Z (no ICU or other
+// replacement, case_sensitive_like off): then `name LIKE p` and `LOWER(name) LIKE p` agree on
+// every text. Asked once per connection.
+bool foldsOnlyAsciiLetters(sqlite3* db)
+{
+    thread_local sqlite3* probed = nullptr;
+    thread_local bool answer = false;
+    if (probed == db)
+        return answer;
+    const DbResult<qint64> r = queryInt(
+        db, QStringLiteral("SELECT lower('AZaz') = 'azaz' AND lower('ÄÉİΣЖÀ') = 'ÄÉİΣЖÀ' AND 'AZ' LIKE 'az' "
+                           "AND 'az' LIKE 'AZ' AND NOT ('ä' LIKE 'Ä') AND NOT ('Ä' LIKE 'ä')"));
+    probed = db;
+    answer = r.ok() && r.value == 1;
+    return answer;
+}
+
+// A trade name stored as a BLOB matches LOWER(name) LIKE … (LOWER turns it into text) but never
+// name LIKE … (this SQLite's LIKE skips BLOBs). BLOBs sort after every text in the plain name
+// index, so one index seek per table finds them.
+bool hasBlobNames(sqlite3* db)
+{
+    const DbResult<qint64> r = queryInt(
+        db, QStringLiteral("SELECT EXISTS (SELECT 1 FROM druglist WHERE name >= x'') "
+                           "OR EXISTS (SELECT 1 FROM custom_druglist WHERE name >= x'')"));
+    return !r.ok() || r.value != 0;
+}
+
+// Whether the fast condition selects exactly the rows of the plain one for these terms. A "%" or
+// "_" typed by the user stays with the plain statement: it is rare and keeps its wildcard meaning.
+bool fastConditionHolds(sqlite3* db, const SearchTerms& terms)
+{
+    if (terms.trimmed.contains(QLatin1Char('%')) || terms.trimmed.contains(QLatin1Char('_')))
+        return false;
+    return foldsOnlyAsciiLetters(db) && !hasBlobNames(db);
+}
+
+QVariantList fastArgs(const SearchTerms& terms)
+{
+    return {terms.lowerPrefix, terms.prefix, terms.trimmed};
+}
+
+DbResult<QList<QVariantMap>> originalListing(sqlite3* db, const SearchTerms& terms, qint64 limit, qint64 offset)
+{
+    if (terms.trimmed.isEmpty())
+        return collectRows(db, originalPageAllSql(), {limit, offset}, kCatalogueColumns);
+    if (limit == kSearchLimit && offset == 0)
+        return collectRows(db, originalSearchSql(), conditionArgs(terms), kCatalogueColumns);
+    return collectRows(db, originalPageSql(), conditionArgs(terms) + QVariantList{limit, offset},
+                       kCatalogueColumns);
+}
+
+DbResult<QList<Key>> collectKeys(sqlite3* db, const QString& sql, const QVariantList& args, bool reversed)
+{
+    Statement st(db, sql);
+    if (!bindAll(st, args))
+        return DbResult<QList<Key>>::fail(st.error());
+    QList<Key> keys;
+    while (st.step())
+        keys.append({int(st.int64(0)), st.int64(1)});
+    if (!st.ok())
+        return DbResult<QList<Key>>::fail(st.error());
+    if (reversed)
+        std::reverse(keys.begin(), keys.end());
+    return DbResult<QList<Key>>::of(std::move(keys));
+}
+
+// The keys of rows offset … offset+limit-1 of the unfiltered listing, walking the sold_times
+// indexes. Past the middle the walk starts from the other end, so no page costs more than half
+// the catalogue.
+DbResult<QList<Key>> allKeys(sqlite3* db, qint64 limit, qint64 offset)
+{
+    qint64 main = 0;
+    qint64 custom = 0;
+    {
+        Statement st(db, QStringLiteral("SELECT (SELECT COUNT(*) FROM druglist), (SELECT COUNT(*) FROM custom_druglist)"));
+        if (!st.step())
+            return DbResult<QList<Key>>::fail(st.ok() ? QStringLiteral("no counts") : st.error());
+        main = st.int64(0);
+        custom = st.int64(1);
+    }
+    const qint64 total = main + custom;
+    if (offset >= total || limit <= 0)
+        return DbResult<QList<Key>>::of({});
+    const qint64 end = std::min(total, offset + limit);
+    const bool reversed = offset > total - end;
+    const qint64 skip = reversed ? total - end : offset;
+    const qint64 take = end - offset;
+
+    QString sql;
+    if (custom == 0 || main == 0) {
+        const bool onlyCustom = main == 0;
+        sql = QStringLiteral("SELECT %1, id FROM %2 INDEXED BY %3 ORDER BY %4 LIMIT ?1 OFFSET ?2")
+                  .arg(onlyCustom ? QStringLiteral("1") : QStringLiteral("0"),
+                       onlyCustom ? QStringLiteral("custom_druglist") : QStringLiteral("druglist"),
+                       onlyCustom ? QStringLiteral("idx_cust_sold_times") : QStringLiteral("idx_sold_times"),
+                       reversed ? QStringLiteral("sold_times, id DESC") : QStringLiteral("sold_times DESC, id"));
+    } else {
+        sql = QStringLiteral("SELECT 0, id, sold_times FROM druglist INDEXED BY idx_sold_times UNION ALL "
+                             "SELECT 1, id, sold_times FROM custom_druglist INDEXED BY idx_cust_sold_times "
+                             "ORDER BY %1 LIMIT ?1 OFFSET ?2")
+                  .arg(reversed ? QStringLiteral("3, 1 DESC, 2 DESC") : QStringLiteral("3 DESC, 1, 2"));
+    }
+    return collectKeys(db, sql, {take, skip}, reversed);
+}
+
+// Rows in both tables, read exactly but only when something changed since the last time: the
+// count walks a whole index, and the plan choice wants it at every keystroke.
+DbResult<qint64> tableRows(sqlite3* db)
+{
+    thread_local sqlite3* cachedDb = nullptr;
+    thread_local qint64 cachedChanges = -1;
+    thread_local qint64 cachedVersion = -1;
+    thread_local qint64 cachedRows = 0;
+    // data_version moves when another connection commits; total_changes when this one writes.
+    const DbResult<qint64> version = queryInt(db, QStringLiteral("PRAGMA data_version"));
+    if (!version.ok())
+        return version;
+    const qint64 changes = sqlite3_total_changes64(db);
+    if (cachedDb == db && cachedChanges == changes && cachedVersion == version.value)
+        return DbResult<qint64>::of(cachedRows);
+    const DbResult<qint64> rows = queryInt(
+        db, QStringLiteral("SELECT (SELECT COUNT(*) FROM druglist) + (SELECT COUNT(*) FROM custom_druglist)"));
+    if (!rows.ok())
+        return rows;
+    cachedDb = db;
+    cachedChanges = changes;
+    cachedVersion = version.value;
+    cachedRows = rows.value;
+    return rows;
+}
+
+// Measured costs (µs, 300,000 rows): a step of the walk down the sold_times index (an index
+// entry, the condition on its columns) against a match read from the name/Arabic indexes (an
+// index entry, kept, sorted).
+constexpr double kWalkStepCost = 0.22;
+constexpr double kMatchCost = 0.18;
+// SQLite virtual machine instructions per entry of the walk, for its budget.
+constexpr qint64 kWalkOpsPerEntry = 12;
+
+// Test seam (setListingTuningForTests): scale of the match cap, fixed walk budget.
+double g_capScale = 1.0;
+qint64 g_walkBudgetOps = 0;
+
+// Stops a statement once it has run `budget` virtual machine instructions.
+class StepBudget {
+public:
+    StepBudget(sqlite3* db, qint64 budgetOps)
+        : _db(db), _left(budgetOps / kOpsPerCall + 1)
+    {
+        sqlite3_progress_handler(db, kOpsPerCall, &StepBudget::onProgress, this);
+    }
+    ~StepBudget() { sqlite3_progress_handler(_db, 0, nullptr, nullptr); }
+    bool exhausted() const { return _left <= 0; }
+
+private:
+    static constexpr int kOpsPerCall = 1000;
+    static int onProgress(void* self)
+    {
+        auto* budget = static_cast<StepBudget*>(self);
+        return --budget->_left <= 0 ? 1 : 0;
+    }
+    sqlite3* _db;
+    qint64 _left;
+};
+
+// The walk: rows in listing order from the top of the sold_times indexes, whose entries carry
+// every column of the condition, stopping after offset+limit matches. `budgetOps` > 0 stops it
+// early (when the matches turn out to lie deeper than their number promised); `exhausted` says so.
+DbResult<QList<Key>> walkKeys(sqlite3* db, const SearchTerms& terms, qint64 limit, qint64 offset, qint64 budgetOps,
+                              bool* exhausted)
+{
+    static const QString sql =
+        QStringLiteral("SELECT 0, id, sold_times FROM druglist INDEXED BY idx_sold_times ") + kFastCondition
+        + QStringLiteral(" UNION ALL SELECT 1, id, sold_times FROM custom_druglist INDEXED BY idx_cust_sold_times ")
+        + kFastCondition + QStringLiteral(" ORDER BY 3 DESC, 1, 2 LIMIT ?4 OFFSET ?5");
+    std::optional<StepBudget> budget;
+    if (budgetOps > 0)
+        budget.emplace(db, budgetOps);
+    DbResult<QList<Key>> keys = collectKeys(db, sql, fastArgs(terms) + QVariantList{limit, offset}, false);
+    if (exhausted)
+        *exhausted = budget && budget->exhausted() && !keys.ok();
+    return keys;
+}
+
+// The ranges: every match from the name/Arabic/barcode indexes, sorted, the wanted ones kept.
+DbResult<QList<Key>> rangeKeys(sqlite3* db, const SearchTerms& terms, qint64 limit, qint64 offset)
+{
+    std::vector<RowKey> matches;
+    const DbResult<bool> done = collectMatches(db, terms, -1, matches);
+    if (!done.ok())
+        return DbResult<QList<Key>>::fail(done.error);
+    QList<Key> keys;
+    for (const RowKey& k : pageOf(std::move(matches), limit, offset))
+        keys.append({k.table, k.id});
+    return DbResult<QList<Key>>::of(std::move(keys));
+}
+
+// Chooses by the number of matches M among N rows: the walk visits about (offset+limit)·N/M
+// entries before it has what it needs, the ranges read all M. So: collect matches up to the
+// point where the walk becomes cheaper; if they run out first, the ranges are done already.
+// Otherwise walk, with a budget of a few times its expected length, in case the matches sit
+// lower in the sold_times order than their number promised; past it, the ranges after all.
+DbResult<QList<Key>> automaticKeys(sqlite3* db, const SearchTerms& terms, qint64 limit, qint64 offset,
+                                   ListingPlan* chosen)
+{
+    const DbResult<qint64> rows = tableRows(db);
+    if (!rows.ok())
+        return DbResult<QList<Key>>::fail(rows.error);
+    const double need = double(offset) + double(limit);
+    const double n = double(std::max<qint64>(rows.value, 1));
+    const qint64 cap = qint64(g_capScale * std::sqrt(need * n * kWalkStepCost / kMatchCost)) + 1;
+    std::vector<RowKey> matches;
+    const DbResult<bool> complete = collectMatches(db, terms, cap, matches);
+    if (!complete.ok())
+        return DbResult<QList<Key>>::fail(complete.error);
+    if (complete.value) {
+        *chosen = ListingPlan::Ranges;
+        QList<Key> keys;
+        for (const RowKey& k : pageOf(std::move(matches), limit, offset))
+            keys.append({k.table, k.id});
+        return DbResult<QList<Key>>::of(std::move(keys));
+    }
+    const double expectedEntries = need * n / double(cap);
+    const qint64 budgetOps =
+        g_walkBudgetOps > 0 ? g_walkBudgetOps : qint64((4 * expectedEntries + 2000) * kWalkOpsPerEntry);
+    bool exhausted = false;
+    DbResult<QList<Key>> walked = walkKeys(db, terms, limit, offset, budgetOps, &exhausted);
+    if (!exhausted) {
+        *chosen = ListingPlan::Walk;
+        return walked;
+    }
+    *chosen = ListingPlan::Ranges;
+    return rangeKeys(db, terms, limit, offset);
+}
+
+// The full rows of `keys`, in the order of `keys`.
+DbResult<QList<QVariantMap>> rowsOf(sqlite3* db, const QList<Key>& keys)
+{
+    using R = DbResult<QList<QVariantMap>>;
+    Statement main(db, QStringLiteral("SELECT * FROM druglist WHERE id = ?"));
+    Statement custom(db, QStringLiteral("SELECT * FROM custom_druglist WHERE id = ?"));
+    if (!main.ok())
+        return R::fail(main.error());
+    if (!custom.ok())
+        return R::fail(custom.error());
+    QStringList mainNames, customNames;
+    QList<QVariantMap> rows;
+    rows.reserve(keys.size());
+    for (const Key& key : keys) {
+        Statement& st = key.table == 0 ? main : custom;
+        st.reset();
+        st.bind(1, key.id);
+        if (!st.step())
+            return R::fail(st.ok() ? QStringLiteral("row %1 vanished").arg(key.id) : st.error());
+        rows.append(currentRow(st, key.table == 0 ? mainNames : customNames, kCatalogueColumns));
+    }
+    return R::of(std::move(rows));
+}
+
+} // namespace
+
+const QStringList& extraIndexStatements()
+{
+    static const QStringList statements{
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_name_nocase ON druglist (name COLLATE NOCASE, sold_times);"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_arabic_nocase ON druglist (arabic COLLATE NOCASE, sold_times);"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_barcode2 ON druglist (barcode2);"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_sold_times ON druglist "
+                       "(sold_times DESC, id, name, arabic, barcode, barcode2);"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_cust_name_nocase ON custom_druglist (name COLLATE NOCASE, sold_times);"),
+        QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS idx_cust_arabic_nocase ON custom_druglist (arabic COLLATE NOCASE, sold_times);"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_cust_barcode2 ON custom_druglist (barcode2);"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_cust_sold_times ON custom_druglist "
+                       "(sold_times DESC, id, name, arabic, barcode, barcode2);"),
+    };
+    return statements;
+}
+
+QString originalSearchSql()
+{
+    static const QString sql = QStringLiteral("SELECT *, 0 AS ") + kTableColumn + QStringLiteral(" FROM druglist ")
+                               + kOriginalCondition + QStringLiteral(" UNION ALL SELECT *, 1 FROM custom_druglist ")
+                               + kOriginalCondition + kOrder + QStringLiteral(" LIMIT 200");
+    return sql;
+}
+
+QString originalPageSql()
+{
+    static const QString sql = QStringLiteral("SELECT *, 0 AS ") + kTableColumn + QStringLiteral(" FROM druglist ")
+                               + kOriginalCondition + QStringLiteral(" UNION ALL SELECT *, 1 FROM custom_druglist ")
+                               + kOriginalCondition + kOrder + QStringLiteral(" LIMIT ? OFFSET ?");
+    return sql;
+}
+
+QString originalPageAllSql()
+{
+    static const QString sql = QStringLiteral("SELECT *, 0 AS ") + kTableColumn
+                               + QStringLiteral(" FROM druglist UNION ALL SELECT *, 1 FROM custom_druglist") + kOrder
+                               + QStringLiteral(" LIMIT ? OFFSET ?");
+    return sql;
+}
+
+QString originalCountSql()
+{
+    static const QString sql = QStringLiteral("SELECT ( (SELECT COUNT(*) FROM druglist ") + kOriginalCondition
+                               + QStringLiteral(") + (SELECT COUNT(*) FROM custom_druglist ") + kOriginalCondition
+                               + QStringLiteral(") ) as total_count");
+    return sql;
+}
+
+QString originalMapsCalculateSql()
+{
+    static const QString condition =
+        QStringLiteral("WHERE name LIKE ? OR arabic LIKE ? OR barcode = ? OR barcode2 = ?");
+    static const QString sql = QStringLiteral("SELECT *, 0 AS ") + kTableColumn + QStringLiteral(" FROM druglist ")
+                               + condition + QStringLiteral(" UNION ALL SELECT *, 1 FROM custom_druglist ")
+                               + condition + kOrder;
+    return sql;
+}
+
+QVariantList conditionArgs(const SearchTerms& terms)
+{
+    const QVariantList one{terms.lowerPrefix, terms.prefix, terms.trimmed, terms.trimmed};
+    return one + one;
+}
+
+DbResult<QList<QVariantMap>> collectRows(sqlite3* db, const QString& sql, const QVariantList& args, int columns)
+{
+    Statement st(db, sql);
+    if (!bindAll(st, args))
+        return DbResult<QList<QVariantMap>>::fail(st.error());
+    QStringList names;
+    QList<QVariantMap> rows;
+    while (st.step())
+        rows.append(currentRow(st, names, columns));
+    if (!st.ok())
+        return DbResult<QList<QVariantMap>>::fail(st.error());
+    return DbResult<QList<QVariantMap>>::of(std::move(rows));
+}
+
+DbResult<QList<QVariantMap>> listRows(sqlite3* db, const SearchTerms& terms, qint64 limit, qint64 offset,
+                                      ListingPlan plan, ListingPlan* used)
+{
+    auto original = [&] {
+        if (used)
+            *used = ListingPlan::Original;
+        return originalListing(db, terms, limit, offset);
+    };
+    const bool all = terms.trimmed.isEmpty();
+    if (plan == ListingPlan::Original || (!all && !fastConditionHolds(db, terms)))
+        return original();
+
+    ReadSnapshot snapshot(db);
+    if (!snapshot.isOpen())
+        return original();
+    DbResult<QList<Key>> keys;
+    ListingPlan chosen = ListingPlan::Walk;
+    if (all) {
+        keys = allKeys(db, limit, offset);
+    } else if (plan == ListingPlan::Walk) {
+        keys = walkKeys(db, terms, limit, offset, 0, nullptr);
+    } else if (plan == ListingPlan::Ranges) {
+        chosen = ListingPlan::Ranges;
+        keys = rangeKeys(db, terms, limit, offset);
+    } else {
+        keys = automaticKeys(db, terms, limit, offset, &chosen);
+    }
+    // A missing index (dropped by hand) or any other failure of the fast form: the plain statement.
+    if (!keys.ok())
+        return original();
+    DbResult<QList<QVariantMap>> rows = rowsOf(db, keys.value);
+    if (!rows.ok())
+        return original();
+    if (used)
+        *used = chosen;
+    return rows;
+}
+
+void setListingTuningForTests(double capScale, qint64 walkBudgetOps)
+{
+    g_capScale = capScale;
+    g_walkBudgetOps = walkBudgetOps;
+}
+
+DbResult<qint64> countRows(sqlite3* db, const SearchTerms& terms, ListingPlan plan, ListingPlan* used)
+{
+    if (plan != ListingPlan::Original && fastConditionHolds(db, terms)) {
+        std::vector<RowKey> matches;
+        const DbResult<bool> done = collectMatches(db, terms, -1, matches);
+        if (done.ok()) {
+            if (used)
+                *used = ListingPlan::Ranges;
+            return DbResult<qint64>::of(qint64(matches.size()));
+        }
+    }
+    if (used)
+        *used = ListingPlan::Original;
+    return queryInt(db, originalCountSql(), conditionArgs(terms));
+}
+
+} // namespace catalogue

@@ -1,0 +1,650 @@
+// ctest-label: db
+// The fast catalogue listings (quick search, management pages and their count) give exactly the rows
+// of the plain statements, in the same order, over a generated catalogue: every term is run through
+// each plan — the automatic choice, the walk down the sold_times index and the index ranges — and
+// compared row by row, all 24 columns with their storage kinds, with the plain statement read
+// straight through the SQLite C API on the same connection.
+#include "data/catalogue_listing.h"
+#include "data/catalogue_queries.h"
+#include "data/database_helper.h"
+#include "support/test_profile.h"
+
+#include <QtTest>
+#include <sqlite3.h>
+
+namespace {
+
+using catalogue::ListingPlan;
+
+// The plain statements as first written, with the one addition both forms share: equal sold_times
+// are ordered by table (druglist first), then by id.
+const QString kCondition = "WHERE LOWER(name) LIKE ? OR arabic LIKE ? OR barcode = ? OR barcode2 = ?";
+const QString kSearchSql = "SELECT *, 0 AS listing_table FROM druglist " + kCondition
+                           + " UNION ALL SELECT *, 1 FROM custom_druglist " + kCondition
+                           + " ORDER BY sold_times DESC, listing_table, id LIMIT 200";
+const QString kPageSql = "SELECT *, 0 AS listing_table FROM druglist " + kCondition
+                         + " UNION ALL SELECT *, 1 FROM custom_druglist " + kCondition
+                         + " ORDER BY sold_times DESC, listing_table, id LIMIT ? OFFSET ?";
+const QString kPageAllSql = "SELECT *, 0 AS listing_table FROM druglist UNION ALL SELECT *, 1 FROM custom_druglist "
+                            "ORDER BY sold_times DESC, listing_table, id LIMIT ? OFFSET ?";
+const QString kCountSql = "SELECT ( (SELECT COUNT(*) FROM druglist " + kCondition
+                          + ") + (SELECT COUNT(*) FROM custom_druglist " + kCondition + ") ) as total_count";
+const QString kMapsSql =
+    "SELECT *, 0 AS listing_table FROM druglist WHERE name LIKE ? OR arabic LIKE ? OR barcode = ? OR barcode2 = ? "
+    "UNION ALL SELECT *, 1 FROM custom_druglist WHERE name LIKE ? OR arabic LIKE ? OR barcode = ? OR barcode2 = ? "
+    "ORDER BY sold_times DESC, listing_table, id";
+
+// ---- the generated catalogue ----
+
+class Rng {
+public:
+    explicit Rng(quint64 seed) : _state(seed) {}
+    quint64 next()
+    {
+        quint64 z = (_state += 0x9e3779b97f4a7c15ULL);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+        return z ^ (z >> 31);
+    }
+    int below(int n) { return int(next() % quint64(n)); }
+    template <typename T>
+    const T& pick(const QList<T>& list) { return list.at(below(int(list.size()))); }
+
+private:
+    quint64 _state;
+};
+
+// Trade names in every case, with wildcard characters, quotes, letters outside A–Z and Arabic.
+const QStringList kNameStems{
+    "Amoxil",      "amoxicillin", "AMOXI",       "Amlodipine", "aMLOR",        "Panadol",  "panadol extra",
+    "PANAX",       "Paracetamol", "Brufen",      "brufen",     "Zyrtec",       "zinc",     "Zinnat",
+    "Cataflam",    "cata",        "Vitamin C",   "vitacid",    "O'Brien drops", "\"Quoted\" gel", "50% Cream",
+    "100_units",   "a_b",         "Äpfel",       "äpfel",      "Éclair",       "éclair",   "İnci",
+    "straße",      "Straße",      "Ωmega",       "ωmega",      "بانادول",      "x",        "X",
+    "Xa",          "  leading",   "Amo",         "AMO",        "am",
+};
+const QStringList kArabicStems{
+    "أموكسيل", "اموكسيسيلين", "بانادول", "باراسيتامول", "بروفين", "زيرتك", "زنك", "كتافلام",
+    "فيتامين سي", "Panadol", "panadol", "ﻻمبي", "ـتطويل", "أ", "ا", "amo",
+};
+const QStringList kForms{"tabs", "Tabs", "syrup", "SYRUP", "caps", "قرص", "شراب", "cream", "Gel"};
+
+enum class Kind { Mixed, NoCustomRows, NoMainRows, OddValues, OddPopularity };
+
+QVariant text(const QString& s) { return QVariant(s); }
+QVariant integer(qint64 v) { return QVariant::fromValue<qlonglong>(v); }
+
+// One row: the 24 columns in order (id null, so the table assigns it).
+ColumnList generatedRow(Rng& rng, qint64 serial, bool custom)
+{
+    QVariant name;
+    switch (rng.below(12)) {
+    case 0: name = QVariant(); break;                            // NULL name
+    case 1: name = text(QString()); name = text(""); break;      // empty text
+    default:
+        name = text(rng.pick(kNameStems) + (rng.below(3) ? " " + rng.pick(kForms) : QString())
+                    + (rng.below(2) ? QString(" %1mg").arg(rng.below(1000)) : QString()));
+    }
+    QVariant arabic = rng.below(8) == 0 ? QVariant() : text(rng.pick(kArabicStems) + " " + rng.pick(kForms));
+    QVariant barcode;
+    switch (rng.below(10)) {
+    case 0: barcode = QVariant(); break;
+    case 1: barcode = text(""); break;
+    case 2: barcode = text(rng.pick(QStringList{"amo", "AMO", "a_b", "50%", "A-1", "بان"})); break;
+    default: barcode = text(QString::number(6220000000000LL + rng.below(400)));
+    }
+    QVariant barcode2;
+    switch (rng.below(6)) {
+    case 0: barcode2 = text(QString::number(6220000000000LL + rng.below(400))); break;
+    case 1: barcode2 = text(rng.pick(QStringList{"amo", "x", "A-1", "'", "ا"})); break;
+    case 2: barcode2 = text(""); break;
+    default: barcode2 = QVariant();
+    }
+    // Few distinct values, so most rows share their sold_times with others (and across tables).
+    const QVariant sold = rng.below(10) == 0 ? QVariant() : integer(rng.below(12));
+    return {
+        {"id", QVariant()},
+        {"original_id", custom ? integer(0) : integer(10000 + serial)},
+        {"name", name},
+        {"arabic", arabic},
+        {"oldprice", rng.below(3) ? text(QString::number(rng.below(500)) + ".5") : QVariant()},
+        {"price", text(QString::number(rng.below(900)))},
+        {"active", text(rng.pick(QStringList{"amoxicillin", "paracetamol", "zinc", "ibuprofen"}))},
+        {"img", rng.below(4) ? QVariant() : text("img/" + QString::number(serial) + ".png")},
+        {"description", text("Generated row " + QString::number(serial))},
+        {"company", rng.below(5) ? text(rng.pick(QStringList{"Pharco", "EIPICO", "فاركو"})) : QVariant()},
+        {"dosage_form", text(rng.pick(kForms))},
+        {"units", rng.below(6) ? integer(rng.below(40)) : QVariant()},
+        {"barcode", barcode},
+        {"route", text("Oral")},
+        {"pharmacology", QVariant()},
+        {"sold_times", sold},
+        {"Date_updated", text(QString::number(1700000000 + rng.below(1000000)))},
+        {"cosmo", integer(rng.below(2))},
+        {"barcode2", barcode2},
+        {"qrcode", QVariant()},
+        {"uses", rng.below(2) ? text("مسكن") : QVariant()},
+        {"dose", QVariant()},
+        {"custom", integer(custom ? 1 : 0)},
+        {"shortage", integer(rng.below(2))},
+    };
+}
+
+QString seedCatalogue(Kind kind)
+{
+    Rng rng(20240611);
+    QList<ColumnList> main, custom;
+    const int mainRows = kind == Kind::NoMainRows ? 0 : 1200;
+    const int customRows = kind == Kind::NoCustomRows ? 0 : 120;
+    for (int i = 0; i < mainRows; ++i)
+        main << generatedRow(rng, i, false);
+    for (int i = 0; i < customRows; ++i)
+        custom << generatedRow(rng, i, true);
+    QString error = testdb::insertRows("druglist", main);
+    if (error.isEmpty())
+        error = testdb::insertRows("custom_druglist", custom);
+    if (error.isEmpty() && kind == Kind::OddPopularity) {
+        // Popularity of every storage kind, and numbers whose order only an exact comparison of
+        // integers with reals gets right; ties across both tables.
+        for (const QString& sql : {
+                 QString("UPDATE druglist SET sold_times = 3.5 WHERE id % 7 = 0"),
+                 QString("UPDATE druglist SET sold_times = -1.5 WHERE id % 7 = 1"),
+                 QString("UPDATE druglist SET sold_times = 'many' WHERE id % 11 = 0"),
+                 QString("UPDATE druglist SET sold_times = '' WHERE id % 11 = 1"),
+                 QString("UPDATE druglist SET sold_times = x'00ff' WHERE id % 13 = 0"),
+                 QString("UPDATE druglist SET sold_times = x'' WHERE id % 13 = 1"),
+                 QString("UPDATE druglist SET sold_times = 9223372036854775807 WHERE id % 17 = 0"),
+                 QString("UPDATE druglist SET sold_times = 1e19 WHERE id % 17 = 1"),
+                 QString("UPDATE druglist SET sold_times = -9223372036854775808 WHERE id % 17 = 2"),
+                 QString("UPDATE druglist SET sold_times = -1e19 WHERE id % 17 = 3"),
+                 QString("UPDATE custom_druglist SET sold_times = 3.5 WHERE id % 3 = 0"),
+                 QString("UPDATE custom_druglist SET sold_times = 'many' WHERE id % 5 = 0"),
+                 QString("UPDATE custom_druglist SET sold_times = 1e19 WHERE id % 7 = 0"),
+             }) {
+            error = testdb::exec(sql);
+            if (!error.isEmpty())
+                break;
+        }
+    }
+    if (error.isEmpty() && kind == Kind::OddValues) {
+        // Values of other storage kinds than the columns declare: a real and a text popularity, and
+        // names and Arabic names stored as BLOBs.
+        for (const QString& sql : {
+                 QString("UPDATE druglist SET sold_times = 4.5 WHERE id % 7 = 0"),
+                 QString("UPDATE druglist SET sold_times = 'many' WHERE id % 11 = 0"),
+                 QString("UPDATE custom_druglist SET sold_times = 'many' WHERE id % 5 = 0"),
+                 QString("UPDATE druglist SET name = CAST(name AS BLOB) WHERE id % 13 = 0"),
+                 QString("UPDATE custom_druglist SET arabic = CAST(arabic AS BLOB) WHERE id % 3 = 0"),
+             }) {
+            error = testdb::exec(sql);
+            if (!error.isEmpty())
+                break;
+        }
+    }
+    return error;
+}
+
+// ---- reading and comparing rows ----
+
+// A value with its storage kind, so that 5 and "5" never compare equal.
+QString describe(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return "null";
+    switch (v.typeId()) {
+    case QMetaType::LongLong: return "int:" + QString::number(v.toLongLong());
+    case QMetaType::Double: return "real:" + QString::number(v.toDouble(), 'g', 17);
+    case QMetaType::QString: return "text:" + v.toString();
+    case QMetaType::QByteArray: return "blob:" + QString::fromLatin1(v.toByteArray().toHex());
+    default: return QString("other(%1):%2").arg(v.typeName(), v.toString());
+    }
+}
+
+// Rows as text lines, one cell per column (in the map's own order, by name). A row whose columns
+// are not exactly the 24 catalogue columns shows them.
+QStringList linesOf(const QList<QVariantMap>& rows)
+{
+    static const QStringList columns = [] {
+        QStringList names = MedicineModel::columnNames();
+        std::sort(names.begin(), names.end());
+        return names;
+    }();
+    QStringList lines;
+    for (const QVariantMap& row : rows) {
+        QStringList cells;
+        if (row.keys() != columns)
+            cells << "<columns " + row.keys().join(",") + ">";
+        for (auto it = row.cbegin(); it != row.cend(); ++it)
+            cells << describe(it.value());
+        lines << cells.join(" | ");
+    }
+    return lines;
+}
+
+QStringList linesOf(const QList<MedicineModel>& records)
+{
+    QList<QVariantMap> rows;
+    for (const MedicineModel& r : records) {
+        QVariantMap row;
+        for (const auto& [column, value] : r.toMap())
+            row.insert(column, value);
+        rows << row;
+    }
+    return linesOf(rows);
+}
+
+// The plain statement straight through the C API: the first 24 columns of every row, by the names
+// SQLite gives them. An error comes back as a single line starting with "error:".
+DbResult<QList<QVariantMap>> rawRows(sqlite3* db, const QString& sql, const QVariantList& args)
+{
+    sqlite3_stmt* st = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &st, nullptr) != SQLITE_OK)
+        return DbResult<QList<QVariantMap>>::fail(QString::fromUtf8(sqlite3_errmsg(db)));
+    for (int i = 0; i < args.size(); ++i) {
+        const QVariant& a = args.at(i);
+        if (a.typeId() == QMetaType::QString) {
+            const QByteArray t = a.toString().toUtf8();
+            sqlite3_bind_text(st, i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        } else {
+            sqlite3_bind_int64(st, i + 1, a.toLongLong());
+        }
+    }
+    QList<QVariantMap> rows;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        QVariantMap row;
+        const int n = std::min(24, sqlite3_column_count(st));
+        for (int c = 0; c < n; ++c) {
+            QVariant v;
+            switch (sqlite3_column_type(st, c)) {
+            case SQLITE_INTEGER: v = QVariant::fromValue<qlonglong>(sqlite3_column_int64(st, c)); break;
+            case SQLITE_FLOAT: v = sqlite3_column_double(st, c); break;
+            case SQLITE_TEXT:
+                v = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
+                                      sqlite3_column_bytes(st, c));
+                if (v.toString().isNull())
+                    v = QString("");
+                break;
+            case SQLITE_BLOB:
+                v = QByteArray(static_cast<const char*>(sqlite3_column_blob(st, c)), sqlite3_column_bytes(st, c));
+                break;
+            default: break;
+            }
+            row.insert(QString::fromUtf8(sqlite3_column_name(st, c)), v);
+        }
+        rows << row;
+    }
+    const QString error = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(st);
+    if (!error.isEmpty())
+        return DbResult<QList<QVariantMap>>::fail(error);
+    return DbResult<QList<QVariantMap>>::of(rows);
+}
+
+QStringList linesOf(const DbResult<QList<QVariantMap>>& result)
+{
+    return result.ok() ? linesOf(result.value) : QStringList{"error: " + result.error};
+}
+
+template <typename T>
+DbResult<T> onDatabase(std::function<DbResult<T>(sqlite3*)> work)
+{
+    return DatabaseHelper::instance().withDatabase<T>(std::move(work)).result();
+}
+
+QString planName(ListingPlan p)
+{
+    switch (p) {
+    case ListingPlan::Automatic: return "automatic";
+    case ListingPlan::Original: return "original";
+    case ListingPlan::Walk: return "walk";
+    case ListingPlan::Ranges: return "ranges";
+    }
+    return "?";
+}
+
+// What one plan answered for one listing, next to the plain statement's rows.
+struct Compared {
+    QStringList fast;
+    QStringList plain;
+    ListingPlan used = ListingPlan::Automatic;
+};
+
+Compared compareListing(const QString& term, qint64 limit, qint64 offset, ListingPlan plan)
+{
+    const catalogue::SearchTerms terms = catalogue::SearchTerms::from(term);
+    Compared out;
+    const DbResult<QStringList> lines = onDatabase<QStringList>([&](sqlite3* db) {
+        ListingPlan used = ListingPlan::Automatic;
+        const QStringList fast = linesOf(catalogue::listRows(db, terms, limit, offset, plan, &used));
+        QVariantList args;
+        QString sql;
+        if (terms.trimmed.isEmpty()) {
+            sql = kPageAllSql;
+            args = {limit, offset};
+        } else if (limit == 200 && offset == 0) {
+            sql = kSearchSql;
+            args = catalogue::conditionArgs(terms);
+        } else {
+            sql = kPageSql;
+            args = catalogue::conditionArgs(terms) + QVariantList{limit, offset};
+        }
+        out.used = used;
+        out.plain = linesOf(rawRows(db, sql, args));
+        return DbResult<QStringList>::of(fast);
+    });
+    out.fast = lines.value;
+    return out;
+}
+
+qint64 plainCount(const QString& term)
+{
+    const catalogue::SearchTerms terms = catalogue::SearchTerms::from(term);
+    return onDatabase<qint64>([&](sqlite3* db) {
+               const DbResult<QList<QVariantMap>> rows = rawRows(db, kCountSql, catalogue::conditionArgs(terms));
+               return DbResult<qint64>::of(rows.ok() && !rows.value.isEmpty()
+                                               ? rows.value.first().value("total_count").toLongLong()
+                                               : -1);
+           })
+        .value;
+}
+
+struct CountAnswer {
+    qint64 value = -1;
+    ListingPlan used = ListingPlan::Automatic;
+};
+
+CountAnswer fastCount(const QString& term, ListingPlan plan)
+{
+    const catalogue::SearchTerms terms = catalogue::SearchTerms::from(term);
+    CountAnswer answer;
+    answer.value = onDatabase<qint64>([&](sqlite3* db) {
+                       return catalogue::countRows(db, terms, plan, &answer.used);
+                   }).value;
+    return answer;
+}
+
+// The terms: prefixes of length 1 to 5 in several cases, Arabic prefixes, whole barcodes, the
+// wildcards a user may type, blanks, quotes and letters whose case only Unicode knows.
+void addTerms()
+{
+    QTest::addColumn<QString>("term");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("fastExpected");
+    auto add = [](const QString& label, const QString& term, bool fast, Kind kind = Kind::Mixed) {
+        QTest::newRow(qPrintable(label)) << term << int(kind) << fast;
+    };
+    const QStringList latin{"amoxicillin", "Panadol", "brufen", "vitamin", "Xa"};
+    for (const QString& word : latin) {
+        for (int n = 1; n <= std::min<int>(5, word.size()); ++n) {
+            const QString p = word.left(n);
+            add(QString("latin %1 lower").arg(p), p.toLower(), true);
+            add(QString("latin %1 upper").arg(p), p.toUpper(), true);
+            QString mixed = p;
+            for (int i = 0; i < mixed.size(); i += 2)
+                mixed[i] = mixed[i].toUpper();
+            if (n > 1)
+                add(QString("latin %1 mixed").arg(mixed), mixed, true);
+        }
+    }
+    for (const char* a : {"ا", "أ", "با", "بانا", "بانادول", "باراسي", "فيتامين س", "ﻻ", "ـ", "ز"})
+        add(QString("arabic %1").arg(a), a, true);
+    for (const char* b : {"6220000000007", "6220000000123", "6220000000399", "amo", "A-1", "a-1", "50%"})
+        add(QString("barcode %1").arg(b), b, !QString(b).contains(QLatin1Char('%')));
+    add("barcode with blanks", "  6220000000042\t", true);
+    add("percent alone", "%", false);
+    add("percent inside", "pa%ol", false);
+    add("percent first", "%dol", false);
+    add("percent typed after a number", "50%", false);
+    add("underscore", "_", false);
+    add("underscore inside", "p_n", false);
+    add("underscore typed", "a_b", false);
+    add("underscore and percent", "_%", false);
+    add("blanks only", "   ", true);
+    add("tab and newline", "\t\n", true);
+    add("empty", "", true);
+    add("blanks around", "  amo  ", true);
+    add("inner blank", "vitamin c", true);
+    add("trailing blank kept inside", "panadol e", true);
+    add("single quote", "o'", true);
+    add("quote inside", "O'Brien", true);
+    add("double quote", "\"q", true);
+    add("umlaut lower", "ä", true);
+    add("umlaut upper", "Ä", true);
+    add("accent upper", "É", true);
+    add("dotted capital I", "İ", true);
+    add("sharp s", "straße", true);
+    add("greek", "Ω", true);
+    add("arabic in the name column", "بانادول", true);
+    add("latin in the arabic column", "Pan", true);
+    add("matches nothing", "qqqqq", true);
+    add("digits", "100", true);
+    // Other catalogue shapes: one table empty, and values of unexpected kinds.
+    for (const char* t : {"a", "am", "P", "بان", "6220000000007", ""}) {
+        add(QString("no custom rows: %1").arg(t), t, true, Kind::NoCustomRows);
+        add(QString("no main rows: %1").arg(t), t, true, Kind::NoMainRows);
+        // A name stored as a BLOB keeps the plain statement (LOWER turns it into text, LIKE skips
+        // BLOBs); the unfiltered listing needs no condition and stays fast.
+        add(QString("odd values: %1").arg(t), t, QString(t).isEmpty(), Kind::OddValues);
+        add(QString("odd popularity: %1").arg(t), t, true, Kind::OddPopularity);
+    }
+}
+
+} // namespace
+
+class TestSearchEquivalence : public QObject {
+    Q_OBJECT
+    std::optional<TestProfile> _profile;
+    DatabaseHelper& db = DatabaseHelper::instance();
+    // One database file per catalogue shape, generated once; each test starts from a copy of it in
+    // its own fresh profile.
+    QTemporaryDir _templates;
+
+    static QString templateName(Kind kind) { return QString("catalogue_%1.db").arg(int(kind)); }
+
+    void seed(int kind)
+    {
+        QVERIFY(QDir().mkpath(_profile->desktopPath()));
+        QVERIFY(QFile::copy(_templates.filePath(templateName(Kind(kind))), DatabaseHelper::databasePath()));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(_templates.isValid());
+        for (Kind kind : {Kind::Mixed, Kind::NoCustomRows, Kind::NoMainRows, Kind::OddValues, Kind::OddPopularity}) {
+            TestProfile profile;
+            QCOMPARE(seedCatalogue(kind), QString());
+            DatabaseHelper::instance().closeForTests();
+            QVERIFY(QFile::copy(profile.databasePath(), _templates.filePath(templateName(kind))));
+        }
+    }
+
+    void init()
+    {
+        _profile.emplace();
+        QVERIFY(_profile->isValid());
+    }
+    void cleanup()
+    {
+        _profile.reset(); // no work is left on the database thread after this
+        catalogue::setListingTuningForTests(1, 0);
+    }
+
+    // The quick search (200 rows at most) through every plan, and through the service as records.
+    void searchMatchesPlainStatement_data() { addTerms(); }
+    void searchMatchesPlainStatement()
+    {
+        QFETCH(QString, term);
+        QFETCH(int, kind);
+        QFETCH(bool, fastExpected);
+        seed(kind);
+        // A blank term lists the whole catalogue here; the service answers it without a statement.
+        for (ListingPlan plan : {ListingPlan::Automatic, ListingPlan::Walk, ListingPlan::Ranges}) {
+            const Compared c = compareListing(term, 200, 0, plan);
+            QVERIFY2(!c.plain.value(0).startsWith("error:"), qPrintable(c.plain.value(0)));
+            QCOMPARE(c.fast, c.plain);
+            QCOMPARE(planName(c.used) == "original", !fastExpected);
+        }
+        // Through the service: the same rows as records (one row of a wrong kind empties the list).
+        const DbResult<QList<MedicineModel>> records = catalogue::toModels(onDatabase<QList<QVariantMap>>(
+            [&](sqlite3* db) {
+                return rawRows(db, kSearchSql, catalogue::conditionArgs(catalogue::SearchTerms::from(term)));
+            }));
+        const QStringList expected = term.trimmed().isEmpty() || !records.ok() ? QStringList{} : linesOf(records.value);
+        QCOMPARE(linesOf(db.searchMedicines(term).result()), expected);
+    }
+
+    // Management pages at many offsets (first, second, middle, the last full and partial pages,
+    // past the end) and the count they page through.
+    void pagesAndCountMatchPlainStatements_data() { addTerms(); }
+    void pagesAndCountMatchPlainStatements()
+    {
+        QFETCH(QString, term);
+        QFETCH(int, kind);
+        QFETCH(bool, fastExpected);
+        seed(kind);
+        // The condition's count, through the plain statement and the fast one (a BLOB name keeps
+        // the plain one, even for a blank term).
+        const qint64 matching = plainCount(term);
+        QVERIFY(matching >= 0);
+        for (ListingPlan plan : {ListingPlan::Automatic, ListingPlan::Ranges}) {
+            const CountAnswer count = fastCount(term, plan);
+            QCOMPARE(count.value, matching);
+            QCOMPARE(planName(count.used) == "original", !fastExpected || kind == int(Kind::OddValues));
+        }
+        const bool all = term.trimmed().isEmpty();
+        const qint64 total = all ? db.getTotalMedicinesCount().result() : matching;
+        QCOMPARE(db.getFilteredMedicinesCount(term).result(), total);
+
+        QList<qint64> offsets;
+        for (qint64 offset : {qint64(0), qint64(16), total / 2 + 7, total - 15, total - 1, total, total + 10})
+            offsets << std::max<qint64>(0, offset);
+        for (qint64 offset : offsets) {
+            for (ListingPlan plan : {ListingPlan::Automatic, ListingPlan::Walk, ListingPlan::Ranges}) {
+                const Compared c = compareListing(term, 15, offset, plan);
+                QVERIFY2(!c.plain.value(0).startsWith("error:"), qPrintable(c.plain.value(0)));
+                QVERIFY2(c.fast == c.plain, qPrintable(QString("offset %1, plan %2").arg(offset).arg(planName(plan))));
+                QCOMPARE(planName(c.used) == "original", !fastExpected);
+            }
+        }
+        // The service pages the same rows as records.
+        const qint64 middle = total / 2;
+        const catalogue::SearchTerms terms = catalogue::SearchTerms::from(term);
+        const DbResult<QList<MedicineModel>> records = catalogue::toModels(onDatabase<QList<QVariantMap>>(
+            [&](sqlite3* db) {
+                return all ? rawRows(db, kPageAllSql, {15, middle})
+                           : rawRows(db, kPageSql, catalogue::conditionArgs(terms) + QVariantList{15, middle});
+            }));
+        const QStringList expected = records.ok() ? linesOf(records.value) : QStringList{};
+        QCOMPARE(linesOf(db.getPaginatedMedicines(middle, term).result()), expected);
+    }
+
+    // Both turns of the automatic plan: walking once the matches pass the cap, and handing over to
+    // the ranges when the walk runs out of budget.
+    void automaticTurnsMatchPlainStatement_data()
+    {
+        QTest::addColumn<QString>("term");
+        QTest::addColumn<qint64>("budget");
+        QTest::addColumn<QString>("expectedPlan");
+        for (const char* t : {"a", "Pan", "بان", "x"}) {
+            QTest::addRow("%s, walk", t) << QString(t) << qint64(1000000000) << QString("walk");
+            QTest::addRow("%s, out of budget", t) << QString(t) << qint64(1) << QString("ranges");
+        }
+    }
+    void automaticTurnsMatchPlainStatement()
+    {
+        QFETCH(QString, term);
+        QFETCH(qint64, budget);
+        QFETCH(QString, expectedPlan);
+        seed(int(Kind::Mixed));
+        auto tune = [](double scale, qint64 ops) {
+            onDatabase<bool>([=](sqlite3*) {
+                catalogue::setListingTuningForTests(scale, ops);
+                return DbResult<bool>::of(true);
+            });
+        };
+        tune(0, budget);
+        for (qint64 offset : {0, 7, 40}) {
+            const Compared c = compareListing(term, 15, offset, ListingPlan::Automatic);
+            QCOMPARE(c.fast, c.plain);
+            QCOMPARE(planName(c.used), expectedPlan);
+        }
+        const Compared c = compareListing(term, 200, 0, ListingPlan::Automatic);
+        QCOMPARE(c.fast, c.plain);
+        QCOMPARE(planName(c.used), expectedPlan);
+    }
+
+    // The calculator's unlimited search keeps its own statement; equal sold_times now come in the
+    // same fixed order as the other listings.
+    void calculatorListingFollowsFixedOrder_data()
+    {
+        QTest::addColumn<QString>("term");
+        for (const char* t : {"a", "Pan", "بان", "6220000000007", "%", "x"})
+            QTest::newRow(t) << QString(t);
+    }
+    void calculatorListingFollowsFixedOrder()
+    {
+        QFETCH(QString, term);
+        seed(int(Kind::Mixed));
+        const catalogue::SearchTerms terms = catalogue::SearchTerms::from(term);
+        const QVariantList one{terms.prefix, terms.prefix, terms.trimmed, terms.trimmed};
+        const QStringList plain = linesOf(onDatabase<QList<QVariantMap>>(
+            [&](sqlite3* db) { return rawRows(db, kMapsSql, one + one); }));
+        QCOMPARE(linesOf(db.getMapsCalculate(term).result()), plain);
+    }
+
+    // A file written before these indexes existed gains them at its next opening, keeps its rows,
+    // and nothing else in it changes.
+    void olderFileGainsTheIndexesAndKeepsItsRows()
+    {
+        QVERIFY(QDir().mkpath(_profile->desktopPath()));
+        const QString file = DatabaseHelper::databasePath();
+        const QString columns =
+            "id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, original_id INTEGER, name TEXT, arabic TEXT, "
+            "oldprice TEXT, price TEXT, active TEXT, img TEXT, description TEXT, company TEXT, dosage_form TEXT, "
+            "units INTEGER, barcode TEXT, route TEXT, pharmacology TEXT, sold_times INTEGER, Date_updated TEXT, "
+            "cosmo INTEGER, barcode2 TEXT, qrcode TEXT, uses TEXT, dose TEXT, custom INTEGER, shortage INTEGER";
+        QCOMPARE(testdb::execFile(file, "CREATE TABLE druglist (" + columns + ");"
+                                        "CREATE TABLE custom_druglist (" + columns + ");"
+                                        "CREATE INDEX idx_name ON druglist (name);"
+                                        "INSERT INTO druglist (name, sold_times) VALUES ('Panadol', 3), ('Brufen', 9);"
+                                        "PRAGMA user_version = 1;"),
+                 QString());
+        const QString before = "SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE '%sold%'";
+        QVERIFY(testdb::queryFile(file, before).isEmpty());
+
+        QCOMPARE(db.getTotalMedicinesCount().result(), 2);
+        QStringList indexes;
+        for (const QVariantMap& row : testdb::queryFile(file, "SELECT name FROM sqlite_master WHERE type = 'index' "
+                                                              "AND name NOT LIKE 'sqlite_%' ORDER BY name"))
+            indexes << row.value("name").toString();
+        for (const char* wanted : {"idx_name_nocase", "idx_arabic_nocase", "idx_barcode2", "idx_sold_times",
+                                      "idx_cust_name_nocase", "idx_cust_arabic_nocase", "idx_cust_barcode2",
+                                      "idx_cust_sold_times"})
+            QVERIFY2(indexes.contains(wanted), wanted);
+        QStringList found;
+        for (const MedicineModel& r : db.searchMedicines("b").result())
+            found << r.name.value_or("");
+        QCOMPARE(found, QStringList{"Brufen"});
+        QCOMPARE(testdb::queryFile(file, "SELECT name FROM druglist ORDER BY id").size(), 2);
+    }
+
+    // An index dropped by hand: the listing falls back to the plain statement and still answers.
+    void missingIndexFallsBackToPlainStatement()
+    {
+        seed(int(Kind::Mixed));
+        QCOMPARE(testdb::exec("DROP INDEX idx_sold_times"), QString());
+        const Compared walk = compareListing("a", 200, 0, ListingPlan::Walk);
+        QCOMPARE(planName(walk.used), QString("original"));
+        QCOMPARE(walk.fast, walk.plain);
+        QVERIFY(!walk.plain.isEmpty());
+        const Compared all = compareListing("", 15, 30, ListingPlan::Automatic);
+        QCOMPARE(planName(all.used), QString("original"));
+        QCOMPARE(all.fast, all.plain);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSearchEquivalence)
+#include "tst_search_equivalence.moc"
