@@ -185,7 +185,7 @@ private slots:
         QCOMPARE(custom.first().value(QStringLiteral("name")).toString(), QStringLiteral("Mine"));
         // The indexes of the rebuilt table are there, and the connection was opened anew.
         QCOMPARE(testdb::scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index'"
-                                               " AND tbl_name = 'druglist'")),
+                                               " AND tbl_name = 'druglist' AND name IN ('idx_name', 'idx_active', 'idx_barcode')")),
                  3);
         QCOMPARE(DatabaseHelper::instance().openCountForTests(), openingsBefore + 1);
     }
@@ -246,7 +246,7 @@ private slots:
         QCOMPARE(druglistNames(), kOldNames);
         QCOMPARE(druglistIds(), oldIds);
         QCOMPARE(testdb::scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index'"
-                                               " AND tbl_name = 'druglist'")),
+                                               " AND tbl_name = 'druglist' AND name IN ('idx_name', 'idx_active', 'idx_barcode')")),
                  3);
 
         // The connection is still usable: the same rows go in on the next try.

@@ -1,5 +1,6 @@
 // ctest-label: db
 // Invoices (store, list newest first, delete), emptying tables, and the backup copy.
+#include "data/catalogue_listing.h"
 #include "data/database_helper.h"
 #include "data/statement.h"
 #include "support/test_profile.h"
@@ -47,8 +48,14 @@ QStringList objectNames()
 {
     QStringList names;
     for (const QVariantMap& row :
-         testdb::query("SELECT name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY name"))
-        names << row.value("name").toString();
+         testdb::query("SELECT name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY name")) {
+        // The listing's speed indexes come and go with their tables; the schema objects are checked here.
+        const QString name = row.value("name").toString();
+        const bool speedIndex = std::any_of(catalogue::extraIndexStatements().begin(), catalogue::extraIndexStatements().end(),
+                                            [&](const QString& sql) { return sql.contains(" " + name + " ON "); });
+        if (!speedIndex)
+            names << name;
+    }
     return names;
 }
 
