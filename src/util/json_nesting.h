@@ -1,5 +1,5 @@
 #pragma once
-// Checks on a JSON text made before it is parsed, by one scan of its bytes.
+// Checks on a JSON text made before it is parsed, by scanning its bytes.
 //  - Nesting: writing a value back out as text is recursive, and a few hundred kilobytes of
 //    "[[[[…" would otherwise overflow the stack.
 //  - NUL bytes: the parser takes a NUL byte for the end of the input and would accept
