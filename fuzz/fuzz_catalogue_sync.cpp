@@ -110,7 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray utf8 = priceservice::decodeText(body, contentType).toUtf8();
     const json doc = json::parse(utf8.begin(), utf8.end(), nullptr, false);
     // Answers nested deeper than the program reads anything are refused.
-    bool acceptable = !doc.is_discarded() && doc.is_array() && depthOf(doc) <= 64;
+    // (The parser takes a NUL byte for the end of the input; the program refuses such answers.)
+    bool acceptable = !doc.is_discarded() && doc.is_array() && depthOf(doc) <= 64 && !utf8.contains('\0');
     for (size_t i = 0; acceptable && i < doc.size(); ++i)
         acceptable = doc[i].is_object();
     if (parsed->ok() != acceptable)

@@ -54,7 +54,8 @@ void message(const QByteArray& body)
     QString error;
     const auto decoded = serviceanswers::parseMessage(body, &error);
     const json doc = json::parse(body.begin(), body.end(), nullptr, false);
-    bool acceptable = !doc.is_discarded() && doc.is_object();
+    // (The parser takes a NUL byte for the end of the input; the program refuses such answers.)
+    bool acceptable = !doc.is_discarded() && doc.is_object() && !body.contains('\0');
     QString expected[4];
     const char* keys[4] = {"title", "url", "title2", "url2"};
     for (int i = 0; acceptable && i < 4; ++i) {
@@ -84,7 +85,7 @@ void increases(const QString& text, const QByteArray& body)
     const auto rows = serviceanswers::parsePriceIncreases(text, &error);
     const QByteArray utf8 = text.toUtf8();
     const json doc = json::parse(utf8.begin(), utf8.end(), nullptr, false);
-    const bool acceptable = !doc.is_discarded() && doc.is_array() && depthOf(doc) <= 64;
+    const bool acceptable = !doc.is_discarded() && doc.is_array() && depthOf(doc) <= 64 && !utf8.contains('\0');
     if (bool(rows) != acceptable)
         fail(acceptable ? "a good price list was refused" : "a bad price list was taken", body);
     if (!rows) {
@@ -116,7 +117,7 @@ void account(const QString& text, const QByteArray& body)
     const auto name = serviceanswers::parseAccountName(text, &error);
     const QByteArray utf8 = text.toUtf8();
     const json doc = json::parse(utf8.begin(), utf8.end(), nullptr, false);
-    if (doc.is_discarded() || depthOf(doc) > 64) {
+    if (doc.is_discarded() || depthOf(doc) > 64 || utf8.contains('\0')) {
         if (name || error.isEmpty())
             fail("not JSON (or nested without end), yet taken", body);
         return;

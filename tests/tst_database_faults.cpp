@@ -589,14 +589,14 @@ private slots:
         QCOMPARE(rowsOf(snapshot(file()), "custom_druglist"), QStringList{"1:Own syrup"});
     }
 
-    // Every statement of the emptying operations in turn: BEGIN, the drops, the twelve schema
-    // statements, COMMIT, and the statements of the reopening after it.
+    // Every statement of the emptying operations in turn: BEGIN, the drops, the schema statements
+    // (twenty tables and indexes), COMMIT, and the first statements of the reopening after it.
     void failedStepInClearingIsAllOrNothing_data()
     {
         QTest::addColumn<QString>("table"); // empty: all tables
         QTest::addColumn<int>("failingStep");
         for (const QString& table : DatabaseHelper::tableNames() + QStringList{QString()})
-            for (int step = 1; step <= 22; ++step)
+            for (int step = 1; step <= 30; ++step)
                 QTest::addRow("%s step %d", table.isEmpty() ? "all tables" : qPrintable(table), step) << table << step;
     }
 
@@ -626,12 +626,12 @@ private slots:
         QCOMPARE(await(db.insertReceipt({{"items", "next"}})).error, QString());
     }
 
-    // Every statement of the instant update's write in turn: BEGIN, the drop, the twelve schema
-    // statements, one insert per medicine, COMMIT, and the reopening after it.
+    // Every statement of the instant update's write in turn: BEGIN, the drop, the schema
+    // statements, one insert per medicine, COMMIT, and the first statements of the reopening.
     void failedStepInInstantUpdateIsAllOrNothing_data()
     {
         QTest::addColumn<int>("failingStep");
-        for (int step = 1; step <= 30; ++step)
+        for (int step = 1; step <= 36; ++step)
             QTest::addRow("step %d", step) << step;
     }
 
@@ -684,16 +684,26 @@ private slots:
         auto* page = new InstantUpdatePage([&completed] { ++completed; });
         stack->setRoot(page);
         window.show();
-        // The second insert of the rebuild fails (BEGIN, DROP, 12 schema statements, insert, insert).
-        Statement::failNthStepForTests(16);
+        // Every row goes in, and then the commit fails (SQLite turns it into a rollback).
+        QCOMPARE(db.withDatabase<bool>([](sqlite3* c) {
+                       sqlite3_commit_hook(c, [](void*) { return 1; }, nullptr);
+                       return DbResult<bool>::of(true);
+                   }).result().error,
+                 QString());
         QTest::mouseClick(page->findChild<QPushButton*>("startButton"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!page->isRunning(), 30000);
-        QCOMPARE(page->statusText(), QStringLiteral("خطأ غير متوقع أثناء عملية المزامنة: step: injected failure"));
+        const QString failed = page->statusText();
+        QVERIFY2(failed.startsWith(QStringLiteral("خطأ غير متوقع أثناء عملية المزامنة: ")), qPrintable(failed));
         QCOMPARE(snapshot(file()), before);
         QCOMPARE(AuthStorage::instance().lastUpdateDate(), dateBefore);
         QCOMPARE(completed, 0);
 
         // The same button again, without the fault, replaces the catalogue whole.
+        QCOMPARE(db.withDatabase<bool>([](sqlite3* c) {
+                       sqlite3_commit_hook(c, nullptr, nullptr);
+                       return DbResult<bool>::of(true);
+                   }).result().error,
+                 QString());
         QTest::mouseClick(page->findChild<QPushButton*>("startButton"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!page->isRunning(), 30000);
         QCOMPARE(rowsOf(snapshot(file()), "druglist"), (QStringList{"1:New 1", "2:New 2"}));

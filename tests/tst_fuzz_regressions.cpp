@@ -51,6 +51,25 @@ private slots:
         QVERIFY(receipts::decodeItems(QVariant(QString::fromLatin1(items))).isEmpty());
     }
 
+    // Finding: the JSON parser takes a NUL byte for the end of the input, so "[…]\0anything" was
+    // read as a complete answer. JSON allows no NUL byte: such answers are refused.
+    void nulByteEndsNothing()
+    {
+        const QByteArray tail("\0[{\"name\":\"hidden\"}]", 20);
+        QVERIFY(!cataloguesync::parseCatalogue("[{\"name\":\"a\"}]" + tail, "application/json")->ok());
+        QVERIFY(!cataloguesync::parseCatalogue("[{\"name\":\"a\"}]" + tail, "text/plain; charset=utf-8")->ok());
+        QString error;
+        QVERIFY(!serviceanswers::parseMessage("{\"title\":\"x\"}" + tail, &error));
+        QVERIFY2(error.contains("NUL"), qPrintable(error));
+        QVERIFY(!serviceanswers::parsePriceIncreases(QString::fromUtf8("[{\"name\":\"a\"}]" + tail), &error));
+        QVERIFY(!serviceanswers::parseAccountName(QString::fromUtf8("[{\"name\":\"a\"}]" + tail), &error));
+        QVERIFY(receipts::decodeItems(QVariant(QString::fromUtf8("[{\"name\":\"a\"}]" + tail))).isEmpty());
+        // An escaped NUL inside a text is fine.
+        const QList<receipts::ReportItem> lines = receipts::decodeItems(QVariant(QString("[{\"name\":\"a\\u0000b\"}]")));
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines.first().name, QString("a") + QChar(0) + "b");
+    }
+
     void nestingWithinTheLimitIsKept()
     {
         // A field of arrays inside the limit is still kept as its compact JSON text.

@@ -7,6 +7,7 @@
 #include "app/main_dashboard.h"
 #include "app/quick_search_page.h"
 #include "app/startup.h"
+#include "data/catalogue_sync.h"
 #include "pages/instant_update_page.h"
 #include "pages/medication_page.h"
 #include "pages/price_list.h"
@@ -898,6 +899,12 @@ private slots:
         priceservice::fetchAllDrugs(&context, count);
         priceservice::fetchPicture("img/x.png", &context, count);
         QTRY_COMPARE_WITH_TIMEOUT(failures, 4, 30000);
+        // And the instant update's own download on its worker thread.
+        QFuture<ServiceAnswer> download = cataloguesync::fetchCatalogue();
+        QTRY_VERIFY_WITH_TIMEOUT(download.isFinished(), 30000);
+        QVERIFY(download.resultCount() == 1);
+        QVERIFY2(!download.result().error.isEmpty(), "the download was taken over an untrusted channel");
+        QCOMPARE(download.result().status, 0);
         QVERIFY(server.decrypted().isEmpty());
     }
 

@@ -380,11 +380,6 @@ private:
 ParsedPtr parseDocument(const QByteArray& utf8)
 {
     auto result = std::make_shared<ParsedCatalogue>();
-    // A field nested without end would overflow the stack when written back out as text.
-    if (!jsonnesting::within(utf8)) {
-        result->error = QStringLiteral("the answer nests deeper than %1 levels").arg(jsonnesting::maxDepth);
-        return result;
-    }
     json doc;
     try {
         doc = json::parse(utf8.constBegin(), utf8.constEnd());
@@ -411,6 +406,13 @@ ParsedPtr parseDocument(const QByteArray& utf8)
 
 ParsedPtr parseUtf8(const QByteArray& utf8)
 {
+    // Checked before either parser: a field nested without end would overflow the stack when
+    // written back out as text, and a NUL byte would end the input early.
+    if (const QString problem = jsonnesting::problem(utf8); !problem.isEmpty()) {
+        auto result = std::make_shared<ParsedCatalogue>();
+        result->error = kNotJson + QStringLiteral(" (it ") + problem + QLatin1Char(')');
+        return result;
+    }
     CatalogueReader reader;
     const bool parsedAll = json::sax_parse(utf8.constBegin(), utf8.constEnd(), &reader);
     if (reader.needsDocument)

@@ -150,9 +150,9 @@ QList<ReportItem> decodeItems(const QVariant& items)
     else
         return {};
 
-    // Items nested without end are no invoice's items (and would overflow the stack when a
-    // name is written back out as text).
-    if (!jsonnesting::within(text))
+    // Items nested without end (which would overflow the stack when a name is written back out
+    // as text), or cut short by a NUL byte, are no invoice's items.
+    if (!jsonnesting::problem(text).isEmpty())
         return {};
     const nlohmann::json doc = nlohmann::json::parse(text.constBegin(), text.constEnd(), nullptr, false);
     if (doc.is_discarded() || !doc.is_array())

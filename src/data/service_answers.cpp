@@ -38,9 +38,10 @@ bool messageField(const json& object, const char* key, QString& out, QString* er
 std::optional<json> parseJson(const QString& text, QString* error)
 {
     const QByteArray utf8 = text.toUtf8();
-    // A field nested without end would overflow the stack when written back out as text.
-    if (!jsonnesting::within(utf8)) {
-        *error = QStringLiteral("the answer nests deeper than %1 levels").arg(jsonnesting::maxDepth);
+    // A field nested without end would overflow the stack when written back out as text, and a
+    // NUL byte would end the input early.
+    if (const QString problem = jsonnesting::problem(utf8); !problem.isEmpty()) {
+        *error = QStringLiteral("the answer ") + problem;
         return std::nullopt;
     }
     json doc = json::parse(utf8.constBegin(), utf8.constEnd(), nullptr, false);
@@ -63,6 +64,10 @@ OptText field(const json& row, const char* key)
 
 std::optional<Message> parseMessage(const QByteArray& body, QString* error)
 {
+    if (const QString problem = jsonnesting::problem(body); !problem.isEmpty()) {
+        *error = QStringLiteral("the message ") + problem;
+        return std::nullopt;
+    }
     // UTF-8 whatever the headers say.
     const json doc = json::parse(body.begin(), body.end(), nullptr, false);
     if (doc.is_discarded()) {

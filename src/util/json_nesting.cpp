@@ -38,4 +38,13 @@ bool within(QByteArrayView utf8, int limit)
     return true;
 }
 
+QString problem(QByteArrayView utf8)
+{
+    if (utf8.contains('\0'))
+        return QStringLiteral("holds a NUL byte, which JSON does not allow");
+    if (!within(utf8))
+        return QStringLiteral("nests deeper than %1 levels").arg(maxDepth);
+    return {};
+}
+
 } // namespace jsonnesting
