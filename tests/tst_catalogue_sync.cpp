@@ -185,8 +185,9 @@ private slots:
         QCOMPARE(custom.first().value(QStringLiteral("name")).toString(), QStringLiteral("Mine"));
         // The indexes of the rebuilt table are there, and the connection was opened anew.
         QCOMPARE(testdb::scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index'"
-                                               " AND tbl_name = 'druglist' AND name IN ('idx_name', 'idx_active', 'idx_barcode')")),
-                 3);
+                                               " AND tbl_name = 'druglist' AND name IN ('idx_name', 'idx_active', 'idx_barcode',"
+                                               " 'idx_name_nocase', 'idx_arabic_nocase', 'idx_barcode2', 'idx_sold_times')")),
+                 7);
         QCOMPARE(DatabaseHelper::instance().openCountForTests(), openingsBefore + 1);
     }
 
@@ -246,8 +247,9 @@ private slots:
         QCOMPARE(druglistNames(), kOldNames);
         QCOMPARE(druglistIds(), oldIds);
         QCOMPARE(testdb::scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index'"
-                                               " AND tbl_name = 'druglist' AND name IN ('idx_name', 'idx_active', 'idx_barcode')")),
-                 3);
+                                               " AND tbl_name = 'druglist' AND name IN ('idx_name', 'idx_active', 'idx_barcode',"
+                                               " 'idx_name_nocase', 'idx_arabic_nocase', 'idx_barcode2', 'idx_sold_times')")),
+                 7);
 
         // The connection is still usable: the same rows go in on the next try.
         const DbResult<SyncResult> retried = await(writeCatalogue(parsed));

@@ -43,6 +43,20 @@ qint64 druglistCount() { return testdb::scalar(QStringLiteral("SELECT COUNT(*) F
 
 QString importNow() { return DatabaseHelper::instance().importCsvData().result(); }
 
+// The import builds druglist's speed indexes after the rows: they must be there either way.
+QStringList druglistIndexes()
+{
+    QStringList names;
+    for (const QVariantMap& row : testdb::query(QStringLiteral(
+             "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'druglist' "
+             "AND name NOT LIKE 'sqlite_%' ORDER BY name")))
+        names << row.value(QStringLiteral("name")).toString();
+    return names;
+}
+
+const QStringList kDruglistIndexes{"idx_active",        "idx_arabic_nocase", "idx_barcode", "idx_barcode2",
+                                   "idx_name",          "idx_name_nocase",   "idx_sold_times"};
+
 } // namespace
 
 class TestCsvImport : public QObject {
@@ -219,12 +233,14 @@ void TestCsvImport::failedInsertChangesNothing()
 
     QCOMPARE(importNow(), kErrorPrefix + QStringLiteral("refused row"));
     QCOMPARE(druglistCount(), 0);
+    QCOMPARE(druglistIndexes(), kDruglistIndexes);
     QCOMPARE(DatabaseHelper::instance().openCountForTests(), opens); // left open, not reopened
 
     // The connection is still usable and the next import goes through.
     QCOMPARE(testdb::exec(QStringLiteral("DROP TRIGGER refuse")), QString());
     QCOMPARE(importNow(), done(5));
     QCOMPARE(druglistCount(), 5);
+    QCOMPARE(druglistIndexes(), kDruglistIndexes);
 }
 
 void TestCsvImport::twoImportsAtOnceFillOnce()

@@ -427,8 +427,10 @@ void MainDashboard::_onSearchChanged(const QString& text)
 {
     _searchText = text;
     const quint64 generation = ++_searchGeneration;
+    // Asked before the page is refreshed, so the database thread works meanwhile.
+    QFuture<QList<MedicineModel>> answer = DatabaseHelper::instance().searchMedicines(text);
     _rebuild();
-    vantel::onReady(DatabaseHelper::instance().searchMedicines(text), this,
+    vantel::onReady(std::move(answer), this,
                     [this, generation](const QList<MedicineModel>& results) {
                         // An answer for an older text never replaces what the field now asks for.
                         if (generation != _searchGeneration)

@@ -392,6 +392,27 @@ const QStringList& extraIndexStatements()
     return statements;
 }
 
+QString dropDruglistSpeedIndexes(sqlite3* db)
+{
+    static const char* const names[] = {"idx_name_nocase", "idx_arabic_nocase", "idx_barcode2", "idx_sold_times"};
+    for (const char* name : names) {
+        const QString error = execSql(db, QStringLiteral("DROP INDEX IF EXISTS %1;").arg(QLatin1String(name)));
+        if (!error.isEmpty())
+            return error;
+    }
+    return {};
+}
+
+QString createSpeedIndexes(sqlite3* db)
+{
+    for (const QString& sql : extraIndexStatements()) {
+        const QString error = execSql(db, sql);
+        if (!error.isEmpty())
+            return error;
+    }
+    return {};
+}
+
 QString originalSearchSql()
 {
     static const QString sql = QStringLiteral("SELECT *, 0 AS ") + kTableColumn + QStringLiteral(" FROM druglist ")

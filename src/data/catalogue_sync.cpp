@@ -1,5 +1,6 @@
 #include "data/catalogue_sync.h"
 
+#include "data/catalogue_listing.h"
 #include "data/statement.h"
 #include "services/price_service.h"
 #include "util/json_nesting.h"
@@ -141,7 +142,11 @@ DbResult<SyncResult> writeRows(sqlite3* db, const ParsedCatalogue* parsed)
     if (error.isEmpty())
         error = DatabaseHelper::createTables(db);
     if (error.isEmpty())
+        error = catalogue::dropDruglistSpeedIndexes(db);
+    if (error.isEmpty())
         error = insertRows(db, parsed->rows);
+    if (error.isEmpty())
+        error = catalogue::createSpeedIndexes(db);
     if (error.isEmpty())
         error = execSql(db, QStringLiteral("COMMIT"));
     if (!error.isEmpty()) {

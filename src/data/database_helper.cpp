@@ -182,12 +182,7 @@ QString DatabaseHelper::createTables(sqlite3* db)
     }
     // The indexes behind the fast catalogue listings, after the schema itself: a file made by an
     // earlier version gains them at its next opening.
-    for (const QString& sql : catalogue::extraIndexStatements()) {
-        const QString error = execSql(db, sql);
-        if (!error.isEmpty())
-            return error;
-    }
-    return {};
+    return catalogue::createSpeedIndexes(db);
 }
 
 DbResult<sqlite3*> DatabaseHelper::database()

@@ -1,4 +1,5 @@
 // Import of the shipped catalogue into an empty druglist.
+#include "data/catalogue_listing.h"
 #include "data/csv_reader.h"
 #include "data/database_helper.h"
 #include "data/database_helper_private.h"
@@ -170,9 +171,13 @@ QFuture<QString> DatabaseHelper::importCsvData()
             return QStringLiteral("ملف الـ CSV فارغ تماماً!");
         }
 
+        if (const QString e = catalogue::dropDruglistSpeedIndexes(db); !e.isEmpty())
+            return fail(e);
         const DbResult<qint64> inserted = insertRows(db, doc);
         if (!inserted.ok())
             return fail(inserted.error);
+        if (const QString e = catalogue::createSpeedIndexes(db); !e.isEmpty())
+            return fail(e);
         if (const QString e = run(db, "COMMIT"); !e.isEmpty())
             return fail(e);
 
