@@ -64,8 +64,13 @@ public:
                     _written[socket] += n;
                 });
                 connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
-                    if (_written.value(socket) < _reply.size())
+                    if (_answered.contains(socket) && _written.value(socket) < _reply.size())
                         _hungUpEarly = true;
+                    // The next socket may be allocated at the same address: a stale entry would
+                    // make it look answered already, and the client would wait for ever.
+                    _buffers.remove(socket);
+                    _written.remove(socket);
+                    _answered.remove(socket);
                     socket->deleteLater();
                 });
             }
