@@ -8,6 +8,7 @@
 // Each pair is printed as a ratio at the end.
 #include "bench_support.h"
 
+#include "data/catalogue_listing.h"
 #include "data/csv_reader.h"
 #include "data/database_helper.h"
 
@@ -72,7 +73,9 @@ void importService(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kImportRows);
 }
 
-void importRaw(benchmark::State& state)
+// With `indexesAfter`, druglist's four speed indexes are dropped before the rows go in and built
+// once after them, as importCsvData does; without, every index is kept up to date row by row.
+void importRaw(benchmark::State& state, bool indexesAfter)
 {
     static const std::vector<bench::Row> rows = bench::loadRows(bench::cataloguePath(kImportRows));
     const QString path = profileDir(QStringLiteral("raw.db"));
@@ -83,6 +86,9 @@ void importRaw(benchmark::State& state)
         sqlite3* db = freshSchemaFile(path);
         state.ResumeTiming();
         bench::execOrDie(db, "BEGIN");
+        if (indexesAfter)
+            for (const char* index : {"idx_name_nocase", "idx_arabic_nocase", "idx_barcode2", "idx_sold_times"})
+                bench::execOrDie(db, (QByteArray("DROP INDEX ") + index).constData());
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
         for (const bench::Row& row : rows) {
@@ -100,6 +106,9 @@ void importRaw(benchmark::State& state)
             sqlite3_reset(st);
         }
         sqlite3_finalize(st);
+        if (indexesAfter)
+            for (const QString& sql : catalogue::extraIndexStatements())
+                bench::execOrDie(db, sql.toUtf8().constData());
         bench::execOrDie(db, "COMMIT");
         state.PauseTiming();
         sqlite3_close(db);
@@ -297,6 +306,8 @@ void printRatios(const bench::PairingReporter& reporter, const std::vector<std::
         row("importCsvData (count, read, parse, insert, commit, reopen)", "import/service", "import/raw_insert",
             "raw");
         row("raw prepared insert of the rows, already in memory", "import/raw_insert", "import/raw_insert", "raw");
+        row("raw prepared insert, speed indexes built after the rows", "import/raw_insert_indexes_after",
+            "import/raw_insert", "raw");
         row("read + parse + convert only, no database", "import/parse_only", "import/raw_insert", "raw");
         const double shell = real("import/sqlite3_shell");
         if (shell > 0) {
@@ -348,7 +359,8 @@ int main(int argc, char** argv)
     const bool haveImport = QFile::exists(bench::cataloguePath(kImportRows));
     if (haveImport) {
         benchmark::RegisterBenchmark("import/service", importService)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->MeasureProcessCPUTime()->UseRealTime();
-        benchmark::RegisterBenchmark("import/raw_insert", importRaw)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->MeasureProcessCPUTime()->UseRealTime();
+        benchmark::RegisterBenchmark("import/raw_insert", importRaw, false)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->MeasureProcessCPUTime()->UseRealTime();
+        benchmark::RegisterBenchmark("import/raw_insert_indexes_after", importRaw, true)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->MeasureProcessCPUTime()->UseRealTime();
         benchmark::RegisterBenchmark("import/parse_only", importParse)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->MeasureProcessCPUTime()->UseRealTime();
         benchmark::RegisterBenchmark("import/sqlite3_shell", importShell)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->MeasureProcessCPUTime()->UseRealTime();
     }
