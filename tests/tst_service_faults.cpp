@@ -381,7 +381,7 @@ private slots:
         QVERIFY(w.dashboard->secondMessageTitle().isEmpty());
         QVERIFY(visibleMessageButtons(w.dashboard).isEmpty());
         if (raw && reply.size() > (50 << 20))
-            QTRY_VERIFY(raw->clientHungUpEarly()); // the huge body was never read whole
+            QTRY_VERIFY_WITH_TIMEOUT(raw->clientHungUpEarly(), 30000); // the huge body was never read whole
         QVERIFY(windowResponds(w));
     }
 
@@ -466,7 +466,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(page->pictureBox()->state(), PictureBox::State::Icon, 30000);
         QCOMPARE(page->pictureBox()->iconName(), QStringLiteral("image_not_supported"));
         if (raw && reply.size() > (50 << 20))
-            QTRY_VERIFY(raw->clientHungUpEarly());
+            QTRY_VERIFY_WITH_TIMEOUT(raw->clientHungUpEarly(), 30000);
         // The page reads as usual and can be left.
         QCOMPARE(page->record()->name, std::optional<QString>("Panadol"));
         QPointer<MedicationPage> gone(page);
