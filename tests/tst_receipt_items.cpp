@@ -2,6 +2,7 @@
 // Invoice lines, the items JSON written into `receipts`, the invoice row and the report's decoder.
 #include "data/receipt_items.h"
 #include "services/auth_storage.h"
+#include "util/json_text.h"
 #include "util/number_text.h"
 
 #include <QTest>
@@ -95,12 +96,12 @@ private slots:
         for (ushort c = 0; c < 0x20; ++c)
             text += QChar(c);
         text += QStringLiteral("\"\\ فاتورة 😀");
-        const QByteArray literal = receipts::jsonString(text);
+        const QByteArray literal = jsontext::quoted(text);
         const auto parsed = nlohmann::json::parse(literal.constBegin(), literal.constEnd(), nullptr, false);
         QVERIFY(parsed.is_string());
         QCOMPARE(QString::fromStdString(parsed.get<std::string>()), text);
         QVERIFY(literal.contains(QStringLiteral("فاتورة 😀").toUtf8()));
-        QCOMPARE(receipts::jsonString(QStringLiteral("\b\f\r")), QByteArray("\"\\b\\f\\r\""));
+        QCOMPARE(jsontext::quoted(QStringLiteral("\b\f\r")), QByteArray("\"\\b\\f\\r\""));
     }
 
     void realsJsonCannotHoldFailTheText_data()

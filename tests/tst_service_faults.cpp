@@ -866,8 +866,6 @@ private slots:
             const QByteArray received = raw->received();
             const qsizetype at = received.indexOf("POST /mp/collect?");
             QVERIFY(at >= 0);
-            if (at > 0)
-                qWarning() << "OTHER" << received.left(at);
             const QByteArray requestLine = received.mid(at, received.indexOf("\r\n", at) - at);
             const QUrl sentUrl(QString::fromLatin1(requestLine.split(' ').value(1)));
             QCOMPARE(QUrlQuery(sentUrl).queryItemValue("api_secret", QUrl::FullyDecoded), secret);

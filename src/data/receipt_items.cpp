@@ -2,6 +2,7 @@
 
 #include "services/auth_storage.h"
 #include "util/date_text.h"
+#include "util/json_text.h"
 #include "util/json_nesting.h"
 #include "util/number_text.h"
 
@@ -61,37 +62,6 @@ InvoiceItem itemFor(const MedicineModel& medicine)
     return item;
 }
 
-QByteArray jsonString(const QString& text)
-{
-    static const char* const hex = "0123456789abcdef";
-    const QByteArray utf8 = text.toUtf8();
-    QByteArray out;
-    out.reserve(utf8.size() + 2);
-    out += '"';
-    for (const char ch : utf8) {
-        const auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20) {
-                out += "\\u00";
-                out += hex[c >> 4];
-                out += hex[c & 0xF];
-            } else {
-                out += ch;
-            }
-        }
-    }
-    out += '"';
-    return out;
-}
-
 std::optional<QByteArray> itemsJson(const QList<InvoiceItem>& items, QString* error)
 {
     QByteArray out;
@@ -102,7 +72,7 @@ std::optional<QByteArray> itemsJson(const QList<InvoiceItem>& items, QString* er
             out += ',';
         first = false;
         out += "{\"id\":" + QByteArray::number(item.id);
-        out += ",\"name\":" + jsonString(item.name);
+        out += ",\"name\":" + jsontext::quoted(item.name);
         out += ",\"quantity\":" + QByteArray::number(item.quantity);
         out += ",\"price\":";
         if (!appendReal(out, item.price, item, error))

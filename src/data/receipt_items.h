@@ -40,10 +40,6 @@ InvoiceItem itemFor(const MedicineModel& medicine);
 // (NaN, infinities) make the whole text fail: nullopt and a readable reason in `error`.
 std::optional<QByteArray> itemsJson(const QList<InvoiceItem>& items, QString* error = nullptr);
 
-// A JSON string literal (with its quotes): only the quotation mark, the backslash and control
-// characters are escaped; every other character, Arabic included, is written as it is (UTF-8).
-QByteArray jsonString(const QString& text);
-
 // The invoice row for `insertReceipt`: items, cost (unrounded), customer_id 1, the cash customer,
 // the operator's display name, uid "REC-" + milliseconds and readable_date, both from `moment`.
 // `date` is not written. Fails like itemsJson, and for a total that is not a finite number.

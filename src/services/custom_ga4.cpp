@@ -3,6 +3,7 @@
 #include "services/app_settings.h"
 #include "services/price_service.h"
 #include "util/debug_log.h"
+#include "util/json_text.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
@@ -12,40 +13,6 @@
 #include <QUrl>
 
 #include <algorithm>
-
-namespace {
-
-// JSON string literal: quotes, backslash and control characters escaped; everything else
-// (Arabic included) stays as it is, encoded in UTF-8.
-void appendJsonString(QByteArray& out, const QString& text)
-{
-    static const char hex[] = "0123456789abcdef";
-    out += '"';
-    const QByteArray utf8 = text.toUtf8();
-    for (char ch : utf8) {
-        const auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20) {
-                out += "\\u00";
-                out += hex[c >> 4];
-                out += hex[c & 0xF];
-            } else {
-                out += ch;
-            }
-        }
-    }
-    out += '"';
-}
-
-} // namespace
 
 CustomGA4::CustomGA4(QObject* parent)
     : QObject(parent)
@@ -86,18 +53,18 @@ QByteArray CustomGA4::buildBody(const QString& name, const EventParams& params)
     // Built by hand: the member order is part of the format, and QJsonObject would sort it.
     QByteArray body;
     body += "{\"client_id\":";
-    appendJsonString(body, QString::fromLatin1(clientId));
+    body += jsontext::quoted(QString::fromLatin1(clientId));
     body += ",\"events\":[{\"name\":";
-    appendJsonString(body, name);
+    body += jsontext::quoted(name);
     body += ",\"params\":{";
     bool first = true;
     for (const auto& [key, value] : unique) {
         if (!first)
             body += ',';
         first = false;
-        appendJsonString(body, key);
+        body += jsontext::quoted(key);
         body += ':';
-        appendJsonString(body, value);
+        body += jsontext::quoted(value);
     }
     body += "}}]}";
     return body;
