@@ -258,7 +258,7 @@ int main(int argc, char** argv)
 
     const double importMs = median(f.importMs);
     const double syncMs = median(f.syncMs);
-    std::printf("\nrows %d, runs %d (medians)\n", rows, runs);
+    std::printf("\nrows %d, runs %d (medians)\n\n", rows, runs);
     std::printf("| work | wall | process CPU | longest UI stall | longest UI busy |\n|---|---:|---:|---:|---:|\n");
     const auto row = [](const char* work, const std::vector<double>& wall, const std::vector<double>* cpu,
                         const std::vector<double>& stall, const std::vector<double>& busy) {
@@ -277,9 +277,9 @@ int main(int argc, char** argv)
     row("steps: decode + parse + convert (pool thread)", f.parseMs, nullptr, f.parseStallMs, f.parseBusyMs);
     row("steps: drop + create + insert + commit (database thread)", f.writeMs, nullptr, f.writeStallMs,
         f.writeBusyMs);
-    std::printf("idle event loop, longest stall over one second (machine noise): %.1f ms\n", idleStallMs);
+    std::printf("\nidle event loop, longest stall over one second (machine noise): %.1f ms\n", idleStallMs);
     const auto worst = std::max_element(f.syncStallMs.begin(), f.syncStallMs.end());
-    std::printf("worst stall over all update runs: %.1f ms, of which the UI thread was busy %.1f ms;"
+    std::printf("\nworst stall over all update runs: %.1f ms, of which the UI thread was busy %.1f ms;"
                 " longest UI busy stretch over all update runs: %.1f ms\n",
                 *worst, f.syncStallCpuMs[size_t(worst - f.syncStallMs.begin())],
                 *std::max_element(f.syncBusyMs.begin(), f.syncBusyMs.end()));
