@@ -33,13 +33,6 @@ constexpr int kCatalogueColumns = 24;
 
 using Key = TableKey;
 
-bool bindAll(Statement& st, const QVariantList& args)
-{
-    for (int i = 0; i < args.size(); ++i)
-        st.bind(i + 1, args.at(i));
-    return st.ok();
-}
-
 // A savepoint keeps the key query and the reads of the rows on one snapshot, even when another
 // program writes to the file in between; it nests inside a transaction that is already open.
 class ReadSnapshot {
@@ -116,7 +109,7 @@ DbResult<QList<QVariantMap>> originalListing(sqlite3* db, const SearchTerms& ter
 DbResult<QList<Key>> collectKeys(sqlite3* db, const QString& sql, const QVariantList& args, bool reversed)
 {
     Statement st(db, sql);
-    if (!bindAll(st, args))
+    if (!st.bindAll(args))
         return DbResult<QList<Key>>::fail(st.error());
     QList<Key> keys;
     while (st.step())

@@ -10,13 +10,6 @@ namespace catalogue {
 
 namespace {
 
-bool bindAll(Statement& st, const QVariantList& args)
-{
-    for (int i = 0; i < args.size(); ++i)
-        st.bind(i + 1, args.at(i));
-    return st.ok();
-}
-
 // "id = ?, original_id = ?, …" or "id, original_id, …" over the 24 catalogue columns.
 QString columnList(const QString& suffix)
 {
@@ -53,7 +46,7 @@ QString tableFor(qint64 originalId)
 DbResult<QList<QVariantMap>> queryMaps(sqlite3* db, const QString& sql, const QVariantList& args)
 {
     Statement st(db, sql);
-    if (!bindAll(st, args))
+    if (!st.bindAll(args))
         return DbResult<QList<QVariantMap>>::fail(st.error());
     QList<QVariantMap> rows;
     while (st.step())
@@ -66,7 +59,7 @@ DbResult<QList<QVariantMap>> queryMaps(sqlite3* db, const QString& sql, const QV
 DbResult<QList<MedicineModel>> queryModels(sqlite3* db, const QString& sql, const QVariantList& args)
 {
     Statement st(db, sql);
-    if (!bindAll(st, args))
+    if (!st.bindAll(args))
         return DbResult<QList<MedicineModel>>::fail(st.error());
     QList<MedicineModel> records;
     while (st.step()) {
@@ -84,7 +77,7 @@ DbResult<QList<MedicineModel>> queryModels(sqlite3* db, const QString& sql, cons
 DbResult<qint64> queryInt(sqlite3* db, const QString& sql, const QVariantList& args)
 {
     Statement st(db, sql);
-    if (!bindAll(st, args))
+    if (!st.bindAll(args))
         return DbResult<qint64>::fail(st.error());
     qint64 value = 0;
     if (st.step())
@@ -97,7 +90,7 @@ DbResult<qint64> queryInt(sqlite3* db, const QString& sql, const QVariantList& a
 DbResult<qint64> execChanges(sqlite3* db, const QString& sql, const QVariantList& args)
 {
     Statement st(db, sql);
-    if (!bindAll(st, args) || !st.exec())
+    if (!st.bindAll(args) || !st.exec())
         return DbResult<qint64>::fail(st.error());
     return DbResult<qint64>::of(sqlite3_changes64(db));
 }

@@ -12,13 +12,6 @@ namespace catalogue {
 
 namespace {
 
-bool bindAll(Statement& st, const QVariantList& args)
-{
-    for (int i = 0; i < args.size(); ++i)
-        st.bind(i + 1, args.at(i));
-    return st.ok();
-}
-
 // The column names of a statement, read once, and the order in which a QVariantMap keeps them:
 // a row's map is then built by appending at its end instead of searching for each key.
 struct Columns {
@@ -155,7 +148,7 @@ struct KeyedStatements {
 DbResult<QList<QVariantMap>> collectRows(sqlite3* db, const QString& sql, const QVariantList& args, int columns)
 {
     Statement st(db, sql);
-    if (!bindAll(st, args))
+    if (!st.bindAll(args))
         return DbResult<QList<QVariantMap>>::fail(st.error());
     Columns names;
     QList<QVariantMap> rows;

@@ -53,6 +53,13 @@ void Statement::setError(const char* what)
     _error = QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromUtf8(msg));
 }
 
+bool Statement::bindAll(const QVariantList& args)
+{
+    for (int i = 0; i < args.size(); ++i)
+        bind(i + 1, args.at(i));
+    return ok();
+}
+
 Statement& Statement::bind(int index, const QVariant& value)
 {
     if (!_stmt || !ok())

@@ -18,6 +18,8 @@ public:
     // 1-based like SQLite. QVariant kinds: null → NULL, integer kinds → INTEGER, double → REAL,
     // everything else → TEXT (UTF-8).
     Statement& bind(int index, const QVariant& value);
+    // Binds `args` to parameters 1, 2, …; returns ok().
+    bool bindAll(const QVariantList& args);
 
     // true while a row is available; false at the end or on error (check ok()).
     bool step();
