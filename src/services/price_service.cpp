@@ -97,6 +97,10 @@ void send(const QUrl& url, const QByteArray* formData, int timeoutMs, qint64 max
     });
     auto tooLarge = std::make_shared<bool>(false);
     if (maxBytes > 0) {
+        // The body is received on Qt's own network thread: without a bounded buffer it could
+        // take in the whole oversized answer before the abort below gets there. A little room
+        // above the limit lets an answer without a length announce that it is too long.
+        reply->setReadBufferSize(maxBytes + (qint64(64) << 10));
         QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
                          [reply, maxBytes, tooLarge](qint64 received, qint64 total) {
                              if (*tooLarge || (received <= maxBytes && total <= maxBytes))
