@@ -35,7 +35,7 @@ Catalogue prepareCatalogue(int rows, const QString& dataDir, const QString& work
 QString makeProfile(const QString& workDir, const QString& name, const QString& database);
 void useProfile(const QString& profile);
 
-// ---- the plain statements: the design's text, without the fixed order of equal values ----
+// ---- the plain statements: the original text, without the fixed order of equal values ----
 QString plainSearchSql();
 QString plainPageSql();
 QString plainPageAllSql();

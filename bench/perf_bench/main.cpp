@@ -2,7 +2,7 @@
 // DatabaseHelper and through the real quick search page), the management table's refresh, the
 // calculator's unlimited search, cold start of the application, the longest stall of the UI thread
 // during long operations, and peak memory. Every figure is a median and a p99 over repeated runs,
-// next to the plain statement of the design run raw through the SQLite C API in the same run.
+// next to the original plain statement run raw through the SQLite C API in the same run.
 //
 // Needs catalogue_<rows>.csv in VANTEL_BENCH_DATA (bench/run makes them) and, for the cold start,
 // the application binary (VANTEL_APP_BINARY, else ../../src/app/vantel from here). Writes Markdown
@@ -76,7 +76,7 @@ QString Report::markdown() const
                           "answer for the text before it already shown. *Service*: from calling "
                           "`searchMedicines` to its future holding the records. *Page*: from the key event on "
                           "the quick search field of the real dashboard to the result model holding the new "
-                          "rows. *Plain statement*: the design's search statement with the same arguments, "
+                          "rows. *Plain statement*: the original search statement with the same arguments, "
                           "prepared, stepped and read column by column through the SQLite C API on a file "
                           "without the added indexes, as it ran before.\n");
     out += keystrokes;

@@ -10,7 +10,7 @@ namespace {
 
 QStringList families()
 {
-    // "Segoe UI" is the design's font; on Linux it does not exist, so Noto carries the Arabic.
+    // "Segoe UI" is the intended font; on Linux it does not exist, so Noto carries the Arabic.
     return {QStringLiteral("Segoe UI"), QStringLiteral("Noto Sans Arabic"), QStringLiteral("Noto Sans"),
             QStringLiteral("DejaVu Sans")};
 }
