@@ -4,8 +4,8 @@
 #include "pages/medication_page.h"
 #include "pages/use_medicine_list.h"
 #include "test_profile.h"
-#include "ui/busy_indicator.h"
 #include "ui/page_stack.h"
+#include "ui/spinner.h"
 #include "ui/theme.h"
 #include "widget_finder.h"
 
@@ -109,12 +109,12 @@ private slots:
         QCOMPARE(seed(QStringLiteral("custom_druglist"), seeded ? own : none), QString());
         ItemUsePage* page = open(QStringLiteral("whitening"));
         QVERIFY(page->isLoading());
-        QVERIFY(testing::visibleChild<BusyIndicator>(page, QStringLiteral("loadingIndicator")));
+        QVERIFY(testing::visibleChild<Spinner>(page, QStringLiteral("loadingIndicator")));
         QVERIFY(!testing::showsText(page, QStringLiteral("لا توجد أدوية مسجلة لهذا التصنيف حالياً.")));
 
         QTRY_VERIFY(!page->isLoading());
         QVERIFY(testing::showsText(page, QStringLiteral("لا توجد أدوية مسجلة لهذا التصنيف حالياً.")));
-        QVERIFY(!testing::visibleChild<BusyIndicator>(page, QStringLiteral("loadingIndicator")));
+        QVERIFY(!testing::visibleChild<Spinner>(page, QStringLiteral("loadingIndicator")));
         QVERIFY(!page->listView()->isVisibleTo(_window));
         QVERIFY(page->medicines().isEmpty());
     }

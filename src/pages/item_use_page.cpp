@@ -3,7 +3,7 @@
 #include "data/database_helper.h"
 #include "pages/medication_page.h"
 #include "pages/use_medicine_list.h"
-#include "ui/busy_indicator.h"
+#include "ui/spinner.h"
 #include "ui/theme.h"
 #include "util/async.h"
 
@@ -39,7 +39,8 @@ ItemUsePage::ItemUsePage(const QString& englishUses, const QString& arabicUses, 
     _loadingView = new QWidget(_states);
     _loadingView->setObjectName(QStringLiteral("loadingView"));
     auto* loadingLayout = new QVBoxLayout(_loadingView);
-    auto* spinner = new BusyIndicator(theme::green, 40, _loadingView);
+    auto* spinner = new Spinner(_loadingView, 40);
+    spinner->setColor(theme::green);
     spinner->setObjectName(QStringLiteral("loadingIndicator"));
     spinner->setAccessibleName(QStringLiteral("جاري التحميل"));
     loadingLayout->addWidget(spinner, 0, Qt::AlignCenter);

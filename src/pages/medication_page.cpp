@@ -2,10 +2,10 @@
 
 #include "data/statement.h"
 #include "services/price_service.h"
-#include "ui/busy_indicator.h"
 #include "ui/icons.h"
 #include "ui/page_stack.h"
 #include "ui/picture_box.h"
+#include "ui/spinner.h"
 #include "ui/theme.h"
 #include "util/async.h"
 #include "util/debug_log.h"
@@ -174,7 +174,8 @@ void MedicationPage::_clearBody()
 void MedicationPage::_showLoading()
 {
     _clearBody();
-    auto* busy = new BusyIndicator(theme::green, 48, this);
+    auto* busy = new Spinner(this, 48);
+    busy->setColor(theme::green);
     busy->setObjectName(QStringLiteral("loadingIndicator"));
     _body->addWidget(busy, 1, Qt::AlignCenter);
 }

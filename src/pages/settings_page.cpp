@@ -1,10 +1,10 @@
 #include "pages/settings_page.h"
 
 #include "data/database_helper.h"
-#include "ui/notification_bar.h"
-#include "ui/busy_indicator.h"
 #include "ui/confirm_dialog.h"
 #include "ui/icons.h"
+#include "ui/notification_bar.h"
+#include "ui/spinner.h"
 #include "ui/theme.h"
 #include "util/async.h"
 
@@ -94,7 +94,8 @@ SettingsPage::SettingsPage(QWidget* parent)
     // Busy: nothing but a progress indicator, so no second action can start.
     auto* busyPane = new QWidget;
     auto* busyLayout = new QVBoxLayout(busyPane);
-    auto* progress = new BusyIndicator(theme::green, 48, busyPane);
+    auto* progress = new Spinner(busyPane, 48);
+    progress->setColor(theme::green);
     progress->setObjectName(QStringLiteral("settingsProgress"));
     busyLayout->addStretch(1);
     busyLayout->addWidget(progress, 0, Qt::AlignCenter);

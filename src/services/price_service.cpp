@@ -99,15 +99,19 @@ void send(const QUrl& url, const QByteArray* formData, int timeoutMs, qint64 max
     if (maxBytes > 0) {
         // The body is received on Qt's own network thread: without a bounded buffer it could
         // take in the whole oversized answer before the abort below gets there. A little room
-        // above the limit lets an answer without a length announce that it is too long.
+        // above the limit lets an answer without a length show that it is too long. The check
+        // runs on the headers and on every arrival of data (downloadProgress is rate-limited and
+        // may never come again once the full buffer stops the download).
         reply->setReadBufferSize(maxBytes + (qint64(64) << 10));
-        QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                         [reply, maxBytes, tooLarge](qint64 received, qint64 total) {
-                             if (*tooLarge || (received <= maxBytes && total <= maxBytes))
-                                 return;
-                             *tooLarge = true;
-                             reply->abort();
-                         });
+        const auto check = [reply, maxBytes, tooLarge] {
+            const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+            if (*tooLarge || (announced <= maxBytes && reply->bytesAvailable() <= maxBytes))
+                return;
+            *tooLarge = true;
+            reply->abort();
+        };
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, check);
+        QObject::connect(reply, &QNetworkReply::readyRead, reply, check);
     }
     QObject::connect(reply, &QNetworkReply::finished, context, [reply, timeoutMs, maxBytes, tooLarge,
                                                                 done = std::move(done)] {

@@ -1,7 +1,7 @@
 #include "ui/picture_box.h"
 
-#include "ui/busy_indicator.h"
 #include "ui/icons.h"
+#include "ui/spinner.h"
 #include "ui/theme.h"
 
 #include <QPainter>
@@ -12,7 +12,8 @@ PictureBox::PictureBox(int side, QWidget* parent)
     : QWidget(parent)
 {
     setFixedSize(side, side);
-    _busy = new BusyIndicator(theme::green, 48, this);
+    _busy = new Spinner(this, 48);
+    _busy->setColor(theme::green);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(_busy, 0, Qt::AlignCenter);
     _busy->hide();

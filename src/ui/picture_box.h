@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QWidget>
 
-class BusyIndicator;
+class Spinner;
 
 class PictureBox : public QWidget {
     Q_OBJECT
@@ -31,5 +31,5 @@ private:
     QString _iconName;
     QColor _iconColor;
     int _iconSize = 0;
-    BusyIndicator* _busy = nullptr;
+    Spinner* _busy = nullptr;
 };
