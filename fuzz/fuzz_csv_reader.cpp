@@ -18,7 +18,8 @@
 
 namespace {
 
-struct RefField {
+struct RefField
+{
     std::string text;
     bool quoted = false;
 };
@@ -168,8 +169,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
             }
             // An unquoted field that the shared parsers read as a number must be that number.
-            if (!field->quoted && value.kind == CsvValue::Kind::Text
-                && (numtext::parseInteger(QString::fromUtf8(bytes)) || numtext::parseReal(QString::fromUtf8(bytes))))
+            if (!field->quoted && value.kind == CsvValue::Kind::Text &&
+                (numtext::parseInteger(QString::fromUtf8(bytes)) || numtext::parseReal(QString::fromUtf8(bytes))))
                 fail("a number was left as text", expected.text);
         }
     }

@@ -38,7 +38,8 @@ void checkReal(double value, int places)
     const auto fixedBack = numtext::parseReal(fixedText);
     if (!fixedBack)
         fail("fixed form does not parse", fixedText);
-    const int shown = fixedText.contains(QLatin1Char('.')) ? int(fixedText.size() - fixedText.indexOf(QLatin1Char('.')) - 1) : 0;
+    const int shown =
+        fixedText.contains(QLatin1Char('.')) ? int(fixedText.size() - fixedText.indexOf(QLatin1Char('.')) - 1) : 0;
     const int expectedPlaces = std::min(std::max(places, 0), 100);
     if (shown != expectedPlaces)
         fail("fixed form has the wrong number of places", fixedText);

@@ -24,10 +24,7 @@ namespace {
     std::abort();
 }
 
-bool sameReal(double a, double b)
-{
-    return a == b && std::signbit(a) == std::signbit(b);
-}
+bool sameReal(double a, double b) { return a == b && std::signbit(a) == std::signbit(b); }
 
 void decode(const QByteArray& stored)
 {
@@ -92,8 +89,8 @@ void writeAndReadBack(FuzzedDataProvider& in)
             fail("integers do not read back", *json);
         if (QString::fromStdString(element["name"].get<std::string>()) != QString::fromUtf8(item.name.toUtf8()))
             fail("name does not read back", *json);
-        if (!sameReal(element["price"].get<double>(), item.price)
-            || !sameReal(element["unitprice"].get<double>(), item.unitprice))
+        if (!sameReal(element["price"].get<double>(), item.price) ||
+            !sameReal(element["unitprice"].get<double>(), item.unitprice))
             fail("reals do not read back", *json);
         if (!element["price"].is_number_float() || !element["unitprice"].is_number_float())
             fail("a real was written as an integer", *json);

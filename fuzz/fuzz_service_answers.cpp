@@ -10,10 +10,10 @@
 
 #include <QByteArray>
 #include <QString>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <vector>
 
@@ -27,10 +27,7 @@ using json = nlohmann::json;
     std::abort();
 }
 
-QString fromStd(const std::string& s)
-{
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
+QString fromStd(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
 // Levels of arrays and objects, counted without recursion.
 int depthOf(const json& root)
@@ -74,8 +71,8 @@ void message(const QByteArray& body)
             fail("a refusal without a reason", body);
         return;
     }
-    if (decoded->title != expected[0] || decoded->url != expected[1] || decoded->title2 != expected[2]
-        || decoded->url2 != expected[3])
+    if (decoded->title != expected[0] || decoded->url != expected[1] || decoded->title2 != expected[2] ||
+        decoded->url2 != expected[3])
         fail("message texts differ", body);
 }
 
@@ -98,9 +95,11 @@ void increases(const QString& text, const QByteArray& body)
     for (size_t i = 0; i < rows->size(); ++i) {
         const json& element = doc[i];
         const serviceanswers::PriceIncrease& row = (*rows)[i];
-        const std::pair<const char*, const OptText*> fields[] = {
-            {"name", &row.name}, {"arabic", &row.arabic}, {"price", &row.price}, {"oldprice", &row.oldprice},
-            {"Date_updated", &row.dateUpdated}};
+        const std::pair<const char*, const OptText*> fields[] = {{"name", &row.name},
+                                                                 {"arabic", &row.arabic},
+                                                                 {"price", &row.price},
+                                                                 {"oldprice", &row.oldprice},
+                                                                 {"Date_updated", &row.dateUpdated}};
         for (const auto& [key, value] : fields) {
             const bool present = element.is_object() && element.contains(key) && !element[key].is_null();
             if (present != value->has_value())
@@ -128,8 +127,8 @@ void account(const QString& text, const QByteArray& body)
         return;
     }
     const json& first = doc.front();
-    const bool good = first.is_object()
-                      && (!first.contains("name") || first["name"].is_null() || first["name"].is_string());
+    const bool good =
+        first.is_object() && (!first.contains("name") || first["name"].is_null() || first["name"].is_string());
     if (bool(name) != good)
         fail(good ? "a good account answer was refused" : "a bad account answer was taken", body);
     if (!name) {
@@ -137,9 +136,8 @@ void account(const QString& text, const QByteArray& body)
             fail("a refusal without a reason", body);
         return;
     }
-    const QString expected = first.contains("name") && first["name"].is_string()
-                                 ? fromStd(first["name"].get<std::string>())
-                                 : QString();
+    const QString expected =
+        first.contains("name") && first["name"].is_string() ? fromStd(first["name"].get<std::string>()) : QString();
     if (!name->changes || name->name != expected)
         fail("account name differs", body);
 }

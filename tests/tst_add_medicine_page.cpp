@@ -1,12 +1,12 @@
 // ctest-label: gui
 // The add form inside a real window: checks on saving, the exact record written into
 // custom_druglist, the saving indicator, failures that keep the input, and late answers.
+#include "medicine_form_typing.h"
 #include "pages/add_medicine_page.h"
 #include "test_profile.h"
 #include "ui/notification_bar.h"
 #include "ui/page_stack.h"
 #include "ui/theme.h"
-#include "medicine_form_typing.h"
 #include "widget_finder.h"
 
 #include <QApplication>
@@ -22,7 +22,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-class TestAddMedicinePage : public QObject {
+class TestAddMedicinePage : public QObject
+{
     Q_OBJECT
 
 private:
@@ -50,7 +51,10 @@ private:
     }
 
     QLineEdit* input(const QString& name) const { return _page->findChild<QLineEdit*>(name + QStringLiteral("Input")); }
-    QPlainTextEdit* description() const { return _page->findChild<QPlainTextEdit*>(QStringLiteral("descriptionInput")); }
+    QPlainTextEdit* description() const
+    {
+        return _page->findChild<QPlainTextEdit*>(QStringLiteral("descriptionInput"));
+    }
     QPushButton* saveButton() const { return _page->findChild<QPushButton*>(QStringLiteral("saveButton")); }
     QString errorUnder(const QString& name) const
     {
@@ -93,10 +97,14 @@ private slots:
     void opensWithLabelsAndUnitsOne()
     {
         QVERIFY(openPage());
-        const QStringList labels{QStringLiteral("اسم الدواء التجاري (English) *"), QStringLiteral("الاسم باللغة العربية *"),
-                                 QStringLiteral("السعر الحالي (L.E) *"), QStringLiteral("عدد الوحدات داخل العلبة"),
-                                 QStringLiteral("المادة الفعالة (Active Ingredient)"), QStringLiteral("الشركة المصنعة"),
-                                 QStringLiteral("الباركود الدولي (Barcode)"), QStringLiteral("ملاحظات أو استعمالات الدواء"),
+        const QStringList labels{QStringLiteral("اسم الدواء التجاري (English) *"),
+                                 QStringLiteral("الاسم باللغة العربية *"),
+                                 QStringLiteral("السعر الحالي (L.E) *"),
+                                 QStringLiteral("عدد الوحدات داخل العلبة"),
+                                 QStringLiteral("المادة الفعالة (Active Ingredient)"),
+                                 QStringLiteral("الشركة المصنعة"),
+                                 QStringLiteral("الباركود الدولي (Barcode)"),
+                                 QStringLiteral("ملاحظات أو استعمالات الدواء"),
                                  QStringLiteral("حفظ الصنف الجديد")};
         for (const QString& text : labels)
             QVERIFY2(testing::showsText(_page, text), qPrintable(text));
@@ -107,7 +115,8 @@ private slots:
         // Price and units share one row, half the width each.
         QCOMPARE(input(QStringLiteral("price"))->parentWidget()->parentWidget()->width(),
                  input(QStringLiteral("units"))->parentWidget()->parentWidget()->width());
-        QCOMPARE(input(QStringLiteral("price"))->mapTo(_page, QPoint()).y(), input(QStringLiteral("units"))->mapTo(_page, QPoint()).y());
+        QCOMPARE(input(QStringLiteral("price"))->mapTo(_page, QPoint()).y(),
+                 input(QStringLiteral("units"))->mapTo(_page, QPoint()).y());
         QVERIFY(!testing::visibleChild<QProgressBar>(_page, QStringLiteral("savingIndicator")));
         // No message before the first save.
         QCOMPARE(errorUnder(QStringLiteral("name")), QString());
@@ -219,9 +228,10 @@ private slots:
 
     void databaseErrorKeepsTheFormAndItsInput()
     {
-        QCOMPARE(testdb::exec(QStringLiteral(
-            "CREATE TRIGGER no_insert BEFORE INSERT ON custom_druglist BEGIN SELECT RAISE(ABORT, 'database is locked'); END")),
-                 QString());
+        QCOMPARE(
+            testdb::exec(QStringLiteral(
+                "CREATE TRIGGER no_insert BEFORE INSERT ON custom_druglist BEGIN SELECT RAISE(ABORT, 'database is locked'); END")),
+            QString());
         QVERIFY(openPage());
         type(QStringLiteral("name"), QStringLiteral("Keep"));
         type(QStringLiteral("arabic"), QStringLiteral("احتفظ"));
@@ -251,7 +261,8 @@ private slots:
     {
         // The trigger skips the insert without an error, so no new key comes back (0 on this fresh connection).
         QCOMPARE(testdb::exec(QStringLiteral(
-            "CREATE TRIGGER skip_insert BEFORE INSERT ON custom_druglist BEGIN SELECT RAISE(IGNORE); END")), QString());
+                     "CREATE TRIGGER skip_insert BEFORE INSERT ON custom_druglist BEGIN SELECT RAISE(IGNORE); END")),
+                 QString());
         QVERIFY(openPage());
         type(QStringLiteral("name"), QStringLiteral("Ghost"));
         type(QStringLiteral("arabic"), QStringLiteral("شبح"));
@@ -275,8 +286,8 @@ private slots:
         type(QStringLiteral("name"), QStringLiteral("Late"));
         type(QStringLiteral("arabic"), QStringLiteral("متأخر"));
         type(QStringLiteral("price"), QStringLiteral("1"));
-        saveButton()->click();       // the insert is queued; its answer needs the event loop
-        _stack->pop();               // the user leaves with the back arrow at once
+        saveButton()->click(); // the insert is queued; its answer needs the event loop
+        _stack->pop();         // the user leaves with the back arrow at once
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(_page.isNull());
         DatabaseHelper::instance().closeForTests();

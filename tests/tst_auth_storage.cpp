@@ -24,7 +24,8 @@ void breakSettingsFile()
 }
 } // namespace
 
-class TestAuthStorage : public QObject {
+class TestAuthStorage : public QObject
+{
     Q_OBJECT
 
 private slots:

@@ -52,7 +52,8 @@ MedicineModel drug(const QString& name, std::optional<qint64> originalId, const 
 
 } // namespace
 
-class TestCalculatePage : public QObject {
+class TestCalculatePage : public QObject
+{
     Q_OBJECT
 
 private:
@@ -104,11 +105,12 @@ private:
     QList<QVariantMap> storedReceipts() const
     {
         QString error;
-        const auto rows = testdb::queryFile(_profile->databasePath(),
-                                            QStringLiteral("SELECT id, items, cost, typeof(cost) AS cost_type, customer_id, "
-                                                           "typeof(customer_id) AS id_type, customer, user, date, uid, "
-                                                           "readable_date FROM receipts ORDER BY id"),
-                                            &error);
+        const auto rows =
+            testdb::queryFile(_profile->databasePath(),
+                              QStringLiteral("SELECT id, items, cost, typeof(cost) AS cost_type, customer_id, "
+                                             "typeof(customer_id) AS id_type, customer, user, date, uid, "
+                                             "readable_date FROM receipts ORDER BY id"),
+                              &error);
         if (!error.isEmpty())
             qWarning() << error;
         return rows;
@@ -151,7 +153,9 @@ private slots:
         QCOMPARE(countLabel(), countText(0));
         QVERIFY(testing::showsText(_page, QStringLiteral("البحث عن أصناف الدواء")));
         QVERIFY(testing::showsText(_page, QStringLiteral("Receipt Items & Invoice Details")));
-        QVERIFY(testing::showsText(_page, QStringLiteral("No medications added to the receipt yet.\nSearch and select from the right panel.")));
+        QVERIFY(testing::showsText(
+            _page,
+            QStringLiteral("No medications added to the receipt yet.\nSearch and select from the right panel.")));
         QVERIFY(testing::showsText(_page, QStringLiteral("Total Receipt Price:")));
         QCOMPARE(totalLabel(), QStringLiteral("0.00 L.E."));
         QVERIFY(testing::showsText(_page, QStringLiteral("تفريغ / اعادة تحميل")));
@@ -183,7 +187,8 @@ private slots:
     {
         QFETCH(QString, blank);
         // Asked for, blank text would list every row ("%" matches every name).
-        QCOMPARE(testdb::insertMedicines("druglist", {drug("Panadol", 10, "20", 1), drug("Brufen", 11, "15", 1)}), QString());
+        QCOMPARE(testdb::insertMedicines("druglist", {drug("Panadol", 10, "20", 1), drug("Brufen", 11, "15", 1)}),
+                 QString());
         QVERIFY(search(QStringLiteral("pan")));
         QCOMPARE(countLabel(), countText(1));
 
@@ -198,8 +203,10 @@ private slots:
 
     void searchListsBothTablesMostSoldFirst()
     {
-        QCOMPARE(testdb::insertMedicines("druglist", {drug("panadol extra", 71, "30", 3, 5), drug("Panadol night", 72, "20", 1, 50),
-                                                      drug("Brufen", 73, "10", 1, 90)}), QString());
+        QCOMPARE(testdb::insertMedicines("druglist",
+                                         {drug("panadol extra", 71, "30", 3, 5), drug("Panadol night", 72, "20", 1, 50),
+                                          drug("Brufen", 73, "10", 1, 90)}),
+                 QString());
         QCOMPARE(testdb::insertMedicines("custom_druglist", {drug("Pancreon", 0, "40", 2, 20)}), QString());
         QVERIFY(search(QStringLiteral("Pan")));
         QCOMPARE(countLabel(), countText(3));
@@ -228,18 +235,24 @@ private slots:
         full.company = QStringLiteral("gsk egypt");
         full.oldprice = QStringLiteral("27.5");
         QTest::newRow("every field") << full
-                                     << QStringLiteral("Panadol extra (12) \nبانادول اكسترا\nparacetamol+caffeine (GSK EGYPT)\n"
-                                                       "3 units * u. price: 10.00 L.E.\n30.0 L.E.\n27.5 L.E.");
-        QTest::newRow("units 0 shown, unit price on 1") << drug("pan zero", 1, "25", 0)
-                                                        << QStringLiteral("Pan zero (0) \n\n\n0 units * u. price: 25.00 L.E.\n25.0 L.E.");
+                                     << QStringLiteral(
+                                            "Panadol extra (12) \nبانادول اكسترا\nparacetamol+caffeine (GSK EGYPT)\n"
+                                            "3 units * u. price: 10.00 L.E.\n30.0 L.E.\n27.5 L.E.");
+        QTest::newRow("units 0 shown, unit price on 1")
+            << drug("pan zero", 1, "25", 0)
+            << QStringLiteral("Pan zero (0) \n\n\n0 units * u. price: 25.00 L.E.\n25.0 L.E.");
         MedicineModel bare = testdb::medicine("pan bare");
         bare.company = QString();
         bare.oldprice = QString();
-        QTest::newRow("missing values") << bare << QStringLiteral("Pan bare (0) \n\n\n1 units * u. price: 0.00 L.E.\n0.0 L.E.");
+        QTest::newRow("missing values") << bare
+                                        << QStringLiteral("Pan bare (0) \n\n\n1 units * u. price: 0.00 L.E.\n0.0 L.E.");
         MedicineModel halves = drug("pan half", 2, "0.125", 1);
         halves.company = QStringLiteral("x");
-        QTest::newRow("exact halves round up") << halves << QStringLiteral("Pan half (0) \n\n (X)\n1 units * u. price: 0.13 L.E.\n0.1 L.E.");
-        QTest::newRow("price not a number") << drug("pan text", 3, "n/a", 4) << QStringLiteral("Pan text (0) \n\n\n4 units * u. price: 0.00 L.E.\n0.0 L.E.");
+        QTest::newRow("exact halves round up")
+            << halves << QStringLiteral("Pan half (0) \n\n (X)\n1 units * u. price: 0.13 L.E.\n0.1 L.E.");
+        QTest::newRow("price not a number")
+            << drug("pan text", 3, "n/a", 4)
+            << QStringLiteral("Pan text (0) \n\n\n4 units * u. price: 0.00 L.E.\n0.0 L.E.");
     }
 
     void cardTexts()
@@ -277,15 +290,18 @@ private slots:
     void differentMedicinesWithoutSourceIdStayApart()
     {
         // Two user-added medicines and a catalogue row without a source id: all store id 0.
-        QCOMPARE(testdb::insertMedicines("custom_druglist", {drug("Cream A", 0, "10", 1), drug("Cream B", 0, "20", 1)}), QString());
+        QCOMPARE(testdb::insertMedicines("custom_druglist", {drug("Cream A", 0, "10", 1), drug("Cream B", 0, "20", 1)}),
+                 QString());
         QCOMPARE(testdb::insertMedicines("druglist", {drug("Cream C", std::nullopt, "30", 1)}), QString());
-        for (const QString& name : {QStringLiteral("cream a"), QStringLiteral("cream b"), QStringLiteral("cream c"), QStringLiteral("cream b")}) {
+        for (const QString& name : {QStringLiteral("cream a"), QStringLiteral("cream b"), QStringLiteral("cream c"),
+                                    QStringLiteral("cream b")}) {
             QVERIFY(search(name));
             QCOMPARE(countLabel(), countText(1));
             QVERIFY(clickResult(0));
         }
         QCOMPARE(table()->rowCount(), 3);
-        QCOMPARE((QStringList{cellText(0, 1), cellText(1, 1), cellText(2, 1)}), (QStringList{"Cream A", "Cream B", "Cream C"}));
+        QCOMPARE((QStringList{cellText(0, 1), cellText(1, 1), cellText(2, 1)}),
+                 (QStringList{"Cream A", "Cream B", "Cream C"}));
         QCOMPARE((QStringList{quantityAt(0), quantityAt(1), quantityAt(2)}), (QStringList{"1", "2", "1"}));
 
         // Each line's buttons address its own line.
@@ -335,8 +351,10 @@ private slots:
         const QList<QVariantMap> rows = storedReceipts();
         QCOMPARE(rows.size(), 1);
         const QVariantMap& row = rows.first();
-        QCOMPARE(row.value("items").toString(),
-                 QStringLiteral("[{\"id\":3105,\"name\":\"Ketofan \\\"50\\\" كيتوفان\",\"quantity\":2,\"price\":30.0,\"unitprice\":10.0}]"));
+        QCOMPARE(
+            row.value("items").toString(),
+            QStringLiteral(
+                "[{\"id\":3105,\"name\":\"Ketofan \\\"50\\\" كيتوفان\",\"quantity\":2,\"price\":30.0,\"unitprice\":10.0}]"));
         QCOMPARE(row.value("cost").toDouble(), 20.0);
         QCOMPARE(row.value("cost_type").toString(), QStringLiteral("real"));
         QCOMPARE(row.value("customer_id").toLongLong(), 1);
@@ -344,7 +362,8 @@ private slots:
         QCOMPARE(row.value("customer").toString(), QStringLiteral("عميل نقدي صيدلية"));
         QCOMPARE(row.value("user").toString(), QStringLiteral("مستعرض عام"));
         QVERIFY(row.value("date").isNull());
-        const QRegularExpressionMatch uid = QRegularExpression(QStringLiteral("^REC-(\\d+)$")).match(row.value("uid").toString());
+        const QRegularExpressionMatch uid =
+            QRegularExpression(QStringLiteral("^REC-(\\d+)$")).match(row.value("uid").toString());
         QVERIFY(uid.hasMatch());
         const qint64 millis = uid.captured(1).toLongLong();
         QVERIFY(millis >= before && millis <= after);
@@ -354,11 +373,13 @@ private slots:
         // The teal notice names the table's id, and the invoice starts again.
         const NotificationBar* bar = NotificationBar::current(_window);
         QVERIFY(bar);
-        QCOMPARE(bar->text(), QStringLiteral("✅ تم حفظ الفاتورة برقم (") + row.value("id").toString()
-                                  + QStringLiteral(") بنجاح في قاعدة البيانات!"));
+        QCOMPARE(bar->text(), QStringLiteral("✅ تم حفظ الفاتورة برقم (") + row.value("id").toString() +
+                                  QStringLiteral(") بنجاح في قاعدة البيانات!"));
         QCOMPARE(bar->background(), theme::teal);
         QCOMPARE(table()->rowCount(), 0);
-        QVERIFY(testing::showsText(_page, QStringLiteral("No medications added to the receipt yet.\nSearch and select from the right panel.")));
+        QVERIFY(testing::showsText(
+            _page,
+            QStringLiteral("No medications added to the receipt yet.\nSearch and select from the right panel.")));
         QCOMPARE(totalLabel(), QStringLiteral("0.00 L.E."));
     }
 
@@ -440,7 +461,8 @@ private slots:
 
     void clearEmptiesOnlyTheInvoice()
     {
-        QCOMPARE(testdb::insertMedicines("druglist", {drug("Ator 20", 81, "60", 3), drug("Ator 40", 82, "90", 3)}), QString());
+        QCOMPARE(testdb::insertMedicines("druglist", {drug("Ator 20", 81, "60", 3), drug("Ator 40", 82, "90", 3)}),
+                 QString());
         QVERIFY(search(QStringLiteral("ator")));
         QVERIFY(clickResult(0));
         QVERIFY(search(QStringLiteral("ator")));
@@ -481,7 +503,8 @@ private slots:
         QVERIFY(search(QStringLiteral("pan")));
         QCOMPARE(countLabel(), countText(1));
         // A real where an integer belongs: the whole answer is refused, not just that row.
-        QCOMPARE(testdb::insertRows("druglist", {{{"name", "Pancake"}, {"original_id", 2}, {"units", 2.5}}}), QString());
+        QCOMPARE(testdb::insertRows("druglist", {{{"name", "Pancake"}, {"original_id", 2}, {"units", 2.5}}}),
+                 QString());
         QTest::keyClick(field(), Qt::Key_Backspace);
         QVERIFY(settle());
         QCOMPARE(field()->text(), QStringLiteral("pa"));
@@ -510,7 +533,8 @@ private slots:
 
     void staleSearchAnswersAreDropped()
     {
-        QCOMPARE(testdb::insertMedicines("druglist", {drug("Panadol", 1, "20", 1), drug("Paracetamol", 2, "5", 1)}), QString());
+        QCOMPARE(testdb::insertMedicines("druglist", {drug("Panadol", 1, "20", 1), drug("Paracetamol", 2, "5", 1)}),
+                 QString());
         auto* model = results()->model();
         QSignalSpy resets(model, &QAbstractItemModel::modelReset);
 

@@ -7,7 +7,8 @@
 
 namespace {
 
-struct Med {
+struct Med
+{
     QString name;
     std::optional<qint64> sold;
     QString arabic = QString();
@@ -79,7 +80,8 @@ T await(QFuture<T> future)
 
 } // namespace
 
-class TestCatalogueQueries : public QObject {
+class TestCatalogueQueries : public QObject
+{
     Q_OBJECT
     std::optional<TestProfile> _profile;
     DatabaseHelper& db = DatabaseHelper::instance();
@@ -155,8 +157,8 @@ private slots:
     {
         seedCatalogue();
         const QList<MedicineModel> page = await(db.getPaginatedMedicines(0, "   "));
-        QCOMPARE(names(page), (QStringList{"Augmentin", "Panadol Extra", "pANADOL syrup", "Panadol Cold",
-                                           "Panadol", "Xpanadol", "50% Cream", "Catafast"}));
+        QCOMPARE(names(page), (QStringList{"Augmentin", "Panadol Extra", "pANADOL syrup", "Panadol Cold", "Panadol",
+                                           "Xpanadol", "50% Cream", "Catafast"}));
         QCOMPARE(await(db.getFilteredMedicinesCount("  ")), 8);
         QCOMPARE(await(db.getTotalMedicinesCount()), 8);
     }
@@ -204,8 +206,11 @@ private slots:
     {
         seedCatalogue();
         // A real in `units` is a wrong kind for the record.
-        QCOMPARE(testdb::insertRows("druglist", {{{"name", "Broken"}, {"units", 2.5}, {"sold_times", 1000},
-                                                  {"description", "pain"}, {"original_id", 900}}}),
+        QCOMPARE(testdb::insertRows("druglist", {{{"name", "Broken"},
+                                                  {"units", 2.5},
+                                                  {"sold_times", 1000},
+                                                  {"description", "pain"},
+                                                  {"original_id", 900}}}),
                  QString());
         const qint64 brokenId = testdb::scalar("SELECT id FROM druglist WHERE name = 'Broken'");
 
@@ -257,8 +262,8 @@ private slots:
         for (const QVariantMap& row : all)
             got << row.value("name").toString() + "|" + row.value("arabic").toString();
         QCOMPARE(got, (QStringList{"Augmentin|أوجمنتين", "Panadol Extra|بانادول اكسترا", "pANADOL syrup|",
-                                   "Panadol Cold|بانادول كولد", "Panadol|بانادول", "Xpanadol|", "|",
-                                   "|شراب", "50% Cream|", "Catafast|كتافاست"}));
+                                   "Panadol Cold|بانادول كولد", "Panadol|بانادول", "Xpanadol|", "|", "|شراب",
+                                   "50% Cream|", "Catafast|كتافاست"}));
         QCOMPARE(all.first().size(), 24);
         QCOMPARE(all.first().value("sold_times").typeId(), QMetaType::LongLong);
         QVERIFY(all.first().value("units").isNull());

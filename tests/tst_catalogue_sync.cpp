@@ -57,7 +57,8 @@ const QStringList kOldNames{QStringLiteral("Old A"), QStringLiteral("Old B"), QS
 
 } // namespace
 
-class TestCatalogueSync : public QObject {
+class TestCatalogueSync : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -80,48 +81,77 @@ private slots:
         QTest::addColumn<QString>("stored");
 
         // integer columns
-        QTest::newRow("units integer text") << QByteArray(R"({"units":"12"})") << "units" << "int:12";
-        QTest::newRow("units JSON integer") << QByteArray(R"({"units":12})") << "units" << "int:12";
-        QTest::newRow("units real 12.0 is not an integer") << QByteArray(R"({"units":12.0})") << "units" << "NULL";
-        QTest::newRow("units real text") << QByteArray(R"({"units":"12.0"})") << "units" << "NULL";
-        QTest::newRow("units word") << QByteArray(R"({"units":"box"})") << "units" << "NULL";
-        QTest::newRow("units true") << QByteArray(R"({"units":true})") << "units" << "NULL";
-        QTest::newRow("units null") << QByteArray(R"({"units":null})") << "units" << "NULL";
-        QTest::newRow("units missing") << QByteArray(R"({"name":"x"})") << "units" << "NULL";
+        QTest::newRow("units integer text") << QByteArray(R"({"units":"12"})") << "units"
+                                            << "int:12";
+        QTest::newRow("units JSON integer") << QByteArray(R"({"units":12})") << "units"
+                                            << "int:12";
+        QTest::newRow("units real 12.0 is not an integer") << QByteArray(R"({"units":12.0})") << "units"
+                                                           << "NULL";
+        QTest::newRow("units real text") << QByteArray(R"({"units":"12.0"})") << "units"
+                                         << "NULL";
+        QTest::newRow("units word") << QByteArray(R"({"units":"box"})") << "units"
+                                    << "NULL";
+        QTest::newRow("units true") << QByteArray(R"({"units":true})") << "units"
+                                    << "NULL";
+        QTest::newRow("units null") << QByteArray(R"({"units":null})") << "units"
+                                    << "NULL";
+        QTest::newRow("units missing") << QByteArray(R"({"name":"x"})") << "units"
+                                       << "NULL";
         QTest::newRow("original_id negative text") << QByteArray(R"({"original_id":"-45"})") << "original_id"
                                                    << "int:-45";
         QTest::newRow("sold_times beyond 2^53 stays exact")
-            << QByteArray(R"({"sold_times":9007199254740993})") << "sold_times" << "int:9007199254740993";
+            << QByteArray(R"({"sold_times":9007199254740993})") << "sold_times"
+            << "int:9007199254740993";
         QTest::newRow("cosmo beyond 64 bits") << QByteArray(R"({"cosmo":18446744073709551615})") << "cosmo"
                                               << "NULL";
-        QTest::newRow("custom missing → 0") << QByteArray(R"({"name":"x"})") << "custom" << "int:0";
-        QTest::newRow("shortage missing → 0") << QByteArray(R"({"name":"x"})") << "shortage" << "int:0";
-        QTest::newRow("shortage null → 0") << QByteArray(R"({"shortage":null})") << "shortage" << "int:0";
-        QTest::newRow("custom real → 0") << QByteArray(R"({"custom":1.0})") << "custom" << "int:0";
-        QTest::newRow("shortage text 1") << QByteArray(R"({"shortage":"1"})") << "shortage" << "int:1";
+        QTest::newRow("custom missing → 0") << QByteArray(R"({"name":"x"})") << "custom"
+                                            << "int:0";
+        QTest::newRow("shortage missing → 0") << QByteArray(R"({"name":"x"})") << "shortage"
+                                              << "int:0";
+        QTest::newRow("shortage null → 0") << QByteArray(R"({"shortage":null})") << "shortage"
+                                           << "int:0";
+        QTest::newRow("custom real → 0") << QByteArray(R"({"custom":1.0})") << "custom"
+                                         << "int:0";
+        QTest::newRow("shortage text 1") << QByteArray(R"({"shortage":"1"})") << "shortage"
+                                         << "int:1";
         // text columns
-        QTest::newRow("price integer 25") << QByteArray(R"({"price":25})") << "price" << "text:25";
-        QTest::newRow("price real 12.50") << QByteArray(R"({"price":12.50})") << "price" << "text:12.5";
-        QTest::newRow("price real 7.0 keeps .0") << QByteArray(R"({"price":7.0})") << "price" << "text:7.0";
-        QTest::newRow("price text unchanged") << QByteArray(R"({"price":"12.50"})") << "price" << "text:12.50";
-        QTest::newRow("oldprice shortest real") << QByteArray(R"({"oldprice":0.1})") << "oldprice" << "text:0.1";
-        QTest::newRow("price huge real") << QByteArray(R"({"price":1e21})") << "price" << "text:1e+21";
-        QTest::newRow("price negative integer") << QByteArray(R"({"price":-3})") << "price" << "text:-3";
-        QTest::newRow("barcode true") << QByteArray(R"({"barcode":true})") << "barcode" << "text:true";
-        QTest::newRow("barcode false") << QByteArray(R"({"barcode":false})") << "barcode" << "text:false";
-        QTest::newRow("empty text stays text") << QByteArray(R"({"dose":""})") << "dose" << "text:";
-        QTest::newRow("name null") << QByteArray(R"({"name":null})") << "name" << "NULL";
-        QTest::newRow("name missing") << QByteArray(R"({"price":"1"})") << "name" << "NULL";
+        QTest::newRow("price integer 25") << QByteArray(R"({"price":25})") << "price"
+                                          << "text:25";
+        QTest::newRow("price real 12.50") << QByteArray(R"({"price":12.50})") << "price"
+                                          << "text:12.5";
+        QTest::newRow("price real 7.0 keeps .0") << QByteArray(R"({"price":7.0})") << "price"
+                                                 << "text:7.0";
+        QTest::newRow("price text unchanged") << QByteArray(R"({"price":"12.50"})") << "price"
+                                              << "text:12.50";
+        QTest::newRow("oldprice shortest real") << QByteArray(R"({"oldprice":0.1})") << "oldprice"
+                                                << "text:0.1";
+        QTest::newRow("price huge real") << QByteArray(R"({"price":1e21})") << "price"
+                                         << "text:1e+21";
+        QTest::newRow("price negative integer") << QByteArray(R"({"price":-3})") << "price"
+                                                << "text:-3";
+        QTest::newRow("barcode true") << QByteArray(R"({"barcode":true})") << "barcode"
+                                      << "text:true";
+        QTest::newRow("barcode false") << QByteArray(R"({"barcode":false})") << "barcode"
+                                       << "text:false";
+        QTest::newRow("empty text stays text") << QByteArray(R"({"dose":""})") << "dose"
+                                               << "text:";
+        QTest::newRow("name null") << QByteArray(R"({"name":null})") << "name"
+                                   << "NULL";
+        QTest::newRow("name missing") << QByteArray(R"({"price":"1"})") << "name"
+                                      << "NULL";
         QTest::newRow("Date_updated integer") << QByteArray(R"({"Date_updated":1700000000})") << "Date_updated"
                                               << "text:1700000000";
         QTest::newRow("arabic text") << QByteArray(R"({"arabic":"بانادول إكسترا"})") << "arabic"
                                      << QStringLiteral("text:بانادول إكسترا");
         QTest::newRow("nested object as compact JSON text")
-            << QByteArray(R"({"description":{"a":[1, 2]},"name":"n"})") << "description" << R"(text:{"a":[1,2]})";
-        QTest::newRow("nested array in an integer column") << QByteArray(R"({"units":[12]})") << "units" << "NULL";
+            << QByteArray(R"({"description":{"a":[1, 2]},"name":"n"})") << "description"
+            << R"(text:{"a":[1,2]})";
+        QTest::newRow("nested array in an integer column") << QByteArray(R"({"units":[12]})") << "units"
+                                                           << "NULL";
         QTest::newRow("field after a nested value") << QByteArray(R"({"uses":[],"sold_times":"30"})") << "sold_times"
                                                     << "int:30";
-        QTest::newRow("last duplicate key wins") << QByteArray(R"({"price":"1","price":"2"})") << "price" << "text:2";
+        QTest::newRow("last duplicate key wins") << QByteArray(R"({"price":"1","price":"2"})") << "price"
+                                                 << "text:2";
         QTest::newRow("escaped text") << QByteArray("{\"description\":\"a\\\"b\\u00e9\\n\"}") << "description"
                                       << QStringLiteral("text:a\"b\u00e9\n");
     }
@@ -168,9 +198,9 @@ private slots:
     void replacesTheCatalogueInArrayOrderWithIdsFromOne()
     {
         QVERIFY(seedOldCatalogue());
-        QVERIFY(testdb::insertMedicines(QStringLiteral("custom_druglist"),
-                                        {testdb::medicine(QStringLiteral("Mine"), 3)})
-                    .isEmpty());
+        QVERIFY(
+            testdb::insertMedicines(QStringLiteral("custom_druglist"), {testdb::medicine(QStringLiteral("Mine"), 3)})
+                .isEmpty());
         const int openingsBefore = DatabaseHelper::instance().openCountForTests();
 
         const DbResult<SyncResult> result =
@@ -184,9 +214,10 @@ private slots:
         QCOMPARE(custom.size(), 1);
         QCOMPARE(custom.first().value(QStringLiteral("name")).toString(), QStringLiteral("Mine"));
         // The indexes of the rebuilt table are there, and the connection was opened anew.
-        QCOMPARE(testdb::scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index'"
-                                               " AND tbl_name = 'druglist' AND name IN ('idx_name', 'idx_active', 'idx_barcode',"
-                                               " 'idx_name_nocase', 'idx_arabic_nocase', 'idx_barcode2', 'idx_sold_times')")),
+        QCOMPARE(testdb::scalar(
+                     QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index'"
+                                    " AND tbl_name = 'druglist' AND name IN ('idx_name', 'idx_active', 'idx_barcode',"
+                                    " 'idx_name_nocase', 'idx_arabic_nocase', 'idx_barcode2', 'idx_sold_times')")),
                  7);
         QCOMPARE(DatabaseHelper::instance().openCountForTests(), openingsBefore + 1);
     }
@@ -199,8 +230,7 @@ private slots:
         QTest::newRow("truncated") << QByteArray(R"([{"name":"a"},{"name":)") << "not valid JSON";
         QTest::newRow("object, not array") << QByteArray(R"({"name":"a"})") << "not a JSON array";
         QTest::newRow("number element") << QByteArray(R"([1])") << "element 1";
-        QTest::newRow("later element not an object") << QByteArray(R"([{"name":"a"},{"name":"b"},"c"])")
-                                                     << "element 3";
+        QTest::newRow("later element not an object") << QByteArray(R"([{"name":"a"},{"name":"b"},"c"])") << "element 3";
         QTest::newRow("null element") << QByteArray(R"([{"name":"a"},null])") << "element 2";
     }
 
@@ -246,9 +276,10 @@ private slots:
         QVERIFY2(failed.error.contains(QStringLiteral("injected")), qPrintable(failed.error));
         QCOMPARE(druglistNames(), kOldNames);
         QCOMPARE(druglistIds(), oldIds);
-        QCOMPARE(testdb::scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index'"
-                                               " AND tbl_name = 'druglist' AND name IN ('idx_name', 'idx_active', 'idx_barcode',"
-                                               " 'idx_name_nocase', 'idx_arabic_nocase', 'idx_barcode2', 'idx_sold_times')")),
+        QCOMPARE(testdb::scalar(
+                     QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index'"
+                                    " AND tbl_name = 'druglist' AND name IN ('idx_name', 'idx_active', 'idx_barcode',"
+                                    " 'idx_name_nocase', 'idx_arabic_nocase', 'idx_barcode2', 'idx_sold_times')")),
                  7);
 
         // The connection is still usable: the same rows go in on the next try.
@@ -277,14 +308,14 @@ private:
         QList<MedicineModel> rows;
         for (int i = 0; i < 5; ++i)
             rows << testdb::medicine(QStringLiteral("Gone %1").arg(i));
-        if (!testdb::insertMedicines(QStringLiteral("druglist"), rows).isEmpty()
-            || !testdb::exec(QStringLiteral("DELETE FROM druglist")).isEmpty())
+        if (!testdb::insertMedicines(QStringLiteral("druglist"), rows).isEmpty() ||
+            !testdb::exec(QStringLiteral("DELETE FROM druglist")).isEmpty())
             return false;
         rows.clear();
         for (const QString& name : kOldNames)
             rows << testdb::medicine(name);
-        return testdb::insertMedicines(QStringLiteral("druglist"), rows).isEmpty()
-            && druglistIds() == QList<qint64>{6, 7, 8};
+        return testdb::insertMedicines(QStringLiteral("druglist"), rows).isEmpty() &&
+               druglistIds() == QList<qint64>{6, 7, 8};
     }
 
     std::optional<TestProfile> _profile;

@@ -27,16 +27,78 @@ const QByteArray kHeader =
 
 // The 72 search keys of the uses guide, exactly as the guide passes them.
 const char* const kUseKeys[] = {
-        "acne", "diarrhea", "analgesic", "tonic for men", "vitamin", "cold", "laxative", "cough", "hypertens",
-        "antibiotic", "antifungal", "antiviral", "antineoplastic", "soothing", "psychiatric", "antacid",
-        "psoriasis", "hyperlipidemic", "bronchodilator", "anti-diabetic", "delay action", "vaccine",
-        "mucolytic", "antipyretic", "penicillins", "sweetner", "contraceptive", "edema", "migraine",
-        "vitamin B", "vitamin c", "folic acid", "iron", "calcium supplement", "vitamin d", "local anesthesia",
-        "immunity", "rheumatic", "gout", "histamin", "epileptic", "antiprotozoal", "oxidant", "coagulant",
-        "zinc", "asthma", "inflamm", "aspirin", "depressant", "massage", "muscle", "cerebral", "diuretic",
-        "peptic", "hypotens", "colon.", "flatulen", "spasm", "vomit", "nausea", "antiseptic", "prostate",
-        "healing", "moisturizing", "appetizer", "digestive", "anthelmintic", "infertility", "dandruff",
-        "scar therapy", "cerebral circulatory inhancer", "whitening",
+    "acne",
+    "diarrhea",
+    "analgesic",
+    "tonic for men",
+    "vitamin",
+    "cold",
+    "laxative",
+    "cough",
+    "hypertens",
+    "antibiotic",
+    "antifungal",
+    "antiviral",
+    "antineoplastic",
+    "soothing",
+    "psychiatric",
+    "antacid",
+    "psoriasis",
+    "hyperlipidemic",
+    "bronchodilator",
+    "anti-diabetic",
+    "delay action",
+    "vaccine",
+    "mucolytic",
+    "antipyretic",
+    "penicillins",
+    "sweetner",
+    "contraceptive",
+    "edema",
+    "migraine",
+    "vitamin B",
+    "vitamin c",
+    "folic acid",
+    "iron",
+    "calcium supplement",
+    "vitamin d",
+    "local anesthesia",
+    "immunity",
+    "rheumatic",
+    "gout",
+    "histamin",
+    "epileptic",
+    "antiprotozoal",
+    "oxidant",
+    "coagulant",
+    "zinc",
+    "asthma",
+    "inflamm",
+    "aspirin",
+    "depressant",
+    "massage",
+    "muscle",
+    "cerebral",
+    "diuretic",
+    "peptic",
+    "hypotens",
+    "colon.",
+    "flatulen",
+    "spasm",
+    "vomit",
+    "nausea",
+    "antiseptic",
+    "prostate",
+    "healing",
+    "moisturizing",
+    "appetizer",
+    "digestive",
+    "anthelmintic",
+    "infertility",
+    "dandruff",
+    "scar therapy",
+    "cerebral circulatory inhancer",
+    "whitening",
 };
 
 qint64 druglistCount() { return testdb::scalar(QStringLiteral("SELECT COUNT(*) FROM druglist")); }
@@ -47,19 +109,20 @@ QString importNow() { return DatabaseHelper::instance().importCsvData().result()
 QStringList druglistIndexes()
 {
     QStringList names;
-    for (const QVariantMap& row : testdb::query(QStringLiteral(
-             "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'druglist' "
-             "AND name NOT LIKE 'sqlite_%' ORDER BY name")))
+    for (const QVariantMap& row :
+         testdb::query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'druglist' "
+                                      "AND name NOT LIKE 'sqlite_%' ORDER BY name")))
         names << row.value(QStringLiteral("name")).toString();
     return names;
 }
 
-const QStringList kDruglistIndexes{"idx_active",        "idx_arabic_nocase", "idx_barcode", "idx_barcode2",
-                                   "idx_name",          "idx_name_nocase",   "idx_sold_times"};
+const QStringList kDruglistIndexes{"idx_active", "idx_arabic_nocase", "idx_barcode",   "idx_barcode2",
+                                   "idx_name",   "idx_name_nocase",   "idx_sold_times"};
 
 } // namespace
 
-class TestCsvImport : public QObject {
+class TestCsvImport : public QObject
+{
     Q_OBJECT
 private slots:
     void init();
@@ -159,7 +222,8 @@ void TestCsvImport::fieldsBecomeColumns()
     csv += "0x1F,Panadol 500mg,\"بانادول, ٥٠٠\",7.0,12.50,paracetamol,,\"Analgesic, \"\"antipyretic\"\"\r\nfor fever\","
            "Co,Tablet,2.0,012,Oral,,+15,1700000000,\"1\",\"012\",1e21,1e-7,\" 3 \",NaN,-0\r\n";
     csv += "5,Empty,فارغ,,,,,,,,,,,,,,,,,,,,,extra,fields\r\n";
-    csv += "\"6\",Quoted,مقتبس,\"12.50\",\"045\",x,,d,c,f,\"3\",\"6221234567890\",r,p,7,\"1700000001\",0,,q,u,\"0x10\",,\r\n";
+    csv +=
+        "\"6\",Quoted,مقتبس,\"12.50\",\"045\",x,,d,c,f,\"3\",\"6221234567890\",r,p,7,\"1700000001\",0,,q,u,\"0x10\",,\r\n";
     DatabaseHelper::instance().setCsvAssetPathForTests(writeFile(csv));
 
     QCOMPARE(importNow(), done(3));
@@ -167,8 +231,7 @@ void TestCsvImport::fieldsBecomeColumns()
     const QString columns = QStringLiteral(
         "original_id, name, arabic, oldprice, price, active, img, description, company, dosage_form, units, barcode, "
         "route, pharmacology, sold_times, Date_updated, cosmo, barcode2, qrcode, uses, dose, custom, shortage");
-    const QList<QVariantMap> rows =
-        testdb::query(QStringLiteral("SELECT %1 FROM druglist ORDER BY id").arg(columns));
+    const QList<QVariantMap> rows = testdb::query(QStringLiteral("SELECT %1 FROM druglist ORDER BY id").arg(columns));
     QCOMPARE(rows.size(), 3);
     // Each value as typeof:value, so that text "7" and integer 7 and NULL are told apart.
     QList<QStringList> got;
@@ -186,13 +249,34 @@ void TestCsvImport::fieldsBecomeColumns()
         got << values;
     }
     const QList<QStringList> expected = {
-        {"i:31", "t:Panadol 500mg", "t:بانادول, ٥٠٠", "t:7.0", "t:12.5", "t:paracetamol", "t:",
-         "t:Analgesic, \"antipyretic\"\r\nfor fever", "t:Co", "t:Tablet", "null", "t:12", "t:Oral", "t:", "i:15",
-         "t:1700000000", "i:1", "t:012", "t:1e+21", "t:1e-7", "t: 3 ", "null", "i:0"},
-        {"i:5", "t:Empty", "t:فارغ", "t:", "t:", "t:", "t:", "t:", "t:", "t:", "null", "t:", "t:", "t:", "null",
-         "t:", "null", "t:", "t:", "t:", "t:", "null", "null"},
-        {"i:6", "t:Quoted", "t:مقتبس", "t:12.50", "t:045", "t:x", "t:", "t:d", "t:c", "t:f", "i:3",
-         "t:6221234567890", "t:r", "t:p", "i:7", "t:1700000001", "i:0", "t:", "t:q", "t:u", "t:0x10", "null", "null"},
+        {"i:31",
+         "t:Panadol 500mg",
+         "t:بانادول, ٥٠٠",
+         "t:7.0",
+         "t:12.5",
+         "t:paracetamol",
+         "t:",
+         "t:Analgesic, \"antipyretic\"\r\nfor fever",
+         "t:Co",
+         "t:Tablet",
+         "null",
+         "t:12",
+         "t:Oral",
+         "t:",
+         "i:15",
+         "t:1700000000",
+         "i:1",
+         "t:012",
+         "t:1e+21",
+         "t:1e-7",
+         "t: 3 ",
+         "null",
+         "i:0"},
+        {"i:5", "t:Empty", "t:فارغ", "t:", "t:",   "t:", "t:", "t:", "t:", "t:",   "null", "t:",
+         "t:",  "t:",      "null",   "t:", "null", "t:", "t:", "t:", "t:", "null", "null"},
+        {"i:6", "t:Quoted", "t:مقتبس",         "t:12.50", "t:045", "t:x", "t:",           "t:d", "t:c",
+         "t:f", "i:3",      "t:6221234567890", "t:r",     "t:p",   "i:7", "t:1700000001", "i:0", "t:",
+         "t:q", "t:u",      "t:0x10",          "null",    "null"},
     };
     QCOMPARE(got, expected);
 }
@@ -284,8 +368,7 @@ void TestCsvImport::shippedCatalogueCoversEveryUse()
 
     // Alternatives exist: most active ingredients are shared by several products.
     QVERIFY(testdb::scalar(QStringLiteral(
-                "SELECT COUNT(*) FROM (SELECT active FROM druglist GROUP BY active HAVING COUNT(*) >= 3)"))
-            >= 100);
+                "SELECT COUNT(*) FROM (SELECT active FROM druglist GROUP BY active HAVING COUNT(*) >= 3)")) >= 100);
     // Arabic names in Arabic script, 13-digit barcodes, some price changes and second barcodes.
     QCOMPARE(testdb::scalar(QStringLiteral("SELECT COUNT(*) FROM druglist WHERE arabic GLOB '*[A-Za-z]*'")), 0);
     QCOMPARE(testdb::scalar(QStringLiteral("SELECT COUNT(*) FROM druglist WHERE length(barcode) != 13 "

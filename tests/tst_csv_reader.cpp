@@ -37,7 +37,8 @@ Rows describeAll(const CsvDocument& doc)
 
 } // namespace
 
-class TestCsvReader : public QObject {
+class TestCsvReader : public QObject
+{
     Q_OBJECT
 private slots:
     void rows_data();
@@ -72,18 +73,15 @@ void TestCsvReader::rows_data()
     QTest::newRow("empty quoted field") << QByteArray("\"\",x") << Rows{{"q:", "t:x"}};
     QTest::newRow("line break inside quotes")
         << QByteArray("\"l1\r\nl2\",z\r\nnext") << Rows{{"q:l1\r\nl2", "t:z"}, {"t:next"}};
-    QTest::newRow("LF-only file is one row")
-        << QByteArray("a,b\nc,d\n") << Rows{{"t:a", "t:b\nc", "t:d\n"}};
+    QTest::newRow("LF-only file is one row") << QByteArray("a,b\nc,d\n") << Rows{{"t:a", "t:b\nc", "t:d\n"}};
     QTest::newRow("lone CR is ordinary") << QByteArray("a\rb,c\r") << Rows{{"t:a\rb", "t:c\r"}};
     QTest::newRow("unclosed quote runs to the end")
         << QByteArray("x,\"abc,def\r\nghi") << Rows{{"t:x", "t:abc,def\r\nghi"}};
-    QTest::newRow("unclosed quote with doubled quote")
-        << QByteArray("\"ab\"\"c") << Rows{{"t:ab\"c"}};
+    QTest::newRow("unclosed quote with doubled quote") << QByteArray("\"ab\"\"c") << Rows{{"t:ab\"c"}};
     QTest::newRow("unclosed quote is tried as a number") << QByteArray("\"123") << Rows{{"i:123"}};
     QTest::newRow("text after the closing quote joins the field")
         << QByteArray("\"ab\"cd,e\r\n\"1\"2") << Rows{{"t:abcd", "t:e"}, {"i:12"}};
-    QTest::newRow("blank before a quote keeps it literal")
-        << QByteArray(" \"a\",b\"c") << Rows{{"t: \"a\"", "t:b\"c"}};
+    QTest::newRow("blank before a quote keeps it literal") << QByteArray(" \"a\",b\"c") << Rows{{"t: \"a\"", "t:b\"c"}};
     QTest::newRow("quoted number stays text") << QByteArray("\"12\",\"007\"") << Rows{{"q:12", "q:007"}};
     QTest::newRow("arabic text") << QByteArray("دواء,\"باراسيتامول, ٥٠٠\",١٢")
                                  << Rows{{"t:دواء", "q:باراسيتامول, ٥٠٠", "t:١٢"}};
@@ -108,7 +106,9 @@ void TestCsvReader::numbers_data()
     QTest::newRow("hex") << QByteArray("0x10") << "i:16";
     QTest::newRow("negative hex") << QByteArray("-0x1F") << "i:-31";
     QTest::newRow("blanks around") << QByteArray(" 42\t") << "i:42";
-    QTest::newRow("no-break spaces around") << QByteArray("\xc2\xa0" "5\xe2\x80\x80") << "i:5";
+    QTest::newRow("no-break spaces around") << QByteArray("\xc2\xa0"
+                                                          "5\xe2\x80\x80")
+                                            << "i:5";
     QTest::newRow("int64 max") << QByteArray("9223372036854775807") << "i:9223372036854775807";
     QTest::newRow("int64 min") << QByteArray("-9223372036854775808") << "i:-9223372036854775808";
     QTest::newRow("past int64 is a real") << QByteArray("9223372036854775808") << "r:9223372036854776000.0";
@@ -178,8 +178,8 @@ void TestCsvReader::columns_data()
     QTest::newRow("NaN") << QByteArray("NaN") << "NaN" << null;
     QTest::newRow("text") << QByteArray("abc") << "abc" << null;
     QTest::newRow("blanks kept in text") << QByteArray("\" 3 \"") << " 3 " << QVariant(qint64(3));
-    QTest::newRow("too large for an integer") << QByteArray("99999999999999999999") << "100000000000000000000.0"
-                                              << null;
+    QTest::newRow("too large for an integer")
+        << QByteArray("99999999999999999999") << "100000000000000000000.0" << null;
 }
 
 void TestCsvReader::columns()
@@ -209,7 +209,8 @@ void TestCsvReader::absentFieldIsNull()
 
 void TestCsvReader::invalidUtf8IsReplaced()
 {
-    const CsvDocument doc = CsvDocument::parse(QByteArray("ok,bad\xff" "byte\r\n"));
+    const CsvDocument doc = CsvDocument::parse(QByteArray("ok,bad\xff"
+                                                          "byte\r\n"));
     QVERIFY(doc.hadInvalidUtf8());
     QCOMPARE(doc.textColumn(0, 1), std::optional<QString>(QStringLiteral("bad\uFFFDbyte")));
     QVERIFY(doc.bytes(*doc.fieldAt(0, 1)).isValidUtf8());

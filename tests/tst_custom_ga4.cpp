@@ -21,7 +21,8 @@ QStringList errorLines(const QStringList& lines)
 }
 } // namespace
 
-class TestCustomGA4 : public QObject {
+class TestCustomGA4 : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -87,8 +88,9 @@ void TestCustomGA4::settingsComeFromTheEnvironment()
     qputenv("VANTEL_GA4_MEASUREMENT_ID", measurementId.toUtf8());
     qputenv("VANTEL_GA4_API_SECRET", apiSecret.toUtf8());
     const CustomGA4 client;
-    QCOMPARE(client.buildRequest().url().toString(QUrl::FullyEncoded),
-             u"https://collect.example.org/mp/collect?measurement_id=G-AB12CD34EF&api_secret=Xy7secretQwErTy0987aBc"_qs);
+    QCOMPARE(
+        client.buildRequest().url().toString(QUrl::FullyEncoded),
+        u"https://collect.example.org/mp/collect?measurement_id=G-AB12CD34EF&api_secret=Xy7secretQwErTy0987aBc"_qs);
 }
 
 void TestCustomGA4::requestAddressHeaderAndTimeLimit()
@@ -97,8 +99,9 @@ void TestCustomGA4::requestAddressHeaderAndTimeLimit()
     client.setCredentialsForTests(measurementId, apiSecret);
     const QNetworkRequest request = client.buildRequest();
 
-    QCOMPARE(request.url().toString(QUrl::FullyEncoded),
-             u"https://www.google-analytics.com/mp/collect?measurement_id=G-AB12CD34EF&api_secret=Xy7secretQwErTy0987aBc"_qs);
+    QCOMPARE(
+        request.url().toString(QUrl::FullyEncoded),
+        u"https://www.google-analytics.com/mp/collect?measurement_id=G-AB12CD34EF&api_secret=Xy7secretQwErTy0987aBc"_qs);
     QCOMPARE(request.rawHeaderList(), QList<QByteArray>{"Content-Type"});
     QCOMPARE(request.rawHeader("Content-Type"), QByteArray("application/json"));
     QCOMPARE(request.transferTimeout(), 4000);
@@ -111,8 +114,7 @@ void TestCustomGA4::bodyIsCompactOrderedJson_data()
     QTest::addColumn<QByteArray>("expected");
 
     QTest::newRow("launch")
-        << "app_launch"
-        << EventParams{{"platform", "Windows"}, {"time", "2024-06-10 06:13:20.123456"}}
+        << "app_launch" << EventParams{{"platform", "Windows"}, {"time", "2024-06-10 06:13:20.123456"}}
         << QByteArray("{\"client_id\":\"ctlggpr_bmmmimk_bgzo_smfymd_or_261\",\"events\":[{\"name\":\"app_launch\","
                       "\"params\":{\"platform\":\"Windows\",\"time\":\"2024-06-10 06:13:20.123456\"}}]}");
     // Parameters keep the caller's order, not an alphabetical one; Arabic is sent as UTF-8.
@@ -120,17 +122,18 @@ void TestCustomGA4::bodyIsCompactOrderedJson_data()
         << "page_view"
         << EventParams{{"page_title", QStringLiteral("حساب الروشتة")},
                        {"page_location", QStringLiteral("app://vantel/حساب الروشتة")}}
-        << QStringLiteral("{\"client_id\":\"ctlggpr_bmmmimk_bgzo_smfymd_or_261\",\"events\":[{\"name\":\"page_view\","
-                          "\"params\":{\"page_title\":\"حساب الروشتة\",\"page_location\":\"app://vantel/حساب الروشتة\"}}]}")
+        << QStringLiteral(
+               "{\"client_id\":\"ctlggpr_bmmmimk_bgzo_smfymd_or_261\",\"events\":[{\"name\":\"page_view\","
+               "\"params\":{\"page_title\":\"حساب الروشتة\",\"page_location\":\"app://vantel/حساب الروشتة\"}}]}")
                .toUtf8();
     QTest::newRow("escaping")
-        << "e\"v"
-        << EventParams{{"q\"uote", "back\\slash"}, {"lines", "a\nb\r\tc\x01/"}}
+        << "e\"v" << EventParams{{"q\"uote", "back\\slash"}, {"lines", "a\nb\r\tc\x01/"}}
         << QByteArray("{\"client_id\":\"ctlggpr_bmmmimk_bgzo_smfymd_or_261\",\"events\":[{\"name\":\"e\\\"v\","
                       "\"params\":{\"q\\\"uote\":\"back\\\\slash\",\"lines\":\"a\\nb\\r\\tc\\u0001/\"}}]}");
     QTest::newRow("no parameters")
         << "ping" << EventParams{}
-        << QByteArray("{\"client_id\":\"ctlggpr_bmmmimk_bgzo_smfymd_or_261\",\"events\":[{\"name\":\"ping\",\"params\":{}}]}");
+        << QByteArray(
+               "{\"client_id\":\"ctlggpr_bmmmimk_bgzo_smfymd_or_261\",\"events\":[{\"name\":\"ping\",\"params\":{}}]}");
     QTest::newRow("repeated name keeps first place, last value")
         << "x" << EventParams{{"b", "1"}, {"a", "2"}, {"b", "3"}}
         << QByteArray("{\"client_id\":\"ctlggpr_bmmmimk_bgzo_smfymd_or_261\",\"events\":[{\"name\":\"x\","
@@ -166,8 +169,9 @@ void TestCustomGA4::eventReachesTheCollector()
     QCOMPARE(request.query, u"measurement_id=G-AB12CD34EF&api_secret=Xy7secretQwErTy0987aBc"_qs);
     QCOMPARE(request.header("Content-Type"), QByteArray("application/json"));
     QCOMPARE(request.body,
-             QStringLiteral("{\"client_id\":\"ctlggpr_bmmmimk_bgzo_smfymd_or_261\",\"events\":[{\"name\":\"page_view\","
-                            "\"params\":{\"page_title\":\"حساب الروشتة\",\"page_location\":\"app://vantel/حساب الروشتة\"}}]}")
+             QStringLiteral(
+                 "{\"client_id\":\"ctlggpr_bmmmimk_bgzo_smfymd_or_261\",\"events\":[{\"name\":\"page_view\","
+                 "\"params\":{\"page_title\":\"حساب الروشتة\",\"page_location\":\"app://vantel/حساب الروشتة\"}}]}")
                  .toUtf8());
     QCOMPARE(errorLines(takeLines()), QStringList());
 }
@@ -187,9 +191,11 @@ void TestCustomGA4::concurrentEventsAreIndependent()
     for (const RecordedRequest& request : server.requests())
         bodies << QString::fromUtf8(request.body);
     bodies.sort();
-    QCOMPARE(bodies, (QStringList{
-        u"{\"client_id\":\"ctlggpr_bmmmimk_bgzo_smfymd_or_261\",\"events\":[{\"name\":\"app_launch\",\"params\":{\"platform\":\"Windows\"}}]}"_qs,
-        u"{\"client_id\":\"ctlggpr_bmmmimk_bgzo_smfymd_or_261\",\"events\":[{\"name\":\"page_view\",\"params\":{\"page_title\":\"a\"}}]}"_qs}));
+    QCOMPARE(
+        bodies,
+        (QStringList{
+            u"{\"client_id\":\"ctlggpr_bmmmimk_bgzo_smfymd_or_261\",\"events\":[{\"name\":\"app_launch\",\"params\":{\"platform\":\"Windows\"}}]}"_qs,
+            u"{\"client_id\":\"ctlggpr_bmmmimk_bgzo_smfymd_or_261\",\"events\":[{\"name\":\"page_view\",\"params\":{\"page_title\":\"a\"}}]}"_qs}));
 }
 
 void TestCustomGA4::errorStatusIsNotReported()
@@ -244,8 +250,11 @@ void TestCustomGA4::missingCredentialsSendNothing_data()
     QTest::addColumn<QString>("secret");
     QTest::addColumn<QString>("reason");
     QTest::newRow("no measurement id") << "" << apiSecret << "measurement id";
-    QTest::newRow("no API secret") << measurementId << "" << "API secret";
-    QTest::newRow("neither") << "" << "" << "measurement id and API secret";
+    QTest::newRow("no API secret") << measurementId << ""
+                                   << "API secret";
+    QTest::newRow("neither") << ""
+                             << ""
+                             << "measurement id and API secret";
 }
 
 void TestCustomGA4::missingCredentialsSendNothing()

@@ -43,7 +43,8 @@ const char* const csvHeader = "original_id,name,arabic,oldprice,price,active,img
 } // namespace
 
 // Receives what the program hands to the system's link handler.
-class LinkRecorder : public QObject {
+class LinkRecorder : public QObject
+{
     Q_OBJECT
 public:
     QList<QUrl> opened;
@@ -51,7 +52,8 @@ public slots:
     void open(const QUrl& url) { opened.append(url); }
 };
 
-class TestDashboard : public QObject {
+class TestDashboard : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -341,15 +343,22 @@ void TestDashboard::messageButtons_data()
 
     QTest::newRow("title only") << QByteArray(R"({"title":"عرض خاص","url":"https://example.com"})") << 200
                                 << QStringLiteral("عرض خاص") << "" << false;
-    QTest::newRow("both") << QByteArray(R"({"title":"A","url":"https://a.example","title2":"B","url2":"https://b.example"})")
-                          << 200 << "A" << "B" << false;
-    QTest::newRow("blank first title") << QByteArray(R"({"title":"   ","title2":"B"})") << 200 << "" << "B" << false;
+    QTest::newRow("both") << QByteArray(
+                                 R"({"title":"A","url":"https://a.example","title2":"B","url2":"https://b.example"})")
+                          << 200 << "A"
+                          << "B" << false;
+    QTest::newRow("blank first title") << QByteArray(R"({"title":"   ","title2":"B"})") << 200 << ""
+                                       << "B" << false;
     QTest::newRow("null members") << QByteArray(R"({"title":null,"url":null,"title2":"B","url2":null})") << 200 << ""
                                   << "B" << false;
-    QTest::newRow("not an object") << QByteArray(R"(["title"])") << 200 << "" << "" << true;
-    QTest::newRow("member not a text") << QByteArray(R"({"title":5})") << 200 << "" << "" << true;
-    QTest::newRow("malformed") << QByteArray(R"({"title": "cut)") << 200 << "" << "" << true;
-    QTest::newRow("error status") << QByteArray(R"({"title":"A"})") << 500 << "" << "" << false;
+    QTest::newRow("not an object") << QByteArray(R"(["title"])") << 200 << ""
+                                   << "" << true;
+    QTest::newRow("member not a text") << QByteArray(R"({"title":5})") << 200 << ""
+                                       << "" << true;
+    QTest::newRow("malformed") << QByteArray(R"({"title": "cut)") << 200 << ""
+                               << "" << true;
+    QTest::newRow("error status") << QByteArray(R"({"title":"A"})") << 500 << ""
+                                  << "" << false;
 }
 
 void TestDashboard::messageButtons()

@@ -13,9 +13,9 @@
 #include "pages/calculate_page.h"
 #include "pages/instant_update_page.h"
 #include "pages/settings_page.h"
+#include "services/auth_storage.h"
 #include "support/fake_price_service.h"
 #include "support/test_profile.h"
-#include "services/auth_storage.h"
 #include "ui/notification_bar.h"
 #include "ui/page_stack.h"
 
@@ -76,8 +76,8 @@ QStringList snapshot(const QString& file, QString* error = nullptr)
         return fail("prepare");
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-        out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) + QLatin1Char('=')
-                   + QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+        out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) + QLatin1Char('=') +
+                   QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
     sqlite3_finalize(st);
     if (rc != SQLITE_DONE)
         return fail("step");
@@ -101,8 +101,8 @@ QString integrity(const QString& file)
     QString answer;
     if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK
-            && sqlite3_step(st) == SQLITE_ROW)
+        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
             answer = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
         sqlite3_finalize(st);
     }
@@ -132,10 +132,10 @@ QByteArray catalogueCsv(int rows)
                      "barcode,route,pharmacology,sold_times,Date_updated,cosmo,barcode2,qrcode,uses,dose,custom,"
                      "shortage\r\n";
     for (int i = 1; i <= rows; ++i)
-        csv += QByteArray::number(i) + ",Medicine " + QByteArray::number(i)
-               + ",دواء,10,12.5,paracetamol,,\"Pain, fever and a longer description to fill pages\",Co,Tab,20,"
-               + QByteArray::number(6220000000000LL + i) + ",Oral,Analgesic," + QByteArray::number(i % 97)
-               + ",1745780506,0,,,مسكن,1 tab,0,0\r\n";
+        csv += QByteArray::number(i) + ",Medicine " + QByteArray::number(i) +
+               ",دواء,10,12.5,paracetamol,,\"Pain, fever and a longer description to fill pages\",Co,Tab,20," +
+               QByteArray::number(6220000000000LL + i) + ",Oral,Analgesic," + QByteArray::number(i % 97) +
+               ",1745780506,0,,,مسكن,1 tab,0,0\r\n";
     return csv;
 }
 
@@ -175,16 +175,17 @@ bool canWrite(const QString& path)
 // Takes write access to a file or folder away until it goes out of scope. An ordinary user loses
 // it with the file mode; root writes through file modes, so there the immutable attribute is set
 // (Linux, ext4 and the like). When neither takes effect, reason() says why.
-class ReadOnly {
+class ReadOnly
+{
 public:
     explicit ReadOnly(const QString& path)
         : _path(path)
         , _permissions(QFileInfo(path).permissions())
     {
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther
-                                        | (QFileInfo(path).isDir() ? QFileDevice::ExeOwner | QFileDevice::ExeGroup
-                                                                         | QFileDevice::ExeOther
-                                                                   : QFileDevice::Permissions()));
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther |
+                                        (QFileInfo(path).isDir()
+                                             ? QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther
+                                             : QFileDevice::Permissions()));
         if (!canWrite(path))
             return;
         // Running as root: file modes do not stop writes.
@@ -213,7 +214,8 @@ private:
 
 // ---- the maintenance desk, as the user drives it ----
 
-struct SettingsWindow {
+struct SettingsWindow
+{
     QWidget window;
     SettingsPage* page = nullptr;
     SettingsWindow()
@@ -239,7 +241,8 @@ struct SettingsWindow {
 };
 
 // The prescription calculator with two lines on it.
-struct CalculatorWindow {
+struct CalculatorWindow
+{
     QWidget window;
     CalculatePage* page = nullptr;
     CalculatorWindow()
@@ -269,10 +272,12 @@ struct CalculatorWindow {
         if (auto* bar = NotificationBar::current(&window))
             bar->clear();
         QTest::mouseClick(page->findChild<QPushButton*>("saveReceiptButton"), Qt::LeftButton);
-        const bool answered = QTest::qWaitFor([this] {
-            const NotificationBar* bar = NotificationBar::current(&window);
-            return bar && !bar->text().isEmpty();
-        }, 30000);
+        const bool answered = QTest::qWaitFor(
+            [this] {
+                const NotificationBar* bar = NotificationBar::current(&window);
+                return bar && !bar->text().isEmpty();
+            },
+            30000);
         if (!answered)
             return QStringLiteral("no answer");
         const NotificationBar* bar = NotificationBar::current(&window);
@@ -298,7 +303,8 @@ QProcess* startChild(QObject* parent, const QString& role, const QStringList& ex
 
 // A second running copy that holds the write lock: it has begun an exclusive transaction and
 // written an invoice of its own, and commits when told to.
-class LockHolder {
+class LockHolder
+{
 public:
     explicit LockHolder(QObject* parent)
         : _process(startChild(parent, QStringLiteral("hold-lock")))
@@ -331,7 +337,8 @@ private:
 
 } // namespace
 
-class TestDatabaseFaults : public QObject {
+class TestDatabaseFaults : public QObject
+{
     Q_OBJECT
     std::optional<TestProfile> _profile;
     DatabaseHelper& db = DatabaseHelper::instance();
@@ -513,8 +520,8 @@ private slots:
             QCOMPARE(await(cleared).error, QString());
         const QStringList after = snapshot(file());
         QCOMPARE(rowsOf(after, "druglist").size(), operation == "import" ? 50 : 0);
-        const QStringList expectedInvoices = operation == "invoice" ? QStringList{"1:other copy", "2:ours"}
-                                                                    : QStringList{"1:other copy"};
+        const QStringList expectedInvoices =
+            operation == "invoice" ? QStringList{"1:other copy", "2:ours"} : QStringList{"1:other copy"};
         QCOMPARE(rowsOf(after, "receipts"), expectedInvoices);
     }
 
@@ -559,9 +566,12 @@ private slots:
         // that refuses the N-th row, or a commit hook that turns the commit into a rollback.
         if (atCommit) {
             QCOMPARE(db.withDatabase<bool>([](sqlite3* c) {
-                           sqlite3_commit_hook(c, [](void*) { return 1; }, nullptr);
+                           sqlite3_commit_hook(
+                               c, [](void*) { return 1; }, nullptr);
                            return DbResult<bool>::of(true);
-                       }).result().error,
+                       })
+                         .result()
+                         .error,
                      QString());
         } else {
             QCOMPARE(testdb::exec(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE INSERT ON druglist WHEN "
@@ -581,7 +591,9 @@ private slots:
         QCOMPARE(db.withDatabase<bool>([](sqlite3* c) {
                        sqlite3_commit_hook(c, nullptr, nullptr);
                        return DbResult<bool>::of(true);
-                   }).result().error,
+                   })
+                     .result()
+                     .error,
                  QString());
         testdb::exec("DROP TRIGGER IF EXISTS temp.refuse");
         QCOMPARE(settings.run("importButton"), kImportDone + "300 صنف بنجاح.");
@@ -609,8 +621,8 @@ private slots:
         QStringList after = before;
         after.erase(std::remove_if(after.begin(), after.end(),
                                    [&](const QString& line) {
-                                       return !line.startsWith("schema=")
-                                              && (table.isEmpty() || line.startsWith(table + '='));
+                                       return !line.startsWith("schema=") &&
+                                              (table.isEmpty() || line.startsWith(table + '='));
                                    }),
                     after.end());
 
@@ -642,8 +654,8 @@ private slots:
         const QStringList before = snapshot(file());
         QByteArray answer = "[";
         for (int i = 1; i <= 10; ++i)
-            answer += (i > 1 ? "," : "") + ("{\"original_id\":" + QByteArray::number(i) + ",\"name\":\"New "
-                                           + QByteArray::number(i) + "\"}");
+            answer += (i > 1 ? "," : "") + ("{\"original_id\":" + QByteArray::number(i) + ",\"name\":\"New " +
+                                            QByteArray::number(i) + "\"}");
         answer += "]";
         const cataloguesync::ParsedPtr parsed = cataloguesync::parseCatalogue(answer, "application/json");
         QVERIFY(parsed->ok());
@@ -657,9 +669,9 @@ private slots:
         for (int i = 1; i <= 10; ++i)
             newRows << QStringLiteral("%1:New %1").arg(i);
         const bool old = now == before;
-        const bool replaced = rowsOf(now, "druglist") == newRows
-                              && rowsOf(now, "custom_druglist") == rowsOf(before, "custom_druglist")
-                              && rowsOf(now, "receipts") == rowsOf(before, "receipts") && now.first() == before.first();
+        const bool replaced = rowsOf(now, "druglist") == newRows &&
+                              rowsOf(now, "custom_druglist") == rowsOf(before, "custom_druglist") &&
+                              rowsOf(now, "receipts") == rowsOf(before, "receipts") && now.first() == before.first();
         QVERIFY2(old || replaced, qPrintable(now.join(" | ")));
         if (r.ok())
             QVERIFY(replaced);
@@ -686,9 +698,12 @@ private slots:
         window.show();
         // Every row goes in, and then the commit fails (SQLite turns it into a rollback).
         QCOMPARE(db.withDatabase<bool>([](sqlite3* c) {
-                       sqlite3_commit_hook(c, [](void*) { return 1; }, nullptr);
+                       sqlite3_commit_hook(
+                           c, [](void*) { return 1; }, nullptr);
                        return DbResult<bool>::of(true);
-                   }).result().error,
+                   })
+                     .result()
+                     .error,
                  QString());
         QTest::mouseClick(page->findChild<QPushButton*>("startButton"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!page->isRunning(), 30000);
@@ -702,7 +717,9 @@ private slots:
         QCOMPARE(db.withDatabase<bool>([](sqlite3* c) {
                        sqlite3_commit_hook(c, nullptr, nullptr);
                        return DbResult<bool>::of(true);
-                   }).result().error,
+                   })
+                     .result()
+                     .error,
                  QString());
         QTest::mouseClick(page->findChild<QPushButton*>("startButton"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!page->isRunning(), 30000);
@@ -829,7 +846,7 @@ private slots:
     void crashDuringAWriteLeavesTheOldData_data()
     {
         QTest::addColumn<QString>("operation");
-        QTest::addColumn<int>("after"); // progress callbacks inside the write before the crash
+        QTest::addColumn<int>("after");    // progress callbacks inside the write before the crash
         QTest::addColumn<bool>("spilled"); // pages of the write already reached the file
         QTest::newRow("import, early") << "import" << 50 << false;
         QTest::newRow("import, late") << "import" << 3000 << true;
@@ -854,11 +871,11 @@ private slots:
         QVERIFY(!before.isEmpty());
         const QByteArray bytes = readAll(file());
 
-        QProcess* child = startChild(this, operation,
-                                     {"VANTEL_FAULT_CSV=" + writeCsv(4000), "VANTEL_FAULT_AFTER=" + QString::number(after)});
+        QProcess* child = startChild(
+            this, operation, {"VANTEL_FAULT_CSV=" + writeCsv(4000), "VANTEL_FAULT_AFTER=" + QString::number(after)});
         QVERIFY(child->waitForFinished(120000));
         QCOMPARE(child->exitStatus(), QProcess::NormalExit);
-        QCOMPARE(child->exitCode(), 70); // it died inside the write, as planned
+        QCOMPARE(child->exitCode(), 70);                 // it died inside the write, as planned
         QVERIFY(QFileInfo::exists(file() + "-journal")); // a hot journal: the file was mid-change
         if (spilled)
             QVERIFY(readAll(file()) != bytes);
@@ -877,10 +894,10 @@ namespace {
 int holdLock()
 {
     sqlite3* other = nullptr;
-    if (sqlite3_open_v2(DatabaseHelper::databasePath().toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr)
-            != SQLITE_OK
-        || execSql(other, "BEGIN EXCLUSIVE") != QString()
-        || execSql(other, "INSERT INTO receipts (items) VALUES ('other copy')") != QString())
+    if (sqlite3_open_v2(DatabaseHelper::databasePath().toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr) !=
+            SQLITE_OK ||
+        execSql(other, "BEGIN EXCLUSIVE") != QString() ||
+        execSql(other, "INSERT INTO receipts (items) VALUES ('other copy')") != QString())
         return 2;
     std::cout << "locked" << std::endl;
     std::string line;
@@ -894,9 +911,10 @@ QByteArray catalogueJson(int rows)
 {
     QByteArray json = "[";
     for (int i = 1; i <= rows; ++i)
-        json += (i > 1 ? "," : "") + ("{\"original_id\":" + QByteArray::number(i) + ",\"name\":\"Synced "
-                                     + QByteArray::number(i) + "\",\"description\":\"a longer description to fill "
-                                     "pages\",\"price\":\"12.5\",\"units\":20}");
+        json += (i > 1 ? "," : "") +
+                ("{\"original_id\":" + QByteArray::number(i) + ",\"name\":\"Synced " + QByteArray::number(i) +
+                 "\",\"description\":\"a longer description to fill "
+                 "pages\",\"price\":\"12.5\",\"units\":20}");
     return json + "]";
 }
 

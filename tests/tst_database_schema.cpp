@@ -6,8 +6,8 @@
 #include "support/test_profile.h"
 #include "util/async.h"
 
-#include <QtTest>
 #include <QSemaphore>
+#include <QtTest>
 #include <latch>
 #include <thread>
 
@@ -26,9 +26,8 @@ QMap<QString, QString> expectedSchema()
         {"druglist", "CREATE TABLE druglist (" + kCatalogueColumns + ")"},
         {"custom_druglist", "CREATE TABLE custom_druglist (" + kCatalogueColumns + ")"},
         {"stock", "CREATE TABLE stock (" + kCatalogueColumns + ", quantity INTEGER DEFAULT 0, expiry_date TEXT)"},
-        {"receipts",
-         "CREATE TABLE receipts (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, items TEXT, cost REAL, "
-         "customer_id INTEGER, customer TEXT, user TEXT, date TEXT, uid TEXT, readable_date TEXT)"},
+        {"receipts", "CREATE TABLE receipts (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, items TEXT, cost REAL, "
+                     "customer_id INTEGER, customer TEXT, user TEXT, date TEXT, uid TEXT, readable_date TEXT)"},
         {"idx_name", "CREATE INDEX idx_name ON druglist (name)"},
         {"idx_active", "CREATE INDEX idx_active ON druglist (active)"},
         {"idx_barcode", "CREATE INDEX idx_barcode ON druglist (barcode)"},
@@ -41,11 +40,15 @@ QMap<QString, QString> expectedSchema()
         {"idx_name_nocase", "CREATE INDEX idx_name_nocase ON druglist (name COLLATE NOCASE, sold_times)"},
         {"idx_arabic_nocase", "CREATE INDEX idx_arabic_nocase ON druglist (arabic COLLATE NOCASE, sold_times)"},
         {"idx_barcode2", "CREATE INDEX idx_barcode2 ON druglist (barcode2)"},
-        {"idx_sold_times", "CREATE INDEX idx_sold_times ON druglist (sold_times DESC, id, name, arabic, barcode, barcode2)"},
-        {"idx_cust_name_nocase", "CREATE INDEX idx_cust_name_nocase ON custom_druglist (name COLLATE NOCASE, sold_times)"},
-        {"idx_cust_arabic_nocase", "CREATE INDEX idx_cust_arabic_nocase ON custom_druglist (arabic COLLATE NOCASE, sold_times)"},
+        {"idx_sold_times",
+         "CREATE INDEX idx_sold_times ON druglist (sold_times DESC, id, name, arabic, barcode, barcode2)"},
+        {"idx_cust_name_nocase",
+         "CREATE INDEX idx_cust_name_nocase ON custom_druglist (name COLLATE NOCASE, sold_times)"},
+        {"idx_cust_arabic_nocase",
+         "CREATE INDEX idx_cust_arabic_nocase ON custom_druglist (arabic COLLATE NOCASE, sold_times)"},
         {"idx_cust_barcode2", "CREATE INDEX idx_cust_barcode2 ON custom_druglist (barcode2)"},
-        {"idx_cust_sold_times", "CREATE INDEX idx_cust_sold_times ON custom_druglist (sold_times DESC, id, name, arabic, barcode, barcode2)"},
+        {"idx_cust_sold_times",
+         "CREATE INDEX idx_cust_sold_times ON custom_druglist (sold_times DESC, id, name, arabic, barcode, barcode2)"},
     };
 }
 
@@ -53,8 +56,8 @@ QMap<QString, QString> expectedSchema()
 QMap<QString, QString> schemaOf(const QString& file)
 {
     QMap<QString, QString> schema;
-    const QList<QVariantMap> rows = testdb::queryFile(
-        file, "SELECT name, sql FROM sqlite_master WHERE name NOT LIKE 'sqlite_%'");
+    const QList<QVariantMap> rows =
+        testdb::queryFile(file, "SELECT name, sql FROM sqlite_master WHERE name NOT LIKE 'sqlite_%'");
     for (const QVariantMap& row : rows)
         schema.insert(row.value("name").toString(), row.value("sql").toString());
     return schema;
@@ -80,7 +83,8 @@ QByteArray readAll(const QString& file)
 
 } // namespace
 
-class TestDatabaseSchema : public QObject {
+class TestDatabaseSchema : public QObject
+{
     Q_OBJECT
     std::optional<TestProfile> _profile;
     DatabaseHelper& db = DatabaseHelper::instance();
@@ -135,8 +139,9 @@ private slots:
     {
         QVERIFY(QDir().mkpath(_profile->desktopPath()));
         const QString file = DatabaseHelper::databasePath();
-        QCOMPARE(testdb::execFile(file, "CREATE TABLE druglist (" + kCatalogueColumns + ");"
-                                        "INSERT INTO druglist (name) VALUES ('Panadol');"),
+        QCOMPARE(testdb::execFile(file, "CREATE TABLE druglist (" + kCatalogueColumns +
+                                            ");"
+                                            "INSERT INTO druglist (name) VALUES ('Panadol');"),
                  QString());
         QCOMPARE(fileScalar(file, "PRAGMA user_version"), 0);
 
@@ -260,8 +265,8 @@ private slots:
     {
         QVERIFY(await(db.getAllReceipts()).ok());
         sqlite3* other = nullptr;
-        QCOMPARE(sqlite3_open_v2(DatabaseHelper::databasePath().toUtf8().constData(), &other,
-                                 SQLITE_OPEN_READWRITE, nullptr),
+        QCOMPARE(sqlite3_open_v2(DatabaseHelper::databasePath().toUtf8().constData(), &other, SQLITE_OPEN_READWRITE,
+                                 nullptr),
                  SQLITE_OK);
         auto closeOther = qScopeGuard([&] { sqlite3_close_v2(other); });
         QCOMPARE(execSql(other, "BEGIN EXCLUSIVE"), QString());

@@ -23,7 +23,8 @@ void useTimeZone(const char* zone)
 
 } // namespace
 
-class TestDateText : public QObject {
+class TestDateText : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -49,10 +50,7 @@ void TestDateText::initTestCase()
     QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::UnitedArabEmirates));
 }
 
-void TestDateText::init()
-{
-    useTimeZone("UTC");
-}
+void TestDateText::init() { useTimeZone("UTC"); }
 
 void TestDateText::launchTimeText_data()
 {
@@ -66,8 +64,8 @@ void TestDateText::launchTimeText_data()
     QTest::newRow("with microseconds") << moment + 123456 << "2024-06-10 06:13:20.123456";
     QTest::newRow("one microsecond") << moment + 1 << "2024-06-10 06:13:20.000001";
     QTest::newRow("before 1970") << qint64(-1) << "1969-12-31 23:59:59.999999";
-    QTest::newRow("afternoon on the 24-hour clock") << moment + Q_INT64_C(10) * 3600 * 1000000
-                                                    << "2024-06-10 16:13:20.000";
+    QTest::newRow("afternoon on the 24-hour clock")
+        << moment + Q_INT64_C(10) * 3600 * 1000000 << "2024-06-10 16:13:20.000";
 }
 
 void TestDateText::launchTimeText()

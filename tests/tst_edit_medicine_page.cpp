@@ -1,12 +1,12 @@
 // ctest-label: gui
 // The edit form inside a real window: which table it reads and writes, the record written back
 // with every unshown field kept, its checks, and failures that never leave it stuck loading.
+#include "medicine_form_typing.h"
 #include "pages/edit_medicine_page.h"
 #include "test_profile.h"
 #include "ui/notification_bar.h"
 #include "ui/page_stack.h"
 #include "ui/theme.h"
-#include "medicine_form_typing.h"
 #include "widget_finder.h"
 
 #include <QApplication>
@@ -28,12 +28,30 @@ namespace {
 // The same id in both tables, with different contents, so a write to the wrong one shows.
 QString seedTwins()
 {
-    const ColumnList full{{"id", 7}, {"original_id", 5}, {"name", "Catalog"}, {"arabic", "كتالوج"}, {"oldprice", "18"},
-                          {"price", "20"}, {"active", "amoxicillin"}, {"img", "amox.png"}, {"description", "antibiotic"},
-                          {"company", "EIPICO"}, {"dosage_form", "caps"}, {"units", 16}, {"barcode", "111"},
-                          {"route", "oral"}, {"pharmacology", "penicillin"}, {"sold_times", 42}, {"Date_updated", "1000"},
-                          {"cosmo", 0}, {"barcode2", "222"}, {"qrcode", "qr"}, {"uses", "infection"}, {"dose", "1x3"},
-                          {"custom", 0}, {"shortage", 1}};
+    const ColumnList full{{"id", 7},
+                          {"original_id", 5},
+                          {"name", "Catalog"},
+                          {"arabic", "كتالوج"},
+                          {"oldprice", "18"},
+                          {"price", "20"},
+                          {"active", "amoxicillin"},
+                          {"img", "amox.png"},
+                          {"description", "antibiotic"},
+                          {"company", "EIPICO"},
+                          {"dosage_form", "caps"},
+                          {"units", 16},
+                          {"barcode", "111"},
+                          {"route", "oral"},
+                          {"pharmacology", "penicillin"},
+                          {"sold_times", 42},
+                          {"Date_updated", "1000"},
+                          {"cosmo", 0},
+                          {"barcode2", "222"},
+                          {"qrcode", "qr"},
+                          {"uses", "infection"},
+                          {"dose", "1x3"},
+                          {"custom", 0},
+                          {"shortage", 1}};
     ColumnList custom = full;
     for (auto& column : custom) {
         if (column.first == QLatin1String("original_id"))
@@ -49,8 +67,8 @@ QString seedTwins()
     nullOriginal[2].second = QStringLiteral("NullOrig");
     ColumnList customEight = custom;
     customEight[0].second = 8;
-    return testdb::insertRows(QStringLiteral("druglist"), {full, nullOriginal})
-        + testdb::insertRows(QStringLiteral("custom_druglist"), {custom, customEight});
+    return testdb::insertRows(QStringLiteral("druglist"), {full, nullOriginal}) +
+           testdb::insertRows(QStringLiteral("custom_druglist"), {custom, customEight});
 }
 
 QVariantMap rowOf(const QString& file, const QString& table, qint64 id)
@@ -60,7 +78,8 @@ QVariantMap rowOf(const QString& file, const QString& table, qint64 id)
 
 } // namespace
 
-class TestEditMedicinePage : public QObject {
+class TestEditMedicinePage : public QObject
+{
     Q_OBJECT
 
 private:
@@ -93,10 +112,16 @@ private:
         return QTest::qWaitForWindowExposed(_window);
     }
 
-    bool loaded() { return QTest::qWaitFor([this] { return _page && !_page->isLoading(); }); }
+    bool loaded()
+    {
+        return QTest::qWaitFor([this] { return _page && !_page->isLoading(); });
+    }
 
     QLineEdit* input(const QString& name) const { return _page->findChild<QLineEdit*>(name + QStringLiteral("Input")); }
-    QPlainTextEdit* description() const { return _page->findChild<QPlainTextEdit*>(QStringLiteral("descriptionInput")); }
+    QPlainTextEdit* description() const
+    {
+        return _page->findChild<QPlainTextEdit*>(QStringLiteral("descriptionInput"));
+    }
     QPushButton* saveButton() const { return testing::visibleChild<QPushButton>(_page, QStringLiteral("saveButton")); }
     QString errorUnder(const QString& name) const
     {
@@ -142,8 +167,9 @@ private slots:
                                 << QStringLiteral("صنف مضاف يدوياً (مستقل)") << theme::purple;
         QTest::newRow("catalogue") << qint64(7) << qint64(5) << QStringLiteral("Catalog")
                                    << QStringLiteral("صنف افتراضي من الدليل الرئيسي") << theme::blue;
-        QTest::newRow("catalogue without original_id") << qint64(8) << qint64(-1) << QStringLiteral("NullOrig")
-                                                       << QStringLiteral("صنف افتراضي من الدليل الرئيسي") << theme::blue;
+        QTest::newRow("catalogue without original_id")
+            << qint64(8) << qint64(-1) << QStringLiteral("NullOrig") << QStringLiteral("صنف افتراضي من الدليل الرئيسي")
+            << theme::blue;
     }
 
     void loadsFromTheChosenTable()
@@ -164,10 +190,11 @@ private slots:
         QCOMPARE(chipLabel->text(), chip);
         QVERIFY(chipLabel->styleSheet().contains(chipColour.name()));
         QCOMPARE(saveButton()->text(), QStringLiteral("حفظ التعديلات"));
-        for (const QString& label : {QStringLiteral("اسم الدواء التجاري (English)"), QStringLiteral("الاسم باللغة العربية"),
-                                     QStringLiteral("السعر الحالي (L.E)"), QStringLiteral("السعر القديم (L.E)"),
-                                     QStringLiteral("عدد الوحدات داخل العلبة"), QStringLiteral("المادة الفعالة"),
-                                     QStringLiteral("الشركة"), QStringLiteral("الباركود"), QStringLiteral("ملاحظات / استعمالات")})
+        for (const QString& label :
+             {QStringLiteral("اسم الدواء التجاري (English)"), QStringLiteral("الاسم باللغة العربية"),
+              QStringLiteral("السعر الحالي (L.E)"), QStringLiteral("السعر القديم (L.E)"),
+              QStringLiteral("عدد الوحدات داخل العلبة"), QStringLiteral("المادة الفعالة"), QStringLiteral("الشركة"),
+              QStringLiteral("الباركود"), QStringLiteral("ملاحظات / استعمالات")})
             QVERIFY2(testing::showsText(_page, label), qPrintable(label));
         QCOMPARE(input(QStringLiteral("units"))->text(), QStringLiteral("16"));
         QVERIFY(input(QStringLiteral("oldPrice"))->text().endsWith(QStringLiteral("18")));
@@ -176,7 +203,8 @@ private slots:
 
     void absentFieldsOpenEmptyAndUnitsOne()
     {
-        QCOMPARE(testdb::insertRows(QStringLiteral("druglist"), {{{"id", 30}, {"original_id", 1}, {"name", "Bare"}}}), QString());
+        QCOMPARE(testdb::insertRows(QStringLiteral("druglist"), {{{"id", 30}, {"original_id", 1}, {"name", "Bare"}}}),
+                 QString());
         QVERIFY(openPage(30, 1));
         QVERIFY(loaded());
         QCOMPARE(input(QStringLiteral("units"))->text(), QStringLiteral("1"));
@@ -191,10 +219,12 @@ private slots:
         QTest::addColumn<qint64>("originalId");
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("otherTable");
-        QTest::newRow("custom") << qint64(7) << qint64(0) << QStringLiteral("custom_druglist") << QStringLiteral("druglist");
-        QTest::newRow("catalogue") << qint64(7) << qint64(5) << QStringLiteral("druglist") << QStringLiteral("custom_druglist");
-        QTest::newRow("catalogue without original_id") << qint64(8) << qint64(-1) << QStringLiteral("druglist")
-                                                       << QStringLiteral("custom_druglist");
+        QTest::newRow("custom") << qint64(7) << qint64(0) << QStringLiteral("custom_druglist")
+                                << QStringLiteral("druglist");
+        QTest::newRow("catalogue") << qint64(7) << qint64(5) << QStringLiteral("druglist")
+                                   << QStringLiteral("custom_druglist");
+        QTest::newRow("catalogue without original_id")
+            << qint64(8) << qint64(-1) << QStringLiteral("druglist") << QStringLiteral("custom_druglist");
     }
 
     void savingWritesTheRightTableAndKeepsUnshownFields()
@@ -336,8 +366,10 @@ private slots:
 
     void failedSaveBringsTheFormBack()
     {
-        QCOMPARE(testdb::exec(QStringLiteral(
-            "CREATE TRIGGER no_update BEFORE UPDATE ON druglist BEGIN SELECT RAISE(ABORT, 'disk is full'); END")), QString());
+        QCOMPARE(
+            testdb::exec(QStringLiteral(
+                "CREATE TRIGGER no_update BEFORE UPDATE ON druglist BEGIN SELECT RAISE(ABORT, 'disk is full'); END")),
+            QString());
         QVERIFY(openPage(7, 5));
         QVERIFY(loaded());
         retype(QStringLiteral("price"), QStringLiteral("99"));

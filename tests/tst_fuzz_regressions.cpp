@@ -18,7 +18,8 @@ QByteArray nested(int depth, char open = '[', char close = ']')
 
 } // namespace
 
-class TestFuzzRegressions : public QObject {
+class TestFuzzRegressions : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -65,7 +66,8 @@ private slots:
         QVERIFY(!serviceanswers::parseAccountName(QString::fromUtf8("[{\"name\":\"a\"}]" + tail), &error));
         QVERIFY(receipts::decodeItems(QVariant(QString::fromUtf8("[{\"name\":\"a\"}]" + tail))).isEmpty());
         // An escaped NUL inside a text is fine.
-        const QList<receipts::ReportItem> lines = receipts::decodeItems(QVariant(QString("[{\"name\":\"a\\u0000b\"}]")));
+        const QList<receipts::ReportItem> lines =
+            receipts::decodeItems(QVariant(QString("[{\"name\":\"a\\u0000b\"}]")));
         QCOMPARE(lines.size(), 1);
         QCOMPARE(lines.first().name, QString("a") + QChar(0) + "b");
     }

@@ -39,7 +39,8 @@ const QByteArray kThreeDrugs =
 
 // Holds the database thread until released, so a test can look at the page between the parse
 // and the write. Released at the latest when it goes out of scope.
-class DbGate {
+class DbGate
+{
 public:
     DbGate()
     {
@@ -75,18 +76,15 @@ QStringList namesIn(const QList<QVariantMap>& rows)
     return names;
 }
 
-QStringList druglistNames()
-{
-    return namesIn(testdb::query(QStringLiteral("SELECT name FROM druglist ORDER BY id")));
-}
+QStringList druglistNames() { return namesIn(testdb::query(QStringLiteral("SELECT name FROM druglist ORDER BY id"))); }
 
 bool seedCatalogue()
 {
     QList<MedicineModel> rows;
     for (const QString& name : kOldNames)
         rows << testdb::medicine(name);
-    return testdb::insertMedicines(QStringLiteral("druglist"), rows).isEmpty()
-        && testdb::insertMedicines(QStringLiteral("custom_druglist"), {testdb::medicine(QStringLiteral("Mine"))})
+    return testdb::insertMedicines(QStringLiteral("druglist"), rows).isEmpty() &&
+           testdb::insertMedicines(QStringLiteral("custom_druglist"), {testdb::medicine(QStringLiteral("Mine"))})
                .isEmpty();
 }
 
@@ -111,7 +109,8 @@ QVariant savedDate()
 
 } // namespace
 
-class TestInstantUpdatePage : public QObject {
+class TestInstantUpdatePage : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -244,8 +243,8 @@ private slots:
         QCOMPARE(statusColor(), theme::blue);
 
         // Parsed, not yet written: the count is shown and the old catalogue is still on disk.
-        const QString counted = QStringLiteral("تم استقبال البيانات بنجاح. جاري تهيئة القاعدة المحلية ونسخ الأصناف (")
-                                + QStringLiteral("3 صنف)...");
+        const QString counted = QStringLiteral("تم استقبال البيانات بنجاح. جاري تهيئة القاعدة المحلية ونسخ الأصناف (") +
+                                QStringLiteral("3 صنف)...");
         QTRY_COMPARE(_page->statusText(), counted);
         QVERIFY(testing::showsText(_window, counted));
         QVERIFY(_page->isRunning());
@@ -270,8 +269,9 @@ private slots:
                  QStringList{QStringLiteral("Mine")});
 
         const QString stamp = AuthStorage::instance().lastUpdateDate();
-        QVERIFY2(QRegularExpression(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2} (AM|PM)$")).match(stamp).hasMatch(),
-                 qPrintable(stamp));
+        QVERIFY2(
+            QRegularExpression(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2} (AM|PM)$")).match(stamp).hasMatch(),
+            qPrintable(stamp));
         QVERIFY2(stamp == before || stamp == after, qPrintable(stamp));
         QCOMPARE(savedDate(), QVariant(stamp));
 
@@ -320,7 +320,8 @@ private slots:
     }
 
 private:
-    struct BarSeen {
+    struct BarSeen
+    {
         QString text;
         QColor background;
         int durationMs = 0;

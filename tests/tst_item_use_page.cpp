@@ -32,10 +32,7 @@ MedicineModel medicine(std::optional<qint64> id, std::optional<qint64> originalI
 }
 
 // "" when the rows are in the table, the error otherwise.
-QString seed(const QString& table, const QList<MedicineModel>& rows)
-{
-    return testdb::insertMedicines(table, rows);
-}
+QString seed(const QString& table, const QList<MedicineModel>& rows) { return testdb::insertMedicines(table, rows); }
 
 // The first line of a card's text (name and sold times), what the user reads first.
 QStringList firstLines(const QListView* list)
@@ -53,7 +50,8 @@ int colourDistance(QColor a, QColor b)
 
 } // namespace
 
-class TestItemUsePage : public QObject {
+class TestItemUsePage : public QObject
+{
     Q_OBJECT
 
 private:
@@ -121,8 +119,7 @@ private slots:
 
     void bodyIsACentredColumn550Wide()
     {
-        QCOMPARE(seed(QStringLiteral("druglist"),
-                      {medicine(1, 1, QStringLiteral("a"), 1, QStringLiteral("acne"))}),
+        QCOMPARE(seed(QStringLiteral("druglist"), {medicine(1, 1, QStringLiteral("a"), 1, QStringLiteral("acne"))}),
                  QString());
         ItemUsePage* page = open(QStringLiteral("acne"));
         QTRY_VERIFY(!page->isLoading());
@@ -169,11 +166,11 @@ private slots:
         QTest::newRow("all there") << OptText(QStringLiteral("panadol extra")) << OptInt(12)
                                    << OptText(QStringLiteral("بنادول اكسترا"))
                                    << QStringLiteral("Panadol extra (12)\nبنادول اكسترا\n10.0 L.E.");
-        QTest::newRow("sold times missing") << OptText(QStringLiteral("brufen")) << OptInt()
-                                            << OptText(QStringLiteral("بروفين"))
-                                            << QStringLiteral("Brufen (0)\nبروفين\n10.0 L.E.");
-        QTest::newRow("already capital") << OptText(QStringLiteral("Cataflam")) << OptInt(0)
-                                         << OptText() << QStringLiteral("Cataflam (0)\n\n10.0 L.E.");
+        QTest::newRow("sold times missing")
+            << OptText(QStringLiteral("brufen")) << OptInt() << OptText(QStringLiteral("بروفين"))
+            << QStringLiteral("Brufen (0)\nبروفين\n10.0 L.E.");
+        QTest::newRow("already capital") << OptText(QStringLiteral("Cataflam")) << OptInt(0) << OptText()
+                                         << QStringLiteral("Cataflam (0)\n\n10.0 L.E.");
         QTest::newRow("name missing") << OptText() << OptInt(3) << OptText(QStringLiteral("دواء"))
                                       << QStringLiteral(" (3)\nدواء\n10.0 L.E.");
     }
@@ -210,8 +207,7 @@ private slots:
         ItemUsePage* page = open(QStringLiteral("hypertens"));
         QTRY_VERIFY(!page->isLoading());
         QVERIFY(page->listView()->isVisibleTo(_window));
-        QCOMPARE(firstLines(page->listView()),
-                 (QStringList{"Alpha (50)", "Beta (30)", "Gamma (10)", "Delta (0)"}));
+        QCOMPARE(firstLines(page->listView()), (QStringList{"Alpha (50)", "Beta (30)", "Gamma (10)", "Delta (0)"}));
         QVERIFY(page->medicines().at(1).isCustom());
     }
 
@@ -279,9 +275,8 @@ private slots:
 
     void cardsRunLeftToRightInARightToLeftWindow()
     {
-        QCOMPARE(seed(QStringLiteral("druglist"),
-                      {medicine(1, 1, QStringLiteral("panadol"), 4, QStringLiteral("analgesic"),
-                                QStringLiteral("25"))}),
+        QCOMPARE(seed(QStringLiteral("druglist"), {medicine(1, 1, QStringLiteral("panadol"), 4,
+                                                            QStringLiteral("analgesic"), QStringLiteral("25"))}),
                  QString());
         ItemUsePage* page = open(QStringLiteral("analgesic"));
         QTRY_VERIFY(!page->isLoading());

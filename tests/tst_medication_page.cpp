@@ -23,7 +23,8 @@
 
 namespace {
 
-struct Med {
+struct Med
+{
     std::optional<qint64> id{};
     std::optional<qint64> originalId{};
     std::optional<QString> name{};
@@ -80,7 +81,8 @@ QStringList alternativeNames(const MedicationPage* page)
 
 } // namespace
 
-class TestMedicationPage : public QObject {
+class TestMedicationPage : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -240,9 +242,10 @@ void TestMedicationPage::fallbackTextsForAbsentFields()
     QCOMPARE(labelText(page, "unitPriceCaption") + labelText(page, "unitPriceLabel"),
              QStringLiteral("سعر الوحدة الواحدة المفرّدة: 0.00 L.E."));
     QCOMPARE(labelText(page, "specsHeading"), QStringLiteral(" تفاصيل الدواء "));
-    const QStringList labels{QStringLiteral("الشركة المصنعة / الموزعة"), QStringLiteral("الشكل الدوائي (Dosage)"),
-                             QStringLiteral("عدد الوحدات داخل العبوة"), QStringLiteral("رقم الباركود الدولي (Barcode)"),
-                             QStringLiteral("الاستخدامات الدوائية الشائعة"), QStringLiteral("تفاصيل إضافية للوصفة")};
+    const QStringList labels{
+        QStringLiteral("الشركة المصنعة / الموزعة"),     QStringLiteral("الشكل الدوائي (Dosage)"),
+        QStringLiteral("عدد الوحدات داخل العبوة"),      QStringLiteral("رقم الباركود الدولي (Barcode)"),
+        QStringLiteral("الاستخدامات الدوائية الشائعة"), QStringLiteral("تفاصيل إضافية للوصفة")};
     const QStringList values{QString(), "-", QStringLiteral("1 شريط / وحدة"), "-", "-", "-"};
     for (int i = 0; i < 6; ++i) {
         QCOMPARE(labelText(page, QStringLiteral("specLabel%1").arg(i)), labels[i]);
@@ -266,20 +269,31 @@ void TestMedicationPage::prices_data()
     const QString unit = QStringLiteral("سعر الوحدة الواحدة المفرّدة: ");
     const QString old = QStringLiteral("السعر القديم: ");
     const QString packs = QStringLiteral(" شريط / وحدة");
-    QTest::newRow("12.5 over 3") << S("12.5") << I(3) << S() << "12.5 LE" << unit + "4.17 L.E." << "" << "3" + packs;
-    QTest::newRow("blanks kept in the box") << S(" 12.5 ") << I(3) << S() << " 12.5  LE" << unit + "4.17 L.E." << ""
+    QTest::newRow("12.5 over 3") << S("12.5") << I(3) << S() << "12.5 LE" << unit + "4.17 L.E."
+                                 << ""
+                                 << "3" + packs;
+    QTest::newRow("blanks kept in the box") << S(" 12.5 ") << I(3) << S() << " 12.5  LE" << unit + "4.17 L.E."
+                                            << ""
                                             << "3" + packs;
     QTest::newRow("old 10 against 10.0") << S("10.0") << I(1) << S("10") << "10.0 LE" << unit + "10.00 L.E."
-                                         << old + "10 LE" << "1" + packs;
-    QTest::newRow("old equal to price text") << S("10") << I(1) << S("10") << "10 LE" << unit + "10.00 L.E." << ""
+                                         << old + "10 LE"
+                                         << "1" + packs;
+    QTest::newRow("old equal to price text") << S("10") << I(1) << S("10") << "10 LE" << unit + "10.00 L.E."
+                                             << ""
                                              << "1" + packs;
-    QTest::newRow("old empty") << S("10") << I(2) << S("") << "10 LE" << unit + "5.00 L.E." << "" << "2" + packs;
-    QTest::newRow("not a number") << S("abc") << I(2) << S() << "abc LE" << unit + "0.00 L.E." << "" << "2" + packs;
+    QTest::newRow("old empty") << S("10") << I(2) << S("") << "10 LE" << unit + "5.00 L.E."
+                               << ""
+                               << "2" + packs;
+    QTest::newRow("not a number") << S("abc") << I(2) << S() << "abc LE" << unit + "0.00 L.E."
+                                  << ""
+                                  << "2" + packs;
     QTest::newRow("absent price, zero units") << S() << I(0) << S("5") << " LE" << unit + "0.00 L.E." << old + "5 LE"
                                               << "0" + packs;
-    QTest::newRow("negative units divide by 1") << S("9") << I(-3) << S() << "9 LE" << unit + "9.00 L.E." << ""
+    QTest::newRow("negative units divide by 1") << S("9") << I(-3) << S() << "9 LE" << unit + "9.00 L.E."
+                                                << ""
                                                 << "-3" + packs;
-    QTest::newRow("half rounds up") << S("0.125") << I(1) << S() << "0.125 LE" << unit + "0.13 L.E." << ""
+    QTest::newRow("half rounds up") << S("0.125") << I(1) << S() << "0.125 LE" << unit + "0.13 L.E."
+                                    << ""
                                     << "1" + packs;
 }
 
@@ -305,8 +319,8 @@ void TestMedicationPage::alternativesOfACatalogueRecord()
 {
     const qint64 own = insert("druglist", {{}, 7, "Amoxil", {}, "Amoxicillin", "30"});
     insert("druglist", {{}, 8, "Emox", {}, "Amoxicillin", "25"});
-    insert("druglist", {{}, {}, "Ospamox", {}, "Amoxicillin", "28"});    // no original_id: a candidate
-    insert("druglist", {{}, 9, "Lower Case", {}, "amoxicillin", "20"});  // equality is case-sensitive
+    insert("druglist", {{}, {}, "Ospamox", {}, "Amoxicillin", "28"});   // no original_id: a candidate
+    insert("druglist", {{}, 9, "Lower Case", {}, "amoxicillin", "20"}); // equality is case-sensitive
     insert("druglist", {{}, 10, "Other", {}, "Ampicillin", "20"});
     insert("custom_druglist", {own, 0, "Custom Same Id", {}, "Amoxicillin", "31"}); // id = medicineId: left out
     insert("custom_druglist", {own + 100, 0, "Custom Other", {}, "Amoxicillin", "32"});
@@ -375,7 +389,7 @@ void TestMedicationPage::alternativeCards()
 {
     const qint64 id = insert("druglist", {{}, 1, "Subject", {}, "Ibuprofen", "40"});
     insert("druglist", {{}, 2, "Brufen", "بروفين", "Ibuprofen", "12.5", "10", 3, 5, "abbott"});
-    insert("druglist", {{}, 3, {}, {}, "Ibuprofen", {}, "12.5"});        // all absent but the old price
+    insert("druglist", {{}, 3, {}, {}, "Ibuprofen", {}, "12.5"});            // all absent but the old price
     insert("druglist", {{}, 4, "Zero Units", {}, "Ibuprofen", "7", "7", 0}); // old = price text: hidden
 
     MedicationPage* page = open(id, 1);
@@ -433,7 +447,8 @@ void TestMedicationPage::pictureAddress_data()
     QTest::newRow("http used whole") << S("http://127.0.0.1:$PORT/abs/b.png") << "/abs/b.png" << false << picture << "";
     QTest::newRow("empty: no request") << S("") << "" << false << icon << "local_pharmacy";
     QTest::newRow("absent: no request") << S() << "" << false << icon << "local_pharmacy";
-    QTest::newRow("not found") << S("pics/missing.png") << "/pics/missing.png" << false << icon << "image_not_supported";
+    QTest::newRow("not found") << S("pics/missing.png") << "/pics/missing.png" << false << icon
+                               << "image_not_supported";
     QTest::newRow("not a picture") << S("pics/c.png") << "/pics/c.png" << true << icon << "image_not_supported";
 }
 

@@ -5,11 +5,10 @@
 
 namespace {
 
-const QStringList kColumns{
-    "id",         "original_id", "name",     "arabic",  "oldprice",    "price",
-    "active",     "img",         "description", "company", "dosage_form", "units",
-    "barcode",    "route",       "pharmacology", "sold_times", "Date_updated", "cosmo",
-    "barcode2",   "qrcode",      "uses",     "dose",    "custom",      "shortage"};
+const QStringList kColumns{"id",       "original_id", "name",         "arabic",     "oldprice",     "price",
+                           "active",   "img",         "description",  "company",    "dosage_form",  "units",
+                           "barcode",  "route",       "pharmacology", "sold_times", "Date_updated", "cosmo",
+                           "barcode2", "qrcode",      "uses",         "dose",       "custom",       "shortage"};
 
 const QStringList kIntegerColumns{"id", "original_id", "units", "sold_times", "cosmo", "custom", "shortage"};
 
@@ -35,13 +34,11 @@ QVariantMap asMap(const ColumnList& list)
 
 } // namespace
 
-class TestMedicineModel : public QObject {
+class TestMedicineModel : public QObject
+{
     Q_OBJECT
 private slots:
-    void columnNamesAreTheTableColumnsInOrder()
-    {
-        QCOMPARE(MedicineModel::columnNames(), kColumns);
-    }
+    void columnNamesAreTheTableColumnsInOrder() { QCOMPARE(MedicineModel::columnNames(), kColumns); }
 
     void nullRowGivesAllAbsentAndToMapGives24Nulls()
     {
@@ -87,8 +84,7 @@ private slots:
 
     void emptyTextStaysText()
     {
-        const std::optional<MedicineModel> r =
-            MedicineModel::fromMap({{"price", QString("")}, {"barcode", QString()}});
+        const std::optional<MedicineModel> r = MedicineModel::fromMap({{"price", QString("")}, {"barcode", QString()}});
         QVERIFY(r.has_value());
         QCOMPARE(r->price, OptText(QString("")));
         QVERIFY(r->barcode.has_value());

@@ -1,6 +1,7 @@
 // ctest-label: gui
 // The management table driven inside a real window: paging and its footer, search, the fall-back
 // to the first page, delete with its confirmation, and that every action addresses the row's own table.
+#include "medicine_form_typing.h"
 #include "pages/add_medicine_page.h"
 #include "pages/edit_medicine_page.h"
 #include "pages/medicine_table_page.h"
@@ -9,7 +10,6 @@
 #include "ui/notification_bar.h"
 #include "ui/page_stack.h"
 #include "ui/theme.h"
-#include "medicine_form_typing.h"
 #include "widget_finder.h"
 
 #include <QApplication>
@@ -47,13 +47,15 @@ QString seedCatalogue(int count, const QString& prefix = QStringLiteral("Amox"))
 
 qint64 countIn(const QString& file, const QString& table, qint64 id)
 {
-    const auto rows = testdb::queryFile(file, QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE id = %2").arg(table).arg(id));
+    const auto rows =
+        testdb::queryFile(file, QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE id = %2").arg(table).arg(id));
     return rows.isEmpty() ? -1 : rows.first().value(QStringLiteral("n")).toLongLong();
 }
 
 } // namespace
 
-class TestMedicineTablePage : public QObject {
+class TestMedicineTablePage : public QObject
+{
     Q_OBJECT
 
 private:
@@ -78,7 +80,10 @@ private:
         return QTest::qWaitForWindowExposed(_window) && settled();
     }
 
-    bool settled() { return QTest::qWaitFor([this] { return _page && !_page->isLoading(); }); }
+    bool settled()
+    {
+        return QTest::qWaitFor([this] { return _page && !_page->isLoading(); });
+    }
 
     QTableWidget* table() const { return _page->findChild<QTableWidget*>(QStringLiteral("medicineTable")); }
     QLineEdit* searchField() const { return _page->findChild<QLineEdit*>(QStringLiteral("searchField")); }
@@ -123,14 +128,35 @@ private:
     QString seedBothTables()
     {
         const QString e1 = testdb::insertRows(QStringLiteral("druglist"), {
-            {{"id", 1}, {"original_id", 5}, {"name", "Catalog"}, {"arabic", "كتالوج"}, {"price", "20"}, {"sold_times", 30}},
-            {{"id", 2}, {"original_id", QVariant()}, {"name", "NullOrig"}, {"arabic", "بلا"}, {"price", "15"}, {"sold_times", 20},
-             {"img", "pic.png"}, {"uses", "cough"}},
-        });
+                                                                              {{"id", 1},
+                                                                               {"original_id", 5},
+                                                                               {"name", "Catalog"},
+                                                                               {"arabic", "كتالوج"},
+                                                                               {"price", "20"},
+                                                                               {"sold_times", 30}},
+                                                                              {{"id", 2},
+                                                                               {"original_id", QVariant()},
+                                                                               {"name", "NullOrig"},
+                                                                               {"arabic", "بلا"},
+                                                                               {"price", "15"},
+                                                                               {"sold_times", 20},
+                                                                               {"img", "pic.png"},
+                                                                               {"uses", "cough"}},
+                                                                          });
         const QString e2 = testdb::insertRows(QStringLiteral("custom_druglist"), {
-            {{"id", 1}, {"original_id", 0}, {"name", "Mine"}, {"arabic", "خاص"}, {"price", "5"}, {"sold_times", 10}},
-            {{"id", 2}, {"original_id", 0}, {"name", "Mine2"}, {"arabic", "خاص ٢"}, {"price", "6"}, {"sold_times", 5}},
-        });
+                                                                                     {{"id", 1},
+                                                                                      {"original_id", 0},
+                                                                                      {"name", "Mine"},
+                                                                                      {"arabic", "خاص"},
+                                                                                      {"price", "5"},
+                                                                                      {"sold_times", 10}},
+                                                                                     {{"id", 2},
+                                                                                      {"original_id", 0},
+                                                                                      {"name", "Mine2"},
+                                                                                      {"arabic", "خاص ٢"},
+                                                                                      {"price", "6"},
+                                                                                      {"sold_times", 5}},
+                                                                                 });
         return e1 + e2;
     }
 
@@ -163,11 +189,16 @@ private slots:
         QTest::addColumn<QString>("footerText");
         QTest::addColumn<bool>("previousEnabled");
         QTest::addColumn<bool>("nextEnabled");
-        QTest::newRow("15 rows: one page") << 15 << 0 << 15 << QStringLiteral("إجمالي الأصناف: 15  |  الصفحة 1 من 1") << false << false;
-        QTest::newRow("16 rows: first of two") << 16 << 0 << 15 << QStringLiteral("إجمالي الأصناف: 16  |  الصفحة 1 من 2") << false << true;
-        QTest::newRow("16 rows: second of two") << 16 << 1 << 1 << QStringLiteral("إجمالي الأصناف: 16  |  الصفحة 2 من 2") << true << false;
-        QTest::newRow("37 rows: second of three") << 37 << 1 << 15 << QStringLiteral("إجمالي الأصناف: 37  |  الصفحة 2 من 3") << true << true;
-        QTest::newRow("37 rows: third of three") << 37 << 2 << 7 << QStringLiteral("إجمالي الأصناف: 37  |  الصفحة 3 من 3") << true << false;
+        QTest::newRow("15 rows: one page")
+            << 15 << 0 << 15 << QStringLiteral("إجمالي الأصناف: 15  |  الصفحة 1 من 1") << false << false;
+        QTest::newRow("16 rows: first of two")
+            << 16 << 0 << 15 << QStringLiteral("إجمالي الأصناف: 16  |  الصفحة 1 من 2") << false << true;
+        QTest::newRow("16 rows: second of two")
+            << 16 << 1 << 1 << QStringLiteral("إجمالي الأصناف: 16  |  الصفحة 2 من 2") << true << false;
+        QTest::newRow("37 rows: second of three")
+            << 37 << 1 << 15 << QStringLiteral("إجمالي الأصناف: 37  |  الصفحة 2 من 3") << true << true;
+        QTest::newRow("37 rows: third of three")
+            << 37 << 2 << 7 << QStringLiteral("إجمالي الأصناف: 37  |  الصفحة 3 من 3") << true << false;
     }
 
     void pagesAndFooter()
@@ -185,7 +216,8 @@ private slots:
         QCOMPARE(footer(), footerText);
         QCOMPARE(table()->rowCount(), rowsShown);
         // Most sold first, continuing across pages.
-        QCOMPARE(table()->item(0, NameCol)->text(), QStringLiteral("Amox%1").arg(pageIndex * 15, 2, 10, QLatin1Char('0')));
+        QCOMPARE(table()->item(0, NameCol)->text(),
+                 QStringLiteral("Amox%1").arg(pageIndex * 15, 2, 10, QLatin1Char('0')));
         QCOMPARE(button("previousPageButton")->isEnabled(), previousEnabled);
         QCOMPARE(button("nextPageButton")->isEnabled(), nextEnabled);
         QVERIFY(!testing::visibleChild<QLabel>(_page, QStringLiteral("emptyLabel")));
@@ -193,15 +225,26 @@ private slots:
 
     void cellsShowTheRecord()
     {
-        QCOMPARE(testdb::insertRows(QStringLiteral("druglist"), {
-            {{"id", 1}, {"original_id", 9}, {"name", "Panadol Extra"}, {"arabic", "بنادول اكسترا"}, {"price", "45.5"},
-             {"active", "paracetamol+caffeine"}, {"company", "GSK"}, {"units", 24}, {"barcode", "6221"}, {"sold_times", 9}},
-            {{"id", 2}, {"original_id", 9}, {"name", "NoUnits"}, {"sold_times", 1}},
-        }), QString());
+        QCOMPARE(testdb::insertRows(QStringLiteral("druglist"),
+                                    {
+                                        {{"id", 1},
+                                         {"original_id", 9},
+                                         {"name", "Panadol Extra"},
+                                         {"arabic", "بنادول اكسترا"},
+                                         {"price", "45.5"},
+                                         {"active", "paracetamol+caffeine"},
+                                         {"company", "GSK"},
+                                         {"units", 24},
+                                         {"barcode", "6221"},
+                                         {"sold_times", 9}},
+                                        {{"id", 2}, {"original_id", 9}, {"name", "NoUnits"}, {"sold_times", 1}},
+                                    }),
+                 QString());
         QVERIFY(openPage());
         QTableWidget* t = table();
-        const QStringList expected{QStringLiteral("بنادول اكسترا"), QStringLiteral("Panadol Extra"), QStringLiteral("45.5 L.E"),
-                                   QStringLiteral("paracetamol+caffeine"), QStringLiteral("GSK"), QStringLiteral("24"),
+        const QStringList expected{QStringLiteral("بنادول اكسترا"), QStringLiteral("Panadol Extra"),
+                                   QStringLiteral("45.5 L.E"),      QStringLiteral("paracetamol+caffeine"),
+                                   QStringLiteral("GSK"),           QStringLiteral("24"),
                                    QStringLiteral("6221")};
         for (int c = ArabicCol; c <= BarcodeCol; ++c)
             QCOMPARE(t->item(0, c)->text(), expected.at(c));
@@ -242,8 +285,11 @@ private slots:
         QTest::addColumn<QString>("footerText");
         QTest::addColumn<QString>("firstName");
         // "a" still matches all 37 rows, so page 3 would exist: the return to page 1 is the search's doing.
-        QTest::newRow("same rows") << QStringLiteral("a") << QStringLiteral("إجمالي الأصناف: 37  |  الصفحة 1 من 3") << QStringLiteral("Amox00");
-        QTest::newRow("capitals match any case") << QStringLiteral("AMOX3") << QStringLiteral("إجمالي الأصناف: 7  |  الصفحة 1 من 1") << QStringLiteral("Amox30");
+        QTest::newRow("same rows") << QStringLiteral("a") << QStringLiteral("إجمالي الأصناف: 37  |  الصفحة 1 من 3")
+                                   << QStringLiteral("Amox00");
+        QTest::newRow("capitals match any case")
+            << QStringLiteral("AMOX3") << QStringLiteral("إجمالي الأصناف: 7  |  الصفحة 1 من 1")
+            << QStringLiteral("Amox30");
     }
 
     void typingReturnsToTheFirstPage()
@@ -359,7 +405,7 @@ private slots:
         QSignalSpy started(_page, &MedicineTablePage::refreshStarted);
         ConfirmDialog::setNextAnswerForTests(ConfirmDialog::Answer(answer));
         QTest::mouseClick(actionButton(0, "deleteButton"), Qt::LeftButton);
-        QCoreApplication::processEvents(); // the answer arrives on the next turn of the loop
+        QCoreApplication::processEvents();          // the answer arrives on the next turn of the loop
         DatabaseHelper::instance().closeForTests(); // nothing may be queued behind the answer
         QCoreApplication::processEvents();
         QCOMPARE(started.count(), 0);
@@ -383,8 +429,10 @@ private slots:
     void failedDeletionReportsTheErrorAndKeepsTheRow()
     {
         QCOMPARE(seedCatalogue(2), QString());
-        QCOMPARE(testdb::exec(QStringLiteral(
-            "CREATE TRIGGER no_delete BEFORE DELETE ON druglist BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END")), QString());
+        QCOMPARE(
+            testdb::exec(QStringLiteral(
+                "CREATE TRIGGER no_delete BEFORE DELETE ON druglist BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END")),
+            QString());
         QVERIFY(openPage());
         QSignalSpy started(_page, &MedicineTablePage::refreshStarted);
         ConfirmDialog::setNextAnswerForTests(ConfirmDialog::Answer::Yes);
@@ -415,10 +463,12 @@ private slots:
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("otherTable");
         QTest::addColumn<qint64>("id");
-        QTest::newRow("custom row") << QStringLiteral("Mine") << QStringLiteral("custom_druglist") << QStringLiteral("druglist") << qint64(1);
-        QTest::newRow("catalogue row") << QStringLiteral("Catalog") << QStringLiteral("druglist") << QStringLiteral("custom_druglist") << qint64(1);
+        QTest::newRow("custom row") << QStringLiteral("Mine") << QStringLiteral("custom_druglist")
+                                    << QStringLiteral("druglist") << qint64(1);
+        QTest::newRow("catalogue row") << QStringLiteral("Catalog") << QStringLiteral("druglist")
+                                       << QStringLiteral("custom_druglist") << qint64(1);
         QTest::newRow("catalogue row without original_id") << QStringLiteral("NullOrig") << QStringLiteral("druglist")
-                                                          << QStringLiteral("custom_druglist") << qint64(2);
+                                                           << QStringLiteral("custom_druglist") << qint64(2);
     }
 
     void deleteAddressesTheRowsOwnTable()
@@ -439,7 +489,8 @@ private slots:
         QCOMPARE(countIn(file, table, id), 0);
         QCOMPARE(countIn(file, otherTable, id), 1);
         QCOMPARE(testdb::scalar(QStringLiteral("SELECT COUNT(*) FROM druglist")) +
-                 testdb::scalar(QStringLiteral("SELECT COUNT(*) FROM custom_druglist")), 3);
+                     testdb::scalar(QStringLiteral("SELECT COUNT(*) FROM custom_druglist")),
+                 3);
     }
 
     void editOpensTheRowsOwnTableAndRefreshesAfterSaving_data()
@@ -448,9 +499,10 @@ private slots:
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("otherTable");
         QTest::addColumn<qint64>("id");
-        QTest::newRow("custom row") << QStringLiteral("Mine2") << QStringLiteral("custom_druglist") << QStringLiteral("druglist") << qint64(2);
+        QTest::newRow("custom row") << QStringLiteral("Mine2") << QStringLiteral("custom_druglist")
+                                    << QStringLiteral("druglist") << qint64(2);
         QTest::newRow("catalogue row without original_id") << QStringLiteral("NullOrig") << QStringLiteral("druglist")
-                                                          << QStringLiteral("custom_druglist") << qint64(2);
+                                                           << QStringLiteral("custom_druglist") << qint64(2);
     }
 
     void editOpensTheRowsOwnTableAndRefreshesAfterSaving()
@@ -462,8 +514,11 @@ private slots:
         QCOMPARE(seedBothTables(), QString());
         QVERIFY(openPage());
         const QString file = _profile->databasePath();
-        const QString otherBefore = testdb::queryFile(file, QStringLiteral("SELECT name FROM %1 WHERE id = %2").arg(otherTable).arg(id))
-                                        .value(0).value(QStringLiteral("name")).toString();
+        const QString otherBefore =
+            testdb::queryFile(file, QStringLiteral("SELECT name FROM %1 WHERE id = %2").arg(otherTable).arg(id))
+                .value(0)
+                .value(QStringLiteral("name"))
+                .toString();
 
         QTest::mouseClick(actionButton(rowOf(name), "editButton"), Qt::LeftButton);
         auto* edit = qobject_cast<EditMedicinePage*>(_stack->topPage());
@@ -481,9 +536,15 @@ private slots:
         QVERIFY(settled());
         QVERIFY(rowOf(QStringLiteral("Renamed")) >= 0);
         QCOMPARE(testdb::queryFile(file, QStringLiteral("SELECT name FROM %1 WHERE id = %2").arg(table).arg(id))
-                     .value(0).value(QStringLiteral("name")).toString(), QStringLiteral("Renamed"));
+                     .value(0)
+                     .value(QStringLiteral("name"))
+                     .toString(),
+                 QStringLiteral("Renamed"));
         QCOMPARE(testdb::queryFile(file, QStringLiteral("SELECT name FROM %1 WHERE id = %2").arg(otherTable).arg(id))
-                     .value(0).value(QStringLiteral("name")).toString(), otherBefore);
+                     .value(0)
+                     .value(QStringLiteral("name"))
+                     .toString(),
+                 otherBefore);
     }
 
     void addedMedicineIsListedAsCustomAfterBetterSellers()
@@ -503,7 +564,8 @@ private slots:
         QTRY_COMPARE(_stack->depth(), 0);
         QCOMPARE(started.count(), 1);
         QVERIFY(settled());
-        QCOMPARE(NotificationBar::current(_window)->text(), QStringLiteral("تم حفظ الصنف الجديد بنجاح في الجدول الخاص بك"));
+        QCOMPARE(NotificationBar::current(_window)->text(),
+                 QStringLiteral("تم حفظ الصنف الجديد بنجاح في الجدول الخاص بك"));
         QCOMPARE(table()->rowCount(), 4);
         QCOMPARE(rowOf(QStringLiteral("Zeta")), 3);
         QCOMPARE(badge(3), QStringLiteral("مخصص"));

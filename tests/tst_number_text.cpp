@@ -17,7 +17,8 @@ constexpr qint64 int64Max = std::numeric_limits<qint64>::max();
 constexpr qint64 int64Min = std::numeric_limits<qint64>::min();
 } // namespace
 
-class TestNumberText : public QObject {
+class TestNumberText : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -197,37 +198,68 @@ void TestNumberText::parseRealText_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected"); // empty: not a number
 
-    QTest::newRow("decimal") << "1.5" << "1.5";
-    QTest::newRow("negative") << "-2.25" << "-2.25";
-    QTest::newRow("plus sign") << "+3" << "3.0";
-    QTest::newRow("integer") << "25" << "25.0";
-    QTest::newRow("leading point") << ".5" << "0.5";
-    QTest::newRow("trailing point") << "5." << "5.0";
-    QTest::newRow("exponent") << "1e3" << "1000.0";
-    QTest::newRow("negative exponent") << "1E-2" << "0.01";
-    QTest::newRow("signed exponent") << "2.5e+2" << "250.0";
-    QTest::newRow("blanks around") << "  2.5\t" << "2.5";
-    QTest::newRow("0.1 exactly as written") << "0.1" << "0.1";
-    QTest::newRow("NaN") << "NaN" << "NaN";
-    QTest::newRow("Infinity") << "Infinity" << "Infinity";
-    QTest::newRow("+Infinity") << "+Infinity" << "Infinity";
-    QTest::newRow("-Infinity") << "-Infinity" << "-Infinity";
-    QTest::newRow("too large") << "1e400" << "Infinity";
-    QTest::newRow("too large negative") << "-1.5e400" << "-Infinity";
-    QTest::newRow("too small") << "1e-400" << "0.0";
-    QTest::newRow("too small negative") << "-0.001e-400" << "-0.0";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("only blanks") << "  " << "";
-    QTest::newRow("letters") << "abc" << "";
-    QTest::newRow("trailing garbage") << "1.5x" << "";
-    QTest::newRow("two points") << "1.2.3" << "";
-    QTest::newRow("point only") << "." << "";
-    QTest::newRow("exponent without digits") << "1e" << "";
-    QTest::newRow("exponent only") << "e5" << "";
-    QTest::newRow("lower-case inf") << "inf" << "";
-    QTest::newRow("lower-case nan") << "nan" << "";
-    QTest::newRow("hex") << "0x10" << "";
-    QTest::newRow("comma decimal") << "1,5" << "";
+    QTest::newRow("decimal") << "1.5"
+                             << "1.5";
+    QTest::newRow("negative") << "-2.25"
+                              << "-2.25";
+    QTest::newRow("plus sign") << "+3"
+                               << "3.0";
+    QTest::newRow("integer") << "25"
+                             << "25.0";
+    QTest::newRow("leading point") << ".5"
+                                   << "0.5";
+    QTest::newRow("trailing point") << "5."
+                                    << "5.0";
+    QTest::newRow("exponent") << "1e3"
+                              << "1000.0";
+    QTest::newRow("negative exponent") << "1E-2"
+                                       << "0.01";
+    QTest::newRow("signed exponent") << "2.5e+2"
+                                     << "250.0";
+    QTest::newRow("blanks around") << "  2.5\t"
+                                   << "2.5";
+    QTest::newRow("0.1 exactly as written") << "0.1"
+                                            << "0.1";
+    QTest::newRow("NaN") << "NaN"
+                         << "NaN";
+    QTest::newRow("Infinity") << "Infinity"
+                              << "Infinity";
+    QTest::newRow("+Infinity") << "+Infinity"
+                               << "Infinity";
+    QTest::newRow("-Infinity") << "-Infinity"
+                               << "-Infinity";
+    QTest::newRow("too large") << "1e400"
+                               << "Infinity";
+    QTest::newRow("too large negative") << "-1.5e400"
+                                        << "-Infinity";
+    QTest::newRow("too small") << "1e-400"
+                               << "0.0";
+    QTest::newRow("too small negative") << "-0.001e-400"
+                                        << "-0.0";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("only blanks") << "  "
+                                 << "";
+    QTest::newRow("letters") << "abc"
+                             << "";
+    QTest::newRow("trailing garbage") << "1.5x"
+                                      << "";
+    QTest::newRow("two points") << "1.2.3"
+                                << "";
+    QTest::newRow("point only") << "."
+                                << "";
+    QTest::newRow("exponent without digits") << "1e"
+                                             << "";
+    QTest::newRow("exponent only") << "e5"
+                                   << "";
+    QTest::newRow("lower-case inf") << "inf"
+                                    << "";
+    QTest::newRow("lower-case nan") << "nan"
+                                    << "";
+    QTest::newRow("hex") << "0x10"
+                         << "";
+    QTest::newRow("comma decimal") << "1,5"
+                                   << "";
     QTest::newRow("Arabic-Indic digits") << QStringLiteral("١٫٥") << "";
 }
 

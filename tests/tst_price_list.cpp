@@ -28,14 +28,12 @@ const QString kGuest = QStringLiteral("مستعرض عام");
 const QString kNoRows = QStringLiteral("لا توجد تعديلات أسعار جديدة مسجلة حالياً.");
 const QString kEndOfList = QStringLiteral("وصلت إلى نهاية قائمة الجداول المحدثة!");
 
-SyncFakeService::Answer rowsOf(const QByteArray& objects)
-{
-    return jsonAnswer("[" + objects + "]");
-}
+SyncFakeService::Answer rowsOf(const QByteArray& objects) { return jsonAnswer("[" + objects + "]"); }
 
 } // namespace
 
-class TestPriceList : public QObject {
+class TestPriceList : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -67,7 +65,8 @@ private slots:
 
     void showsTitleHeaderAndColumns()
     {
-        _service->setRowsAnswer([](qint64 offset) { return jsonAnswer(SyncFakeService::rowsJson(int(offset) + 1, 3)); });
+        _service->setRowsAnswer(
+            [](qint64 offset) { return jsonAnswer(SyncFakeService::rowsJson(int(offset) + 1, 3)); });
         open(7);
         QTRY_COMPARE(rowCount(), 3);
         for (const QString& text :
@@ -174,21 +173,47 @@ private slots:
 
         const QString epoch = QDateTime::fromSecsSinceEpoch(0).toString(QStringLiteral("dd/MM/yyyy"));
         const QString recent = QDateTime::fromSecsSinceEpoch(1700000000).toString(QStringLiteral("dd/MM/yyyy"));
-        QTest::newRow("all fields") << QByteArray(R"({"name":"panadol","arabic":"بانادول","price":"30","oldprice":"25","Date_updated":"1700000000"})")
-                                    << "Panadol" << "بانادول" << "30" << "25" << recent;
+        QTest::newRow("all fields")
+            << QByteArray(
+                   R"({"name":"panadol","arabic":"بانادول","price":"30","oldprice":"25","Date_updated":"1700000000"})")
+            << "Panadol"
+            << "بانادول"
+            << "30"
+            << "25" << recent;
         QTest::newRow("empty oldprice repeats the price")
-            << QByteArray(R"({"name":"a","price":"30","oldprice":"","Date_updated":1700000000})") << "A" << "" << "30"
+            << QByteArray(R"({"name":"a","price":"30","oldprice":"","Date_updated":1700000000})") << "A"
+            << ""
+            << "30"
             << "30" << recent;
-        QTest::newRow("missing oldprice repeats the price") << QByteArray(R"({"name":"b","price":12.5})") << "B" << ""
-                                                            << "12.5" << "12.5" << "-";
+        QTest::newRow("missing oldprice repeats the price") << QByteArray(R"({"name":"b","price":12.5})") << "B"
+                                                            << ""
+                                                            << "12.5"
+                                                            << "12.5"
+                                                            << "-";
         QTest::newRow("date 0 is the epoch") << QByteArray(R"({"name":"c","price":"1","Date_updated":0})") << "C"
-                                             << "" << "1" << "1" << epoch;
-        QTest::newRow("non-numeric date") << QByteArray(R"({"name":"d","Date_updated":"yesterday"})") << "D" << ""
-                                          << "" << "" << "-";
-        QTest::newRow("real date") << QByteArray(R"({"Date_updated":1700000000.5})") << "" << "" << "" << "" << "-";
-        QTest::newRow("out of range date") << QByteArray(R"({"Date_updated":"9223372036854775807"})") << "" << ""
-                                           << "" << "" << "-";
-        QTest::newRow("not an object") << QByteArray(R"("stray")") << "" << "" << "" << "" << "-";
+                                             << ""
+                                             << "1"
+                                             << "1" << epoch;
+        QTest::newRow("non-numeric date") << QByteArray(R"({"name":"d","Date_updated":"yesterday"})") << "D"
+                                          << ""
+                                          << ""
+                                          << ""
+                                          << "-";
+        QTest::newRow("real date") << QByteArray(R"({"Date_updated":1700000000.5})") << ""
+                                   << ""
+                                   << ""
+                                   << ""
+                                   << "-";
+        QTest::newRow("out of range date") << QByteArray(R"({"Date_updated":"9223372036854775807"})") << ""
+                                           << ""
+                                           << ""
+                                           << ""
+                                           << "-";
+        QTest::newRow("not an object") << QByteArray(R"("stray")") << ""
+                                       << ""
+                                       << ""
+                                       << ""
+                                       << "-";
     }
 
     void rowTexts()
@@ -260,9 +285,8 @@ private slots:
         QFETCH(bool, logged);
         QFETCH(bool, askedForName);
         int calls = 0;
-        _service->setRowsAnswer([&calls, second](qint64) {
-            return ++calls == 1 ? jsonAnswer(SyncFakeService::rowsJson(1, 5)) : second;
-        });
+        _service->setRowsAnswer(
+            [&calls, second](qint64) { return ++calls == 1 ? jsonAnswer(SyncFakeService::rowsJson(1, 5)) : second; });
         open();
         QTRY_COMPARE(rowCount(), 5);
         debuglog::take();
@@ -321,10 +345,7 @@ private:
         _stack->setRoot(_page);
     }
 
-    QAbstractItemModel* model() const
-    {
-        return _window->findChild<QListView*>(QStringLiteral("pricesRows"))->model();
-    }
+    QAbstractItemModel* model() const { return _window->findChild<QListView*>(QStringLiteral("pricesRows"))->model(); }
     int rowCount() const { return _page && !_page->isLoading() ? model()->rowCount() : -1; }
     QString number(int row) const { return model()->index(row, 0).data(PriceRowsModel::NumberRole).toString(); }
     QString name(int row) const { return model()->index(row, 0).data(PriceRowsModel::NameRole).toString(); }
@@ -333,10 +354,7 @@ private:
     {
         return _window->findChild<QAbstractButton*>(QString::fromLatin1(objectName));
     }
-    static QStringList errorLines()
-    {
-        return debuglog::take().filter(QStringLiteral("Error fetching data: "));
-    }
+    static QStringList errorLines() { return debuglog::take().filter(QStringLiteral("Error fetching data: ")); }
 
     std::optional<TestProfile> _profile;
     std::optional<SyncFakeService> _service;

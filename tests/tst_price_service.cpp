@@ -20,11 +20,21 @@ enum class Call { Message, AllDrugs, PriceIncreases, AccountName, Picture };
 void start(Call call, QObject* context, Callback done)
 {
     switch (call) {
-    case Call::Message: getMessage(context, std::move(done)); break;
-    case Call::AllDrugs: fetchAllDrugs(context, std::move(done)); break;
-    case Call::PriceIncreases: fetchPriceIncreases(200, context, std::move(done)); break;
-    case Call::AccountName: fetchAccountName(0, context, std::move(done)); break;
-    case Call::Picture: fetchPicture(u"/images/panadol.png"_qs, context, std::move(done)); break;
+    case Call::Message:
+        getMessage(context, std::move(done));
+        break;
+    case Call::AllDrugs:
+        fetchAllDrugs(context, std::move(done));
+        break;
+    case Call::PriceIncreases:
+        fetchPriceIncreases(200, context, std::move(done));
+        break;
+    case Call::AccountName:
+        fetchAccountName(0, context, std::move(done));
+        break;
+    case Call::Picture:
+        fetchPicture(u"/images/panadol.png"_qs, context, std::move(done));
+        break;
     }
 }
 
@@ -45,7 +55,8 @@ const QString arabic = QStringLiteral("دواء");
 
 Q_DECLARE_METATYPE(Call)
 
-class TestPriceService : public QObject {
+class TestPriceService : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -72,10 +83,7 @@ private slots:
     void oneSharedNetworkManager();
 };
 
-void TestPriceService::init()
-{
-    qunsetenv("VANTEL_PRICE_SERVICE_URL");
-}
+void TestPriceService::init() { qunsetenv("VANTEL_PRICE_SERVICE_URL"); }
 
 void TestPriceService::cleanup()
 {
@@ -91,7 +99,8 @@ void TestPriceService::serviceAddresses_data()
     QTest::newRow("built-in default") << QByteArray() << "https://prices.vantel.app";
     QTest::newRow("override") << QByteArray("https://prices.example.com") << "https://prices.example.com";
     QTest::newRow("trailing slash") << QByteArray("https://prices.example.com/") << "https://prices.example.com";
-    QTest::newRow("several trailing slashes") << QByteArray("https://prices.example.com//") << "https://prices.example.com";
+    QTest::newRow("several trailing slashes")
+        << QByteArray("https://prices.example.com//") << "https://prices.example.com";
     QTest::newRow("blanks around") << QByteArray("  http://127.0.0.1:8080 ") << "http://127.0.0.1:8080";
 }
 
@@ -114,12 +123,18 @@ void TestPriceService::pictureAddress_data()
     QTest::addColumn<QString>("img");
     QTest::addColumn<QString>("expected"); // empty: no address
 
-    QTest::newRow("empty: no request") << "" << "";
-    QTest::newRow("leading slash removed") << "/images/a.png" << "https://prices.example.com/images/a.png";
-    QTest::newRow("no leading slash") << "images/a.png" << "https://prices.example.com/images/a.png";
-    QTest::newRow("only one slash removed") << "//images/a.png" << "https://prices.example.com//images/a.png";
-    QTest::newRow("http used whole") << "http://cdn.example.org/a.png" << "http://cdn.example.org/a.png";
-    QTest::newRow("https used whole") << "https://cdn.example.org/b.png" << "https://cdn.example.org/b.png";
+    QTest::newRow("empty: no request") << ""
+                                       << "";
+    QTest::newRow("leading slash removed") << "/images/a.png"
+                                           << "https://prices.example.com/images/a.png";
+    QTest::newRow("no leading slash") << "images/a.png"
+                                      << "https://prices.example.com/images/a.png";
+    QTest::newRow("only one slash removed") << "//images/a.png"
+                                            << "https://prices.example.com//images/a.png";
+    QTest::newRow("http used whole") << "http://cdn.example.org/a.png"
+                                     << "http://cdn.example.org/a.png";
+    QTest::newRow("https used whole") << "https://cdn.example.org/b.png"
+                                      << "https://cdn.example.org/b.png";
     QTest::newRow("Arabic file name") << QStringLiteral("/صور/دواء.png")
                                       << "https://prices.example.com/%D8%B5%D9%88%D8%B1/%D8%AF%D9%88%D8%A7%D8%A1.png";
 }
@@ -140,11 +155,16 @@ void TestPriceService::formBodyEncoding_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<QByteArray>("expected");
 
-    QTest::newRow("full catalogue") << "fetch_all_drugs" << "1" << QByteArray("fetch_all_drugs=1");
-    QTest::newRow("paging offset") << "lastpricesForFlutter" << "100" << QByteArray("lastpricesForFlutter=100");
-    QTest::newRow("account") << "responseUserForFlutter" << "0" << QByteArray("responseUserForFlutter=0");
-    QTest::newRow("reserved characters") << "a b" << "x&y=z+1" << QByteArray("a+b=x%26y%3Dz%2B1");
-    QTest::newRow("kept and encoded marks") << "k" << "*-._~!" << QByteArray("k=*-._%7E%21");
+    QTest::newRow("full catalogue") << "fetch_all_drugs"
+                                    << "1" << QByteArray("fetch_all_drugs=1");
+    QTest::newRow("paging offset") << "lastpricesForFlutter"
+                                   << "100" << QByteArray("lastpricesForFlutter=100");
+    QTest::newRow("account") << "responseUserForFlutter"
+                             << "0" << QByteArray("responseUserForFlutter=0");
+    QTest::newRow("reserved characters") << "a b"
+                                         << "x&y=z+1" << QByteArray("a+b=x%26y%3Dz%2B1");
+    QTest::newRow("kept and encoded marks") << "k"
+                                            << "*-._~!" << QByteArray("k=*-._%7E%21");
     QTest::newRow("Arabic as UTF-8") << "name" << arabic << QByteArray("name=%D8%AF%D9%88%D8%A7%D8%A1");
 }
 
@@ -174,13 +194,13 @@ void TestPriceService::answerCharset_data()
     QTest::newRow("quoted charset") << QByteArray("text/plain; charset=\"utf-8\"") << utf8 << arabic;
     QTest::newRow("other type without charset is Latin-1") << QByteArray("text/html") << utf8 << utf8ReadAsLatin1;
     QTest::newRow("no content type is Latin-1") << QByteArray() << utf8 << utf8ReadAsLatin1;
-    QTest::newRow("named charset wins over json") << QByteArray("application/json; charset=iso-8859-1") << utf8
-                                                  << utf8ReadAsLatin1;
-    QTest::newRow("Windows Arabic code page") << QByteArray("text/plain; charset=windows-1256") << windowsArabic
-                                              << arabic;
+    QTest::newRow("named charset wins over json")
+        << QByteArray("application/json; charset=iso-8859-1") << utf8 << utf8ReadAsLatin1;
+    QTest::newRow("Windows Arabic code page")
+        << QByteArray("text/plain; charset=windows-1256") << windowsArabic << arabic;
     QTest::newRow("unknown charset, json") << QByteArray("application/json; charset=no-such") << utf8 << arabic;
-    QTest::newRow("unknown charset, other type") << QByteArray("text/plain; charset=no-such") << utf8
-                                                 << utf8ReadAsLatin1;
+    QTest::newRow("unknown charset, other type")
+        << QByteArray("text/plain; charset=no-such") << utf8 << utf8ReadAsLatin1;
 }
 
 void TestPriceService::answerCharset()
@@ -206,8 +226,8 @@ void TestPriceService::requestsOnTheWire_data()
     QTest::newRow("message") << Call::Message << QByteArray("GET") << "/revu_desktop/api.php" << QByteArray();
     QTest::newRow("full catalogue") << Call::AllDrugs << QByteArray("POST") << "/revu_desktop/instant_sync.php"
                                     << QByteArray("fetch_all_drugs=1");
-    QTest::newRow("price increases") << Call::PriceIncreases << QByteArray("POST")
-                                     << "/revu_desktop/price_increase.php" << QByteArray("lastpricesForFlutter=200");
+    QTest::newRow("price increases") << Call::PriceIncreases << QByteArray("POST") << "/revu_desktop/price_increase.php"
+                                     << QByteArray("lastpricesForFlutter=200");
     QTest::newRow("account name") << Call::AccountName << QByteArray("POST") << "/revu_desktop/price_increase.php"
                                   << QByteArray("responseUserForFlutter=0");
     QTest::newRow("picture") << Call::Picture << QByteArray("GET") << "/images/panadol.png" << QByteArray();

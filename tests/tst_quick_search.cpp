@@ -21,8 +21,8 @@
 #include <QListView>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 #include <memory>
 #include <optional>
 
@@ -38,7 +38,8 @@ MedicineModel medicine(const QString& name, std::optional<qint64> originalId = 1
 
 } // namespace
 
-class TestQuickSearch : public QObject {
+class TestQuickSearch : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -137,7 +138,8 @@ void TestQuickSearch::emptyFieldThenTyping()
     showDashboard();
     QCOMPARE(text("pageHeading"), QStringLiteral("فانتل (دليل الأدوية والبدائل)"));
     QTRY_COMPARE(text("totalCountLabel"), QStringLiteral("إجمالي الدليل: 2 صنف"));
-    QCOMPARE(text("lastUpdateCaption") + text("lastUpdateLabel"), QStringLiteral("آخر تحديث أسعار: لم يتم التحديث بعد"));
+    QCOMPARE(text("lastUpdateCaption") + text("lastUpdateLabel"),
+             QStringLiteral("آخر تحديث أسعار: لم يتم التحديث بعد"));
     QCOMPARE(text("emptyResultsLabel"), QStringLiteral("ابتدئ بكتابة اسم الصنف..."));
     QVERIFY(visible("emptyResultsLabel"));
     QVERIFY(!visible("matchChip"));
@@ -180,32 +182,63 @@ void TestQuickSearch::cardTexts_data()
         m.price = "25";
         m.oldprice = "20";
         m.units = 4;
-    }) << "Card Case (0) " << "" << "4 units * u. price: 6.25 L.E." << "25.0 L.E." << "20 L.E." << "";
+    }) << "Card Case (0) "
+                                 << ""
+                                 << "4 units * u. price: 6.25 L.E."
+                                 << "25.0 L.E."
+                                 << "20 L.E."
+                                 << "";
     QTest::newRow("units 0, price 9.5") << make([](MedicineModel& m) {
         m.price = "9.5";
         m.units = 0;
-    }) << "Card Case (0) " << "" << "0 units * u. price: 9.50 L.E." << "9.5 L.E." << "" << "";
-    QTest::newRow("Date_updated 0") << make([](MedicineModel& m) { m.Date_updated = "0"; })
-                                    << "Card Case (0) " << "" << "1 units * u. price: 0.00 L.E." << "0.0 L.E." << ""
+    }) << "Card Case (0) "
+                                        << ""
+                                        << "0 units * u. price: 9.50 L.E."
+                                        << "9.5 L.E."
+                                        << ""
+                                        << "";
+    QTest::newRow("Date_updated 0") << make([](MedicineModel& m) { m.Date_updated = "0"; }) << "Card Case (0) "
+                                    << ""
+                                    << "1 units * u. price: 0.00 L.E."
+                                    << "0.0 L.E."
+                                    << ""
                                     << "01/01/1970";
     QTest::newRow("Date_updated letters") << make([](MedicineModel& m) {
         m.Date_updated = "abc";
         m.price = "x1";
-    }) << "Card Case (0) " << "" << "1 units * u. price: 0.00 L.E." << "0.0 L.E." << "" << "";
+    }) << "Card Case (0) "
+                                          << ""
+                                          << "1 units * u. price: 0.00 L.E."
+                                          << "0.0 L.E."
+                                          << ""
+                                          << "";
     QTest::newRow("blanks, half up") << make([](MedicineModel& m) {
         m.price = " 7.25 ";
         m.units = 2;
         m.Date_updated = "1700000000";
-    }) << "Card Case (0) " << "" << "2 units * u. price: 3.63 L.E." << "7.3 L.E." << "" << "14/11/2023";
+    }) << "Card Case (0) "
+                                     << ""
+                                     << "2 units * u. price: 3.63 L.E."
+                                     << "7.3 L.E."
+                                     << ""
+                                     << "14/11/2023";
     QTest::newRow("sold, active, company") << make([](MedicineModel& m) {
         m.sold_times = 12;
         m.active = "Paracetamol";
         m.company = "gsk";
         m.oldprice = "";
-    }) << "Card Case (12) " << "Paracetamol (GSK)" << "1 units * u. price: 0.00 L.E." << "0.0 L.E." << "" << "";
-    QTest::newRow("company without active") << make([](MedicineModel& m) { m.company = "pfizer"; })
-                                            << "Card Case (0) " << " (PFIZER)" << "1 units * u. price: 0.00 L.E."
-                                            << "0.0 L.E." << "" << "";
+    }) << "Card Case (12) "
+                                           << "Paracetamol (GSK)"
+                                           << "1 units * u. price: 0.00 L.E."
+                                           << "0.0 L.E."
+                                           << ""
+                                           << "";
+    QTest::newRow("company without active") << make([](MedicineModel& m) { m.company = "pfizer"; }) << "Card Case (0) "
+                                            << " (PFIZER)"
+                                            << "1 units * u. price: 0.00 L.E."
+                                            << "0.0 L.E."
+                                            << ""
+                                            << "";
 }
 
 void TestQuickSearch::cardTexts()
@@ -322,7 +355,7 @@ void TestQuickSearch::lateAnswerForAClearedTextIsDropped()
     QTRY_COMPARE(text("totalCountLabel"), QStringLiteral("إجمالي الدليل: 1 صنف"));
     {
         DatabaseGate gate;
-        QTest::keyClicks(field(), "pan");       // three searches wait behind the gate
+        QTest::keyClicks(field(), "pan");           // three searches wait behind the gate
         QTest::mouseClick(field(), Qt::LeftButton); // the field is emptied before they answer
         QCOMPARE(field()->text(), QString());
     }
@@ -356,7 +389,8 @@ void TestQuickSearch::lastUpdateDateFollowsTheStore()
     QCOMPARE(testdb::insertMedicines("druglist", {medicine("Panadol")}), QString());
     showDashboard();
     QVERIFY(AuthStorage::instance().saveLastUpdateDate(QStringLiteral("2025-03-01 09:15 AM")));
-    QCOMPARE(text("lastUpdateCaption") + text("lastUpdateLabel"), QStringLiteral("آخر تحديث أسعار: 2025-03-01 09:15 AM"));
+    QCOMPARE(text("lastUpdateCaption") + text("lastUpdateLabel"),
+             QStringLiteral("آخر تحديث أسعار: 2025-03-01 09:15 AM"));
 }
 
 void TestQuickSearch::cardOpensTheDetailsOfThatRecord_data()

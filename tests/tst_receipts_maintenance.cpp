@@ -13,9 +13,9 @@ const QString kBackupDone = QStringLiteral("تم إنشاء النسخة الا�
 const QString kBackupMissing = QStringLiteral("خطأ: ملف قاعدة البيانات الأصلي غير موجود على سطح المكتب!");
 const QString kBackupFailed = QStringLiteral("فشل عمل النسخة الاحتياطية: ");
 
-const QStringList kObjects{"custom_druglist", "druglist", "idx_active", "idx_barcode", "idx_cust_active",
-                           "idx_cust_barcode", "idx_cust_name", "idx_name", "idx_stock_barcode",
-                           "idx_stock_name", "receipts", "stock"};
+const QStringList kObjects{"custom_druglist",   "druglist",         "idx_active",    "idx_barcode",
+                           "idx_cust_active",   "idx_cust_barcode", "idx_cust_name", "idx_name",
+                           "idx_stock_barcode", "idx_stock_name",   "receipts",      "stock"};
 
 template <typename T>
 T await(QFuture<T> future)
@@ -51,8 +51,9 @@ QStringList objectNames()
          testdb::query("SELECT name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY name")) {
         // The listing's speed indexes come and go with their tables; the schema objects are checked here.
         const QString name = row.value("name").toString();
-        const bool speedIndex = std::any_of(catalogue::extraIndexStatements().begin(), catalogue::extraIndexStatements().end(),
-                                            [&](const QString& sql) { return sql.contains(" " + name + " ON "); });
+        const bool speedIndex =
+            std::any_of(catalogue::extraIndexStatements().begin(), catalogue::extraIndexStatements().end(),
+                        [&](const QString& sql) { return sql.contains(" " + name + " ON "); });
         if (!speedIndex)
             names << name;
     }
@@ -69,10 +70,7 @@ void seedAllTables()
     QCOMPARE(await(DatabaseHelper::instance().insertReceipt(invoice(20))).value, 2);
 }
 
-qint64 rows(const QString& table)
-{
-    return testdb::scalar("SELECT COUNT(*) FROM " + table);
-}
+qint64 rows(const QString& table) { return testdb::scalar("SELECT COUNT(*) FROM " + table); }
 
 const QRegularExpression kBackupName(R"(^vantel_backup_(\d{4}-\d{2}-\d{2}_\d{2}-\d{2}-\d{2})\.db$)");
 
@@ -83,7 +81,8 @@ QString backupName(const QDateTime& t)
 
 } // namespace
 
-class TestReceiptsMaintenance : public QObject {
+class TestReceiptsMaintenance : public QObject
+{
     Q_OBJECT
     std::optional<TestProfile> _profile;
     DatabaseHelper& db = DatabaseHelper::instance();
@@ -269,11 +268,11 @@ private slots:
 
         const QString copy = folder + "/" + name;
         QString error;
-        QCOMPARE(testdb::queryFile(copy, "PRAGMA integrity_check", &error).value(0).first().toString(),
-                 QString("ok"));
+        QCOMPARE(testdb::queryFile(copy, "PRAGMA integrity_check", &error).value(0).first().toString(), QString("ok"));
         QCOMPARE(error, QString());
         QCOMPARE(testdb::queryFile(copy, "SELECT COUNT(*) AS n FROM receipts").value(0).value("n").toLongLong(), 22);
-        QCOMPARE(testdb::queryFile(copy, "SELECT name FROM druglist").value(0).value("name").toString(), QString("Panadol"));
+        QCOMPARE(testdb::queryFile(copy, "SELECT name FROM druglist").value(0).value("name").toString(),
+                 QString("Panadol"));
         QCOMPARE(testdb::queryFile(copy, "PRAGMA user_version").value(0).first().toLongLong(), 1);
     }
 
@@ -293,7 +292,10 @@ private slots:
         QVERIFY2(message.startsWith(kBackupDone), qPrintable(message));
         const QString name = message.mid(kBackupDone.size());
         QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 60);
-        QCOMPARE(testdb::queryFile(folder + "/" + name, "SELECT COUNT(*) AS n FROM receipts").value(0).value("n").toLongLong(),
+        QCOMPARE(testdb::queryFile(folder + "/" + name, "SELECT COUNT(*) AS n FROM receipts")
+                     .value(0)
+                     .value("n")
+                     .toLongLong(),
                  2);
     }
 
@@ -314,8 +316,7 @@ private slots:
         const QString message = await(db.backupDatabase(folder));
         QVERIFY2(message.startsWith(kBackupDone), qPrintable(message));
         QCOMPARE(db.openCountForTests(), 0); // the copy does not open the file for the application
-        QCOMPARE(testdb::queryFile(folder + "/" + message.mid(kBackupDone.size()),
-                                   "SELECT COUNT(*) AS n FROM stock")
+        QCOMPARE(testdb::queryFile(folder + "/" + message.mid(kBackupDone.size()), "SELECT COUNT(*) AS n FROM stock")
                      .value(0)
                      .value("n")
                      .toLongLong(),

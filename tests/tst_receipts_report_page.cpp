@@ -27,20 +27,23 @@ Q_DECLARE_METATYPE(ConfirmDialog::Answer)
 
 namespace {
 
-struct Receipt {
+struct Receipt
+{
     QVariant items, cost, user, date, uid, readable;
 };
 
 QString insert(const Receipt& r)
 {
-    return testdb::exec(QStringLiteral("INSERT INTO receipts (items, cost, customer_id, customer, user, date, uid, readable_date) "
-                                       "VALUES (?, ?, 1, 'عميل نقدي صيدلية', ?, ?, ?, ?)"),
-                        {r.items, r.cost, r.user, r.date, r.uid, r.readable});
+    return testdb::exec(
+        QStringLiteral("INSERT INTO receipts (items, cost, customer_id, customer, user, date, uid, readable_date) "
+                       "VALUES (?, ?, 1, 'عميل نقدي صيدلية', ?, ?, ?, ?)"),
+        {r.items, r.cost, r.user, r.date, r.uid, r.readable});
 }
 
 } // namespace
 
-class TestReceiptsReportPage : public QObject {
+class TestReceiptsReportPage : public QObject
+{
     Q_OBJECT
 
 private:
@@ -88,7 +91,10 @@ private:
     }
     qint64 storedCount() const
     {
-        return testdb::queryFile(_profile->databasePath(), QStringLiteral("SELECT COUNT(*) AS n FROM receipts")).value(0).value("n").toLongLong();
+        return testdb::queryFile(_profile->databasePath(), QStringLiteral("SELECT COUNT(*) AS n FROM receipts"))
+            .value(0)
+            .value("n")
+            .toLongLong();
     }
 
 private slots:
@@ -129,16 +135,21 @@ private slots:
 
     void invoiceRowsWithTheirFallbacks()
     {
-        const QString calculator = QStringLiteral("[{\"id\":12,\"name\":\"بانادول\",\"quantity\":2,\"price\":30.0,\"unitprice\":10.0}]");
-        QCOMPARE(insert({calculator, 20.0, "د. سارة", QVariant(), "REC-1797170709123", "2026-12-13 04:05 PM"}), QString());
+        const QString calculator =
+            QStringLiteral("[{\"id\":12,\"name\":\"بانادول\",\"quantity\":2,\"price\":30.0,\"unitprice\":10.0}]");
+        QCOMPARE(insert({calculator, 20.0, "د. سارة", QVariant(), "REC-1797170709123", "2026-12-13 04:05 PM"}),
+                 QString());
         QCOMPARE(insert({"[]", QVariant(), QVariant(), "2026-01-02", QVariant(), QVariant()}), QString());
         QCOMPARE(insert({QVariant(), 0.125, "x", QVariant(), QVariant(), QVariant()}), QString());
-        QCOMPARE(insert({"[{\"name\":\"t\",\"quantity\":3,\"unitprice\":1.25}]", 1.25 * 3, "y", QVariant(), "REC-5", QVariant()}), QString());
+        QCOMPARE(insert({"[{\"name\":\"t\",\"quantity\":3,\"unitprice\":1.25}]", 1.25 * 3, "y", QVariant(), "REC-5",
+                         QVariant()}),
+                 QString());
         QVERIFY(openPage());
 
         QCOMPARE(table()->rowCount(), 4);
         QVERIFY(table()->isVisible());
-        const QStringList headers{"مسلسل", "كود الفاتورة", "المستخدم", "التاريخ", "اصناف الفاتورة", "قيمة الفاتورة", "حذف"};
+        const QStringList headers{"مسلسل",          "كود الفاتورة",  "المستخدم", "التاريخ",
+                                  "اصناف الفاتورة", "قيمة الفاتورة", "حذف"};
         for (int c = 0; c < headers.size(); ++c)
             QCOMPARE(table()->horizontalHeaderItem(c)->text(), headers.at(c));
         QCOMPARE(table()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
@@ -169,9 +180,12 @@ private slots:
         QTest::addColumn<QStringList>("lines");
         QTest::newRow("not JSON") << QVariant("[{oops") << QStringList{};
         QTest::newRow("an object") << QVariant("{\"name\":\"x\",\"quantity\":1,\"unitprice\":2}") << QStringList{};
-        QTest::newRow("exact half rounds up") << QVariant("[{\"name\":\"h\",\"quantity\":2,\"unitprice\":0.125}]") << QStringList{"h|2|0.3 ج"};
-        QTest::newRow("fallbacks") << QVariant("[{\"quantity\":2.9,\"unitprice\":2},{\"name\":\"q\",\"unitprice\":1.5},{\"name\":\"u\",\"quantity\":4}]")
-                                   << QStringList{"|2.9|4.0 ج", "q|1|1.5 ج", "u|4|0.0 ج"};
+        QTest::newRow("exact half rounds up")
+            << QVariant("[{\"name\":\"h\",\"quantity\":2,\"unitprice\":0.125}]") << QStringList{"h|2|0.3 ج"};
+        QTest::newRow("fallbacks")
+            << QVariant(
+                   "[{\"quantity\":2.9,\"unitprice\":2},{\"name\":\"q\",\"unitprice\":1.5},{\"name\":\"u\",\"quantity\":4}]")
+            << QStringList{"|2.9|4.0 ج", "q|1|1.5 ج", "u|4|0.0 ج"};
     }
 
     void itemTables()
@@ -303,7 +317,7 @@ private slots:
         invoicestest::DbGate gate;
         gate.close();
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton); // the delete now waits for the database
-        delete _page; // the user switched pages meanwhile
+        delete _page;                                               // the user switched pages meanwhile
         QVERIFY(_page.isNull());
         gate.open();
         QVERIFY(settle());

@@ -19,16 +19,16 @@ using catalogue::ListingPlan;
 // The plain statements as first written, with the one addition both forms share: equal sold_times
 // are ordered by table (druglist first), then by id.
 const QString kCondition = "WHERE LOWER(name) LIKE ? OR arabic LIKE ? OR barcode = ? OR barcode2 = ?";
-const QString kSearchSql = "SELECT *, 0 AS listing_table FROM druglist " + kCondition
-                           + " UNION ALL SELECT *, 1 FROM custom_druglist " + kCondition
-                           + " ORDER BY sold_times DESC, listing_table, id LIMIT 200";
-const QString kPageSql = "SELECT *, 0 AS listing_table FROM druglist " + kCondition
-                         + " UNION ALL SELECT *, 1 FROM custom_druglist " + kCondition
-                         + " ORDER BY sold_times DESC, listing_table, id LIMIT ? OFFSET ?";
+const QString kSearchSql = "SELECT *, 0 AS listing_table FROM druglist " + kCondition +
+                           " UNION ALL SELECT *, 1 FROM custom_druglist " + kCondition +
+                           " ORDER BY sold_times DESC, listing_table, id LIMIT 200";
+const QString kPageSql = "SELECT *, 0 AS listing_table FROM druglist " + kCondition +
+                         " UNION ALL SELECT *, 1 FROM custom_druglist " + kCondition +
+                         " ORDER BY sold_times DESC, listing_table, id LIMIT ? OFFSET ?";
 const QString kPageAllSql = "SELECT *, 0 AS listing_table FROM druglist UNION ALL SELECT *, 1 FROM custom_druglist "
                             "ORDER BY sold_times DESC, listing_table, id LIMIT ? OFFSET ?";
-const QString kCountSql = "SELECT ( (SELECT COUNT(*) FROM druglist " + kCondition
-                          + ") + (SELECT COUNT(*) FROM custom_druglist " + kCondition + ") ) as total_count";
+const QString kCountSql = "SELECT ( (SELECT COUNT(*) FROM druglist " + kCondition +
+                          ") + (SELECT COUNT(*) FROM custom_druglist " + kCondition + ") ) as total_count";
 const QString kMapsSql =
     "SELECT *, 0 AS listing_table FROM druglist WHERE name LIKE ? OR arabic LIKE ? OR barcode = ? OR barcode2 = ? "
     "UNION ALL SELECT *, 1 FROM custom_druglist WHERE name LIKE ? OR arabic LIKE ? OR barcode = ? OR barcode2 = ? "
@@ -36,9 +36,13 @@ const QString kMapsSql =
 
 // ---- the generated catalogue ----
 
-class Rng {
+class Rng
+{
 public:
-    explicit Rng(quint64 seed) : _state(seed) {}
+    explicit Rng(quint64 seed)
+        : _state(seed)
+    {
+    }
     quint64 next()
     {
         quint64 z = (_state += 0x9e3779b97f4a7c15ULL);
@@ -48,7 +52,10 @@ public:
     }
     int below(int n) { return int(next() % quint64(n)); }
     template <typename T>
-    const T& pick(const QList<T>& list) { return list.at(below(int(list.size()))); }
+    const T& pick(const QList<T>& list)
+    {
+        return list.at(below(int(list.size())));
+    }
 
 private:
     quint64 _state;
@@ -56,16 +63,50 @@ private:
 
 // Trade names in every case, with wildcard characters, quotes, letters outside A–Z and Arabic.
 const QStringList kNameStems{
-    "Amoxil",      "amoxicillin", "AMOXI",       "Amlodipine", "aMLOR",        "Panadol",  "panadol extra",
-    "PANAX",       "Paracetamol", "Brufen",      "brufen",     "Zyrtec",       "zinc",     "Zinnat",
-    "Cataflam",    "cata",        "Vitamin C",   "vitacid",    "O'Brien drops", "\"Quoted\" gel", "50% Cream",
-    "100_units",   "a_b",         "Äpfel",       "äpfel",      "Éclair",       "éclair",   "İnci",
-    "straße",      "Straße",      "Ωmega",       "ωmega",      "بانادول",      "x",        "X",
-    "Xa",          "  leading",   "Amo",         "AMO",        "am",
+    "Amoxil",
+    "amoxicillin",
+    "AMOXI",
+    "Amlodipine",
+    "aMLOR",
+    "Panadol",
+    "panadol extra",
+    "PANAX",
+    "Paracetamol",
+    "Brufen",
+    "brufen",
+    "Zyrtec",
+    "zinc",
+    "Zinnat",
+    "Cataflam",
+    "cata",
+    "Vitamin C",
+    "vitacid",
+    "O'Brien drops",
+    "\"Quoted\" gel",
+    "50% Cream",
+    "100_units",
+    "a_b",
+    "Äpfel",
+    "äpfel",
+    "Éclair",
+    "éclair",
+    "İnci",
+    "straße",
+    "Straße",
+    "Ωmega",
+    "ωmega",
+    "بانادول",
+    "x",
+    "X",
+    "Xa",
+    "  leading",
+    "Amo",
+    "AMO",
+    "am",
 };
 const QStringList kArabicStems{
-    "أموكسيل", "اموكسيسيلين", "بانادول", "باراسيتامول", "بروفين", "زيرتك", "زنك", "كتافلام",
-    "فيتامين سي", "Panadol", "panadol", "ﻻمبي", "ـتطويل", "أ", "ا", "amo",
+    "أموكسيل",    "اموكسيسيلين", "بانادول", "باراسيتامول", "بروفين", "زيرتك", "زنك", "كتافلام",
+    "فيتامين سي", "Panadol",     "panadol", "ﻻمبي",        "ـتطويل", "أ",     "ا",   "amo",
 };
 const QStringList kForms{"tabs", "Tabs", "syrup", "SYRUP", "caps", "قرص", "شراب", "cream", "Gel"};
 
@@ -79,26 +120,45 @@ ColumnList generatedRow(Rng& rng, qint64 serial, bool custom)
 {
     QVariant name;
     switch (rng.below(12)) {
-    case 0: name = QVariant(); break;                            // NULL name
-    case 1: name = text(QString()); name = text(""); break;      // empty text
+    case 0:
+        name = QVariant();
+        break; // NULL name
+    case 1:
+        name = text(QString());
+        name = text("");
+        break; // empty text
     default:
-        name = text(rng.pick(kNameStems) + (rng.below(3) ? " " + rng.pick(kForms) : QString())
-                    + (rng.below(2) ? QString(" %1mg").arg(rng.below(1000)) : QString()));
+        name = text(rng.pick(kNameStems) + (rng.below(3) ? " " + rng.pick(kForms) : QString()) +
+                    (rng.below(2) ? QString(" %1mg").arg(rng.below(1000)) : QString()));
     }
     QVariant arabic = rng.below(8) == 0 ? QVariant() : text(rng.pick(kArabicStems) + " " + rng.pick(kForms));
     QVariant barcode;
     switch (rng.below(10)) {
-    case 0: barcode = QVariant(); break;
-    case 1: barcode = text(""); break;
-    case 2: barcode = text(rng.pick(QStringList{"amo", "AMO", "a_b", "50%", "A-1", "بان"})); break;
-    default: barcode = text(QString::number(6220000000000LL + rng.below(400)));
+    case 0:
+        barcode = QVariant();
+        break;
+    case 1:
+        barcode = text("");
+        break;
+    case 2:
+        barcode = text(rng.pick(QStringList{"amo", "AMO", "a_b", "50%", "A-1", "بان"}));
+        break;
+    default:
+        barcode = text(QString::number(6220000000000LL + rng.below(400)));
     }
     QVariant barcode2;
     switch (rng.below(6)) {
-    case 0: barcode2 = text(QString::number(6220000000000LL + rng.below(400))); break;
-    case 1: barcode2 = text(rng.pick(QStringList{"amo", "x", "A-1", "'", "ا"})); break;
-    case 2: barcode2 = text(""); break;
-    default: barcode2 = QVariant();
+    case 0:
+        barcode2 = text(QString::number(6220000000000LL + rng.below(400)));
+        break;
+    case 1:
+        barcode2 = text(rng.pick(QStringList{"amo", "x", "A-1", "'", "ا"}));
+        break;
+    case 2:
+        barcode2 = text("");
+        break;
+    default:
+        barcode2 = QVariant();
     }
     // Few distinct values, so most rows share their sold_times with others (and across tables).
     const QVariant sold = rng.below(10) == 0 ? QVariant() : integer(rng.below(12));
@@ -192,11 +252,16 @@ QString describe(const QVariant& v)
     if (!v.isValid() || v.isNull())
         return "null";
     switch (v.typeId()) {
-    case QMetaType::LongLong: return "int:" + QString::number(v.toLongLong());
-    case QMetaType::Double: return "real:" + QString::number(v.toDouble(), 'g', 17);
-    case QMetaType::QString: return "text:" + v.toString();
-    case QMetaType::QByteArray: return "blob:" + QString::fromLatin1(v.toByteArray().toHex());
-    default: return QString("other(%1):%2").arg(v.typeName(), v.toString());
+    case QMetaType::LongLong:
+        return "int:" + QString::number(v.toLongLong());
+    case QMetaType::Double:
+        return "real:" + QString::number(v.toDouble(), 'g', 17);
+    case QMetaType::QString:
+        return "text:" + v.toString();
+    case QMetaType::QByteArray:
+        return "blob:" + QString::fromLatin1(v.toByteArray().toHex());
+    default:
+        return QString("other(%1):%2").arg(v.typeName(), v.toString());
     }
 }
 
@@ -258,8 +323,12 @@ DbResult<QList<QVariantMap>> rawRows(sqlite3* db, const QString& sql, const QVar
         for (int c = 0; c < n; ++c) {
             QVariant v;
             switch (sqlite3_column_type(st, c)) {
-            case SQLITE_INTEGER: v = QVariant::fromValue<qlonglong>(sqlite3_column_int64(st, c)); break;
-            case SQLITE_FLOAT: v = sqlite3_column_double(st, c); break;
+            case SQLITE_INTEGER:
+                v = QVariant::fromValue<qlonglong>(sqlite3_column_int64(st, c));
+                break;
+            case SQLITE_FLOAT:
+                v = sqlite3_column_double(st, c);
+                break;
             case SQLITE_TEXT:
                 v = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
                                       sqlite3_column_bytes(st, c));
@@ -269,7 +338,8 @@ DbResult<QList<QVariantMap>> rawRows(sqlite3* db, const QString& sql, const QVar
             case SQLITE_BLOB:
                 v = QByteArray(static_cast<const char*>(sqlite3_column_blob(st, c)), sqlite3_column_bytes(st, c));
                 break;
-            default: break;
+            default:
+                break;
             }
             row.insert(QString::fromUtf8(sqlite3_column_name(st, c)), v);
         }
@@ -296,16 +366,21 @@ DbResult<T> onDatabase(std::function<DbResult<T>(sqlite3*)> work)
 QString planName(ListingPlan p)
 {
     switch (p) {
-    case ListingPlan::Automatic: return "automatic";
-    case ListingPlan::Original: return "original";
-    case ListingPlan::Walk: return "walk";
-    case ListingPlan::Ranges: return "ranges";
+    case ListingPlan::Automatic:
+        return "automatic";
+    case ListingPlan::Original:
+        return "original";
+    case ListingPlan::Walk:
+        return "walk";
+    case ListingPlan::Ranges:
+        return "ranges";
     }
     return "?";
 }
 
 // What one plan answered for one listing, next to the plain statement's rows.
-struct Compared {
+struct Compared
+{
     QStringList fast;
     QStringList plain;
     ListingPlan used = ListingPlan::Automatic;
@@ -365,14 +440,14 @@ qint64 plainCount(const QString& term)
     const catalogue::SearchTerms terms = catalogue::SearchTerms::from(term);
     return onDatabase<qint64>([&](sqlite3* db) {
                const DbResult<QList<QVariantMap>> rows = rawRows(db, kCountSql, catalogue::conditionArgs(terms));
-               return DbResult<qint64>::of(rows.ok() && !rows.value.isEmpty()
-                                               ? rows.value.first().value("total_count").toLongLong()
-                                               : -1);
+               return DbResult<qint64>::of(
+                   rows.ok() && !rows.value.isEmpty() ? rows.value.first().value("total_count").toLongLong() : -1);
            })
         .value;
 }
 
-struct CountAnswer {
+struct CountAnswer
+{
     qint64 value = -1;
     ListingPlan used = ListingPlan::Automatic;
 };
@@ -381,9 +456,8 @@ CountAnswer fastCount(const QString& term, ListingPlan plan)
 {
     const catalogue::SearchTerms terms = catalogue::SearchTerms::from(term);
     CountAnswer answer;
-    answer.value = onDatabase<qint64>([&](sqlite3* db) {
-                       return catalogue::countRows(db, terms, plan, &answer.used);
-                   }).value;
+    answer.value =
+        onDatabase<qint64>([&](sqlite3* db) { return catalogue::countRows(db, terms, plan, &answer.used); }).value;
     return answer;
 }
 
@@ -455,7 +529,8 @@ void addTerms()
 
 } // namespace
 
-class TestSearchEquivalence : public QObject {
+class TestSearchEquivalence : public QObject
+{
     Q_OBJECT
     std::optional<TestProfile> _profile;
     DatabaseHelper& db = DatabaseHelper::instance();
@@ -514,8 +589,8 @@ private slots:
         const Compared read = compareRecords(term, 200, 0, ListingPlan::Automatic);
         QCOMPARE(read.fast, read.plain);
         // Through the service: the same rows as records (one row of a wrong kind empties the list).
-        const DbResult<QList<MedicineModel>> records = catalogue::toModels(onDatabase<QList<QVariantMap>>(
-            [&](sqlite3* db) {
+        const DbResult<QList<MedicineModel>> records =
+            catalogue::toModels(onDatabase<QList<QVariantMap>>([&](sqlite3* db) {
                 return rawRows(db, kSearchSql, catalogue::conditionArgs(catalogue::SearchTerms::from(term)));
             }));
         const QStringList expected = term.trimmed().isEmpty() || !records.ok() ? QStringList{} : linesOf(records.value);
@@ -561,8 +636,8 @@ private slots:
         // The service pages the same rows as records.
         const qint64 middle = total / 2;
         const catalogue::SearchTerms terms = catalogue::SearchTerms::from(term);
-        const DbResult<QList<MedicineModel>> records = catalogue::toModels(onDatabase<QList<QVariantMap>>(
-            [&](sqlite3* db) {
+        const DbResult<QList<MedicineModel>> records =
+            catalogue::toModels(onDatabase<QList<QVariantMap>>([&](sqlite3* db) {
                 return all ? rawRows(db, kPageAllSql, {15, middle})
                            : rawRows(db, kPageSql, catalogue::conditionArgs(terms) + QVariantList{15, middle});
             }));
@@ -649,11 +724,11 @@ private slots:
         seed(kind);
         const catalogue::SearchTerms terms = catalogue::SearchTerms::from(term);
         const QVariantList one{terms.prefix, terms.prefix, terms.trimmed, terms.trimmed};
-        const QStringList plain = linesOf(onDatabase<QList<QVariantMap>>(
-            [&](sqlite3* db) { return rawRows(db, kMapsSql, one + one); }));
+        const QStringList plain =
+            linesOf(onDatabase<QList<QVariantMap>>([&](sqlite3* db) { return rawRows(db, kMapsSql, one + one); }));
         ListingPlan used = ListingPlan::Automatic;
-        const QStringList fast = linesOf(onDatabase<QList<QVariantMap>>(
-            [&](sqlite3* db) { return catalogue::calculatorRows(db, terms, &used); }));
+        const QStringList fast = linesOf(
+            onDatabase<QList<QVariantMap>>([&](sqlite3* db) { return catalogue::calculatorRows(db, terms, &used); }));
         QCOMPARE(fast, plain);
         QCOMPARE(planName(used) == "original", !fastExpected);
         QCOMPARE(linesOf(db.getMapsCalculate(term).result()), plain);
@@ -678,8 +753,10 @@ private slots:
                             "SELECT *, 1 FROM custom_druglist WHERE description LIKE ? "
                             "ORDER BY sold_times DESC, listing_table, id";
         const QString pattern = "%" + term + "%";
-        const DbResult<QList<MedicineModel>> plain = catalogue::toModels(onDatabase<QList<QVariantMap>>(
-            [&](sqlite3* db) { return rawRows(db, sql, {pattern, pattern}); }));
+        const DbResult<QList<MedicineModel>> plain =
+            catalogue::toModels(onDatabase<QList<QVariantMap>>([&](sqlite3* db) {
+                return rawRows(db, sql, {pattern, pattern});
+            }));
         QCOMPARE(linesOf(db.getUses(term).result()), plain.ok() ? linesOf(plain.value) : QStringList{});
     }
 
@@ -694,12 +771,16 @@ private slots:
             "oldprice TEXT, price TEXT, active TEXT, img TEXT, description TEXT, company TEXT, dosage_form TEXT, "
             "units INTEGER, barcode TEXT, route TEXT, pharmacology TEXT, sold_times INTEGER, Date_updated TEXT, "
             "cosmo INTEGER, barcode2 TEXT, qrcode TEXT, uses TEXT, dose TEXT, custom INTEGER, shortage INTEGER";
-        QCOMPARE(testdb::execFile(file, "CREATE TABLE druglist (" + columns + ");"
-                                        "CREATE TABLE custom_druglist (" + columns + ");"
-                                        "CREATE INDEX idx_name ON druglist (name);"
-                                        "INSERT INTO druglist (name, sold_times) VALUES ('Panadol', 3), ('Brufen', 9);"
-                                        "PRAGMA user_version = 1;"),
-                 QString());
+        QCOMPARE(
+            testdb::execFile(file, "CREATE TABLE druglist (" + columns +
+                                       ");"
+                                       "CREATE TABLE custom_druglist (" +
+                                       columns +
+                                       ");"
+                                       "CREATE INDEX idx_name ON druglist (name);"
+                                       "INSERT INTO druglist (name, sold_times) VALUES ('Panadol', 3), ('Brufen', 9);"
+                                       "PRAGMA user_version = 1;"),
+            QString());
         const QString before = "SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE '%sold%'";
         QVERIFY(testdb::queryFile(file, before).isEmpty());
 
@@ -708,9 +789,9 @@ private slots:
         for (const QVariantMap& row : testdb::queryFile(file, "SELECT name FROM sqlite_master WHERE type = 'index' "
                                                               "AND name NOT LIKE 'sqlite_%' ORDER BY name"))
             indexes << row.value("name").toString();
-        for (const char* wanted : {"idx_name_nocase", "idx_arabic_nocase", "idx_barcode2", "idx_sold_times",
-                                      "idx_cust_name_nocase", "idx_cust_arabic_nocase", "idx_cust_barcode2",
-                                      "idx_cust_sold_times"})
+        for (const char* wanted :
+             {"idx_name_nocase", "idx_arabic_nocase", "idx_barcode2", "idx_sold_times", "idx_cust_name_nocase",
+              "idx_cust_arabic_nocase", "idx_cust_barcode2", "idx_cust_sold_times"})
             QVERIFY2(indexes.contains(wanted), wanted);
         QStringList found;
         for (const MedicineModel& r : db.searchMedicines("b").result())

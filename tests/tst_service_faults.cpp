@@ -23,15 +23,16 @@
 #include "widget_finder.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QBuffer>
+#include <QDesktopServices>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QListView>
 #include <QNetworkAccessManager>
 #include <QProcess>
-#include <QListView>
 #include <QPushButton>
+#include <QSet>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QSslSocket>
@@ -40,7 +41,6 @@
 #include <QTemporaryDir>
 #include <QUrlQuery>
 #include <QtTest>
-#include <QSet>
 
 namespace {
 
@@ -49,7 +49,8 @@ namespace {
 // Answers every request with the same raw bytes (status line, headers and body exactly as given)
 // and then closes the connection, or keeps it open. It notices a client that hangs up before it
 // has taken the whole answer.
-class RawHttpServer : public QObject {
+class RawHttpServer : public QObject
+{
     Q_OBJECT
 public:
     explicit RawHttpServer(QByteArray reply, bool closeAfterReply = true)
@@ -60,9 +61,7 @@ public:
         connect(&_server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* socket = _server.nextPendingConnection()) {
                 connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { readFrom(socket); });
-                connect(socket, &QTcpSocket::bytesWritten, socket, [this, socket](qint64 n) {
-                    _written[socket] += n;
-                });
+                connect(socket, &QTcpSocket::bytesWritten, socket, [this, socket](qint64 n) { _written[socket] += n; });
                 connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
                     if (_answered.contains(socket) && _written.value(socket) < _reply.size())
                         _hungUpEarly = true;
@@ -123,14 +122,15 @@ QByteArray httpReply(const QByteArray& status, const QByteArray& contentType, co
     QByteArray reply = "HTTP/1.1 " + status + "\r\n";
     if (!contentType.isEmpty())
         reply += "Content-Type: " + contentType + "\r\n";
-    reply += "Content-Length: " + QByteArray::number(announcedLength >= 0 ? announcedLength : body.size())
-             + "\r\nConnection: close\r\n\r\n" + body;
+    reply += "Content-Length: " + QByteArray::number(announcedLength >= 0 ? announcedLength : body.size()) +
+             "\r\nConnection: close\r\n\r\n" + body;
     return reply;
 }
 
 // A TLS server whose certificate is self-signed (made with the openssl command). It records
 // whether any request ever arrived through the encrypted channel.
-class SelfSignedTlsServer : public QTcpServer {
+class SelfSignedTlsServer : public QTcpServer
+{
     Q_OBJECT
 public:
     // Empty when it could not be set up, with the reason in `why`.
@@ -142,10 +142,10 @@ public:
         }
         const QString key = _dir.filePath("key.pem");
         const QString cert = _dir.filePath("cert.pem");
-        const int rc = QProcess::execute(
-            "openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                        "-keyout", key, "-out", cert, "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
-                        "subjectAltName=IP:127.0.0.1"});
+        const int rc =
+            QProcess::execute("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                                          "-nodes", "-keyout", key, "-out", cert, "-days", "2", "-subj",
+                                          "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
         QFile k(key), c(cert);
         if (rc != 0 || !k.open(QIODevice::ReadOnly) || !c.open(QIODevice::ReadOnly)) {
             *why = QStringLiteral("the openssl command could not make a certificate");
@@ -191,7 +191,8 @@ private:
 };
 
 // Records which links reach the operating system's handler, instead of opening a browser.
-class LinkRecorder : public QObject {
+class LinkRecorder : public QObject
+{
     Q_OBJECT
 public:
     LinkRecorder()
@@ -231,7 +232,8 @@ QList<QPushButton*> visibleMessageButtons(QWidget* dashboard)
 }
 
 // The window in which the dashboard lives, as the program builds it.
-struct DashboardWindow {
+struct DashboardWindow
+{
     QWidget window;
     PageStack* stack = nullptr;
     MainDashboard* dashboard = nullptr;
@@ -247,7 +249,8 @@ struct DashboardWindow {
 
 } // namespace
 
-class TestServiceFaults : public QObject {
+class TestServiceFaults : public QObject
+{
     Q_OBJECT
     std::optional<TestProfile> _profile;
     // Where analytics go unless a case points them elsewhere: it answers at once, so the
@@ -267,11 +270,11 @@ class TestServiceFaults : public QObject {
     QStringList startDashboardAndWaitForTheMessage(DashboardWindow& w)
     {
         bool ended = false;
-        QMetaObject::Connection watch = connect(&priceservice::network(), &QNetworkAccessManager::finished, this,
-                                                [&ended](QNetworkReply* reply) {
-                                                    if (reply->url().path().endsWith("/revu_desktop/api.php"))
-                                                        ended = true;
-                                                });
+        QMetaObject::Connection watch =
+            connect(&priceservice::network(), &QNetworkAccessManager::finished, this, [&ended](QNetworkReply* reply) {
+                if (reply->url().path().endsWith("/revu_desktop/api.php"))
+                    ended = true;
+            });
         auto unwatch = qScopeGuard([&] { disconnect(watch); });
         w.window.show();
         if (!QTest::qWaitForWindowExposed(&w.window))
@@ -314,34 +317,44 @@ private slots:
 
     void messageFaultsHideTheButtons_data()
     {
-        QTest::addColumn<QByteArray>("reply");        // raw HTTP answer; empty: see `peer`
-        QTest::addColumn<QString>("peer");            // "raw", "refused", "silent"
-        QTest::addColumn<QString>("logged");          // start of the one debug line; empty: none
+        QTest::addColumn<QByteArray>("reply"); // raw HTTP answer; empty: see `peer`
+        QTest::addColumn<QString>("peer");     // "raw", "refused", "silent"
+        QTest::addColumn<QString>("logged");   // start of the one debug line; empty: none
 
         const QByteArray json = "application/json";
-        QTest::newRow("connection refused") << QByteArray() << "refused" << "API Error: ";
-        QTest::newRow("no answer within the limit") << QByteArray() << "silent" << "API Error: no answer within";
+        QTest::newRow("connection refused") << QByteArray() << "refused"
+                                            << "API Error: ";
+        QTest::newRow("no answer within the limit") << QByteArray() << "silent"
+                                                    << "API Error: no answer within";
         QTest::newRow("status 500") << httpReply("500 Internal Server Error", json,
                                                  "{\"title\":\"Offer\",\"url\":\"https://example.com\"}")
-                                    << "raw" << "";
-        QTest::newRow("body cut short")
-            << httpReply("200 OK", json, "{\"title\":\"Offer\",\"url\":\"https://example.com\"}", 400) << "raw"
-            << "API Error: ";
-        QTest::newRow("50 MB body")
-            << httpReply("200 OK", json, "{\"title\":\"" + QByteArray(50 << 20, 'a') + "\"}") << "raw"
-            << "API Error: the answer is larger than";
-        QTest::newRow("invalid UTF-8")
-            << httpReply("200 OK", json, "{\"title\":\"\xff\xfe\x80\",\"url\":\"https://example.com\"}") << "raw"
-            << "API Error: ";
-        QTest::newRow("not JSON") << httpReply("200 OK", json, "<html>maintenance</html>") << "raw" << "API Error: ";
-        QTest::newRow("an array") << httpReply("200 OK", json, "[1,2]") << "raw" << "API Error: ";
-        const QList<QPair<QByteArray, QByteArray>> good{
-            {"title", "\"T\""}, {"url", "\"https://a.example\""}, {"title2", "\"T2\""}, {"url2", "\"https://b.example\""}};
+                                    << "raw"
+                                    << "";
+        QTest::newRow("body cut short") << httpReply("200 OK", json,
+                                                     "{\"title\":\"Offer\",\"url\":\"https://example.com\"}", 400)
+                                        << "raw"
+                                        << "API Error: ";
+        QTest::newRow("50 MB body") << httpReply("200 OK", json, "{\"title\":\"" + QByteArray(50 << 20, 'a') + "\"}")
+                                    << "raw"
+                                    << "API Error: the answer is larger than";
+        QTest::newRow("invalid UTF-8") << httpReply("200 OK", json,
+                                                    "{\"title\":\"\xff\xfe\x80\",\"url\":\"https://example.com\"}")
+                                       << "raw"
+                                       << "API Error: ";
+        QTest::newRow("not JSON") << httpReply("200 OK", json, "<html>maintenance</html>") << "raw"
+                                  << "API Error: ";
+        QTest::newRow("an array") << httpReply("200 OK", json, "[1,2]") << "raw"
+                                  << "API Error: ";
+        const QList<QPair<QByteArray, QByteArray>> good{{"title", "\"T\""},
+                                                        {"url", "\"https://a.example\""},
+                                                        {"title2", "\"T2\""},
+                                                        {"url2", "\"https://b.example\""}};
         for (const auto& [field, value] : good) {
             for (const char* wrong : {"5", "1.5", "true", "[]", "{}", "[\"x\"]"}) {
                 QByteArray body = "{";
                 for (const auto& [name, v] : good)
-                    body += (body.size() > 1 ? "," : "") + ("\"" + name + "\":") + (name == field ? QByteArray(wrong) : v);
+                    body +=
+                        (body.size() > 1 ? "," : "") + ("\"" + name + "\":") + (name == field ? QByteArray(wrong) : v);
                 body += "}";
                 QTest::addRow("%s is %s", field.constData(), wrong)
                     << httpReply("200 OK", json, body) << "raw"
@@ -432,7 +445,8 @@ private slots:
         QTest::addColumn<QString>("peer");
         QTest::newRow("connection refused") << QByteArray() << "refused";
         QTest::newRow("status 500") << httpReply("500 Internal Server Error", "image/png", priceservicePng()) << "raw";
-        QTest::newRow("picture cut short") << httpReply("200 OK", "image/png", priceservicePng().left(60), 4000) << "raw";
+        QTest::newRow("picture cut short")
+            << httpReply("200 OK", "image/png", priceservicePng().left(60), 4000) << "raw";
         QTest::newRow("not a picture") << httpReply("200 OK", "image/png", "<html>oops</html>") << "raw";
         QTest::newRow("50 MB body") << httpReply("200 OK", "image/png", QByteArray(50 << 20, '\x89')) << "raw";
     }
@@ -511,8 +525,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<QString>("peer");
-        QTest::addColumn<QString>("status");   // the final status starts with it
-        QTest::addColumn<bool>("replaced");    // the catalogue holds the answer afterwards
+        QTest::addColumn<QString>("status"); // the final status starts with it
+        QTest::addColumn<bool>("replaced");  // the catalogue holds the answer afterwards
 
         const QByteArray json = "application/json";
         const QString unexpected = "خطأ غير متوقع أثناء عملية المزامنة: ";
@@ -523,20 +537,20 @@ private slots:
                                     << "حدث خطأ في استجابة الخادم: الكود 500" << false;
         QTest::newRow("body cut short") << httpReply("200 OK", json, good, good.size() + 500) << "raw" << unexpected
                                         << false;
-        QTest::newRow("50 MB of nonsense") << httpReply("200 OK", json, QByteArray(50 << 20, 'x')) << "raw"
-                                           << unexpected << false;
+        QTest::newRow("50 MB of nonsense")
+            << httpReply("200 OK", json, QByteArray(50 << 20, 'x')) << "raw" << unexpected << false;
         QTest::newRow("not an array") << httpReply("200 OK", json, "{\"rows\":[]}") << "raw" << unexpected << false;
-        QTest::newRow("an element is not an object") << httpReply("200 OK", json, "[{\"name\":\"a\"},7]") << "raw"
-                                                     << unexpected << false;
+        QTest::newRow("an element is not an object")
+            << httpReply("200 OK", json, "[{\"name\":\"a\"},7]") << "raw" << unexpected << false;
         QTest::newRow("nested without end")
             << httpReply("200 OK", json, "[{\"name\":" + QByteArray(300000, '[') + QByteArray(300000, ']') + "}]")
             << "raw" << unexpected << false;
         // A big catalogue is no fault: five medicines with 10 MB descriptions each.
         QByteArray big = "[";
         for (int i = 1; i <= 5; ++i)
-            big += (i > 1 ? "," : "") + ("{\"original_id\":" + QByteArray::number(i) + ",\"name\":\"Big "
-                                         + QByteArray::number(i) + "\",\"description\":\"" + QByteArray(10 << 20, 'd')
-                                         + "\"}");
+            big += (i > 1 ? "," : "") +
+                   ("{\"original_id\":" + QByteArray::number(i) + ",\"name\":\"Big " + QByteArray::number(i) +
+                    "\",\"description\":\"" + QByteArray(10 << 20, 'd') + "\"}");
         big += "]";
         QTest::newRow("50 MB catalogue") << httpReply("200 OK", json, big) << "raw" << success << true;
     }
@@ -660,7 +674,8 @@ private slots:
         const QString prefix = "Error fetching data: ";
         const QByteArray rows = "[{\"name\":\"panadol\",\"price\":\"30\"}]";
         QTest::newRow("connection refused") << QByteArray() << "refused" << prefix;
-        QTest::newRow("status 500") << httpReply("500 Internal Server Error", json, rows) << "raw" << "";
+        QTest::newRow("status 500") << httpReply("500 Internal Server Error", json, rows) << "raw"
+                                    << "";
         QTest::newRow("body cut short") << httpReply("200 OK", json, rows, rows.size() + 100) << "raw" << prefix;
         QTest::newRow("50 MB body") << httpReply("200 OK", json, "[" + QByteArray(50 << 20, ' ') + "]") << "raw"
                                     << prefix + "the answer is larger than";
@@ -821,9 +836,9 @@ private slots:
             else if (fault == "cut short")
                 reply = httpReply("200 OK", "text/plain", "abc", 500);
             else
-                reply = "HTTP/1.1 307 Temporary Redirect\r\nLocation: http://127.0.0.1:" + QByteArray::number(closed)
-                        + "/mp/collect?api_secret=" + QUrl::toPercentEncoding(secret)
-                        + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+                reply = "HTTP/1.1 307 Temporary Redirect\r\nLocation: http://127.0.0.1:" + QByteArray::number(closed) +
+                        "/mp/collect?api_secret=" + QUrl::toPercentEncoding(secret) +
+                        "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
             raw = std::make_unique<RawHttpServer>(reply);
             endpoint = raw->baseUrl();
         }
@@ -889,8 +904,8 @@ private slots:
         const QStringList log = startDashboardAndWaitForTheMessage(w);
         const QStringList apiLines = linesStartingWith(log, "API Error: ");
         QCOMPARE(apiLines.size(), 1);
-        QVERIFY(server.connections() >= 1);     // it did reach the server …
-        QVERIFY(server.decrypted().isEmpty());  // … and sent nothing over the untrusted channel
+        QVERIFY(server.connections() >= 1);    // it did reach the server …
+        QVERIFY(server.decrypted().isEmpty()); // … and sent nothing over the untrusted channel
         QVERIFY(visibleMessageButtons(w.dashboard).isEmpty());
 
         // The same for every request the price service makes.

@@ -31,7 +31,8 @@ QMap<QString, qint64> rowCounts()
 
 void seedEveryTable()
 {
-    QCOMPARE(testdb::insertMedicines("druglist", {testdb::medicine("Panadol", 5), testdb::medicine("Brufen", 3)}), QString());
+    QCOMPARE(testdb::insertMedicines("druglist", {testdb::medicine("Panadol", 5), testdb::medicine("Brufen", 3)}),
+             QString());
     QCOMPARE(testdb::insertMedicines("custom_druglist", {testdb::medicine("My Syrup", 1)}), QString());
     QCOMPARE(testdb::exec("INSERT INTO stock (name, quantity) VALUES ('Panadol', 4)"), QString());
     QCOMPARE(testdb::exec("INSERT INTO receipts (items, cost) VALUES ('[]', 10.5)"), QString());
@@ -40,7 +41,8 @@ void seedEveryTable()
 
 } // namespace
 
-class TestSettingsPage : public QObject {
+class TestSettingsPage : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -70,9 +72,9 @@ private slots:
     {
         QVERIFY(!_page->isBusy());
         QVERIFY(testing::showsText(_page, QStringLiteral("حالة النظام الحالية: قاعدة البيانات مستقرة وبحالة جيدة")));
-        for (const char* label : {"تصفير الأدوية الأساسية ", "تصفير الأدوية المضافة ", "تصفير سجل الفواتير ",
-                                  "تصفير جدول المخزون ", "استيراد الأدوية الأولي (CSV)",
-                                  "حذف وإعادة إنشاء جميع الجداول فارغة", "عمل نسخة احتياطية الآن"})
+        for (const char* label :
+             {"تصفير الأدوية الأساسية ", "تصفير الأدوية المضافة ", "تصفير سجل الفواتير ", "تصفير جدول المخزون ",
+              "استيراد الأدوية الأولي (CSV)", "حذف وإعادة إنشاء جميع الجداول فارغة", "عمل نسخة احتياطية الآن"})
             QVERIFY2(testing::showsText(_page, QString::fromUtf8(label)), label);
     }
 
@@ -81,14 +83,15 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("finalStatus");
-        QTest::newRow("druglist") << "clearDruglistButton" << "druglist"
-                                  << QStringLiteral("تم تفريغ وإعادة بناء جدول الأدوية الأساسية بنجاح!");
-        QTest::newRow("custom") << "clearCustomButton" << "custom_druglist"
+        QTest::newRow("druglist") << "clearDruglistButton"
+                                  << "druglist" << QStringLiteral("تم تفريغ وإعادة بناء جدول الأدوية الأساسية بنجاح!");
+        QTest::newRow("custom") << "clearCustomButton"
+                                << "custom_druglist"
                                 << QStringLiteral("تم تفريغ وإعادة بناء جدول الأصناف المخصصة بنجاح!");
-        QTest::newRow("receipts") << "clearReceiptsButton" << "receipts"
-                                  << QStringLiteral("تم تفريغ وحذف سجل الفواتير بالكامل بنجاح!");
-        QTest::newRow("stock") << "clearStockButton" << "stock"
-                               << QStringLiteral("تم تفريغ وإعادة بناء جدول المخزون بنجاح!");
+        QTest::newRow("receipts") << "clearReceiptsButton"
+                                  << "receipts" << QStringLiteral("تم تفريغ وحذف سجل الفواتير بالكامل بنجاح!");
+        QTest::newRow("stock") << "clearStockButton"
+                               << "stock" << QStringLiteral("تم تفريغ وإعادة بناء جدول المخزون بنجاح!");
     }
 
     void tableButtonEmptiesOnlyItsTableWithoutAsking()
@@ -152,7 +155,8 @@ private slots:
             dialog->close();
 
         if (wiped) {
-            QTRY_COMPARE(_page->statusText(), QStringLiteral("تم مسح كافة الجداول بنجاح وإعادة بناء داتا فارغة بالكامل! 💥"));
+            QTRY_COMPARE(_page->statusText(),
+                         QStringLiteral("تم مسح كافة الجداول بنجاح وإعادة بناء داتا فارغة بالكامل! 💥"));
             QVERIFY(!_page->isBusy());
             for (const QString& t : kTables)
                 QCOMPARE(rowCounts()[t], 0);
@@ -168,7 +172,8 @@ private slots:
         QCOMPARE(testdb::insertMedicines("druglist", {testdb::medicine("Panadol", 5)}), QString());
         QTest::mouseClick(_page->findChild<QPushButton*>("importButton"), Qt::LeftButton);
         QTRY_VERIFY(!_page->isBusy());
-        QCOMPARE(_page->statusText(), QStringLiteral("قاعدة البيانات ممتلئة بـ ") + "1" + QStringLiteral(" صنف بالفعل."));
+        QCOMPARE(_page->statusText(),
+                 QStringLiteral("قاعدة البيانات ممتلئة بـ ") + "1" + QStringLiteral(" صنف بالفعل."));
         QCOMPARE(testdb::scalar("SELECT COUNT(*) FROM druglist"), 1);
     }
 
@@ -182,7 +187,8 @@ private slots:
         QTest::mouseClick(_page->findChild<QPushButton*>("backupButton"), Qt::LeftButton);
         NotificationBar* notice = NotificationBar::current(_window);
         QVERIFY(notice);
-        QCOMPARE(notice->text(), QStringLiteral("يرجى اختيار المجلد المراد حفظ النسخة الاحتياطية بداخله من المستعرض..."));
+        QCOMPARE(notice->text(),
+                 QStringLiteral("يرجى اختيار المجلد المراد حفظ النسخة الاحتياطية بداخله من المستعرض..."));
         QCOMPARE(notice->durationMs(), 3000);
         QCOMPARE(_page->statusText(), QStringLiteral("تم إلغاء عملية النسخ الاحتياطي من قبل المستخدم."));
         QVERIFY(!_page->isBusy());
@@ -220,7 +226,9 @@ private slots:
 
         const QStringList files = QDir(folder).entryList(QDir::Files);
         QCOMPARE(files.size(), 1);
-        QVERIFY(QRegularExpression("^vantel_backup_\\d{4}-\\d{2}-\\d{2}_\\d{2}-\\d{2}-\\d{2}\\.db$").match(files[0]).hasMatch());
+        QVERIFY(QRegularExpression("^vantel_backup_\\d{4}-\\d{2}-\\d{2}_\\d{2}-\\d{2}-\\d{2}\\.db$")
+                    .match(files[0])
+                    .hasMatch());
         QCOMPARE(_page->statusText(), QStringLiteral("تم إنشاء النسخة الاحتياطية بنجاح باسم:\n") + files[0]);
         QString error;
         const auto rows = testdb::queryFile(folder + "/" + files[0], "SELECT COUNT(*) AS n FROM druglist", &error);

@@ -21,13 +21,11 @@
 #include <optional>
 
 namespace {
-QString withoutMnemonic(QString text)
-{
-    return text.remove(QLatin1Char('&'));
-}
+QString withoutMnemonic(QString text) { return text.remove(QLatin1Char('&')); }
 } // namespace
 
-class TestStartup : public QObject {
+class TestStartup : public QObject
+{
     Q_OBJECT
 
 private slots:

@@ -4,7 +4,8 @@
 
 #include <QtTest>
 
-class TestStatement : public QObject {
+class TestStatement : public QObject
+{
     Q_OBJECT
     sqlite3* _db = nullptr;
 
@@ -26,16 +27,24 @@ private slots:
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QString>("storedAs");
         QTest::addColumn<QString>("text");
-        QTest::newRow("null") << QVariant() << "null" << "";
+        QTest::newRow("null") << QVariant() << "null"
+                              << "";
         QTest::newRow("qlonglong") << QVariant::fromValue<qlonglong>(Q_INT64_C(9007199254740993)) << "integer"
                                    << "9007199254740993";
-        QTest::newRow("int") << QVariant(-3) << "integer" << "-3";
-        QTest::newRow("uint") << QVariant(4000000000u) << "integer" << "4000000000";
-        QTest::newRow("bool") << QVariant(true) << "integer" << "1";
-        QTest::newRow("double") << QVariant(0.1) << "real" << "0.1";
-        QTest::newRow("text") << QVariant(QString("بانادول 500")) << "text" << "بانادول 500";
-        QTest::newRow("empty text") << QVariant(QString("")) << "text" << "";
-        QTest::newRow("null QString is text") << QVariant(QString()) << "text" << "";
+        QTest::newRow("int") << QVariant(-3) << "integer"
+                             << "-3";
+        QTest::newRow("uint") << QVariant(4000000000u) << "integer"
+                              << "4000000000";
+        QTest::newRow("bool") << QVariant(true) << "integer"
+                              << "1";
+        QTest::newRow("double") << QVariant(0.1) << "real"
+                                << "0.1";
+        QTest::newRow("text") << QVariant(QString("بانادول 500")) << "text"
+                              << "بانادول 500";
+        QTest::newRow("empty text") << QVariant(QString("")) << "text"
+                                    << "";
+        QTest::newRow("null QString is text") << QVariant(QString()) << "text"
+                                              << "";
     }
 
     void bindsEachKind()

@@ -15,7 +15,8 @@
 
 Q_DECLARE_METATYPE(ConfirmDialog::Answer)
 
-class TestUiKit : public QObject {
+class TestUiKit : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -53,8 +54,11 @@ private slots:
         QVariant received(QStringLiteral("not called"));
         int calls = 0;
         auto* page = new QLabel(QStringLiteral("form"));
-        TitleBar* bar = _stack->push(page, QStringLiteral("إضافة صنف دواء جديد"), Qt::white, Qt::black,
-                                     [&](const QVariant& r) { received = r; ++calls; });
+        TitleBar* bar =
+            _stack->push(page, QStringLiteral("إضافة صنف دواء جديد"), Qt::white, Qt::black, [&](const QVariant& r) {
+                received = r;
+                ++calls;
+            });
         QCOMPARE(_stack->depth(), 1);
         QCOMPARE(_stack->topPage(), page);
         QCOMPARE(PageStack::of(page), _stack);
@@ -98,8 +102,8 @@ private slots:
     void notificationShowsTextColourAndHidesAfterItsDuration()
     {
         NotificationBar::setTimeScaleForTests(0.01);
-        NotificationBar* bar = NotificationBar::show(_root, QStringLiteral("تم حذف الصنف بنجاح"),
-                                                     {QColor(0x00, 0x96, 0x88), true, 2000});
+        NotificationBar* bar =
+            NotificationBar::show(_root, QStringLiteral("تم حذف الصنف بنجاح"), {QColor(0x00, 0x96, 0x88), true, 2000});
         QVERIFY(bar);
         QCOMPARE(NotificationBar::current(_window), bar);
         QCOMPARE(bar->text(), QStringLiteral("تم حذف الصنف بنجاح"));
@@ -178,7 +182,8 @@ private slots:
     {
         ConfirmDialog::setNextAnswerForTests(ConfirmDialog::Answer::Yes);
         std::optional<ConfirmDialog::Answer> answer;
-        ConfirmDialog* dialog = ConfirmDialog::ask(_root, "t", "x", "حذف", [&](ConfirmDialog::Answer a) { answer = a; });
+        ConfirmDialog* dialog =
+            ConfirmDialog::ask(_root, "t", "x", "حذف", [&](ConfirmDialog::Answer a) { answer = a; });
         QVERIFY(dialog == nullptr);
         QTRY_VERIFY(answer.has_value());
         QCOMPARE(*answer, ConfirmDialog::Answer::Yes);
@@ -186,15 +191,47 @@ private slots:
 
     void iconNamesResolveToGlyphsOfTheIconFont()
     {
-        const QStringList names{"search", "inventory", "calculate", "cloud_download", "trending_up", "menu_book",
-                                "bar_chart", "settings", "local_pharmacy", "storage", "public", "install_desktop",
-                                "arrow_back", "arrow_forward", "add", "edit", "delete", "close", "save", "check",
-                                "sync", "refresh", "account_circle", "business", "layers", "format_list_numbered",
-                                "qr_code_scanner", "healing", "info", "compare_arrows", "broken_image",
-                                "medical_services", "receipt_long", "remove", "backup", "medication",
-                                "image_not_supported", "people"};
+        const QStringList names{"search",
+                                "inventory",
+                                "calculate",
+                                "cloud_download",
+                                "trending_up",
+                                "menu_book",
+                                "bar_chart",
+                                "settings",
+                                "local_pharmacy",
+                                "storage",
+                                "public",
+                                "install_desktop",
+                                "arrow_back",
+                                "arrow_forward",
+                                "add",
+                                "edit",
+                                "delete",
+                                "close",
+                                "save",
+                                "check",
+                                "sync",
+                                "refresh",
+                                "account_circle",
+                                "business",
+                                "layers",
+                                "format_list_numbered",
+                                "qr_code_scanner",
+                                "healing",
+                                "info",
+                                "compare_arrows",
+                                "broken_image",
+                                "medical_services",
+                                "receipt_long",
+                                "remove",
+                                "backup",
+                                "medication",
+                                "image_not_supported",
+                                "people"};
         const QFontMetrics metrics(icons::font(24));
-        QVERIFY2(QFontInfo(icons::font(24)).family().contains("Material"), qPrintable(QFontInfo(icons::font(24)).family()));
+        QVERIFY2(QFontInfo(icons::font(24)).family().contains("Material"),
+                 qPrintable(QFontInfo(icons::font(24)).family()));
         for (const QString& name : names) {
             const QString g = icons::glyph(name);
             QVERIFY2(g.size() == 1, qPrintable(name));

@@ -8,7 +8,8 @@
 #include <QSet>
 #include <QTest>
 
-class TestUseCategories : public QObject {
+class TestUseCategories : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -47,19 +48,54 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("arabic");
         QTest::addColumn<QString>("img");
-        QTest::newRow("first") << "1" << "acne" << "حب الشباب" << "acne.png";
-        QTest::newRow("word stem") << "9" << "hypertens" << "ادوية الضغط" << "htn.png";
-        QTest::newRow("blank inside the key") << "4" << "tonic for men" << "مقوي للرجال" << "tonic.png";
-        QTest::newRow("hamza in the name") << "22" << "delay action" << "للتأخير للرجال" << "delay.png";
-        QTest::newRow("capital letter kept") << "31" << "vitamin B" << "فيتامين بي" << "vitaminb.png";
-        QTest::newRow("latin letter in the name") << "32" << "vitamin c" << "فيتامين C" << "vitaminc.png";
-        QTest::newRow("misspelt picture name") << "37" << "local anesthesia" << "مخدر موضعي" << "anethesia.png";
-        QTest::newRow("stem") << "48" << "inflamm" << "مضادات الالتهاب" << "inflammatory.png";
-        QTest::newRow("trailing dot") << "57" << "colon." << "ادوية القولون" << "colon.png";
-        QTest::newRow("long name") << "69" << "infertility" << "زيادة الخصوبة وتأخر الانجاب" << "sperm.png";
-        QTest::newRow("long key") << "72" << "cerebral circulatory inhancer" << "زيادة التركيز والانتباه"
+        QTest::newRow("first") << "1"
+                               << "acne"
+                               << "حب الشباب"
+                               << "acne.png";
+        QTest::newRow("word stem") << "9"
+                                   << "hypertens"
+                                   << "ادوية الضغط"
+                                   << "htn.png";
+        QTest::newRow("blank inside the key") << "4"
+                                              << "tonic for men"
+                                              << "مقوي للرجال"
+                                              << "tonic.png";
+        QTest::newRow("hamza in the name") << "22"
+                                           << "delay action"
+                                           << "للتأخير للرجال"
+                                           << "delay.png";
+        QTest::newRow("capital letter kept") << "31"
+                                             << "vitamin B"
+                                             << "فيتامين بي"
+                                             << "vitaminb.png";
+        QTest::newRow("latin letter in the name") << "32"
+                                                  << "vitamin c"
+                                                  << "فيتامين C"
+                                                  << "vitaminc.png";
+        QTest::newRow("misspelt picture name") << "37"
+                                               << "local anesthesia"
+                                               << "مخدر موضعي"
+                                               << "anethesia.png";
+        QTest::newRow("stem") << "48"
+                              << "inflamm"
+                              << "مضادات الالتهاب"
+                              << "inflammatory.png";
+        QTest::newRow("trailing dot") << "57"
+                                      << "colon."
+                                      << "ادوية القولون"
+                                      << "colon.png";
+        QTest::newRow("long name") << "69"
+                                   << "infertility"
+                                   << "زيادة الخصوبة وتأخر الانجاب"
+                                   << "sperm.png";
+        QTest::newRow("long key") << "72"
+                                  << "cerebral circulatory inhancer"
+                                  << "زيادة التركيز والانتباه"
                                   << "concentration.png";
-        QTest::newRow("last") << "73" << "whitening" << "تفتيح البشرة" << "whitening.png";
+        QTest::newRow("last") << "73"
+                              << "whitening"
+                              << "تفتيح البشرة"
+                              << "whitening.png";
     }
 
     void rowsHoldTheirKeysExactlyAsWritten()

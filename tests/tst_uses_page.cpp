@@ -21,7 +21,8 @@
 #include <QVBoxLayout>
 #include <optional>
 
-class TestUsesPage : public QObject {
+class TestUsesPage : public QObject
+{
     Q_OBJECT
 
 private:
@@ -47,10 +48,7 @@ private:
         return QTest::qWaitForWindowExposed(_window);
     }
 
-    UseTile* tile(const QString& id) const
-    {
-        return page()->findChild<UseTile*>(QStringLiteral("useTile_") + id);
-    }
+    UseTile* tile(const QString& id) const { return page()->findChild<UseTile*>(QStringLiteral("useTile_") + id); }
 
     // The geometry of each tile inside the scrolled grid, in tile order.
     QList<QRect> tileRects() const
@@ -182,11 +180,21 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("arabic");
         QTest::addColumn<int>("trigger"); // 0 mouse, 1 Enter, 2 Space
-        QTest::newRow("antivirals by mouse") << "12" << "antiviral" << "مضاد فيروسات" << 0;
-        QTest::newRow("tumours by Enter") << "14" << "antineoplastic" << "الاورام" << 1;
-        QTest::newRow("soothing by Space") << "15" << "soothing" << "ملطف للجلد" << 2;
-        QTest::newRow("moisturizing by mouse") << "65" << "moisturizing" << "مرطب الجلد" << 0;
-        QTest::newRow("stem key kept") << "57" << "colon." << "ادوية القولون" << 0;
+        QTest::newRow("antivirals by mouse") << "12"
+                                             << "antiviral"
+                                             << "مضاد فيروسات" << 0;
+        QTest::newRow("tumours by Enter") << "14"
+                                          << "antineoplastic"
+                                          << "الاورام" << 1;
+        QTest::newRow("soothing by Space") << "15"
+                                           << "soothing"
+                                           << "ملطف للجلد" << 2;
+        QTest::newRow("moisturizing by mouse") << "65"
+                                               << "moisturizing"
+                                               << "مرطب الجلد" << 0;
+        QTest::newRow("stem key kept") << "57"
+                                       << "colon."
+                                       << "ادوية القولون" << 0;
     }
 
     void tileOpensTheListOfItsCategory()

@@ -16,10 +16,7 @@ QString dataDir()
     return fromEnv.isEmpty() ? QDir::current().filePath(QStringLiteral("bench_data")) : fromEnv;
 }
 
-QString cataloguePath(int rows)
-{
-    return QDir(dataDir()).filePath(QStringLiteral("catalogue_%1.csv").arg(rows));
-}
+QString cataloguePath(int rows) { return QDir(dataDir()).filePath(QStringLiteral("catalogue_%1.csv").arg(rows)); }
 
 sqlite3* openRaw(const QString& path, bool readOnly)
 {
@@ -104,9 +101,8 @@ std::vector<Row> loadRows(const QString& csvPath)
         std::exit(1);
     }
     const CsvDocument doc = CsvDocument::parse(file.readAll());
-    static const bool integer[23] = {true,  false, false, false, false, false, false, false,
-                                     false, false, true,  false, false, false, true,  false,
-                                     true,  false, false, false, false, true,  true};
+    static const bool integer[23] = {true,  false, false, false, false, false, false, false, false, false, true, false,
+                                     false, false, true,  false, true,  false, false, false, false, true,  true};
     std::vector<Row> rows;
     rows.reserve(size_t(doc.rowCount()));
     QByteArray scratch;

@@ -26,7 +26,8 @@ QByteArray text(sqlite3* db, const char* sql);
 
 // Prepares `sql`, binds the arguments (text, or integers for the values marked in `integers`),
 // steps through every row reading every column, finalizes. Returns a checksum of what it read.
-struct Arg {
+struct Arg
+{
     bool integer = false;
     qint64 number = 0;
     QByteArray textValue;
@@ -36,7 +37,8 @@ struct Arg {
 qint64 runRaw(sqlite3* db, const char* sql, const std::vector<Arg>& args);
 
 // One value of a catalogue row, ready to bind.
-struct Value {
+struct Value
+{
     enum Kind { Null, Integer, Text } kind = Null;
     qint64 integer = 0;
     std::string text;
@@ -47,9 +49,13 @@ std::vector<Row> loadRows(const QString& csvPath);
 
 // Console output as usual; keeps each benchmark's wall-clock time and process CPU time per
 // iteration (seconds, the lowest over its repetitions), by the name it was registered under.
-class PairingReporter : public benchmark::ConsoleReporter {
+class PairingReporter : public benchmark::ConsoleReporter
+{
 public:
-    PairingReporter() : ConsoleReporter(OO_Tabular) {}
+    PairingReporter()
+        : ConsoleReporter(OO_Tabular)
+    {
+    }
     void ReportRuns(const std::vector<Run>& reports) override;
     std::map<std::string, double> realSeconds;
     std::map<std::string, double> cpuSeconds;

@@ -79,8 +79,8 @@ void importRaw(benchmark::State& state, bool indexesAfter)
 {
     static const std::vector<bench::Row> rows = bench::loadRows(bench::cataloguePath(kImportRows));
     const QString path = profileDir(QStringLiteral("raw.db"));
-    const QByteArray sql = QByteArray("INSERT INTO druglist (") + kColumns
-                           + ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    const QByteArray sql = QByteArray("INSERT INTO druglist (") + kColumns +
+                           ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
     for (auto _ : state) {
         state.PauseTiming();
         sqlite3* db = freshSchemaFile(path);
@@ -121,9 +121,8 @@ void importRaw(benchmark::State& state, bool indexesAfter)
 // database: the import's own share of the work.
 void importParse(benchmark::State& state)
 {
-    static const bool integer[23] = {true,  false, false, false, false, false, false, false,
-                                     false, false, true,  false, false, false, true,  false,
-                                     true,  false, false, false, false, true,  true};
+    static const bool integer[23] = {true,  false, false, false, false, false, false, false, false, false, true, false,
+                                     false, false, true,  false, true,  false, false, false, false, true,  true};
     qint64 checksum = 0;
     QByteArray scratch[23];
     for (auto _ : state) {
@@ -174,7 +173,8 @@ void importShell(benchmark::State& state)
 
 // ---- (b) queries ----
 
-struct Catalogue {
+struct Catalogue
+{
     int rows = 0;
     QString profile;
     sqlite3* raw = nullptr; // a second, read-only connection to the same file
@@ -195,16 +195,15 @@ Catalogue prepareCatalogue(int rows)
     c.raw = bench::openRaw(databaseIn(c.profile), true);
     c.prefix5 = QString::fromUtf8(bench::text(
         c.raw, "SELECT lower(substr(name, 1, 5)) FROM druglist GROUP BY 1 ORDER BY COUNT(*) DESC, 1 LIMIT 1"));
-    const QByteArray arabicSql = "SELECT substr(arabic, 1, 3) FROM druglist WHERE lower(name) LIKE '"
-                                 + c.prefix5.toUtf8() + "%' ORDER BY id LIMIT 1";
+    const QByteArray arabicSql = "SELECT substr(arabic, 1, 3) FROM druglist WHERE lower(name) LIKE '" +
+                                 c.prefix5.toUtf8() + "%' ORDER BY id LIMIT 1";
     c.arabic3 = QString::fromUtf8(bench::text(c.raw, arabicSql.constData()));
     c.barcode = QString::fromUtf8(
         bench::text(c.raw, "SELECT barcode FROM druglist WHERE id = (SELECT COUNT(*) / 2 FROM druglist)"));
     return c;
 }
 
-const QString kCondition =
-    QStringLiteral("WHERE LOWER(name) LIKE ? OR arabic LIKE ? OR barcode = ? OR barcode2 = ?");
+const QString kCondition = QStringLiteral("WHERE LOWER(name) LIKE ? OR arabic LIKE ? OR barcode = ? OR barcode2 = ?");
 
 std::vector<bench::Arg> conditionArgs(const QString& text)
 {
@@ -216,24 +215,25 @@ std::vector<bench::Arg> conditionArgs(const QString& text)
     return two;
 }
 
-const QByteArray kSearchSql = (QStringLiteral("SELECT * FROM druglist ") + kCondition
-                               + QStringLiteral(" UNION ALL SELECT * FROM custom_druglist ") + kCondition
-                               + QStringLiteral(" ORDER BY sold_times DESC LIMIT 200"))
+const QByteArray kSearchSql = (QStringLiteral("SELECT * FROM druglist ") + kCondition +
+                               QStringLiteral(" UNION ALL SELECT * FROM custom_druglist ") + kCondition +
+                               QStringLiteral(" ORDER BY sold_times DESC LIMIT 200"))
                                   .toUtf8();
 const QByteArray kPageAllSql = "SELECT * FROM druglist UNION ALL SELECT * FROM custom_druglist "
                                "ORDER BY sold_times DESC LIMIT ? OFFSET ?";
-const QByteArray kPageSql = (QStringLiteral("SELECT * FROM druglist ") + kCondition
-                             + QStringLiteral(" UNION ALL SELECT * FROM custom_druglist ") + kCondition
-                             + QStringLiteral(" ORDER BY sold_times DESC LIMIT ? OFFSET ?"))
+const QByteArray kPageSql = (QStringLiteral("SELECT * FROM druglist ") + kCondition +
+                             QStringLiteral(" UNION ALL SELECT * FROM custom_druglist ") + kCondition +
+                             QStringLiteral(" ORDER BY sold_times DESC LIMIT ? OFFSET ?"))
                                 .toUtf8();
-const QByteArray kCountSql = (QStringLiteral("SELECT ( (SELECT COUNT(*) FROM druglist ") + kCondition
-                              + QStringLiteral(") + (SELECT COUNT(*) FROM custom_druglist ") + kCondition
-                              + QStringLiteral(") ) as total_count"))
-                                 .toUtf8();
+const QByteArray kCountSql =
+    (QStringLiteral("SELECT ( (SELECT COUNT(*) FROM druglist ") + kCondition +
+     QStringLiteral(") + (SELECT COUNT(*) FROM custom_druglist ") + kCondition + QStringLiteral(") ) as total_count"))
+        .toUtf8();
 const QByteArray kUsesSql = "SELECT * FROM druglist WHERE description LIKE ? UNION ALL "
                             "SELECT * FROM custom_druglist WHERE description LIKE ? ORDER BY sold_times DESC";
 
-struct QueryCase {
+struct QueryCase
+{
     std::string name;
     std::function<qint64()> service; // returns the number of rows or the count, so nothing is optimised away
     std::function<qint64()> raw;
@@ -258,7 +258,8 @@ std::vector<QueryCase> queryCases(const Catalogue& c)
                          return bench::runRaw(raw, kPageAllSql.constData(), {bench::Arg::of(15), bench::Arg::of(0)});
                      }});
     const QString three = c.prefix5.left(3);
-    cases.push_back({"page_prefix3", [&db, three] { return qint64(db.getPaginatedMedicines(0, three).result().size()); },
+    cases.push_back({"page_prefix3",
+                     [&db, three] { return qint64(db.getPaginatedMedicines(0, three).result().size()); },
                      [raw, three] {
                          std::vector<bench::Arg> args = conditionArgs(three);
                          args.push_back(bench::Arg::of(15));
@@ -270,11 +271,11 @@ std::vector<QueryCase> queryCases(const Catalogue& c)
     for (const char* key : {"hypertens", "colon."}) {
         const QString term = QString::fromLatin1(key);
         const QString pattern = '%' + term + '%';
-        cases.push_back({std::string("uses_") + key, [&db, term] { return qint64(db.getUses(term).result().size()); },
-                         [raw, pattern] {
-                             return bench::runRaw(raw, kUsesSql.constData(),
-                                                  {bench::Arg::of(pattern), bench::Arg::of(pattern)});
-                         }});
+        cases.push_back(
+            {std::string("uses_") + key, [&db, term] { return qint64(db.getUses(term).result().size()); },
+             [raw, pattern] {
+                 return bench::runRaw(raw, kUsesSql.constData(), {bench::Arg::of(pattern), bench::Arg::of(pattern)});
+             }});
     }
     return cases;
 }
@@ -303,8 +304,7 @@ void printRatios(const bench::PairingReporter& reporter, const std::vector<std::
                           kImportRows / (v / 1000.0), c, v / real(base), of, c / cpu(base), of);
             out += line;
         };
-        row("importCsvData (count, read, parse, insert, commit, reopen)", "import/service", "import/raw_insert",
-            "raw");
+        row("importCsvData (count, read, parse, insert, commit, reopen)", "import/service", "import/raw_insert", "raw");
         row("raw prepared insert of the rows, already in memory", "import/raw_insert", "import/raw_insert", "raw");
         row("raw prepared insert, speed indexes built after the rows", "import/raw_insert_indexes_after",
             "import/raw_insert", "raw");
@@ -358,11 +358,36 @@ int main(int argc, char** argv)
 
     const bool haveImport = QFile::exists(bench::cataloguePath(kImportRows));
     if (haveImport) {
-        benchmark::RegisterBenchmark("import/service", importService)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->MeasureProcessCPUTime()->UseRealTime();
-        benchmark::RegisterBenchmark("import/raw_insert", importRaw, false)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->MeasureProcessCPUTime()->UseRealTime();
-        benchmark::RegisterBenchmark("import/raw_insert_indexes_after", importRaw, true)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->MeasureProcessCPUTime()->UseRealTime();
-        benchmark::RegisterBenchmark("import/parse_only", importParse)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->MeasureProcessCPUTime()->UseRealTime();
-        benchmark::RegisterBenchmark("import/sqlite3_shell", importShell)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->MeasureProcessCPUTime()->UseRealTime();
+        benchmark::RegisterBenchmark("import/service", importService)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3)
+            ->Repetitions(5)
+            ->MeasureProcessCPUTime()
+            ->UseRealTime();
+        benchmark::RegisterBenchmark("import/raw_insert", importRaw, false)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3)
+            ->Repetitions(5)
+            ->MeasureProcessCPUTime()
+            ->UseRealTime();
+        benchmark::RegisterBenchmark("import/raw_insert_indexes_after", importRaw, true)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3)
+            ->Repetitions(5)
+            ->MeasureProcessCPUTime()
+            ->UseRealTime();
+        benchmark::RegisterBenchmark("import/parse_only", importParse)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3)
+            ->Repetitions(5)
+            ->MeasureProcessCPUTime()
+            ->UseRealTime();
+        benchmark::RegisterBenchmark("import/sqlite3_shell", importShell)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3)
+            ->Repetitions(5)
+            ->MeasureProcessCPUTime()
+            ->UseRealTime();
     }
 
     std::vector<int> sizes;
@@ -381,18 +406,29 @@ int main(int argc, char** argv)
             const std::string base = "query/" + std::to_string(c.rows) + "/" + q.name;
             const QString profile = c.profile;
             auto service = q.service;
-            benchmark::RegisterBenchmark((base + "/service").c_str(), [profile, service](benchmark::State& state) {
-                if (qEnvironmentVariable("USERPROFILE") != QDir::toNativeSeparators(profile))
-                    useProfile(profile);
-                service(); // the opening of the connection is not part of the figure
-                for (auto _ : state)
-                    benchmark::DoNotOptimize(service());
-            })->Unit(benchmark::kMillisecond)->Repetitions(3)->MeasureProcessCPUTime()->UseRealTime();
+            benchmark::RegisterBenchmark((base + "/service").c_str(),
+                                         [profile, service](benchmark::State& state) {
+                                             if (qEnvironmentVariable("USERPROFILE") !=
+                                                 QDir::toNativeSeparators(profile))
+                                                 useProfile(profile);
+                                             service(); // the opening of the connection is not part of the figure
+                                             for (auto _ : state)
+                                                 benchmark::DoNotOptimize(service());
+                                         })
+                ->Unit(benchmark::kMillisecond)
+                ->Repetitions(3)
+                ->MeasureProcessCPUTime()
+                ->UseRealTime();
             auto raw = q.raw;
-            benchmark::RegisterBenchmark((base + "/raw").c_str(), [raw](benchmark::State& state) {
-                for (auto _ : state)
-                    benchmark::DoNotOptimize(raw());
-            })->Unit(benchmark::kMillisecond)->Repetitions(3)->MeasureProcessCPUTime()->UseRealTime();
+            benchmark::RegisterBenchmark((base + "/raw").c_str(),
+                                         [raw](benchmark::State& state) {
+                                             for (auto _ : state)
+                                                 benchmark::DoNotOptimize(raw());
+                                         })
+                ->Unit(benchmark::kMillisecond)
+                ->Repetitions(3)
+                ->MeasureProcessCPUTime()
+                ->UseRealTime();
         }
     }
     if (!haveImport && sizes.empty()) {

@@ -13,16 +13,17 @@ namespace perf {
 
 // One generated catalogue, imported by the application into a database file, and the same file
 // without the indexes this program adds (the plain statements run there, as they did before).
-struct Catalogue {
+struct Catalogue
+{
     int rows = 0;
     QString workDir; // scratch folder for profiles
     QString csv;
     QString database; // with every index, as the application leaves it
     QString baseline; // the schema's own eight indexes only
     // Search texts taken from the catalogue itself.
-    QString prefix5;  // the most common five-letter start of a trade name
-    QString arabic;   // the first three letters of an Arabic name
-    QString barcode;  // the barcode of the row in the middle
+    QString prefix5;                  // the most common five-letter start of a trade name
+    QString arabic;                   // the first three letters of an Arabic name
+    QString barcode;                  // the barcode of the row in the middle
     QStringList searchTerms() const;  // prefix 1..5, Arabic, barcode
     QStringList searchLabels() const; // their labels in the report
 };
@@ -46,7 +47,8 @@ QVariantList plainSearchArgs(const QString& text);
 QVariantList plainMapsArgs(const QString& text);
 
 // Figures in Markdown, kept by section so that the summary can come first.
-struct Report {
+struct Report
+{
     QString keystrokes, refresh, calculator, coldStart, stalls, memory;
     // Key figures for the summary of targets (ms, MiB).
     std::map<std::string, double> figures;
@@ -54,7 +56,8 @@ struct Report {
 };
 
 // How many timed runs each case gets (fewer for the 300,000 rows).
-struct Reps {
+struct Reps
+{
     int service;
     int page;
     int raw;

@@ -44,10 +44,7 @@ void copyOrDie(const QString& from, const QString& to)
 
 } // namespace
 
-QString fmt(double v, int decimals)
-{
-    return QString::number(v, 'f', decimals);
-}
+QString fmt(double v, int decimals) { return QString::number(v, 'f', decimals); }
 
 QStringList Catalogue::searchTerms() const
 {
@@ -131,8 +128,8 @@ Catalogue prepareCatalogue(int rows, const QString& dataDir, const QString& work
     c.arabic = textOf(db, QStringLiteral("SELECT substr(arabic, 1, 3) FROM druglist WHERE lower(name) LIKE '%1%' "
                                          "ORDER BY id LIMIT 1")
                               .arg(c.prefix5));
-    c.barcode = textOf(
-        db, QStringLiteral("SELECT barcode FROM druglist WHERE id = (SELECT COUNT(*) / 2 FROM druglist)"));
+    c.barcode =
+        textOf(db, QStringLiteral("SELECT barcode FROM druglist WHERE id = (SELECT COUNT(*) / 2 FROM druglist)"));
     sqlite3_close(db);
     return c;
 }
@@ -141,14 +138,16 @@ Catalogue prepareCatalogue(int rows, const QString& dataDir, const QString& work
 
 QString plainSearchSql()
 {
-    return QStringLiteral("SELECT * FROM druglist ") + kCondition + QStringLiteral(" UNION ALL SELECT * FROM custom_druglist ")
-           + kCondition + QStringLiteral(" ORDER BY sold_times DESC LIMIT 200");
+    return QStringLiteral("SELECT * FROM druglist ") + kCondition +
+           QStringLiteral(" UNION ALL SELECT * FROM custom_druglist ") + kCondition +
+           QStringLiteral(" ORDER BY sold_times DESC LIMIT 200");
 }
 
 QString plainPageSql()
 {
-    return QStringLiteral("SELECT * FROM druglist ") + kCondition + QStringLiteral(" UNION ALL SELECT * FROM custom_druglist ")
-           + kCondition + QStringLiteral(" ORDER BY sold_times DESC LIMIT ? OFFSET ?");
+    return QStringLiteral("SELECT * FROM druglist ") + kCondition +
+           QStringLiteral(" UNION ALL SELECT * FROM custom_druglist ") + kCondition +
+           QStringLiteral(" ORDER BY sold_times DESC LIMIT ? OFFSET ?");
 }
 
 QString plainPageAllSql()
@@ -159,9 +158,9 @@ QString plainPageAllSql()
 
 QString plainCountSql()
 {
-    return QStringLiteral("SELECT ( (SELECT COUNT(*) FROM druglist ") + kCondition
-           + QStringLiteral(") + (SELECT COUNT(*) FROM custom_druglist ") + kCondition
-           + QStringLiteral(") ) as total_count");
+    return QStringLiteral("SELECT ( (SELECT COUNT(*) FROM druglist ") + kCondition +
+           QStringLiteral(") + (SELECT COUNT(*) FROM custom_druglist ") + kCondition +
+           QStringLiteral(") ) as total_count");
 }
 
 QString plainTotalSql()
@@ -172,8 +171,9 @@ QString plainTotalSql()
 QString plainMapsSql()
 {
     const QString condition = QStringLiteral("WHERE name LIKE ? OR arabic LIKE ? OR barcode = ? OR barcode2 = ?");
-    return QStringLiteral("SELECT * FROM druglist ") + condition + QStringLiteral(" UNION ALL SELECT * FROM custom_druglist ")
-           + condition + QStringLiteral(" ORDER BY sold_times DESC");
+    return QStringLiteral("SELECT * FROM druglist ") + condition +
+           QStringLiteral(" UNION ALL SELECT * FROM custom_druglist ") + condition +
+           QStringLiteral(" ORDER BY sold_times DESC");
 }
 
 QVariantList plainSearchArgs(const QString& text)
@@ -207,10 +207,10 @@ int repeatSearch(const QString& profile, const QString& text, int n, const QStri
     const Samples s = repeat(2, n, [&] { rows = db.searchMedicines(text).result().size(); });
     std::printf("%s: %lld rows, median %.3f ms, p99 %.3f ms\n", qPrintable(text), qint64(rows), s.median(), s.p99());
     // Where the time goes, on the database thread: the records of the listing (keys and rows).
-    const catalogue::ListingPlan plan = forced == QLatin1String("walk") ? catalogue::ListingPlan::Walk
-                                        : forced == QLatin1String("ranges") ? catalogue::ListingPlan::Ranges
+    const catalogue::ListingPlan plan = forced == QLatin1String("walk")       ? catalogue::ListingPlan::Walk
+                                        : forced == QLatin1String("ranges")   ? catalogue::ListingPlan::Ranges
                                         : forced == QLatin1String("original") ? catalogue::ListingPlan::Original
-                                                                            : catalogue::ListingPlan::Automatic;
+                                                                              : catalogue::ListingPlan::Automatic;
     Samples listing;
     catalogue::ListingPlan used = plan;
     for (int i = 0; i < n; ++i) {
@@ -248,8 +248,7 @@ void measureKeystrokesService(const Catalogue& c, Report&, std::map<QString, Sam
                               std::map<QString, Samples>& raw)
 {
     const Reps reps = Reps::forRows(c.rows);
-    useProfile(makeProfile(c.workDir,
-                           QStringLiteral("service%1").arg(c.rows), c.database));
+    useProfile(makeProfile(c.workDir, QStringLiteral("service%1").arg(c.rows), c.database));
     DatabaseHelper& db = DatabaseHelper::instance();
     sqlite3* plain = openRaw(c.baseline);
     for (const QString& term : c.searchTerms()) {
@@ -265,14 +264,14 @@ void measureKeystrokesService(const Catalogue& c, Report&, std::map<QString, Sam
 void measureRefresh(const Catalogue& c, Report& r)
 {
     const Reps reps = Reps::forRows(c.rows);
-    useProfile(makeProfile(c.workDir,
-                           QStringLiteral("refresh%1").arg(c.rows), c.database));
+    useProfile(makeProfile(c.workDir, QStringLiteral("refresh%1").arg(c.rows), c.database));
     DatabaseHelper& db = DatabaseHelper::instance();
     sqlite3* plain = openRaw(c.baseline);
     const qint64 total = db.getTotalMedicinesCount().result();
     const QString letter = c.prefix5.left(1);
     const qint64 letterCount = db.getFilteredMedicinesCount(letter).result();
-    struct Case {
+    struct Case
+    {
         QString label;
         QString text;
         qint64 offset;
@@ -280,15 +279,18 @@ void measureRefresh(const Catalogue& c, Report& r)
     };
     const QList<Case> cases{
         {QStringLiteral("whole catalogue, first page"), QString(), 0, "refresh_first"},
-        {QStringLiteral("whole catalogue, middle page (offset %1)").arg(total / 2), QString(), total / 2, "refresh_middle"},
-        {QStringLiteral("whole catalogue, last page (offset %1)").arg(total - 15), QString(), total - 15, "refresh_last"},
+        {QStringLiteral("whole catalogue, middle page (offset %1)").arg(total / 2), QString(), total / 2,
+         "refresh_middle"},
+        {QStringLiteral("whole catalogue, last page (offset %1)").arg(total - 15), QString(), total - 15,
+         "refresh_last"},
         {QStringLiteral("\"%1\", first page").arg(letter), letter, 0, "refresh_letter_first"},
         {QStringLiteral("\"%1\", middle page (offset %2)").arg(letter).arg(letterCount / 2), letter, letterCount / 2,
          "refresh_letter_middle"},
     };
-    r.refresh += QStringLiteral("\n#### %1 rows\n\n| management table refresh (count + page) | median ms | p99 ms | "
-                                "plain statements median ms | p99 ms | ratio to plain |\n|---|---:|---:|---:|---:|---:|\n")
-                     .arg(c.rows);
+    r.refresh +=
+        QStringLiteral("\n#### %1 rows\n\n| management table refresh (count + page) | median ms | p99 ms | "
+                       "plain statements median ms | p99 ms | ratio to plain |\n|---|---:|---:|---:|---:|---:|\n")
+            .arg(c.rows);
     for (const Case& k : cases) {
         // The page asks for both at once and shows them when both are back.
         const Samples s = repeat(2, reps.refresh, [&] {
@@ -322,8 +324,7 @@ void measureRefresh(const Catalogue& c, Report& r)
 void measureCalculator(const Catalogue& c, Report& r)
 {
     const bool large = c.rows > 100000;
-    useProfile(makeProfile(c.workDir,
-                           QStringLiteral("calculator%1").arg(c.rows), c.database));
+    useProfile(makeProfile(c.workDir, QStringLiteral("calculator%1").arg(c.rows), c.database));
     DatabaseHelper& db = DatabaseHelper::instance();
     sqlite3* plain = openRaw(c.baseline);
     const QString letter = c.prefix5.left(1);

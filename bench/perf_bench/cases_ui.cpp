@@ -24,7 +24,8 @@ namespace perf {
 namespace {
 
 // Notices the first paint of any widget after it was created.
-class PaintSeen : public QObject {
+class PaintSeen : public QObject
+{
 public:
     PaintSeen() { qApp->installEventFilter(this); }
     bool seen = false;
@@ -39,7 +40,8 @@ protected:
 };
 
 // The application's window with the dashboard as its root page, on the current profile.
-struct Window {
+struct Window
+{
     std::unique_ptr<VantelApp> app;
     MainDashboard* dashboard = nullptr;
     QuickSearchPage* page = nullptr;
@@ -72,7 +74,10 @@ struct Window {
         app.reset();
         DatabaseHelper::instance().closeForTests();
     }
-    bool waitForCount() { return waitUntil([this] { return count > 0; }, 600000); }
+    bool waitForCount()
+    {
+        return waitUntil([this] { return count > 0; }, 600000);
+    }
 
     QLineEdit* field() const { return page->searchField(); }
 
@@ -92,8 +97,8 @@ struct Window {
         QMouseEvent press(QEvent::MouseButtonPress, at, field()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
                           Qt::NoModifier);
         QCoreApplication::sendEvent(field(), &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, field()->mapToGlobal(at), Qt::LeftButton,
-                            Qt::NoButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, field()->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
         QCoreApplication::sendEvent(field(), &release);
     }
     // Waits for the result model to be reset with the answer for `text`, after `since` resets.
@@ -153,7 +158,8 @@ namespace {
 
 // Keystrokes that complete each of `terms` in the quick search page of `w`, `reps` times each.
 // Where a keystroke's time goes on the UI thread (diagnostics of --repeat-page).
-struct KeystrokeParts {
+struct KeystrokeParts
+{
     Samples keyHandling;  // the key event until it returned (text, search started, page rebuilt)
     Samples untilAnswer;  // from then until the page began to show the answer
     Samples rowsReplaced; // replacing the rows of the result model (cards built)
@@ -251,11 +257,12 @@ int repeatPage(const QString& profile, const QString& text, int n)
 void writeKeystrokeTable(const Catalogue& c, Report& r, const std::map<QString, Samples>& service,
                          const std::map<QString, Samples>& page, const std::map<QString, Samples>& raw)
 {
-    r.keystrokes += QStringLiteral(
-                        "\n#### %1 rows\n\n| search text | DatabaseHelper::searchMedicines median ms | p99 | quick search "
-                        "page median ms | p99 | plain statement median ms | p99 | service ÷ plain | page ÷ plain |\n"
-                        "|---|---:|---:|---:|---:|---:|---:|---:|---:|\n")
-                        .arg(c.rows);
+    r.keystrokes +=
+        QStringLiteral(
+            "\n#### %1 rows\n\n| search text | DatabaseHelper::searchMedicines median ms | p99 | quick search "
+            "page median ms | p99 | plain statement median ms | p99 | service ÷ plain | page ÷ plain |\n"
+            "|---|---:|---:|---:|---:|---:|---:|---:|---:|\n")
+            .arg(c.rows);
     const QStringList terms = c.searchTerms();
     const QStringList labels = c.searchLabels();
     double worstPrefix = 0, worstPagePrefix = 0, worstRatio = 0, barcode = 0;
@@ -265,9 +272,9 @@ void writeKeystrokeTable(const Catalogue& c, Report& r, const std::map<QString, 
         const Samples p = page.count(t) ? page.at(t) : Samples{};
         const Samples b = raw.count(t) ? raw.at(t) : Samples{};
         r.keystrokes += QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 | %7 | %8 | %9 |\n")
-                            .arg(labels.at(i), fmt(s.median(), 3), fmt(s.p99(), 3), fmt(p.median(), 3),
-                                 fmt(p.p99(), 3), fmt(b.median(), 1), fmt(b.p99(), 1),
-                                 fmt(s.median() / b.median(), 4), fmt(p.median() / b.median(), 4));
+                            .arg(labels.at(i), fmt(s.median(), 3), fmt(s.p99(), 3), fmt(p.median(), 3), fmt(p.p99(), 3),
+                                 fmt(b.median(), 1), fmt(b.p99(), 1), fmt(s.median() / b.median(), 4),
+                                 fmt(p.median() / b.median(), 4));
         const bool isBarcode = i == terms.size() - 1;
         if (isBarcode) {
             barcode = std::max(s.median(), p.median());
@@ -308,15 +315,16 @@ void measureColdStart(const Catalogue& small, const QString& workDir, Report& r)
     };
     run("process start → first frame, 30,000-row database present", "first-frame", 10, false, "cold_first_frame");
     run("process start → count shown, 30,000-row database present", "count", 5, false, "cold_count_present");
-    run("process start → count shown, empty profile (automatic import of the shipped 3,200 rows)", "count", 5,
-        true, "cold_count_empty");
+    run("process start → count shown, empty profile (automatic import of the shipped 3,200 rows)", "count", 5, true,
+        "cold_count_empty");
 }
 
 void measureStalls(const Catalogue& small, const Catalogue& large, const QString& workDir, Report& r)
 {
     DatabaseHelper& db = DatabaseHelper::instance();
     // One sample per run: the longest stall and the longest time the UI thread was busy in a gap.
-    struct Runs {
+    struct Runs
+    {
         Samples stall;
         Samples busy;
         void add(const StallProbe& p)
@@ -332,8 +340,8 @@ void measureStalls(const Catalogue& small, const Catalogue& large, const QString
                         .arg(s.stall.ms.size());
         r.figures[key] = s.stall.max();
         r.figures[key + "_busy"] = s.busy.max();
-        std::fprintf(stderr, "  stall %s: longest %.1f ms (UI thread busy %.1f ms)\n", qPrintable(label),
-                     s.stall.max(), s.busy.max());
+        std::fprintf(stderr, "  stall %s: longest %.1f ms (UI thread busy %.1f ms)\n", qPrintable(label), s.stall.max(),
+                     s.busy.max());
     };
 
     {
@@ -430,8 +438,7 @@ void measureMemory(const Catalogue& c, const QString& workDir, Report& r)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--memory"), profile, c.prefix5.left(1)});
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--memory"), profile, c.prefix5.left(1)});
     child.waitForFinished(600000);
     const QList<QByteArray> lines = child.readAllStandardOutput().split('\n');
     double start = 0, search = 0;
@@ -445,7 +452,8 @@ void measureMemory(const Catalogue& c, const QString& workDir, Report& r)
             rows = parts.value(2).toInt();
         }
     }
-    r.memory += QStringLiteral("| %1 | %2 | %3 (%4 results) |\n").arg(c.rows).arg(fmt(start, 1), fmt(search, 1)).arg(rows);
+    r.memory +=
+        QStringLiteral("| %1 | %2 | %3 (%4 results) |\n").arg(c.rows).arg(fmt(start, 1), fmt(search, 1)).arg(rows);
     r.figures["memory_start_" + std::to_string(c.rows)] = start;
     r.figures["memory_search_" + std::to_string(c.rows)] = search;
     std::fprintf(stderr, "  peak memory %d rows: %.1f MiB after start, %.1f MiB after a %d-result search\n", c.rows,

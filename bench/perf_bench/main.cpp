@@ -35,7 +35,10 @@ QString targetLine(const Report& r, const char* what, const std::string& key, do
 {
     const auto it = r.figures.find(key);
     if (it == r.figures.end())
-        return QStringLiteral("| %1 | ≤ %2 %3 | not measured | – |\n").arg(QString::fromUtf8(what)).arg(limit).arg(unit);
+        return QStringLiteral("| %1 | ≤ %2 %3 | not measured | – |\n")
+            .arg(QString::fromUtf8(what))
+            .arg(limit)
+            .arg(unit);
     const bool met = below ? it->second < limit : it->second <= limit;
     return QStringLiteral("| %1 | %2 %3 %4 | %5 %4 | %6 |\n")
         .arg(QString::fromUtf8(what), below ? QStringLiteral("<") : QStringLiteral("≤"))
@@ -49,19 +52,26 @@ QString targetLine(const Report& r, const char* what, const std::string& key, do
 QString Report::markdown() const
 {
     QString out;
-    out += QStringLiteral("#### Targets\n\n| target | limit | measured (median; stalls: longest) | |\n|---|---:|---:|---|\n");
+    out += QStringLiteral(
+        "#### Targets\n\n| target | limit | measured (median; stalls: longest) | |\n|---|---:|---:|---|\n");
     const Report& r = *this;
-    out += targetLine(r, "keystroke → results, 30,000 rows (slowest prefix, service)", "keystroke_service_worst_30000", 5, "ms");
-    out += targetLine(r, "keystroke → results, 30,000 rows (slowest prefix, quick search page)", "keystroke_page_worst_30000", 5, "ms");
-    out += targetLine(r, "keystroke → results, 300,000 rows (slowest prefix, service)", "keystroke_service_worst_300000", 15, "ms");
-    out += targetLine(r, "keystroke → results, 300,000 rows (slowest prefix, quick search page)", "keystroke_page_worst_300000", 15, "ms");
-    out += targetLine(r, "keystroke ÷ plain statement, 300,000 rows (worst prefix)", "keystroke_ratio_worst_300000", 0.1, "×");
+    out += targetLine(r, "keystroke → results, 30,000 rows (slowest prefix, service)", "keystroke_service_worst_30000",
+                      5, "ms");
+    out += targetLine(r, "keystroke → results, 30,000 rows (slowest prefix, quick search page)",
+                      "keystroke_page_worst_30000", 5, "ms");
+    out += targetLine(r, "keystroke → results, 300,000 rows (slowest prefix, service)",
+                      "keystroke_service_worst_300000", 15, "ms");
+    out += targetLine(r, "keystroke → results, 300,000 rows (slowest prefix, quick search page)",
+                      "keystroke_page_worst_300000", 15, "ms");
+    out += targetLine(r, "keystroke ÷ plain statement, 300,000 rows (worst prefix)", "keystroke_ratio_worst_300000",
+                      0.1, "×");
     out += targetLine(r, "barcode → results, 30,000 rows", "barcode_30000", 1, "ms", true);
     out += targetLine(r, "barcode → results, 300,000 rows", "barcode_300000", 1, "ms", true);
     out += targetLine(r, "table refresh, first page, 300,000 rows", "refresh_first_300000", 10, "ms");
     out += targetLine(r, "table refresh, middle page, 300,000 rows", "refresh_middle_300000", 50, "ms");
     out += targetLine(r, "table refresh, last page, 300,000 rows", "refresh_last_300000", 50, "ms");
-    out += targetLine(r, "table refresh, one letter, middle page, 300,000 rows", "refresh_letter_middle_300000", 50, "ms");
+    out +=
+        targetLine(r, "table refresh, one letter, middle page, 300,000 rows", "refresh_letter_middle_300000", 50, "ms");
     out += targetLine(r, "UI stall while typing, 30,000 rows", "stall_typing_30000", 16, "ms");
     out += targetLine(r, "UI stall while typing, 300,000 rows", "stall_typing_300000", 16, "ms");
     out += targetLine(r, "UI stall, start-up import", "stall_startup_import", 50, "ms");
@@ -133,7 +143,8 @@ int main(int argc, char** argv)
     if (args.value(1) == QLatin1String("--repeat-search"))
         return repeatSearch(args.value(2), args.value(3), args.value(4).toInt(), args.value(5));
 
-    const QString dataDir = qEnvironmentVariable("VANTEL_BENCH_DATA", QDir::current().filePath(QStringLiteral("bench_data")));
+    const QString dataDir =
+        qEnvironmentVariable("VANTEL_BENCH_DATA", QDir::current().filePath(QStringLiteral("bench_data")));
     QTemporaryDir work(QDir(dataDir).filePath(QStringLiteral("perf-XXXXXX")));
     if (!work.isValid()) {
         std::fprintf(stderr, "cannot create a work folder in %s\n", qPrintable(dataDir));

@@ -39,10 +39,7 @@ double Samples::p99() const
     return s[std::clamp<size_t>(rank, 1, s.size()) - 1];
 }
 
-double Samples::max() const
-{
-    return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end());
-}
+double Samples::max() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
 
 Samples repeat(int warmup, int reps, const std::function<void()>& once)
 {
@@ -158,9 +155,14 @@ qint64 runRaw(sqlite3* db, const QString& sql, const QVariantList& args)
         ++rows;
         for (int c = 0; c < columns; ++c) {
             switch (sqlite3_column_type(st, c)) {
-            case SQLITE_INTEGER: checksum = checksum + sqlite3_column_int64(st, c); break;
-            case SQLITE_TEXT: checksum = checksum + sqlite3_column_bytes(st, c); break;
-            default: break;
+            case SQLITE_INTEGER:
+                checksum = checksum + sqlite3_column_int64(st, c);
+                break;
+            case SQLITE_TEXT:
+                checksum = checksum + sqlite3_column_bytes(st, c);
+                break;
+            default:
+                break;
             }
         }
     }
@@ -193,14 +195,8 @@ double statusKiB(const char* key)
 }
 } // namespace
 
-double peakRssMiB()
-{
-    return statusKiB("VmHWM:") / 1024.0;
-}
+double peakRssMiB() { return statusKiB("VmHWM:") / 1024.0; }
 
-double currentRssMiB()
-{
-    return statusKiB("VmRSS:") / 1024.0;
-}
+double currentRssMiB() { return statusKiB("VmRSS:") / 1024.0; }
 
 } // namespace perf

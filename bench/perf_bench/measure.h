@@ -19,7 +19,8 @@ namespace perf {
 // Milliseconds since an arbitrary start, with sub-millisecond resolution.
 double nowMs();
 
-struct Samples {
+struct Samples
+{
     std::vector<double> ms;
     void add(double v) { ms.push_back(v); }
     bool empty() const { return ms.empty(); }
@@ -37,7 +38,8 @@ Samples repeat(int warmup, int reps, const std::function<void()>& once);
 // event loop did not run (a stall). Where the platform tells a thread's CPU time, it also keeps the
 // longest time the UI thread itself was busy within one gap: that tells its own work apart from
 // waiting for a core on a loaded machine. Starts on construction.
-class StallProbe : public QObject {
+class StallProbe : public QObject
+{
 public:
     explicit StallProbe(QObject* parent = nullptr);
     void restart();

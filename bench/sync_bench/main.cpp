@@ -20,11 +20,11 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
-#include <ctime>
-#include <time.h>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <optional>
+#include <time.h>
 #include <vector>
 
 namespace {
@@ -43,7 +43,8 @@ qint64 threadCpuNs()
 }
 
 // Lateness of a 1 ms timer on this thread's event loop while it lives.
-class StallProbe {
+class StallProbe
+{
 public:
     StallProbe()
     {
@@ -67,7 +68,7 @@ public:
         _timer.start();
     }
     double worstMs() const { return double(std::max<qint64>(_worstNs, 0)) / 1e6; }
-    double worstAtMs() const { return double(_worstAtNs) / 1e6; } // when the stall began
+    double worstAtMs() const { return double(_worstAtNs) / 1e6; }   // when the stall began
     double worstCpuMs() const { return double(_worstCpuNs) / 1e6; } // UI thread's CPU time in it
     // The most CPU time the thread spent between two ticks: its own longest piece of work.
     double busiestMs() const { return double(_busiestNs) / 1e6; }
@@ -98,10 +99,7 @@ T waitFor(QFuture<T> future)
 }
 
 // Process CPU time (every thread, the stand-in's included) since `start`.
-double cpuMsSince(std::clock_t start)
-{
-    return double(std::clock() - start) * 1000.0 / CLOCKS_PER_SEC;
-}
+double cpuMsSince(std::clock_t start) { return double(std::clock() - start) * 1000.0 / CLOCKS_PER_SEC; }
 
 double median(std::vector<double> v)
 {
@@ -109,10 +107,11 @@ double median(std::vector<double> v)
     return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
-struct Figures {
+struct Figures
+{
     std::vector<double> importCpuMs, syncCpuMs, syncStallCpuMs, importBusyMs, syncBusyMs, uiFetchBusyMs, fetchBusyMs,
-        parseBusyMs, writeBusyMs, importMs, importStallMs, syncMs, syncStallMs, uiFetchMs, uiFetchStallMs, fetchMs, fetchStallMs,
-        parseMs, parseStallMs, writeMs, writeStallMs;
+        parseBusyMs, writeBusyMs, importMs, importStallMs, syncMs, syncStallMs, uiFetchMs, uiFetchStallMs, fetchMs,
+        fetchStallMs, parseMs, parseStallMs, writeMs, writeStallMs;
 };
 
 } // namespace
@@ -135,7 +134,8 @@ int main(int argc, char** argv)
     const QString dataDir = qEnvironmentVariable("VANTEL_BENCH_DATA", QStringLiteral("bench_data"));
     const QString csv = QDir(dataDir).absoluteFilePath(QStringLiteral("catalogue_%1.csv").arg(rows));
     if (!QFileInfo::exists(csv)) {
-        std::fprintf(stderr, "missing %s (make it with catalogue_generator --rows %d --csv …)\n", qPrintable(csv), rows);
+        std::fprintf(stderr, "missing %s (make it with catalogue_generator --rows %d --csv …)\n", qPrintable(csv),
+                     rows);
         return 1;
     }
 
@@ -147,11 +147,14 @@ int main(int argc, char** argv)
     anchor.moveToThread(&serverThread);
     FakePriceService* service = nullptr;
     QString loadError;
-    QMetaObject::invokeMethod(&anchor, [&] {
-        service = new FakePriceService;
-        if (service->loadCatalogueCsv(csv, &loadError))
-            service->start();
-    }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        &anchor,
+        [&] {
+            service = new FakePriceService;
+            if (service->loadCatalogueCsv(csv, &loadError))
+                service->start();
+        },
+        Qt::BlockingQueuedConnection);
     if (!service->port()) {
         std::fprintf(stderr, "price service stand-in: %s\n", qPrintable(loadError));
         return 1;
@@ -160,7 +163,7 @@ int main(int argc, char** argv)
 
     Figures f;
     double idleStallMs = 0;
-    {   // the noise floor: the same probe over an idle second
+    { // the noise floor: the same probe over an idle second
         StallProbe probe;
         QElapsedTimer t;
         t.start();
@@ -172,7 +175,7 @@ int main(int argc, char** argv)
         DatabaseHelper::instance().setCsvAssetPathForTests(csv);
         waitFor(DatabaseHelper::instance().getTotalMedicinesCount()); // open the file outside the timings
 
-        {   // CSV import into the empty catalogue
+        { // CSV import into the empty catalogue
             StallProbe probe;
             const std::clock_t cpu = std::clock();
             QElapsedTimer t;
@@ -186,7 +189,7 @@ int main(int argc, char** argv)
                 std::printf("import: %s\n", qPrintable(message));
         }
 
-        {   // the page's full update, replacing those rows
+        { // the page's full update, replacing those rows
             QWidget window;
             window.resize(1366, 768);
             bool called = false;
@@ -217,7 +220,7 @@ int main(int argc, char** argv)
             spinUntil([&] { return called; });
         }
 
-        {   // the same update by its steps
+        { // the same update by its steps
             // The request through the UI thread's shared network manager, for comparison.
             QObject context;
             bool answered = false;
@@ -263,8 +266,8 @@ int main(int argc, char** argv)
     const auto row = [](const char* work, const std::vector<double>& wall, const std::vector<double>* cpu,
                         const std::vector<double>& stall, const std::vector<double>& busy) {
         std::printf("| %s | %.0f ms | %s | %.1f ms | %.1f ms |\n", work, median(wall),
-                    cpu ? qPrintable(QStringLiteral("%1 ms").arg(median(*cpu), 0, 'f', 0)) : "",
-                    median(stall), median(busy));
+                    cpu ? qPrintable(QStringLiteral("%1 ms").arg(median(*cpu), 0, 'f', 0)) : "", median(stall),
+                    median(busy));
     };
     row("CSV import (importCsvData)", f.importMs, &f.importCpuMs, f.importStallMs, f.importBusyMs);
     row("instant update, click to final status", f.syncMs, &f.syncCpuMs, f.syncStallMs, f.syncBusyMs);
@@ -272,11 +275,9 @@ int main(int argc, char** argv)
                 median(f.importCpuMs) > 0 ? median(f.syncCpuMs) / median(f.importCpuMs) : 0.0);
     row("steps: request + download, UI-thread manager (fetchAllDrugs)", f.uiFetchMs, nullptr, f.uiFetchStallMs,
         f.uiFetchBusyMs);
-    row("steps: request + download, worker thread (fetchCatalogue)", f.fetchMs, nullptr, f.fetchStallMs,
-        f.fetchBusyMs);
+    row("steps: request + download, worker thread (fetchCatalogue)", f.fetchMs, nullptr, f.fetchStallMs, f.fetchBusyMs);
     row("steps: decode + parse + convert (pool thread)", f.parseMs, nullptr, f.parseStallMs, f.parseBusyMs);
-    row("steps: drop + create + insert + commit (database thread)", f.writeMs, nullptr, f.writeStallMs,
-        f.writeBusyMs);
+    row("steps: drop + create + insert + commit (database thread)", f.writeMs, nullptr, f.writeStallMs, f.writeBusyMs);
     std::printf("\nidle event loop, longest stall over one second (machine noise): %.1f ms\n", idleStallMs);
     const auto worst = std::max_element(f.syncStallMs.begin(), f.syncStallMs.end());
     std::printf("\nworst stall over all update runs: %.1f ms, of which the UI thread was busy %.1f ms;"
@@ -284,7 +285,8 @@ int main(int argc, char** argv)
                 *worst, f.syncStallCpuMs[size_t(worst - f.syncStallMs.begin())],
                 *std::max_element(f.syncBusyMs.begin(), f.syncBusyMs.end()));
 
-    QMetaObject::invokeMethod(&anchor, [&] { delete service; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        &anchor, [&] { delete service; }, Qt::BlockingQueuedConnection);
     serverThread.quit();
     serverThread.wait();
     return 0;

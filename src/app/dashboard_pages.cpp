@@ -1,7 +1,6 @@
 #include "app/dashboard_pages.h"
 
 #include "app/main_dashboard.h"
-#include "services/auth_storage.h"
 #include "pages/calculate_page.h"
 #include "pages/instant_update_page.h"
 #include "pages/medicine_table_page.h"
@@ -9,6 +8,7 @@
 #include "pages/receipts_report_page.h"
 #include "pages/settings_page.h"
 #include "pages/uses_page.h"
+#include "services/auth_storage.h"
 
 // Index → page:
 //   1 MedicineTablePage, 2 CalculatePage, 3 InstantUpdatePage(dashboard.instantUpdateCallback()),

@@ -26,7 +26,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-
 namespace {
 
 constexpr int sidebarWidth = 250;
@@ -41,7 +40,8 @@ const QColor hoverHighlight(0xFF, 0xFF, 0xFF, 0x0D);
 // One sidebar entry: icon and text on the slate, drawn so that the selected look (green, bold,
 // faint white highlight) does not depend on the platform style. It stays a real button, so it
 // takes keyboard focus and reports its text to screen readers.
-class SidebarEntry : public QAbstractButton {
+class SidebarEntry : public QAbstractButton
+{
 public:
     SidebarEntry(const QString& icon, const QString& text, QWidget* parent)
         : QAbstractButton(parent)
@@ -80,8 +80,7 @@ protected:
         // Logical rectangles (left to right), mirrored for a right-to-left window.
         const QRect iconRect(12, (height() - 24) / 2, 24, 24);
         const QRect textRect(48, 0, width() - 56, height());
-        p.drawPixmap(QStyle::visualRect(layoutDirection(), rect(), iconRect),
-                     icons::pixmap(_icon, iconColor, 24));
+        p.drawPixmap(QStyle::visualRect(layoutDirection(), rect(), iconRect), icons::pixmap(_icon, iconColor, 24));
         QFont f = theme::font(10.5, isChecked());
         p.setFont(f);
         p.setPen(textColor);
@@ -165,14 +164,10 @@ const QStringList& MainDashboard::pageTitles()
 const QStringList& MainDashboard::sidebarTexts()
 {
     static const QStringList texts{
-        QStringLiteral("فانتل (الدليل)"),
-        QStringLiteral(" إدارة الأدوية/إضافة/تعديل"),
-        QStringLiteral("حساب الروشتة"),
-        QStringLiteral("تحديث فوري للأسعار"),
-        QStringLiteral("زيادات الأسعار اليومية"),
-        QStringLiteral("دليل الاستعمالات"),
-        QStringLiteral("تقرير الفواتير"),
-        QStringLiteral("الإعدادات والضبط"),
+        QStringLiteral("فانتل (الدليل)"),         QStringLiteral(" إدارة الأدوية/إضافة/تعديل"),
+        QStringLiteral("حساب الروشتة"),           QStringLiteral("تحديث فوري للأسعار"),
+        QStringLiteral("زيادات الأسعار اليومية"), QStringLiteral("دليل الاستعمالات"),
+        QStringLiteral("تقرير الفواتير"),         QStringLiteral("الإعدادات والضبط"),
     };
     return texts;
 }
@@ -375,8 +370,8 @@ void MainDashboard::_fetchServerMessage()
         if (answer.status != 0 && answer.status != 200)
             return;
         if (!answer.error.isEmpty() || answer.status == 0) {
-            debuglog::write(QStringLiteral("API Error: ")
-                            + (answer.error.isEmpty() ? QStringLiteral("no answer") : answer.error));
+            debuglog::write(QStringLiteral("API Error: ") +
+                            (answer.error.isEmpty() ? QStringLiteral("no answer") : answer.error));
             return;
         }
         QString error;
@@ -417,8 +412,8 @@ void MainDashboard::_launchURL(const QString& link)
     // programs or open files through another scheme.
     const QUrl url(link.trimmed());
     const QString scheme = url.scheme().toLower();
-    const bool web = url.isValid() && !url.host().isEmpty()
-                     && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+    const bool web =
+        url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
     if (!web || !QDesktopServices::openUrl(url))
         debuglog::write(QStringLiteral("Could not launch ") + link);
 }
@@ -430,15 +425,14 @@ void MainDashboard::_onSearchChanged(const QString& text)
     // Asked before the page is refreshed, so the database thread works meanwhile.
     QFuture<QList<MedicineModel>> answer = DatabaseHelper::instance().searchMedicines(text);
     _rebuild();
-    vantel::onReady(std::move(answer), this,
-                    [this, generation](const QList<MedicineModel>& results) {
-                        // An answer for an older text never replaces what the field now asks for.
-                        if (generation != _searchGeneration)
-                            return;
-                        _searchResults = results;
-                        ++_resultsRevision;
-                        _rebuild();
-                    });
+    vantel::onReady(std::move(answer), this, [this, generation](const QList<MedicineModel>& results) {
+        // An answer for an older text never replaces what the field now asks for.
+        if (generation != _searchGeneration)
+            return;
+        _searchResults = results;
+        ++_resultsRevision;
+        _rebuild();
+    });
 }
 
 void MainDashboard::_clearSearch()

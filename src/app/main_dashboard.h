@@ -18,7 +18,8 @@ class QLabel;
 class QStackedWidget;
 class QuickSearchPage;
 
-class MainDashboard : public QWidget {
+class MainDashboard : public QWidget
+{
     Q_OBJECT
 public:
     static constexpr int pageCount = 8;

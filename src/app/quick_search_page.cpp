@@ -125,17 +125,14 @@ QuickSearchPage::QuickSearchPage(MainDashboard& dashboard, QWidget* parent)
     rebuild();
 }
 
-QuickSearchPage::~QuickSearchPage()
-{
-    AuthStorage::instance().removeListener(_authListener);
-}
+QuickSearchPage::~QuickSearchPage() { AuthStorage::instance().removeListener(_authListener); }
 
 QWidget* QuickSearchPage::_buildStatusBar()
 {
     auto* bar = new QFrame(this);
     bar->setObjectName(QStringLiteral("statusBar"));
-    bar->setStyleSheet(QStringLiteral("QFrame#statusBar { background: %1; border-radius: 10px; }")
-                           .arg(theme::lightBlue.name()));
+    bar->setStyleSheet(
+        QStringLiteral("QFrame#statusBar { background: %1; border-radius: 10px; }").arg(theme::lightBlue.name()));
     _statusRow = new QHBoxLayout(bar);
     _statusRow->setContentsMargins(10, 8, 10, 8);
     _statusRow->setSpacing(4);
@@ -221,8 +218,7 @@ QWidget* QuickSearchPage::_buildMessageButtons()
     _firstGap->setFixedHeight(100);
     column->addWidget(_firstGap);
     _firstButton = messageButton(QStringLiteral("messageButton"), QStringLiteral("public"), theme::blue, _messages);
-    connect(_firstButton, &QPushButton::clicked, this,
-            [this] { _dashboard._launchURL(_dashboard.messageLink()); });
+    connect(_firstButton, &QPushButton::clicked, this, [this] { _dashboard._launchURL(_dashboard.messageLink()); });
     column->addWidget(_firstButton);
 
     _secondGap = new QWidget(_messages);
@@ -281,10 +277,7 @@ void QuickSearchPage::rebuild()
     }
 }
 
-void QuickSearchPage::_showLastUpdateDate()
-{
-    _lastUpdateLabel->setText(AuthStorage::instance().lastUpdateDate());
-}
+void QuickSearchPage::_showLastUpdateDate() { _lastUpdateLabel->setText(AuthStorage::instance().lastUpdateDate()); }
 
 bool QuickSearchPage::eventFilter(QObject* watched, QEvent* event)
 {

@@ -14,7 +14,8 @@ class QStackedWidget;
 class QHBoxLayout;
 class ResultCardModel;
 
-class QuickSearchPage : public QWidget {
+class QuickSearchPage : public QWidget
+{
     Q_OBJECT
 public:
     QuickSearchPage(MainDashboard& dashboard, QWidget* parent = nullptr);

@@ -28,10 +28,7 @@ namespace {
 constexpr int pollMs = 100;
 constexpr int settleMs = 400; // lets layouts, scroll bars and spinners come to rest before a grab
 
-MedicationPage* shownDetails(const ScreenshotTour& tour)
-{
-    return qobject_cast<MedicationPage*>(tour.topPage());
-}
+MedicationPage* shownDetails(const ScreenshotTour& tour) { return qobject_cast<MedicationPage*>(tour.topPage()); }
 
 bool detailsSettled(const ScreenshotTour& tour)
 {
@@ -68,93 +65,96 @@ QList<ScreenshotTour::Step> ScreenshotTour::steps()
                  }});
 
     // A medicine that has alternatives, for the details page.
-    list.append({QString(),
-                  [](ScreenshotTour& t) {
-                      auto future = DatabaseHelper::instance().withDatabase<QVariantMap>([](sqlite3* db) {
-                          Statement st(db, QStringLiteral(
-                              "SELECT id, original_id, name FROM druglist WHERE name IS NOT NULL AND active IN "
-                              "(SELECT active FROM druglist WHERE active IS NOT NULL AND active != '' GROUP BY active "
-                              "HAVING COUNT(*) >= 4) ORDER BY (img IS NULL OR img = ''), sold_times DESC LIMIT 1"));
-                          if (!st.ok() || !st.step())
-                              return DbResult<QVariantMap>::fail(st.error());
-                          return DbResult<QVariantMap>::of(st.rowMap());
-                      });
-                      vantel::onReady(future, &t, [&t](const DbResult<QVariantMap>& r) {
-                          t.memory().insert(QStringLiteral("sample"), r.ok() ? r.value : QVariantMap{{"name", "a"}});
-                      });
-                  },
-                  [](ScreenshotTour& t) { return t.memory().contains(QStringLiteral("sample")); }});
+    list.append(
+        {QString(),
+         [](ScreenshotTour& t) {
+             auto future = DatabaseHelper::instance().withDatabase<QVariantMap>([](sqlite3* db) {
+                 Statement st(
+                     db, QStringLiteral(
+                             "SELECT id, original_id, name FROM druglist WHERE name IS NOT NULL AND active IN "
+                             "(SELECT active FROM druglist WHERE active IS NOT NULL AND active != '' GROUP BY active "
+                             "HAVING COUNT(*) >= 4) ORDER BY (img IS NULL OR img = ''), sold_times DESC LIMIT 1"));
+                 if (!st.ok() || !st.step())
+                     return DbResult<QVariantMap>::fail(st.error());
+                 return DbResult<QVariantMap>::of(st.rowMap());
+             });
+             vantel::onReady(future, &t, [&t](const DbResult<QVariantMap>& r) {
+                 t.memory().insert(QStringLiteral("sample"), r.ok() ? r.value : QVariantMap{{"name", "a"}});
+             });
+         },
+         [](ScreenshotTour& t) { return t.memory().contains(QStringLiteral("sample")); }});
 
     list.append({QStringLiteral("02_quick_search_results"),
-                  [](ScreenshotTour& t) {
-                      const QString name = t.memory().value(QStringLiteral("sample")).toMap().value("name").toString();
-                      search(t, name.left(2));
-                  },
-                  resultsShown});
+                 [](ScreenshotTour& t) {
+                     const QString name = t.memory().value(QStringLiteral("sample")).toMap().value("name").toString();
+                     search(t, name.left(2));
+                 },
+                 resultsShown});
 
-    list.append({QStringLiteral("03_quick_search_no_match"), [](ScreenshotTour& t) { search(t, QStringLiteral("zzqx")); },
-                  [](ScreenshotTour& t) { return t.dashboard()->searchText() == QLatin1String("zzqx"); }});
+    list.append({QStringLiteral("03_quick_search_no_match"),
+                 [](ScreenshotTour& t) { search(t, QStringLiteral("zzqx")); },
+                 [](ScreenshotTour& t) { return t.dashboard()->searchText() == QLatin1String("zzqx"); }});
 
     list.append({QString(),
-                  [](ScreenshotTour& t) {
-                      search(t, t.memory().value(QStringLiteral("sample")).toMap().value("name").toString());
-                  },
-                  resultsShown});
+                 [](ScreenshotTour& t) {
+                     search(t, t.memory().value(QStringLiteral("sample")).toMap().value("name").toString());
+                 },
+                 resultsShown});
 
     list.append({QStringLiteral("04_medication_details"),
-                  [](ScreenshotTour& t) {
-                      const QVariantMap sample = t.memory().value(QStringLiteral("sample")).toMap();
-                      QuickSearchPage* page = t.dashboard()->quickSearchPage();
-                      ResultCardModel* model = page->resultsModel();
-                      int row = 0;
-                      for (int i = 0; i < model->rowCount(); ++i) {
-                          if (model->record(i).id.value_or(0) == sample.value("id").toLongLong()) {
-                              row = i;
-                              break;
-                          }
-                      }
-                      QListView* view = page->resultsView();
-                      view->scrollTo(model->index(row));
-                      ScreenshotTour::click(view->viewport(), view->visualRect(model->index(row)).center());
-                  },
-                  detailsSettled});
+                 [](ScreenshotTour& t) {
+                     const QVariantMap sample = t.memory().value(QStringLiteral("sample")).toMap();
+                     QuickSearchPage* page = t.dashboard()->quickSearchPage();
+                     ResultCardModel* model = page->resultsModel();
+                     int row = 0;
+                     for (int i = 0; i < model->rowCount(); ++i) {
+                         if (model->record(i).id.value_or(0) == sample.value("id").toLongLong()) {
+                             row = i;
+                             break;
+                         }
+                     }
+                     QListView* view = page->resultsView();
+                     view->scrollTo(model->index(row));
+                     ScreenshotTour::click(view->viewport(), view->visualRect(model->index(row)).center());
+                 },
+                 detailsSettled});
 
     // The shipped catalogue carries no pictures: show how a fetched one sits in the box.
     list.append({QStringLiteral("05_medication_picture"),
-                  [](ScreenshotTour& t) {
-                      PictureBox* box = shownDetails(t) ? shownDetails(t)->pictureBox() : nullptr;
-                      if (!box)
-                          return;
-                      box->showLoading();
-                      priceservice::fetchPicture(QStringLiteral("pics/sample.png"), box, [box](const ServiceAnswer& a) {
-                          QImage image;
-                          if (a.ok())
-                              image.loadFromData(a.body);
-                          box->showPicture(image);
-                      });
-                  },
-                  [](ScreenshotTour& t) {
-                      MedicationPage* page = shownDetails(t);
-                      return page && page->pictureBox() && page->pictureBox()->state() == PictureBox::State::Picture;
-                  }});
+                 [](ScreenshotTour& t) {
+                     PictureBox* box = shownDetails(t) ? shownDetails(t)->pictureBox() : nullptr;
+                     if (!box)
+                         return;
+                     box->showLoading();
+                     priceservice::fetchPicture(QStringLiteral("pics/sample.png"), box, [box](const ServiceAnswer& a) {
+                         QImage image;
+                         if (a.ok())
+                             image.loadFromData(a.body);
+                         box->showPicture(image);
+                     });
+                 },
+                 [](ScreenshotTour& t) {
+                     MedicationPage* page = shownDetails(t);
+                     return page && page->pictureBox() && page->pictureBox()->state() == PictureBox::State::Picture;
+                 }});
 
     list.append({QStringLiteral("06_medication_not_found"),
-                  [](ScreenshotTour& t) {
-                      t.stack()->pop();
-                      MedicationPage::open(t.dashboard(), -1, 0);
-                  },
-                  detailsSettled});
+                 [](ScreenshotTour& t) {
+                     t.stack()->pop();
+                     MedicationPage::open(t.dashboard(), -1, 0);
+                 },
+                 detailsSettled});
 
     list.append({QString(), [](ScreenshotTour& t) { t.stack()->pop(); },
-                  [](ScreenshotTour& t) { return t.stack()->depth() == 0; }});
+                 [](ScreenshotTour& t) { return t.stack()->depth() == 0; }});
 
     list.append(pageSteps());
 
     list.append({QStringLiteral("30_back_to_quick_search"),
-                  [](ScreenshotTour& t) {
-                      ScreenshotTour::click(t.dashboard()->findChild<QAbstractButton*>(QStringLiteral("sidebarEntry0")));
-                  },
-                  [](ScreenshotTour& t) { return t.dashboard()->selectedIndex() == 0; }});
+                 [](ScreenshotTour& t) {
+                     ScreenshotTour::click(t.dashboard()->findChild<QAbstractButton*>(QStringLiteral("sidebarEntry0")));
+                 },
+                 [](ScreenshotTour& t) { return t.dashboard()->selectedIndex() == 0; }});
     return list;
 }
 
@@ -179,15 +179,9 @@ ScreenshotTour::ScreenshotTour(MainDashboard* dashboard, const QString& folder)
     connect(_poller, &QTimer::timeout, this, &ScreenshotTour::_poll);
 }
 
-QWidget* ScreenshotTour::window() const
-{
-    return _dashboard ? _dashboard->window() : nullptr;
-}
+QWidget* ScreenshotTour::window() const { return _dashboard ? _dashboard->window() : nullptr; }
 
-PageStack* ScreenshotTour::stack() const
-{
-    return PageStack::of(_dashboard);
-}
+PageStack* ScreenshotTour::stack() const { return PageStack::of(_dashboard); }
 
 QWidget* ScreenshotTour::topPage() const
 {

@@ -16,13 +16,15 @@ class PageStack;
 class QTimer;
 class QWidget;
 
-class ScreenshotTour : public QObject {
+class ScreenshotTour : public QObject
+{
     Q_OBJECT
 public:
-    struct Step {
-        QString name;                                 // file name without ".png"; empty: no grab
-        std::function<void(ScreenshotTour&)> action;  // may be empty
-        std::function<bool(ScreenshotTour&)> ready;   // polled until true; empty: at once
+    struct Step
+    {
+        QString name;                                // file name without ".png"; empty: no grab
+        std::function<void(ScreenshotTour&)> action; // may be empty
+        std::function<bool(ScreenshotTour&)> ready;  // polled until true; empty: at once
         int timeoutMs = 20000;
     };
 
@@ -39,7 +41,7 @@ public:
     MainDashboard* dashboard() const { return _dashboard; }
     QWidget* window() const;
     PageStack* stack() const;
-    QWidget* topPage() const;  // the page on top of the stack (the dashboard when none is pushed)
+    QWidget* topPage() const; // the page on top of the stack (the dashboard when none is pushed)
     qint64 elapsedInStepMs() const { return _stepClock.elapsed(); }
     // Values steps hand to later steps.
     QVariantMap& memory() { return _memory; }

@@ -33,16 +33,14 @@ T* shown(const ScreenshotTour& t, const QString& name = QString())
     return nullptr;
 }
 
-void clickShown(ScreenshotTour& t, const QString& name)
-{
-    ScreenshotTour::click(shown<QWidget>(t, name));
-}
+void clickShown(ScreenshotTour& t, const QString& name) { ScreenshotTour::click(shown<QWidget>(t, name)); }
 
 ScreenshotTour::Step openPage(int index)
 {
     return {QString(),
             [index](ScreenshotTour& t) {
-                ScreenshotTour::click(t.dashboard()->findChild<QAbstractButton*>(QStringLiteral("sidebarEntry%1").arg(index)));
+                ScreenshotTour::click(
+                    t.dashboard()->findChild<QAbstractButton*>(QStringLiteral("sidebarEntry%1").arg(index)));
             },
             [index](ScreenshotTour& t) { return t.dashboard()->selectedIndex() == index; }};
 }
@@ -81,62 +79,69 @@ QList<ScreenshotTour::Step> ScreenshotTour::pageSteps()
                      auto* table = shown<QTableWidget>(t, QStringLiteral("medicineTable"));
                      return page && !page->isLoading() && table && table->rowCount() > 0;
                  }});
-    list.append({QStringLiteral("21b_add_medicine"), [](ScreenshotTour& t) { clickShown(t, QStringLiteral("addMedicineButton")); },
-                  [](ScreenshotTour& t) { return qobject_cast<AddMedicinePage*>(t.topPage()) != nullptr; }});
+    list.append({QStringLiteral("21b_add_medicine"),
+                 [](ScreenshotTour& t) { clickShown(t, QStringLiteral("addMedicineButton")); },
+                 [](ScreenshotTour& t) { return qobject_cast<AddMedicinePage*>(t.topPage()) != nullptr; }});
     list.append({QStringLiteral("21c_add_medicine_checks"),
-                  [](ScreenshotTour& t) { clickShown(t, QStringLiteral("saveButton")); },
-                  [](ScreenshotTour& t) { return t.elapsedInStepMs() > 300; }});
+                 [](ScreenshotTour& t) { clickShown(t, QStringLiteral("saveButton")); },
+                 [](ScreenshotTour& t) { return t.elapsedInStepMs() > 300; }});
     list.append(popPage());
-    list.append({QStringLiteral("21d_edit_medicine"), [](ScreenshotTour& t) { clickShown(t, QStringLiteral("editButton")); },
-                  [](ScreenshotTour& t) {
-                      auto* page = qobject_cast<EditMedicinePage*>(t.topPage());
-                      return page && !page->isLoading();
-                  }});
+    list.append({QStringLiteral("21d_edit_medicine"),
+                 [](ScreenshotTour& t) { clickShown(t, QStringLiteral("editButton")); },
+                 [](ScreenshotTour& t) {
+                     auto* page = qobject_cast<EditMedicinePage*>(t.topPage());
+                     return page && !page->isLoading();
+                 }});
     list.append(popPage());
 
     // 2: calculator with results, then with two lines, then saved.
     list.append(openPage(2));
     list.append({QStringLiteral("22_page2_calculate_results"),
-                  [](ScreenshotTour& t) { ScreenshotTour::typeText(shown<QLineEdit>(t, QStringLiteral("searchField")), QStringLiteral("pa")); },
-                  [](ScreenshotTour& t) { return listFilled(t, QStringLiteral("resultsList")); }});
+                 [](ScreenshotTour& t) {
+                     ScreenshotTour::typeText(shown<QLineEdit>(t, QStringLiteral("searchField")), QStringLiteral("pa"));
+                 },
+                 [](ScreenshotTour& t) { return listFilled(t, QStringLiteral("resultsList")); }});
     for (const char* prefix : {"pa", "am"}) {
         list.append({QString(),
-                      [prefix](ScreenshotTour& t) {
-                          auto* field = shown<QLineEdit>(t, QStringLiteral("searchField"));
-                          if (field && field->text() != QLatin1String(prefix)) {
-                              field->clear();
-                              ScreenshotTour::typeText(field, QString::fromLatin1(prefix));
-                          }
-                      },
-                      [](ScreenshotTour& t) { return listFilled(t, QStringLiteral("resultsList")); }});
+                     [prefix](ScreenshotTour& t) {
+                         auto* field = shown<QLineEdit>(t, QStringLiteral("searchField"));
+                         if (field && field->text() != QLatin1String(prefix)) {
+                             field->clear();
+                             ScreenshotTour::typeText(field, QString::fromLatin1(prefix));
+                         }
+                     },
+                     [](ScreenshotTour& t) { return listFilled(t, QStringLiteral("resultsList")); }});
         list.append({QString(),
-                      [](ScreenshotTour& t) {
-                          auto* view = shown<QListView>(t, QStringLiteral("resultsList"));
-                          ScreenshotTour::click(view->viewport(), view->visualRect(view->model()->index(0, 0)).center());
-                      },
-                      [](ScreenshotTour& t) {
-                          auto* table = shown<QTableWidget>(t, QStringLiteral("receiptTable"));
-                          return table && table->rowCount() > 0;
-                      }});
+                     [](ScreenshotTour& t) {
+                         auto* view = shown<QListView>(t, QStringLiteral("resultsList"));
+                         ScreenshotTour::click(view->viewport(), view->visualRect(view->model()->index(0, 0)).center());
+                     },
+                     [](ScreenshotTour& t) {
+                         auto* table = shown<QTableWidget>(t, QStringLiteral("receiptTable"));
+                         return table && table->rowCount() > 0;
+                     }});
     }
     list.append({QStringLiteral("22b_calculate_lines"), nullptr, nullptr});
-    list.append({QStringLiteral("22c_calculate_saved"), [](ScreenshotTour& t) { clickShown(t, QStringLiteral("saveReceiptButton")); },
-                  [](ScreenshotTour& t) { return shown<QWidget>(t, QStringLiteral("emptyReceipt")) != nullptr; }});
+    list.append({QStringLiteral("22c_calculate_saved"),
+                 [](ScreenshotTour& t) { clickShown(t, QStringLiteral("saveReceiptButton")); },
+                 [](ScreenshotTour& t) { return shown<QWidget>(t, QStringLiteral("emptyReceipt")) != nullptr; }});
 
     // 3 and 4: the service pages.
     list.append(openPage(3));
     list.append({QStringLiteral("23_page3_instant_update"), nullptr, nullptr});
     list.append(openPage(4));
-    list.append({QStringLiteral("24_page4_prices_list"), nullptr, [](ScreenshotTour& t) { return t.elapsedInStepMs() > 1500; }});
+    list.append({QStringLiteral("24_page4_prices_list"), nullptr,
+                 [](ScreenshotTour& t) { return t.elapsedInStepMs() > 1500; }});
 
     // 5: uses index and one category's medicines.
     list.append(openPage(5));
-    list.append({QStringLiteral("25_page5_uses"), nullptr, [](ScreenshotTour& t) { return shown<QWidget>(t, QStringLiteral("useTile_10")) != nullptr; }});
+    list.append({QStringLiteral("25_page5_uses"), nullptr,
+                 [](ScreenshotTour& t) { return shown<QWidget>(t, QStringLiteral("useTile_10")) != nullptr; }});
     list.append({QStringLiteral("25b_item_use"), [](ScreenshotTour& t) { clickShown(t, QStringLiteral("useTile_10")); },
-                  [](ScreenshotTour& t) {
-                      auto* page = qobject_cast<ItemUsePage*>(t.topPage());
-                      return page && !page->isLoading();
-                  }});
+                 [](ScreenshotTour& t) {
+                     auto* page = qobject_cast<ItemUsePage*>(t.topPage());
+                     return page && !page->isLoading();
+                 }});
     list.append(popPage());
 
     // 6: the report with the invoice saved above.
@@ -150,43 +155,43 @@ QList<ScreenshotTour::Step> ScreenshotTour::pageSteps()
     list.append(openPage(7));
     list.append({QStringLiteral("27_page7_settings"), nullptr, nullptr});
     list.append({QStringLiteral("27b_settings_busy"),
-                  [](ScreenshotTour& t) {
-                      holdDatabase(2500);
-                      clickShown(t, QStringLiteral("clearStockButton"));
-                  },
-                  [](ScreenshotTour& t) { return shown<SettingsPage>(t) && shown<SettingsPage>(t)->isBusy(); }});
-    list.append({QString(), nullptr, [](ScreenshotTour& t) { return shown<SettingsPage>(t) && !shown<SettingsPage>(t)->isBusy(); }});
+                 [](ScreenshotTour& t) {
+                     holdDatabase(2500);
+                     clickShown(t, QStringLiteral("clearStockButton"));
+                 },
+                 [](ScreenshotTour& t) { return shown<SettingsPage>(t) && shown<SettingsPage>(t)->isBusy(); }});
+    list.append({QString(), nullptr,
+                 [](ScreenshotTour& t) { return shown<SettingsPage>(t) && !shown<SettingsPage>(t)->isBusy(); }});
     list.append({QStringLiteral("27c_settings_backup"),
-                  [](ScreenshotTour& t) {
-                      const QString folder = QDir::temp().filePath(QStringLiteral("vantel-tour-backup"));
-                      QDir(folder).removeRecursively();
-                      QDir().mkpath(folder);
-                      SettingsPage::setFolderChooserForTests([folder](QWidget*, auto done) { done({folder, {}}); });
-                      clickShown(t, QStringLiteral("backupButton"));
-                  },
-                  [](ScreenshotTour& t) {
-                      auto* page = shown<SettingsPage>(t);
-                      return page && !page->isBusy() && page->statusText().contains(QLatin1String("vantel_backup_"));
-                  }});
+                 [](ScreenshotTour& t) {
+                     const QString folder = QDir::temp().filePath(QStringLiteral("vantel-tour-backup"));
+                     QDir(folder).removeRecursively();
+                     QDir().mkpath(folder);
+                     SettingsPage::setFolderChooserForTests([folder](QWidget*, auto done) { done({folder, {}}); });
+                     clickShown(t, QStringLiteral("backupButton"));
+                 },
+                 [](ScreenshotTour& t) {
+                     auto* page = shown<SettingsPage>(t);
+                     return page && !page->isBusy() && page->statusText().contains(QLatin1String("vantel_backup_"));
+                 }});
 
     // 3 again, last: a full rebuild from the service, its running state, its success, and the
     // quick search page it hands back to with the new date and count.
     list.append(openPage(3));
     list.append({QStringLiteral("28_instant_update_running"),
-                  [](ScreenshotTour& t) {
-                      holdDatabase(3000);
-                      clickShown(t, QStringLiteral("startButton"));
-                  },
-                  [](ScreenshotTour& t) {
-                      auto* page = shown<InstantUpdatePage>(t);
-                      return page && page->isRunning() && t.elapsedInStepMs() > 600;
-                  }});
-    list.append({QStringLiteral("28b_instant_update_done"), nullptr,
-                  [](ScreenshotTour& t) {
-                      NotificationBar* bar = NotificationBar::current(t.window());
-                      return bar && shown<InstantUpdatePage>(t) && !shown<InstantUpdatePage>(t)->isRunning();
-                  }});
+                 [](ScreenshotTour& t) {
+                     holdDatabase(3000);
+                     clickShown(t, QStringLiteral("startButton"));
+                 },
+                 [](ScreenshotTour& t) {
+                     auto* page = shown<InstantUpdatePage>(t);
+                     return page && page->isRunning() && t.elapsedInStepMs() > 600;
+                 }});
+    list.append({QStringLiteral("28b_instant_update_done"), nullptr, [](ScreenshotTour& t) {
+                     NotificationBar* bar = NotificationBar::current(t.window());
+                     return bar && shown<InstantUpdatePage>(t) && !shown<InstantUpdatePage>(t)->isRunning();
+                 }});
     list.append({QStringLiteral("29_after_update_quick_search"), nullptr,
-                  [](ScreenshotTour& t) { return t.dashboard()->selectedIndex() == 0 && t.elapsedInStepMs() > 1500; }});
+                 [](ScreenshotTour& t) { return t.dashboard()->selectedIndex() == 0 && t.elapsedInStepMs() > 1500; }});
     return list;
 }

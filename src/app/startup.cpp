@@ -22,12 +22,12 @@ namespace {
 
 // Qt's Arabic catalogue minus the network module: its error texts only reach the debug log,
 // whose lines stay in English.
-class ControlsTranslator : public QTranslator {
+class ControlsTranslator : public QTranslator
+{
 public:
     using QTranslator::QTranslator;
 
-    QString translate(const char* context, const char* sourceText, const char* disambiguation,
-                      int n) const override
+    QString translate(const char* context, const char* sourceText, const char* disambiguation, int n) const override
     {
         if (context && isNetworkContext(QLatin1String(context)))
             return {};
@@ -38,11 +38,20 @@ private:
     static bool isNetworkContext(QLatin1String context)
     {
         static const QLatin1String prefixes[] = {
-            QLatin1String("QAbstractSocket"), QLatin1String("QDnsLookup"), QLatin1String("QDtls"),
-            QLatin1String("QHostInfo"),       QLatin1String("QHttp"),      QLatin1String("QLocalS"),
-            QLatin1String("QNativeSocket"),   QLatin1String("QNetwork"),   QLatin1String("QOcsp"),
-            QLatin1String("QSctp"),           QLatin1String("QSocks5"),    QLatin1String("QSsl"),
-            QLatin1String("QTcp"),            QLatin1String("QUdp"),
+            QLatin1String("QAbstractSocket"),
+            QLatin1String("QDnsLookup"),
+            QLatin1String("QDtls"),
+            QLatin1String("QHostInfo"),
+            QLatin1String("QHttp"),
+            QLatin1String("QLocalS"),
+            QLatin1String("QNativeSocket"),
+            QLatin1String("QNetwork"),
+            QLatin1String("QOcsp"),
+            QLatin1String("QSctp"),
+            QLatin1String("QSocks5"),
+            QLatin1String("QSsl"),
+            QLatin1String("QTcp"),
+            QLatin1String("QUdp"),
         };
         for (const QLatin1String& prefix : prefixes)
             if (context.startsWith(prefix))
@@ -88,9 +97,8 @@ void configureApplication(QApplication& app)
 void startUp()
 {
     AuthStorage::instance().init();
-    analytics().sendEvent(QStringLiteral("app_launch"),
-                          {{QStringLiteral("platform"), QStringLiteral("Windows")},
-                           {QStringLiteral("time"), datetext::launchTimeNow()}});
+    analytics().sendEvent(QStringLiteral("app_launch"), {{QStringLiteral("platform"), QStringLiteral("Windows")},
+                                                         {QStringLiteral("time"), datetext::launchTimeNow()}});
 }
 
 int runApplication(int argc, char** argv)

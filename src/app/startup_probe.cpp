@@ -15,10 +15,13 @@ namespace {
 
 // Waits for the first paint of `target` (or of any widget when it is null), then reports once the
 // painting round, flush included, is over.
-class PaintWatcher : public QObject {
+class PaintWatcher : public QObject
+{
 public:
     PaintWatcher(QWidget* target, QByteArray line, QObject* parent)
-        : QObject(parent), _target(target), _line(std::move(line))
+        : QObject(parent)
+        , _target(target)
+        , _line(std::move(line))
     {
         QCoreApplication::instance()->installEventFilter(this);
     }

@@ -6,7 +6,8 @@
 
 class PageStack;
 
-class VantelApp : public QMainWindow {
+class VantelApp : public QMainWindow
+{
     Q_OBJECT
 public:
     // Builds the root page. Without one, a plain placeholder stands in for the dashboard.

@@ -40,8 +40,8 @@ ServiceAnswer answerOf(QNetworkReply* reply)
     // A failure below HTTP after the status line (the connection dropped part-way through the
     // body) leaves a cut-off catalogue: no answer either.
     const QNetworkReply::NetworkError error = reply->error();
-    const bool transportFailure = (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
-                                  || error == QNetworkReply::ProtocolFailure;
+    const bool transportFailure = (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) ||
+                                  error == QNetworkReply::ProtocolFailure;
     if (status.isValid() && !transportFailure) {
         answer.status = status.toInt();
         answer.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();

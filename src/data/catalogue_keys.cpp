@@ -44,16 +44,21 @@ int compareIntegerReal(qint64 i, double r)
 int kindRank(SortValue::Kind k)
 {
     switch (k) {
-    case SortValue::Null: return 0;
+    case SortValue::Null:
+        return 0;
     case SortValue::Integer:
-    case SortValue::Real: return 1;
-    case SortValue::Text: return 2;
-    case SortValue::Blob: return 3;
+    case SortValue::Real:
+        return 1;
+    case SortValue::Text:
+        return 2;
+    case SortValue::Blob:
+        return 3;
     }
     return 0;
 }
 
-struct Term {
+struct Term
+{
     const char* column;
     const char* mainIndex;
     const char* customIndex;
@@ -91,8 +96,8 @@ SortValue SortValue::fromColumn(sqlite3_stmt* st, int column)
         break;
     case SQLITE_BLOB:
         v.kind = Blob;
-        v.bytes = QByteArray(static_cast<const char*>(sqlite3_column_blob(st, column)),
-                             sqlite3_column_bytes(st, column));
+        v.bytes =
+            QByteArray(static_cast<const char*>(sqlite3_column_blob(st, column)), sqlite3_column_bytes(st, column));
         break;
     default:
         break;
@@ -142,10 +147,10 @@ DbResult<bool> collectMatches(sqlite3* db, const SearchTerms& terms, qint64 cap,
         std::unordered_set<qint64> seen;
         bool seenBuilt = false;
         for (const Term& term : kTerms) {
-            const QString sql = QStringLiteral("SELECT id, sold_times FROM %1 INDEXED BY %2 WHERE %3")
-                                    .arg(table == 0 ? QStringLiteral("druglist") : QStringLiteral("custom_druglist"),
-                                         QLatin1String(table == 0 ? term.mainIndex : term.customIndex),
-                                         QLatin1String(term.column));
+            const QString sql =
+                QStringLiteral("SELECT id, sold_times FROM %1 INDEXED BY %2 WHERE %3")
+                    .arg(table == 0 ? QStringLiteral("druglist") : QStringLiteral("custom_druglist"),
+                         QLatin1String(table == 0 ? term.mainIndex : term.customIndex), QLatin1String(term.column));
             Statement st(db, sql);
             st.bind(1, terms.*(term.value));
             // Rows of earlier parts: this part's rows must be checked against them.

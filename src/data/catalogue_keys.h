@@ -17,7 +17,8 @@ struct SearchTerms;
 // One stored sold_times value with its storage kind, ordered exactly as SQLite orders the column
 // (BINARY collation): NULL, then numbers (integers and reals compared by value), then text (by
 // bytes), then BLOBs (by bytes).
-struct SortValue {
+struct SortValue
+{
     enum Kind { Null, Integer, Real, Text, Blob } kind = Null;
     qint64 integer = 0;
     double real = 0;
@@ -27,7 +28,8 @@ struct SortValue {
 // <0, 0, >0 as SQLite's ascending order.
 int compareAscending(const SortValue& a, const SortValue& b);
 
-struct RowKey {
+struct RowKey
+{
     int table = 0; // 0 druglist, 1 custom_druglist
     qint64 id = 0;
     SortValue sold;

@@ -21,8 +21,7 @@ namespace {
 const QString kOriginalCondition =
     QStringLiteral("WHERE LOWER(name) LIKE ? OR arabic LIKE ? OR barcode = ? OR barcode2 = ?");
 // Numbered: ?1 lower-case prefix, ?2 prefix, ?3 trimmed term.
-const QString kFastCondition =
-    QStringLiteral("WHERE name LIKE ?1 OR arabic LIKE ?2 OR barcode = ?3 OR barcode2 = ?3");
+const QString kFastCondition = QStringLiteral("WHERE name LIKE ?1 OR arabic LIKE ?2 OR barcode = ?3 OR barcode2 = ?3");
 
 // Extra column of the plain statements: which table a row comes from (0 druglist, 1 custom).
 const QString kTableColumn = QStringLiteral("listing_table");
@@ -35,7 +34,8 @@ using Key = TableKey;
 
 // A savepoint keeps the key query and the reads of the rows on one snapshot, even when another
 // program writes to the file in between; it nests inside a transaction that is already open.
-class ReadSnapshot {
+class ReadSnapshot
+{
 public:
     explicit ReadSnapshot(sqlite3* db)
         : _db(db)
@@ -63,9 +63,9 @@ bool foldsOnlyAsciiLetters(sqlite3* db)
     thread_local bool answer = false;
     if (probed == db)
         return answer;
-    const DbResult<qint64> r = queryInt(
-        db, QStringLiteral("SELECT lower('AZaz') = 'azaz' AND lower('ÄÉİΣЖÀ') = 'ÄÉİΣЖÀ' AND 'AZ' LIKE 'az' "
-                           "AND 'az' LIKE 'AZ' AND NOT ('ä' LIKE 'Ä') AND NOT ('Ä' LIKE 'ä')"));
+    const DbResult<qint64> r =
+        queryInt(db, QStringLiteral("SELECT lower('AZaz') = 'azaz' AND lower('ÄÉİΣЖÀ') = 'ÄÉİΣЖÀ' AND 'AZ' LIKE 'az' "
+                                    "AND 'az' LIKE 'AZ' AND NOT ('ä' LIKE 'Ä') AND NOT ('Ä' LIKE 'ä')"));
     probed = db;
     answer = r.ok() && r.value == 1;
     return answer;
@@ -76,9 +76,9 @@ bool foldsOnlyAsciiLetters(sqlite3* db)
 // index, so one index seek per table finds them.
 bool hasBlobNames(sqlite3* db)
 {
-    const DbResult<qint64> r = queryInt(
-        db, QStringLiteral("SELECT EXISTS (SELECT 1 FROM druglist WHERE name >= x'') "
-                           "OR EXISTS (SELECT 1 FROM custom_druglist WHERE name >= x'')"));
+    const DbResult<qint64> r =
+        queryInt(db, QStringLiteral("SELECT EXISTS (SELECT 1 FROM druglist WHERE name >= x'') "
+                                    "OR EXISTS (SELECT 1 FROM custom_druglist WHERE name >= x'')"));
     return !r.ok() || r.value != 0;
 }
 
@@ -91,10 +91,7 @@ bool fastConditionHolds(sqlite3* db, const SearchTerms& terms)
     return foldsOnlyAsciiLetters(db) && !hasBlobNames(db);
 }
 
-QVariantList fastArgs(const SearchTerms& terms)
-{
-    return {terms.lowerPrefix, terms.prefix, terms.trimmed};
-}
+QVariantList fastArgs(const SearchTerms& terms) { return {terms.lowerPrefix, terms.prefix, terms.trimmed}; }
 
 DbResult<QList<QVariantMap>> originalListing(sqlite3* db, const SearchTerms& terms, qint64 limit, qint64 offset)
 {
@@ -102,8 +99,7 @@ DbResult<QList<QVariantMap>> originalListing(sqlite3* db, const SearchTerms& ter
         return collectRows(db, originalPageAllSql(), {limit, offset}, kCatalogueColumns);
     if (limit == kSearchLimit && offset == 0)
         return collectRows(db, originalSearchSql(), conditionArgs(terms), kCatalogueColumns);
-    return collectRows(db, originalPageSql(), conditionArgs(terms) + QVariantList{limit, offset},
-                       kCatalogueColumns);
+    return collectRows(db, originalPageSql(), conditionArgs(terms) + QVariantList{limit, offset}, kCatalogueColumns);
 }
 
 DbResult<QList<Key>> collectKeys(sqlite3* db, const QString& sql, const QVariantList& args, bool reversed)
@@ -131,10 +127,11 @@ DbResult<std::vector<RowKey>> tableSlice(sqlite3* db, int table, qint64 rows, qi
     if (first >= end)
         return R::of({});
     const bool reversed = first > rows - end;
-    const QString sql = QStringLiteral("SELECT id, sold_times FROM %1 INDEXED BY %2 ORDER BY %3 LIMIT ?1 OFFSET ?2")
-                            .arg(table == 0 ? QStringLiteral("druglist") : QStringLiteral("custom_druglist"),
-                                 table == 0 ? QStringLiteral("idx_sold_times") : QStringLiteral("idx_cust_sold_times"),
-                                 reversed ? QStringLiteral("sold_times, id DESC") : QStringLiteral("sold_times DESC, id"));
+    const QString sql =
+        QStringLiteral("SELECT id, sold_times FROM %1 INDEXED BY %2 ORDER BY %3 LIMIT ?1 OFFSET ?2")
+            .arg(table == 0 ? QStringLiteral("druglist") : QStringLiteral("custom_druglist"),
+                 table == 0 ? QStringLiteral("idx_sold_times") : QStringLiteral("idx_cust_sold_times"),
+                 reversed ? QStringLiteral("sold_times, id DESC") : QStringLiteral("sold_times DESC, id"));
     Statement st(db, sql);
     st.bind(1, end - first);
     st.bind(2, reversed ? rows - end : first);
@@ -187,8 +184,7 @@ DbResult<QList<Key>> mergedKeys(sqlite3* db, qint64 mainRows, qint64 customRows,
     size_t ai = 0;
     size_t bi = size_t(j);
     while (keys.size() < limit && (ai < a.value.size() || bi < b.size())) {
-        const bool takeMain =
-            bi >= b.size() || (ai < a.value.size() && listedBefore(a.value[ai], b[bi]));
+        const bool takeMain = bi >= b.size() || (ai < a.value.size() && listedBefore(a.value[ai], b[bi]));
         const RowKey& k = takeMain ? a.value[ai++] : b[bi++];
         keys.append({k.table, k.id});
     }
@@ -203,7 +199,8 @@ DbResult<QList<Key>> allKeys(sqlite3* db, qint64 limit, qint64 offset)
     qint64 main = 0;
     qint64 custom = 0;
     {
-        Statement st(db, QStringLiteral("SELECT (SELECT COUNT(*) FROM druglist), (SELECT COUNT(*) FROM custom_druglist)"));
+        Statement st(db,
+                     QStringLiteral("SELECT (SELECT COUNT(*) FROM druglist), (SELECT COUNT(*) FROM custom_druglist)"));
         if (!st.step())
             return DbResult<QList<Key>>::fail(st.ok() ? QStringLiteral("no counts") : st.error());
         main = st.int64(0);
@@ -220,11 +217,12 @@ DbResult<QList<Key>> allKeys(sqlite3* db, qint64 limit, qint64 offset)
     if (custom != 0 && main != 0)
         return mergedKeys(db, main, custom, limit, offset);
     const bool onlyCustom = main == 0;
-    const QString sql = QStringLiteral("SELECT %1, id FROM %2 INDEXED BY %3 ORDER BY %4 LIMIT ?1 OFFSET ?2")
-                            .arg(onlyCustom ? QStringLiteral("1") : QStringLiteral("0"),
-                                 onlyCustom ? QStringLiteral("custom_druglist") : QStringLiteral("druglist"),
-                                 onlyCustom ? QStringLiteral("idx_cust_sold_times") : QStringLiteral("idx_sold_times"),
-                                 reversed ? QStringLiteral("sold_times, id DESC") : QStringLiteral("sold_times DESC, id"));
+    const QString sql =
+        QStringLiteral("SELECT %1, id FROM %2 INDEXED BY %3 ORDER BY %4 LIMIT ?1 OFFSET ?2")
+            .arg(onlyCustom ? QStringLiteral("1") : QStringLiteral("0"),
+                 onlyCustom ? QStringLiteral("custom_druglist") : QStringLiteral("druglist"),
+                 onlyCustom ? QStringLiteral("idx_cust_sold_times") : QStringLiteral("idx_sold_times"),
+                 reversed ? QStringLiteral("sold_times, id DESC") : QStringLiteral("sold_times DESC, id"));
     return collectKeys(db, sql, {take, skip}, reversed);
 }
 
@@ -249,8 +247,8 @@ DbResult<qint64> tableRows(sqlite3* db)
     const qint64 changes = sqlite3_total_changes64(db);
     if (cachedDb == db && cachedChanges == changes && cachedVersion == version.value && cachedSchema == schema.value)
         return DbResult<qint64>::of(cachedRows);
-    const DbResult<qint64> rows = queryInt(
-        db, QStringLiteral("SELECT (SELECT COUNT(*) FROM druglist) + (SELECT COUNT(*) FROM custom_druglist)"));
+    const DbResult<qint64> rows =
+        queryInt(db, QStringLiteral("SELECT (SELECT COUNT(*) FROM druglist) + (SELECT COUNT(*) FROM custom_druglist)"));
     if (!rows.ok())
         return rows;
     cachedDb = db;
@@ -274,10 +272,12 @@ double g_capScale = 1.0;
 qint64 g_walkBudgetOps = 0;
 
 // Stops a statement once it has run `budget` virtual machine instructions.
-class StepBudget {
+class StepBudget
+{
 public:
     StepBudget(sqlite3* db, qint64 budgetOps)
-        : _db(db), _left(budgetOps / kOpsPerCall + 1)
+        : _db(db)
+        , _left(budgetOps / kOpsPerCall + 1)
     {
         sqlite3_progress_handler(db, kOpsPerCall, &StepBudget::onProgress, this);
     }
@@ -302,9 +302,9 @@ DbResult<QList<Key>> walkKeys(sqlite3* db, const SearchTerms& terms, qint64 limi
                               bool* exhausted)
 {
     static const QString sql =
-        QStringLiteral("SELECT 0, id, sold_times FROM druglist INDEXED BY idx_sold_times ") + kFastCondition
-        + QStringLiteral(" UNION ALL SELECT 1, id, sold_times FROM custom_druglist INDEXED BY idx_cust_sold_times ")
-        + kFastCondition + QStringLiteral(" ORDER BY 3 DESC, 1, 2 LIMIT ?4 OFFSET ?5");
+        QStringLiteral("SELECT 0, id, sold_times FROM druglist INDEXED BY idx_sold_times ") + kFastCondition +
+        QStringLiteral(" UNION ALL SELECT 1, id, sold_times FROM custom_druglist INDEXED BY idx_cust_sold_times ") +
+        kFastCondition + QStringLiteral(" ORDER BY 3 DESC, 1, 2 LIMIT ?4 OFFSET ?5");
     std::optional<StepBudget> budget;
     if (budgetOps > 0)
         budget.emplace(db, budgetOps);
@@ -375,7 +375,8 @@ const QStringList& extraIndexStatements()
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_barcode2 ON druglist (barcode2);"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_sold_times ON druglist "
                        "(sold_times DESC, id, name, arabic, barcode, barcode2);"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_cust_name_nocase ON custom_druglist (name COLLATE NOCASE, sold_times);"),
+        QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS idx_cust_name_nocase ON custom_druglist (name COLLATE NOCASE, sold_times);"),
         QStringLiteral(
             "CREATE INDEX IF NOT EXISTS idx_cust_arabic_nocase ON custom_druglist (arabic COLLATE NOCASE, sold_times);"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_cust_barcode2 ON custom_druglist (barcode2);"),
@@ -408,33 +409,33 @@ QString createSpeedIndexes(sqlite3* db)
 
 QString originalSearchSql()
 {
-    static const QString sql = QStringLiteral("SELECT *, 0 AS ") + kTableColumn + QStringLiteral(" FROM druglist ")
-                               + kOriginalCondition + QStringLiteral(" UNION ALL SELECT *, 1 FROM custom_druglist ")
-                               + kOriginalCondition + kOrder + QStringLiteral(" LIMIT 200");
+    static const QString sql = QStringLiteral("SELECT *, 0 AS ") + kTableColumn + QStringLiteral(" FROM druglist ") +
+                               kOriginalCondition + QStringLiteral(" UNION ALL SELECT *, 1 FROM custom_druglist ") +
+                               kOriginalCondition + kOrder + QStringLiteral(" LIMIT 200");
     return sql;
 }
 
 QString originalPageSql()
 {
-    static const QString sql = QStringLiteral("SELECT *, 0 AS ") + kTableColumn + QStringLiteral(" FROM druglist ")
-                               + kOriginalCondition + QStringLiteral(" UNION ALL SELECT *, 1 FROM custom_druglist ")
-                               + kOriginalCondition + kOrder + QStringLiteral(" LIMIT ? OFFSET ?");
+    static const QString sql = QStringLiteral("SELECT *, 0 AS ") + kTableColumn + QStringLiteral(" FROM druglist ") +
+                               kOriginalCondition + QStringLiteral(" UNION ALL SELECT *, 1 FROM custom_druglist ") +
+                               kOriginalCondition + kOrder + QStringLiteral(" LIMIT ? OFFSET ?");
     return sql;
 }
 
 QString originalPageAllSql()
 {
-    static const QString sql = QStringLiteral("SELECT *, 0 AS ") + kTableColumn
-                               + QStringLiteral(" FROM druglist UNION ALL SELECT *, 1 FROM custom_druglist") + kOrder
-                               + QStringLiteral(" LIMIT ? OFFSET ?");
+    static const QString sql = QStringLiteral("SELECT *, 0 AS ") + kTableColumn +
+                               QStringLiteral(" FROM druglist UNION ALL SELECT *, 1 FROM custom_druglist") + kOrder +
+                               QStringLiteral(" LIMIT ? OFFSET ?");
     return sql;
 }
 
 QString originalCountSql()
 {
-    static const QString sql = QStringLiteral("SELECT ( (SELECT COUNT(*) FROM druglist ") + kOriginalCondition
-                               + QStringLiteral(") + (SELECT COUNT(*) FROM custom_druglist ") + kOriginalCondition
-                               + QStringLiteral(") ) as total_count");
+    static const QString sql = QStringLiteral("SELECT ( (SELECT COUNT(*) FROM druglist ") + kOriginalCondition +
+                               QStringLiteral(") + (SELECT COUNT(*) FROM custom_druglist ") + kOriginalCondition +
+                               QStringLiteral(") ) as total_count");
     return sql;
 }
 
@@ -442,9 +443,9 @@ QString originalMapsCalculateSql()
 {
     static const QString condition =
         QStringLiteral("WHERE name LIKE ? OR arabic LIKE ? OR barcode = ? OR barcode2 = ?");
-    static const QString sql = QStringLiteral("SELECT *, 0 AS ") + kTableColumn + QStringLiteral(" FROM druglist ")
-                               + condition + QStringLiteral(" UNION ALL SELECT *, 1 FROM custom_druglist ")
-                               + condition + kOrder;
+    static const QString sql = QStringLiteral("SELECT *, 0 AS ") + kTableColumn + QStringLiteral(" FROM druglist ") +
+                               condition + QStringLiteral(" UNION ALL SELECT *, 1 FROM custom_druglist ") + condition +
+                               kOrder;
     return sql;
 }
 
@@ -453,10 +454,10 @@ QString originalUsesSql()
     // No index can find a text inside the description; NOT INDEXED keeps the planner from walking
     // the popularity index (it would read every row in index order, a table seek each, several
     // times slower than scanning and sorting the matches).
-    static const QString sql = QStringLiteral("SELECT *, 0 AS ") + kTableColumn
-                               + QStringLiteral(" FROM druglist NOT INDEXED WHERE description LIKE ? UNION ALL "
-                                                "SELECT *, 1 FROM custom_druglist NOT INDEXED WHERE description LIKE ?")
-                               + kOrder;
+    static const QString sql = QStringLiteral("SELECT *, 0 AS ") + kTableColumn +
+                               QStringLiteral(" FROM druglist NOT INDEXED WHERE description LIKE ? UNION ALL "
+                                              "SELECT *, 1 FROM custom_druglist NOT INDEXED WHERE description LIKE ?") +
+                               kOrder;
     return sql;
 }
 
@@ -544,8 +545,8 @@ DbResult<QList<QVariantMap>> calculatorRows(sqlite3* db, const SearchTerms& term
     // LOWER(): the fast condition with that prefix in the place of the lower-case one.
     SearchTerms asTyped = terms;
     asTyped.lowerPrefix = terms.prefix;
-    const bool fast = !terms.trimmed.isEmpty() && !terms.trimmed.contains(QLatin1Char('%'))
-                      && !terms.trimmed.contains(QLatin1Char('_'));
+    const bool fast = !terms.trimmed.isEmpty() && !terms.trimmed.contains(QLatin1Char('%')) &&
+                      !terms.trimmed.contains(QLatin1Char('_'));
     if (fast) {
         ReadSnapshot snapshot(db);
         if (snapshot.isOpen()) {

@@ -63,8 +63,7 @@ DbResult<QList<QVariantMap>> listRows(sqlite3* db, const SearchTerms& terms, qin
 // The same listing as records (what the quick search and the management table show); a value of
 // the wrong kind in any row fails the call, as MedicineModel::fromMap does.
 DbResult<QList<MedicineModel>> listRecords(sqlite3* db, const SearchTerms& terms, qint64 limit, qint64 offset,
-                                           ListingPlan plan = ListingPlan::Automatic,
-                                           ListingPlan* used = nullptr);
+                                           ListingPlan plan = ListingPlan::Automatic, ListingPlan* used = nullptr);
 // The calculator's unlimited search (`name LIKE prefix OR arabic LIKE prefix OR barcode = term OR
 // barcode2 = term`), every matching row in listing order, read from the indexes; a term with a
 // wildcard, or empty, takes the plain statement.

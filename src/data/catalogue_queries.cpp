@@ -159,16 +159,13 @@ DbResult<QList<MedicineModel>> uses(sqlite3* db, const QString& term)
     return toModels(collectRows(db, originalUsesSql(), {pattern, pattern}, 24));
 }
 
-DbResult<QList<QVariantMap>> mapsCalculate(sqlite3* db, const SearchTerms& terms)
-{
-    return calculatorRows(db, terms);
-}
+DbResult<QList<QVariantMap>> mapsCalculate(sqlite3* db, const SearchTerms& terms) { return calculatorRows(db, terms); }
 
 DbResult<qint64> insertCustom(sqlite3* db, const MedicineModel& record)
 {
-    static const QString sql = QStringLiteral("INSERT INTO custom_druglist (%1) VALUES (%2)")
-                                   .arg(columnList(QString()),
-                                        QStringList(24, QStringLiteral("?")).join(QLatin1String(", ")));
+    static const QString sql =
+        QStringLiteral("INSERT INTO custom_druglist (%1) VALUES (%2)")
+            .arg(columnList(QString()), QStringList(24, QStringLiteral("?")).join(QLatin1String(", ")));
     const DbResult<qint64> done = execChanges(db, sql, recordValues(record));
     if (!done.ok())
         return done;
@@ -179,8 +176,7 @@ DbResult<qint64> update(sqlite3* db, const MedicineModel& record)
 {
     // An absent original_id addresses druglist, like any value other than 0.
     const QString table = tableFor(record.original_id.value_or(-1));
-    const QString sql =
-        QStringLiteral("UPDATE %1 SET %2 WHERE id = ?").arg(table, columnList(QStringLiteral(" = ?")));
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE id = ?").arg(table, columnList(QStringLiteral(" = ?")));
     QVariantList args = recordValues(record);
     args << (record.id ? QVariant::fromValue<qlonglong>(*record.id) : QVariant());
     return execChanges(db, sql, args);
@@ -188,8 +184,7 @@ DbResult<qint64> update(sqlite3* db, const MedicineModel& record)
 
 DbResult<qint64> remove(sqlite3* db, qint64 id, qint64 originalId)
 {
-    return execChanges(db, QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(tableFor(originalId)),
-                       {id});
+    return execChanges(db, QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(tableFor(originalId)), {id});
 }
 
 } // namespace catalogue

@@ -17,7 +17,8 @@ struct sqlite3;
 namespace catalogue {
 
 // The forms of a typed search text. Nothing is escaped: "%" and "_" stay LIKE wildcards.
-struct SearchTerms {
+struct SearchTerms
+{
     QString trimmed;     // white space removed at both ends
     QString lowerPrefix; // trimmed, lower case, + "%"
     QString prefix;      // trimmed, unchanged, + "%"

@@ -14,7 +14,8 @@ namespace {
 
 // The column names of a statement, read once, and the order in which a QVariantMap keeps them:
 // a row's map is then built by appending at its end instead of searching for each key.
-struct Columns {
+struct Columns
+{
     QStringList names;
     std::vector<int> mapOrder;
 
@@ -45,7 +46,8 @@ struct Columns {
 };
 
 // Where a column's value goes in a record.
-struct Field {
+struct Field
+{
     OptInt MedicineModel::*integer = nullptr;
     OptText MedicineModel::*text = nullptr;
 };
@@ -121,7 +123,8 @@ bool readRecord(sqlite3_stmt* st, const std::vector<Field>& fields, MedicineMode
     return true;
 }
 
-struct KeyedStatements {
+struct KeyedStatements
+{
     Statement main;
     Statement custom;
     KeyedStatements(sqlite3* db)

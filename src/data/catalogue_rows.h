@@ -16,14 +16,14 @@ struct sqlite3;
 namespace catalogue {
 
 // A row of one of the catalogue tables.
-struct TableKey {
+struct TableKey
+{
     int table = 0; // 0 druglist, 1 custom_druglist
     qint64 id = 0;
 };
 
 // Runs a statement and keeps the first `columns` columns of every row (all when < 0).
-DbResult<QList<QVariantMap>> collectRows(sqlite3* db, const QString& sql, const QVariantList& args,
-                                         int columns = -1);
+DbResult<QList<QVariantMap>> collectRows(sqlite3* db, const QString& sql, const QVariantList& args, int columns = -1);
 
 // The full rows (SELECT *) of `keys`, in the order of `keys`; a key without a row is an error.
 DbResult<QList<QVariantMap>> rowMapsOf(sqlite3* db, const QList<TableKey>& keys);

@@ -20,7 +20,8 @@ using json = nlohmann::json;
 
 // The 23 columns written per medicine (all but `id`), in table order, with the record field each
 // one comes from. Integer columns name `intField`, text columns `textField`.
-struct Column {
+struct Column
+{
     const char* name;
     OptInt MedicineModel::*intField = nullptr;
     OptText MedicineModel::*textField = nullptr;
@@ -70,10 +71,7 @@ QString insertSql()
         .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
 }
 
-QString fromStd(const std::string& s)
-{
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
+QString fromStd(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
 // A JSON value read as an integer: JSON integers as they are, texts parsed as integer text.
 // Reals (even 3.0), booleans and structures are not integers.
@@ -95,15 +93,9 @@ OptInt integerForm(const json& v)
     }
 }
 
-QVariant bindValue(const OptInt& v)
-{
-    return v ? QVariant::fromValue<qlonglong>(*v) : QVariant();
-}
+QVariant bindValue(const OptInt& v) { return v ? QVariant::fromValue<qlonglong>(*v) : QVariant(); }
 
-QVariant bindValue(const OptText& v)
-{
-    return v ? QVariant(*v) : QVariant();
-}
+QVariant bindValue(const OptText& v) { return v ? QVariant(*v) : QVariant(); }
 
 // Inserts every row with one prepared statement; "" or the first error.
 QString insertRows(sqlite3* db, const std::vector<MedicineModel>& rows)
@@ -239,12 +231,16 @@ bool isUtf8(const QByteArray& contentType)
 // Streams the array straight into records, without building a document of 30,000 objects first.
 // An element holding a nested array or object stops it (`needsDocument`): the document path then
 // gives such a field its compact JSON text.
-class CatalogueReader : public nlohmann::json_sax<json> {
+class CatalogueReader : public nlohmann::json_sax<json>
+{
 public:
     ParsedCatalogue result;
     bool needsDocument = false;
 
-    bool null() override { return value([](const Column&) { return Value{}; }); }
+    bool null() override
+    {
+        return value([](const Column&) { return Value{}; });
+    }
     bool boolean(bool v) override
     {
         return value([v](const Column& c) {
@@ -337,7 +333,8 @@ public:
     }
 
 private:
-    struct Value {
+    struct Value
+    {
         OptInt integer;
         OptText text;
     };

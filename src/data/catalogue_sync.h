@@ -18,7 +18,8 @@
 namespace cataloguesync {
 
 // The converted answer: one record per array element, in array order, `id` absent.
-struct ParsedCatalogue {
+struct ParsedCatalogue
+{
     std::vector<MedicineModel> rows;
     QString error; // empty when the body was a JSON array of objects
     bool ok() const { return error.isEmpty(); }
@@ -31,7 +32,8 @@ enum class Outcome {
     EmptyAnswer, // the answer was [] : nothing was changed
 };
 
-struct SyncResult {
+struct SyncResult
+{
     Outcome outcome = Outcome::EmptyAnswer;
     qint64 rows = 0;
 };

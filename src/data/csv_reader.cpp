@@ -22,7 +22,8 @@ int unicodeSpaceAt(const unsigned char* p, const unsigned char* end)
         return 0;
     if (p[0] == 0xe1 && p[1] == 0x9a && p[2] == 0x80)
         return 3; // U+1680
-    if (p[0] == 0xe2 && p[1] == 0x80 && ((p[2] >= 0x80 && p[2] <= 0x8a) || p[2] == 0xa8 || p[2] == 0xa9 || p[2] == 0xaf))
+    if (p[0] == 0xe2 && p[1] == 0x80 &&
+        ((p[2] >= 0x80 && p[2] <= 0x8a) || p[2] == 0xa8 || p[2] == 0xa9 || p[2] == 0xaf))
         return 3; // U+2000..U+200A, U+2028, U+2029, U+202F
     if (p[0] == 0xe2 && p[1] == 0x81 && p[2] == 0x9f)
         return 3; // U+205F
@@ -107,8 +108,8 @@ bool mayBeNumber(QByteArrayView s)
     if (!(isDigit(c) || c == '+' || c == '-' || c == '.' || c == 'N' || c == 'I'))
         return false;
     for (const char ch : s) {
-        const bool ok = isDigit(ch) || (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || ch == '+'
-                        || ch == '-' || ch == '.';
+        const bool ok =
+            isDigit(ch) || (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || ch == '+' || ch == '-' || ch == '.';
         if (!ok)
             return false;
     }
@@ -202,8 +203,7 @@ CsvDocument CsvDocument::parse(QByteArray utf8)
                 break;
             }
             const char* contentEnd = close ? close : end;
-            const bool cleanEnd = close
-                                  && (p == end || *p == kComma || (*p == '\r' && p + 1 < end && p[1] == '\n'));
+            const bool cleanEnd = close && (p == end || *p == kComma || (*p == '\r' && p + 1 < end && p[1] == '\n'));
             // Trailing characters after the closing quote (malformed) run up to the next delimiter.
             const char* tail = p;
             if (close && !cleanEnd) {
@@ -251,10 +251,7 @@ CsvDocument CsvDocument::parse(QByteArray utf8)
     return doc;
 }
 
-CsvValue CsvDocument::value(const CsvField& field) const
-{
-    return field.quoted ? CsvValue{} : classify(bytes(field));
-}
+CsvValue CsvDocument::value(const CsvField& field) const { return field.quoted ? CsvValue{} : classify(bytes(field)); }
 
 bool CsvDocument::textColumnUtf8(const CsvField* field, QByteArrayView* out, QByteArray& scratch) const
 {

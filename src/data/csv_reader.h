@@ -11,7 +11,8 @@
 #include <vector>
 
 // Where one field lies; 16 bytes, so a large catalogue's field table stays small.
-struct CsvField {
+struct CsvField
+{
     qsizetype offset = 0; // where the text as written starts
     qint32 size = 0;      // its bytes (doubled quotes reduced)
     // Ended with its closing quote; such a field is always text.
@@ -23,14 +24,16 @@ struct CsvField {
 // What a field reads as: quoted fields are text; other fields are numbers when their text,
 // white space removed at both ends, is a 64-bit integer (sign, decimal or 0x hex) or a real
 // (point, exponent, NaN, Infinity); otherwise text as written.
-struct CsvValue {
+struct CsvValue
+{
     enum class Kind : quint8 { Text, Integer, Real };
     Kind kind = Kind::Text;
     qint64 integer = 0;
     double real = 0;
 };
 
-class CsvDocument {
+class CsvDocument
+{
 public:
     // Parses the whole UTF-8 text. An empty text gives no rows; every other text gives at least one.
     // Invalid UTF-8 sequences become replacement characters (see hadInvalidUtf8()).

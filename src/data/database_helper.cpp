@@ -33,8 +33,8 @@ const QStringList& schemaStatements()
         return QStringList{
             QStringLiteral("CREATE TABLE IF NOT EXISTS druglist (") + columns + QLatin1Char(')'),
             QStringLiteral("CREATE TABLE IF NOT EXISTS custom_druglist (") + columns + QLatin1Char(')'),
-            QStringLiteral("CREATE TABLE IF NOT EXISTS stock (") + columns
-                + QStringLiteral(", quantity INTEGER DEFAULT 0, expiry_date TEXT)"),
+            QStringLiteral("CREATE TABLE IF NOT EXISTS stock (") + columns +
+                QStringLiteral(", quantity INTEGER DEFAULT 0, expiry_date TEXT)"),
             QStringLiteral("CREATE TABLE IF NOT EXISTS receipts (id INTEGER NOT NULL PRIMARY KEY "
                            "AUTOINCREMENT, items TEXT, cost REAL, customer_id INTEGER, customer TEXT, "
                            "user TEXT, date TEXT, uid TEXT, readable_date TEXT)"),
@@ -87,10 +87,9 @@ DbResult<sqlite3*> openFile(const QString& path)
     // NOMUTEX: the connection only ever runs on the one database thread, so SQLite's own locking
     // around every call is pure cost.
     if (sqlite3_open_v2(path.toUtf8().constData(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr)
-        != SQLITE_OK) {
-        const QString error = db ? QString::fromUtf8(sqlite3_errmsg(db))
-                                 : QStringLiteral("out of memory while opening the database");
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        const QString error =
+            db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory while opening the database");
         sqlite3_close_v2(db);
         return DbResult<sqlite3*>::fail(error);
     }
@@ -152,10 +151,7 @@ DatabaseHelper::~DatabaseHelper()
     d->db = nullptr;
 }
 
-QThreadPool* DatabaseHelper::pool()
-{
-    return &d->pool;
-}
+QThreadPool* DatabaseHelper::pool() { return &d->pool; }
 
 QString DatabaseHelper::databasePath()
 {
@@ -222,10 +218,7 @@ void DatabaseHelper::closeForTests()
     Statement::failNthStepForTests(0);
 }
 
-int DatabaseHelper::openCountForTests() const
-{
-    return d->openCount.load();
-}
+int DatabaseHelper::openCountForTests() const { return d->openCount.load(); }
 
 // ---- catalogue ----
 
@@ -301,6 +294,5 @@ QFuture<DbResult<qint64>> DatabaseHelper::updateMedicine(const MedicineModel& re
 
 QFuture<DbResult<qint64>> DatabaseHelper::deleteMedicine(qint64 id, qint64 originalId)
 {
-    return withDatabase<qint64>(
-        [id, originalId](sqlite3* db) { return catalogue::remove(db, id, originalId); });
+    return withDatabase<qint64>([id, originalId](sqlite3* db) { return catalogue::remove(db, id, originalId); });
 }

@@ -16,15 +16,27 @@ struct sqlite3;
 class QThreadPool;
 
 template <typename T>
-struct DbResult {
+struct DbResult
+{
     T value{};
     QString error; // empty on success
     bool ok() const { return error.isEmpty(); }
-    static DbResult fail(const QString& e) { DbResult r; r.error = e; return r; }
-    static DbResult of(T v) { DbResult r; r.value = std::move(v); return r; }
+    static DbResult fail(const QString& e)
+    {
+        DbResult r;
+        r.error = e;
+        return r;
+    }
+    static DbResult of(T v)
+    {
+        DbResult r;
+        r.value = std::move(v);
+        return r;
+    }
 };
 
-class DatabaseHelper {
+class DatabaseHelper
+{
 public:
     static DatabaseHelper& instance();
 

@@ -1,8 +1,8 @@
 #pragma once
 // Template part of DatabaseHelper; included by database_helper.h only.
 #include <QPromise>
-#include <QtConcurrent/QtConcurrentRun> // kept for units that include it through this header
 #include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun> // kept for units that include it through this header
 #include <memory>
 #include <type_traits>
 

@@ -7,7 +7,8 @@
 #include <QThreadPool>
 #include <atomic>
 
-struct DatabaseHelper::Private {
+struct DatabaseHelper::Private
+{
     // One thread, never expiring: the thread that opened the connection is the one that uses it.
     QThreadPool pool;
     // The held connection; touched only by work running in `pool`.

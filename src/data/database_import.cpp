@@ -57,7 +57,8 @@ QString run(sqlite3* db, const char* sql)
     return error;
 }
 
-struct StatementGuard {
+struct StatementGuard
+{
     sqlite3_stmt* stmt = nullptr;
     ~StatementGuard() { sqlite3_finalize(stmt); }
 };
@@ -82,7 +83,8 @@ DbResult<QByteArray> readCatalogueFile(const QString& path)
         return DbResult<QByteArray>::fail(QStringLiteral("تعذر فتح ملف الأصناف %1 (%2)").arg(path, file.errorString()));
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return DbResult<QByteArray>::fail(QStringLiteral("تعذرت قراءة ملف الأصناف %1 (%2)").arg(path, file.errorString()));
+        return DbResult<QByteArray>::fail(
+            QStringLiteral("تعذرت قراءة ملف الأصناف %1 (%2)").arg(path, file.errorString()));
     return DbResult<QByteArray>::of(std::move(bytes));
 }
 
@@ -155,8 +157,8 @@ QFuture<QString> DatabaseHelper::importCsvData()
             return fail(count.error);
         if (count.value > 0) {
             run(db, "ROLLBACK");
-            return QStringLiteral("قاعدة البيانات ممتلئة بـ ") + QString::number(count.value)
-                   + QStringLiteral(" صنف بالفعل.");
+            return QStringLiteral("قاعدة البيانات ممتلئة بـ ") + QString::number(count.value) +
+                   QStringLiteral(" صنف بالفعل.");
         }
 
         DbResult<QByteArray> bytes = readCatalogueFile(d->csvAssetPath);

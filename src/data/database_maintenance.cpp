@@ -19,9 +19,9 @@ namespace {
 const QStringList& receiptColumns()
 {
     static const QStringList columns{
-        QStringLiteral("id"),   QStringLiteral("items"), QStringLiteral("cost"),
+        QStringLiteral("id"),          QStringLiteral("items"),    QStringLiteral("cost"),
         QStringLiteral("customer_id"), QStringLiteral("customer"), QStringLiteral("user"),
-        QStringLiteral("date"), QStringLiteral("uid"),   QStringLiteral("readable_date")};
+        QStringLiteral("date"),        QStringLiteral("uid"),      QStringLiteral("readable_date")};
     return columns;
 }
 
@@ -39,11 +39,9 @@ std::filesystem::path fsPath(const QString& path)
 QString copyDatabase(sqlite3* source, const QString& target)
 {
     sqlite3* dest = nullptr;
-    if (sqlite3_open_v2(target.toUtf8().constData(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr)
-        != SQLITE_OK) {
-        const QString error = dest ? QString::fromUtf8(sqlite3_errmsg(dest))
-                                   : QStringLiteral("out of memory");
+    if (sqlite3_open_v2(target.toUtf8().constData(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
+        const QString error = dest ? QString::fromUtf8(sqlite3_errmsg(dest)) : QStringLiteral("out of memory");
         sqlite3_close_v2(dest);
         return error;
     }
@@ -132,9 +130,8 @@ QFuture<DbResult<bool>> DatabaseHelper::clearSpecificTable(const QString& name)
 {
     // The name becomes part of the statement text: anything but the four tables is refused here.
     if (!tableNames().contains(name))
-        return dbthread::run(pool(), [name] {
-            return DbResult<bool>::fail(QStringLiteral("اسم جدول غير معروف: ") + name);
-        });
+        return dbthread::run(pool(),
+                             [name] { return DbResult<bool>::fail(QStringLiteral("اسم جدول غير معروف: ") + name); });
     return withDatabase<bool>([this, name](sqlite3* db) {
         QString error = inTransaction(db, [db, &name] {
             const QString dropped = execSql(db, QStringLiteral("DROP TABLE IF EXISTS %1;").arg(name));
@@ -183,10 +180,8 @@ QFuture<QString> DatabaseHelper::backupDatabase(const QString& folder)
         sqlite3* source = d->db;
         sqlite3* own = nullptr;
         if (!source) {
-            if (sqlite3_open_v2(sourcePath.toUtf8().constData(), &own, SQLITE_OPEN_READONLY, nullptr)
-                != SQLITE_OK) {
-                const QString error = own ? QString::fromUtf8(sqlite3_errmsg(own))
-                                          : QStringLiteral("out of memory");
+            if (sqlite3_open_v2(sourcePath.toUtf8().constData(), &own, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+                const QString error = own ? QString::fromUtf8(sqlite3_errmsg(own)) : QStringLiteral("out of memory");
                 sqlite3_close_v2(own);
                 return kBackupFailed + error;
             }

@@ -5,7 +5,8 @@
 namespace {
 
 // One entry per column, in table order: its name and where the value lives in the record.
-struct Field {
+struct Field
+{
     const char* name;
     OptInt MedicineModel::*intMember = nullptr;
     OptText MedicineModel::*textMember = nullptr;

@@ -13,7 +13,8 @@ using OptText = std::optional<QString>;
 // Column name → value, in column order (QVariantMap would sort the keys).
 using ColumnList = QList<QPair<QString, QVariant>>;
 
-struct MedicineModel {
+struct MedicineModel
+{
     OptInt id;
     OptInt original_id;
     OptText name;

@@ -2,8 +2,8 @@
 
 #include "services/auth_storage.h"
 #include "util/date_text.h"
-#include "util/json_text.h"
 #include "util/json_nesting.h"
+#include "util/json_text.h"
 #include "util/number_text.h"
 
 #include <nlohmann/json.hpp>
@@ -86,8 +86,8 @@ std::optional<QByteArray> itemsJson(const QList<InvoiceItem>& items, QString* er
     return out;
 }
 
-std::optional<QVariantMap> invoiceRecord(const QList<InvoiceItem>& items, double total,
-                                         const QDateTime& moment, QString* error)
+std::optional<QVariantMap> invoiceRecord(const QList<InvoiceItem>& items, double total, const QDateTime& moment,
+                                         QString* error)
 {
     const std::optional<QByteArray> json = itemsJson(items, error);
     if (!json)

@@ -14,12 +14,13 @@
 namespace receipts {
 
 // One line of the invoice in progress.
-struct InvoiceItem {
+struct InvoiceItem
+{
     // Identity of the line inside the page only (never stored): see lineKey().
     QString key;
     // What is stored in the items JSON.
-    qint64 id = 0;      // the medicine's original_id, 0 when it has none
-    QString name;       // as stored in the catalogue, not capitalised
+    qint64 id = 0; // the medicine's original_id, 0 when it has none
+    QString name;  // as stored in the catalogue, not capitalised
     qint64 quantity = 1;
     double price = 0;
     double unitprice = 0;
@@ -43,15 +44,16 @@ std::optional<QByteArray> itemsJson(const QList<InvoiceItem>& items, QString* er
 // The invoice row for `insertReceipt`: items, cost (unrounded), customer_id 1, the cash customer,
 // the operator's display name, uid "REC-" + milliseconds and readable_date, both from `moment`.
 // `date` is not written. Fails like itemsJson, and for a total that is not a finite number.
-std::optional<QVariantMap> invoiceRecord(const QList<InvoiceItem>& items, double total,
-                                         const QDateTime& moment, QString* error = nullptr);
+std::optional<QVariantMap> invoiceRecord(const QList<InvoiceItem>& items, double total, const QDateTime& moment,
+                                         QString* error = nullptr);
 
 // One decoded line as the report shows it.
-struct ReportItem {
-    QString name;       // "" when missing
-    QString quantity;   // as stored: 2 → "2", 2.5 → "2.5", "3" → "3"; "1" when missing
-    double linePrice;   // unitprice × quantity (missing unitprice 0, missing quantity 1,
-                        // a fractional quantity cut to its whole part)
+struct ReportItem
+{
+    QString name;     // "" when missing
+    QString quantity; // as stored: 2 → "2", 2.5 → "2.5", "3" → "3"; "1" when missing
+    double linePrice; // unitprice × quantity (missing unitprice 0, missing quantity 1,
+                      // a fractional quantity cut to its whole part)
 };
 
 // The items of one invoice from its `items` value. A null value counts as "[]"; text that is not

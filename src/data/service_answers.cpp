@@ -12,10 +12,7 @@ namespace {
 
 using json = nlohmann::json;
 
-QString fromStd(const std::string& s)
-{
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
+QString fromStd(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
 // One member of the message object: a text, or empty for missing/null; anything else is an error.
 bool messageField(const json& object, const char* key, QString& out, QString* error)
@@ -79,8 +76,8 @@ std::optional<Message> parseMessage(const QByteArray& body, QString* error)
         return std::nullopt;
     }
     Message message;
-    if (!messageField(doc, "title", message.title, error) || !messageField(doc, "url", message.url, error)
-        || !messageField(doc, "title2", message.title2, error) || !messageField(doc, "url2", message.url2, error))
+    if (!messageField(doc, "title", message.title, error) || !messageField(doc, "url", message.url, error) ||
+        !messageField(doc, "title2", message.title2, error) || !messageField(doc, "url2", message.url2, error))
         return std::nullopt;
     return message;
 }

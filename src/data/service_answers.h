@@ -12,7 +12,8 @@
 namespace serviceanswers {
 
 // The dashboard message: two captions and the links they open.
-struct Message {
+struct Message
+{
     QString title;
     QString url;
     QString title2;
@@ -24,7 +25,8 @@ struct Message {
 std::optional<Message> parseMessage(const QByteArray& body, QString* error);
 
 // One row of the price increases, each field in its text form (nullopt when missing or null).
-struct PriceIncrease {
+struct PriceIncrease
+{
     OptText name;
     OptText arabic;
     OptText price;
@@ -39,7 +41,8 @@ std::optional<std::vector<PriceIncrease>> parsePriceIncreases(const QString& tex
 // The account answer. `changes` is false for an empty array or anything but an array (the name
 // stays); otherwise `name` is the first element's text `name`, empty when missing or null. A
 // first element that is not an object, or a name that is not text, gives nullopt and the reason.
-struct AccountName {
+struct AccountName
+{
     bool changes = false;
     QString name;
 };

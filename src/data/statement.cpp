@@ -90,8 +90,8 @@ Statement& Statement::bind(int index, const QVariant& value)
         default: {
             const QByteArray text = value.toString().toUtf8();
             // A non-null pointer even for "": SQLite reads a null pointer as NULL, not as empty text.
-            rc = sqlite3_bind_text64(_stmt, index, text.isNull() ? "" : text.constData(),
-                                     sqlite3_uint64(text.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+            rc = sqlite3_bind_text64(_stmt, index, text.isNull() ? "" : text.constData(), sqlite3_uint64(text.size()),
+                                     SQLITE_TRANSIENT, SQLITE_UTF8);
             break;
         }
         }
@@ -132,25 +132,16 @@ void Statement::reset()
     _error.clear();
 }
 
-int Statement::columnCount() const
-{
-    return _stmt ? sqlite3_column_count(_stmt) : 0;
-}
+int Statement::columnCount() const { return _stmt ? sqlite3_column_count(_stmt) : 0; }
 
 QString Statement::columnName(int i) const
 {
     return _stmt ? QString::fromUtf8(sqlite3_column_name(_stmt, i)) : QString();
 }
 
-QVariant Statement::value(int i) const
-{
-    return _stmt ? columnValue(_stmt, i) : QVariant();
-}
+QVariant Statement::value(int i) const { return _stmt ? columnValue(_stmt, i) : QVariant(); }
 
-qint64 Statement::int64(int i) const
-{
-    return _stmt ? sqlite3_column_int64(_stmt, i) : 0;
-}
+qint64 Statement::int64(int i) const { return _stmt ? sqlite3_column_int64(_stmt, i) : 0; }
 
 QVariantMap Statement::rowMap() const
 {
@@ -186,10 +177,7 @@ QVariant Statement::columnValue(sqlite3_stmt* stmt, int i)
     }
 }
 
-void Statement::failNthStepForTests(int n)
-{
-    g_stepsUntilFailure.store(n > 0 ? n : 0);
-}
+void Statement::failNthStepForTests(int n) { g_stepsUntilFailure.store(n > 0 ? n : 0); }
 
 QString execSql(sqlite3* db, const QString& sql)
 {

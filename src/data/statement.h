@@ -5,7 +5,8 @@
 #include <QVariantMap>
 #include <sqlite3.h>
 
-class Statement {
+class Statement
+{
 public:
     Statement(sqlite3* db, const QString& sql);
     ~Statement();

@@ -37,19 +37,25 @@ AddMedicinePage::AddMedicinePage(QWidget* parent)
     card->setStyleSheet(QStringLiteral("QFrame#formCard { background: white; border-radius: 14px; }"));
     card->setFixedWidth(kFormWidth);
 
-    _name = new MedicineFormField(QStringLiteral("name"), QStringLiteral("اسم الدواء التجاري (English) *"), Kind::Text, card);
-    _arabic = new MedicineFormField(QStringLiteral("arabic"), QStringLiteral("الاسم باللغة العربية *"), Kind::Text, card);
-    _price = new MedicineFormField(QStringLiteral("price"), QStringLiteral("السعر الحالي (L.E) *"), Kind::Numeric, card);
-    _units = new MedicineFormField(QStringLiteral("units"), QStringLiteral("عدد الوحدات داخل العلبة"), Kind::Numeric, card);
+    _name = new MedicineFormField(QStringLiteral("name"), QStringLiteral("اسم الدواء التجاري (English) *"), Kind::Text,
+                                  card);
+    _arabic =
+        new MedicineFormField(QStringLiteral("arabic"), QStringLiteral("الاسم باللغة العربية *"), Kind::Text, card);
+    _price =
+        new MedicineFormField(QStringLiteral("price"), QStringLiteral("السعر الحالي (L.E) *"), Kind::Numeric, card);
+    _units =
+        new MedicineFormField(QStringLiteral("units"), QStringLiteral("عدد الوحدات داخل العلبة"), Kind::Numeric, card);
     _units->setText(QStringLiteral("1"));
-    _active = new MedicineFormField(QStringLiteral("active"), QStringLiteral("المادة الفعالة (Active Ingredient)"), Kind::Text, card);
+    _active = new MedicineFormField(QStringLiteral("active"), QStringLiteral("المادة الفعالة (Active Ingredient)"),
+                                    Kind::Text, card);
     _company = new MedicineFormField(QStringLiteral("company"), QStringLiteral("الشركة المصنعة"), Kind::Text, card);
-    _barcode = new MedicineFormField(QStringLiteral("barcode"), QStringLiteral("الباركود الدولي (Barcode)"), Kind::Text, card);
+    _barcode =
+        new MedicineFormField(QStringLiteral("barcode"), QStringLiteral("الباركود الدولي (Barcode)"), Kind::Text, card);
     _description = new MedicineFormField(QStringLiteral("description"), QStringLiteral("ملاحظات أو استعمالات الدواء"),
                                          Kind::MultiLine, card);
 
-    _saveButton = new QPushButton(icons::icon(QStringLiteral("save"), Qt::white, 22),
-                                  QStringLiteral("حفظ الصنف الجديد"), card);
+    _saveButton =
+        new QPushButton(icons::icon(QStringLiteral("save"), Qt::white, 22), QStringLiteral("حفظ الصنف الجديد"), card);
     _saveButton->setObjectName(QStringLiteral("saveButton"));
     _saveButton->setCursor(Qt::PointingHandCursor);
     _saveButton->setMinimumHeight(50);
@@ -93,8 +99,8 @@ AddMedicinePage::AddMedicinePage(QWidget* parent)
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("formScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QLatin1String(MedicineFormField::slimScrollBarStyle)
-                          + QLatin1String("QScrollArea#formScroll, QWidget#formArea { background: transparent; }"));
+    scroll->setStyleSheet(QLatin1String(MedicineFormField::slimScrollBarStyle) +
+                          QLatin1String("QScrollArea#formScroll, QWidget#formArea { background: transparent; }"));
     scroll->setWidgetResizable(true);
     scroll->setWidget(centre);
     scroll->viewport()->setAutoFillBackground(false);
@@ -148,27 +154,27 @@ void AddMedicinePage::_saveMedicine()
     _render();
 
     const MedicineModel record = buildRecord(QDateTime::currentSecsSinceEpoch());
-    vantel::onReady(DatabaseHelper::instance().insertCustomMedicine(record), this,
-                    [this](const DbResult<qint64>& result) {
-        _saving = false;
-        _render();
-        if (!_isShown())
-            return;
-        if (!result.ok()) {
-            // A database failure: keep the input and the save button so the user can try again.
-            NotificationBar::show(this, QStringLiteral("حدث خطأ أثناء حفظ الصنف: ") + result.error,
+    vantel::onReady(
+        DatabaseHelper::instance().insertCustomMedicine(record), this, [this](const DbResult<qint64>& result) {
+            _saving = false;
+            _render();
+            if (!_isShown())
+                return;
+            if (!result.ok()) {
+                // A database failure: keep the input and the save button so the user can try again.
+                NotificationBar::show(this, QStringLiteral("حدث خطأ أثناء حفظ الصنف: ") + result.error,
+                                      {QColor(), true, 4000});
+                return;
+            }
+            if (result.value < 1) {
+                NotificationBar::show(this, QStringLiteral("حدث خطأ أثناء حفظ الصنف"), {QColor(), true, 4000});
+                return;
+            }
+            NotificationBar::show(this, QStringLiteral("تم حفظ الصنف الجديد بنجاح في الجدول الخاص بك"),
                                   {QColor(), true, 4000});
-            return;
-        }
-        if (result.value < 1) {
-            NotificationBar::show(this, QStringLiteral("حدث خطأ أثناء حفظ الصنف"), {QColor(), true, 4000});
-            return;
-        }
-        NotificationBar::show(this, QStringLiteral("تم حفظ الصنف الجديد بنجاح في الجدول الخاص بك"),
-                              {QColor(), true, 4000});
-        if (PageStack* stack = PageStack::of(this))
-            stack->pop(true);
-    });
+            if (PageStack* stack = PageStack::of(this))
+                stack->pop(true);
+        });
 }
 
 void AddMedicinePage::_render()

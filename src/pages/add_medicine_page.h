@@ -9,7 +9,8 @@ class MedicineFormField;
 class QProgressBar;
 class QPushButton;
 
-class AddMedicinePage : public QWidget {
+class AddMedicinePage : public QWidget
+{
     Q_OBJECT
 public:
     explicit AddMedicinePage(QWidget* parent = nullptr);

@@ -33,8 +33,9 @@ QFrame* panel(const QString& objectName)
 {
     auto* frame = new QFrame;
     frame->setObjectName(objectName);
-    frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border: 1px solid #E0E0E0; border-radius: 12px; }")
-                             .arg(objectName));
+    frame->setStyleSheet(
+        QStringLiteral("QFrame#%1 { background: white; border: 1px solid #E0E0E0; border-radius: 12px; }")
+            .arg(objectName));
     return frame;
 }
 
@@ -89,7 +90,8 @@ QString CalculatePage::_capitalize(const QString& text)
     if (text.isEmpty())
         return text;
     // The first character may be a surrogate pair; upper-casing may also lengthen it (ß → SS).
-    const qsizetype firstLength = (text.size() > 1 && text.at(0).isHighSurrogate() && text.at(1).isLowSurrogate()) ? 2 : 1;
+    const qsizetype firstLength =
+        (text.size() > 1 && text.at(0).isHighSurrogate() && text.at(1).isLowSurrogate()) ? 2 : 1;
     return text.left(firstLength).toUpper() + text.mid(firstLength);
 }
 
@@ -112,7 +114,8 @@ QWidget* CalculatePage::_buildSearchPanel()
         "QLineEdit { border: 1px solid #B0BEC5; border-radius: 8px; padding: 4px 6px; background: #FAFAFA; }"
         "QLineEdit:focus { border: 2px solid #00A86B; }"));
     _searchField->addAction(icons::icon(QStringLiteral("search"), theme::grey, 20), QLineEdit::LeadingPosition);
-    _clearAction = _searchField->addAction(icons::icon(QStringLiteral("close"), theme::grey, 20), QLineEdit::TrailingPosition);
+    _clearAction =
+        _searchField->addAction(icons::icon(QStringLiteral("close"), theme::grey, 20), QLineEdit::TrailingPosition);
     _clearAction->setObjectName(QStringLiteral("clearSearchAction"));
     _clearAction->setText(QStringLiteral("مسح البحث"));
     _clearAction->setToolTip(QStringLiteral("مسح البحث"));
@@ -178,7 +181,8 @@ QWidget* CalculatePage::_buildInvoicePanel()
     QLabel* receiptIcon = icons::label(QStringLiteral("receipt_long"), QColor(0xB0, 0xBE, 0xC5), 72);
     receiptIcon->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(receiptIcon, 0, Qt::AlignHCenter);
-    auto* emptyText = new QLabel(QStringLiteral("No medications added to the receipt yet.\nSearch and select from the right panel."));
+    auto* emptyText =
+        new QLabel(QStringLiteral("No medications added to the receipt yet.\nSearch and select from the right panel."));
     emptyText->setObjectName(QStringLiteral("emptyReceiptLabel"));
     emptyText->setAlignment(Qt::AlignCenter);
     emptyText->setFont(theme::font(11));
@@ -217,8 +221,8 @@ QWidget* CalculatePage::_buildInvoicePanel()
 
     auto* totalBox = new QFrame;
     totalBox->setObjectName(QStringLiteral("totalBox"));
-    totalBox->setStyleSheet(QStringLiteral(
-        "QFrame#totalBox { background: #E8F5E9; border: 1px solid #A5D6A7; border-radius: 10px; }"));
+    totalBox->setStyleSheet(
+        QStringLiteral("QFrame#totalBox { background: #E8F5E9; border: 1px solid #A5D6A7; border-radius: 10px; }"));
     auto* totalRow = new QHBoxLayout(totalBox);
     totalRow->setContentsMargins(16, 12, 16, 12);
     auto* totalCaption = new QLabel(QStringLiteral("Total Receipt Price:"));
@@ -234,7 +238,8 @@ QWidget* CalculatePage::_buildInvoicePanel()
     totalRow->addWidget(_totalLabel);
     column->addWidget(totalBox);
 
-    _clearButton = new QPushButton(icons::icon(QStringLiteral("refresh"), theme::blueGrey, 20), QStringLiteral("تفريغ / اعادة تحميل"));
+    _clearButton = new QPushButton(icons::icon(QStringLiteral("refresh"), theme::blueGrey, 20),
+                                   QStringLiteral("تفريغ / اعادة تحميل"));
     _clearButton->setObjectName(QStringLiteral("clearReceiptButton"));
     _clearButton->setMinimumHeight(44);
     _clearButton->setFont(theme::font(11, true));
@@ -301,7 +306,8 @@ void CalculatePage::_setResults(const QList<MedicineModel>& results)
 {
     _resultsModel->setMedicines(results);
     _resultsCount = int(results.size());
-    _resultsCountLabel->setText(QStringLiteral("نتائج البحث المحملة: ( ") + QString::number(_resultsCount) + QStringLiteral(" )"));
+    _resultsCountLabel->setText(QStringLiteral("نتائج البحث المحملة: ( ") + QString::number(_resultsCount) +
+                                QStringLiteral(" )"));
 }
 
 void CalculatePage::_addItemToReceipt(const MedicineModel& medicine)
@@ -409,8 +415,8 @@ void CalculatePage::_saveReceipt()
             NotificationBar::Options options;
             options.background = theme::teal;
             NotificationBar::show(this,
-                                  QStringLiteral("✅ تم حفظ الفاتورة برقم (") + QString::number(result.value)
-                                      + QStringLiteral(") بنجاح في قاعدة البيانات!"),
+                                  QStringLiteral("✅ تم حفظ الفاتورة برقم (") + QString::number(result.value) +
+                                      QStringLiteral(") بنجاح في قاعدة البيانات!"),
                                   options);
             _clearReceipt();
         }
@@ -458,8 +464,10 @@ QWidget* CalculatePage::_quantityCell(const receipts::InvoiceItem& item)
     const QString key = item.key;
     // Queued: the table is rebuilt by the change, and a button must not be replaced while it is
     // still delivering its own click.
-    connect(decrease, &QToolButton::clicked, this, [this, key] { _decreaseQuantity(key); }, Qt::QueuedConnection);
-    connect(increase, &QToolButton::clicked, this, [this, key] { _increaseQuantity(key); }, Qt::QueuedConnection);
+    connect(
+        decrease, &QToolButton::clicked, this, [this, key] { _decreaseQuantity(key); }, Qt::QueuedConnection);
+    connect(
+        increase, &QToolButton::clicked, this, [this, key] { _increaseQuantity(key); }, Qt::QueuedConnection);
     return box;
 }
 
@@ -473,6 +481,7 @@ QWidget* CalculatePage::_deleteCell(const receipts::InvoiceItem& item)
                                      QStringLiteral("removeItemButton"));
     row->addWidget(remove, 0, Qt::AlignCenter);
     const QString key = item.key;
-    connect(remove, &QToolButton::clicked, this, [this, key] { _removeItem(key); }, Qt::QueuedConnection);
+    connect(
+        remove, &QToolButton::clicked, this, [this, key] { _removeItem(key); }, Qt::QueuedConnection);
     return box;
 }

@@ -16,7 +16,8 @@ class QPushButton;
 class QStackedWidget;
 class QTableWidget;
 
-class CalculatePage : public QWidget {
+class CalculatePage : public QWidget
+{
     Q_OBJECT
 public:
     explicit CalculatePage(QWidget* parent = nullptr);

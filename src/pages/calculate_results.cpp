@@ -31,8 +31,8 @@ CalculateCard CalculateCard::from(const MedicineModel& medicine)
     if (!company.isEmpty())
         card.activeLine += QStringLiteral(" (") + company.toUpper() + QStringLiteral(")");
     const double price = numtext::priceValue(medicine.price);
-    card.unitsLine = QString::number(medicine.units.value_or(1)) + QStringLiteral(" units * u. price: ")
-        + numtext::fixed(numtext::unitPrice(price, medicine.units), 2) + QStringLiteral(" L.E.");
+    card.unitsLine = QString::number(medicine.units.value_or(1)) + QStringLiteral(" units * u. price: ") +
+                     numtext::fixed(numtext::unitPrice(price, medicine.units), 2) + QStringLiteral(" L.E.");
     card.price = numtext::fixed(price, 1) + QStringLiteral(" L.E.");
     const QString old = medicine.oldprice.value_or(QString());
     if (!old.isEmpty())
@@ -139,7 +139,8 @@ void CalculateResultDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     QFont activeFont = theme::font(9, true);
     painter->setFont(activeFont);
     painter->setPen(theme::red);
-    painter->drawText(line(2), QFontMetricsF(activeFont).elidedText(card.activeLine, Qt::ElideRight, text.width()), ltr);
+    painter->drawText(line(2), QFontMetricsF(activeFont).elidedText(card.activeLine, Qt::ElideRight, text.width()),
+                      ltr);
 
     // Line 4: units and unit price.
     QFont unitsFont = theme::font(9);
@@ -161,7 +162,8 @@ void CalculateResultDelegate::paint(QPainter* painter, const QStyleOptionViewIte
         painter->setFont(oldFont);
         painter->setPen(theme::grey);
         const QRectF oldRect(prices.left(), priceRect.bottom(), prices.width(), lineHeight);
-        painter->drawText(oldRect, QFontMetricsF(oldFont).elidedText(card.oldPrice, Qt::ElideLeft, oldRect.width()), right);
+        painter->drawText(oldRect, QFontMetricsF(oldFont).elidedText(card.oldPrice, Qt::ElideLeft, oldRect.width()),
+                          right);
     }
     painter->restore();
 }

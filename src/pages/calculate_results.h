@@ -7,7 +7,8 @@
 #include <QList>
 #include <QStyledItemDelegate>
 
-struct CalculateCard {
+struct CalculateCard
+{
     QString name;       // capitalised, "" when missing
     QString soldTimes;  // " (" + sold_times + ") ", 0 when missing
     QString arabic;     // "" when missing
@@ -21,7 +22,8 @@ struct CalculateCard {
     QString text() const;
 };
 
-class CalculateResultsModel : public QAbstractListModel {
+class CalculateResultsModel : public QAbstractListModel
+{
     Q_OBJECT
 public:
     enum Role { CardRole = Qt::UserRole + 1 };
@@ -39,7 +41,8 @@ private:
     QList<CalculateCard> _cards;
 };
 
-class CalculateResultDelegate : public QStyledItemDelegate {
+class CalculateResultDelegate : public QStyledItemDelegate
+{
     Q_OBJECT
 public:
     using QStyledItemDelegate::QStyledItemDelegate;

@@ -25,11 +25,7 @@ namespace {
 
 constexpr int kFormWidth = 600;
 
-
-QString textOf(const OptText& value)
-{
-    return value.value_or(QString());
-}
+QString textOf(const OptText& value) { return value.value_or(QString()); }
 
 QProgressBar* busyIndicator(const QString& objectName, QWidget* parent)
 {
@@ -95,8 +91,8 @@ EditMedicinePage::EditMedicinePage(qint64 medicineId, qint64 originalId, QWidget
     auto* scroll = static_cast<QScrollArea*>(_formPane);
     scroll->setObjectName(QStringLiteral("formScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QLatin1String(MedicineFormField::slimScrollBarStyle)
-                          + QLatin1String("QScrollArea#formScroll, QWidget#formArea { background: transparent; }"));
+    scroll->setStyleSheet(QLatin1String(MedicineFormField::slimScrollBarStyle) +
+                          QLatin1String("QScrollArea#formScroll, QWidget#formArea { background: transparent; }"));
     scroll->setWidgetResizable(true);
     scroll->viewport()->setAutoFillBackground(false);
     _formHolder = new QWidget;
@@ -114,15 +110,9 @@ EditMedicinePage::EditMedicinePage(qint64 medicineId, qint64 originalId, QWidget
     _loadMedicineData();
 }
 
-QString EditMedicinePage::loadingTitle()
-{
-    return QStringLiteral("جاري التحميل...");
-}
+QString EditMedicinePage::loadingTitle() { return QStringLiteral("جاري التحميل..."); }
 
-QString EditMedicinePage::formTitle()
-{
-    return QStringLiteral("تعديل بيانات الصنف");
-}
+QString EditMedicinePage::formTitle() { return QStringLiteral("تعديل بيانات الصنف"); }
 
 void EditMedicinePage::showEvent(QShowEvent* event)
 {
@@ -137,17 +127,17 @@ void EditMedicinePage::_loadMedicineData()
     _render();
     vantel::onReady(DatabaseHelper::instance().getMedicineById(_medicineId, _originalId), this,
                     [this](const DbResult<std::optional<MedicineModel>>& result) {
-        if (!result.ok()) {
-            _loadError = result.error;
-        } else {
-            _record = result.value;
-            if (_record)
-                _buildForm(*_record);
-        }
-        _loading = false;
-        _render();
-        emit loadFinished();
-    });
+                        if (!result.ok()) {
+                            _loadError = result.error;
+                        } else {
+                            _record = result.value;
+                            if (_record)
+                                _buildForm(*_record);
+                        }
+                        _loading = false;
+                        _render();
+                        emit loadFinished();
+                    });
 }
 
 void EditMedicinePage::_buildForm(const MedicineModel& record)
@@ -164,14 +154,20 @@ void EditMedicinePage::_buildForm(const MedicineModel& record)
                             card);
     chip->setObjectName(QStringLiteral("kindChip"));
     chip->setFont(theme::font(10, true));
-    chip->setStyleSheet(QStringLiteral("QLabel { color: white; background: %1; border-radius: 14px; padding: 6px 16px; }")
-                            .arg((fromCatalogue ? theme::blue : theme::purple).name()));
+    chip->setStyleSheet(
+        QStringLiteral("QLabel { color: white; background: %1; border-radius: 14px; padding: 6px 16px; }")
+            .arg((fromCatalogue ? theme::blue : theme::purple).name()));
 
-    _nameField = new MedicineFormField(QStringLiteral("name"), QStringLiteral("اسم الدواء التجاري (English)"), Kind::Text, card);
-    _arabicField = new MedicineFormField(QStringLiteral("arabic"), QStringLiteral("الاسم باللغة العربية"), Kind::Text, card);
-    _priceField = new MedicineFormField(QStringLiteral("price"), QStringLiteral("السعر الحالي (L.E)"), Kind::Numeric, card);
-    auto* oldPrice = new MedicineFormField(QStringLiteral("oldPrice"), QStringLiteral("السعر القديم (L.E)"), Kind::Numeric, card);
-    auto* units = new MedicineFormField(QStringLiteral("units"), QStringLiteral("عدد الوحدات داخل العلبة"), Kind::Numeric, card);
+    _nameField =
+        new MedicineFormField(QStringLiteral("name"), QStringLiteral("اسم الدواء التجاري (English)"), Kind::Text, card);
+    _arabicField =
+        new MedicineFormField(QStringLiteral("arabic"), QStringLiteral("الاسم باللغة العربية"), Kind::Text, card);
+    _priceField =
+        new MedicineFormField(QStringLiteral("price"), QStringLiteral("السعر الحالي (L.E)"), Kind::Numeric, card);
+    auto* oldPrice =
+        new MedicineFormField(QStringLiteral("oldPrice"), QStringLiteral("السعر القديم (L.E)"), Kind::Numeric, card);
+    auto* units =
+        new MedicineFormField(QStringLiteral("units"), QStringLiteral("عدد الوحدات داخل العلبة"), Kind::Numeric, card);
     auto* active = new MedicineFormField(QStringLiteral("active"), QStringLiteral("المادة الفعالة"), Kind::Text, card);
     auto* company = new MedicineFormField(QStringLiteral("company"), QStringLiteral("الشركة"), Kind::Text, card);
     auto* barcode = new MedicineFormField(QStringLiteral("barcode"), QStringLiteral("الباركود"), Kind::Text, card);
@@ -198,8 +194,8 @@ void EditMedicinePage::_buildForm(const MedicineModel& record)
     _barcodeController->setText(textOf(record.barcode));
     _descriptionController->setPlainText(textOf(record.description));
 
-    auto* saveButton = new QPushButton(icons::icon(QStringLiteral("check"), Qt::white, 22),
-                                       QStringLiteral("حفظ التعديلات"), card);
+    auto* saveButton =
+        new QPushButton(icons::icon(QStringLiteral("check"), Qt::white, 22), QStringLiteral("حفظ التعديلات"), card);
     saveButton->setObjectName(QStringLiteral("saveButton"));
     saveButton->setCursor(Qt::PointingHandCursor);
     saveButton->setMinimumHeight(50);
@@ -280,8 +276,7 @@ void EditMedicinePage::_updateMedicine()
     _render();
 
     const MedicineModel record = _recordToWrite(QDateTime::currentSecsSinceEpoch());
-    vantel::onReady(DatabaseHelper::instance().updateMedicine(record), this,
-                    [this](const DbResult<qint64>& result) {
+    vantel::onReady(DatabaseHelper::instance().updateMedicine(record), this, [this](const DbResult<qint64>& result) {
         _loading = false;
         _render();
         if (!_isShown())

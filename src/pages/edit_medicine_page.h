@@ -14,7 +14,8 @@ class QProgressBar;
 class QPushButton;
 class QStackedWidget;
 
-class EditMedicinePage : public QWidget {
+class EditMedicinePage : public QWidget
+{
     Q_OBJECT
 public:
     // `originalId` 0 addresses custom_druglist, any other value druglist.
@@ -45,7 +46,7 @@ private:
     const qint64 _medicineId;
     const qint64 _originalId;
     bool _loading = true;
-    QString _loadError;        // the last read failed with this error
+    QString _loadError; // the last read failed with this error
     std::optional<MedicineModel> _record;
 
     QLineEdit* _nameController = nullptr;

@@ -109,13 +109,13 @@ InstantUpdatePage::InstantUpdatePage(std::function<void()> onCompleted, QWidget*
     _startButton->setAccessibleName(kStart);
     _startButton->setCursor(Qt::PointingHandCursor);
     _startButton->setMinimumHeight(50);
-    _startButton->setStyleSheet(QStringLiteral(
-        "QPushButton#startButton { background: %1; border: none; border-radius: 10px; }"
-        "QPushButton#startButton:hover { background: %2; }"
-        "QPushButton#startButton:disabled { background: #BDBDBD; }"
-        "QPushButton#startButton QLabel { color: white; background: transparent; }"
-        "QPushButton#startButton QLabel:disabled { color: #F5F5F5; }")
-                                    .arg(theme::green.name(), theme::green.darker(110).name()));
+    _startButton->setStyleSheet(
+        QStringLiteral("QPushButton#startButton { background: %1; border: none; border-radius: 10px; }"
+                       "QPushButton#startButton:hover { background: %2; }"
+                       "QPushButton#startButton:disabled { background: #BDBDBD; }"
+                       "QPushButton#startButton QLabel { color: white; background: transparent; }"
+                       "QPushButton#startButton QLabel:disabled { color: #F5F5F5; }")
+            .arg(theme::green.name(), theme::green.darker(110).name()));
     QLabel* syncIcon = icons::label(QStringLiteral("sync"), Qt::white, 22, _startButton);
     syncIcon->setObjectName(QStringLiteral("startIcon"));
     auto* caption = new QLabel(kStart, _startButton);
@@ -156,10 +156,7 @@ InstantUpdatePage::InstantUpdatePage(std::function<void()> onCompleted, QWidget*
     _rebuild();
 }
 
-InstantUpdatePage::~InstantUpdatePage()
-{
-    _download.cancel();
-}
+InstantUpdatePage::~InstantUpdatePage() { _download.cancel(); }
 
 void InstantUpdatePage::_startInstantUpdate()
 {
@@ -247,10 +244,7 @@ void InstantUpdatePage::_finish(const QString& status)
     _rebuild();
 }
 
-void InstantUpdatePage::_fail(const QString& error)
-{
-    _finish(kUnexpected + error);
-}
+void InstantUpdatePage::_fail(const QString& error) { _finish(kUnexpected + error); }
 
 void InstantUpdatePage::_rebuild()
 {

@@ -10,7 +10,8 @@ class QPushButton;
 class Spinner;
 struct ServiceAnswer;
 
-class InstantUpdatePage : public QWidget {
+class InstantUpdatePage : public QWidget
+{
     Q_OBJECT
 public:
     // `onCompleted` runs after a successful update, while the page is still shown.

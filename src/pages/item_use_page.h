@@ -11,7 +11,8 @@ class QListView;
 class QStackedWidget;
 class UseMedicineListModel;
 
-class ItemUsePage : public QWidget {
+class ItemUsePage : public QWidget
+{
     Q_OBJECT
 public:
     // `englishUses` is the search key, used exactly as given; `arabicUses` names the category.

@@ -57,12 +57,14 @@ MedicationPage* MedicationPage::open(QWidget* from, qint64 medicineId, qint64 or
 
 const QString& MedicationPage::alternativesSql()
 {
-    static const QString sql = QStringList{
-        QStringLiteral("SELECT * FROM druglist WHERE active = ? AND (original_id != ? OR original_id IS NULL)"),
-        QStringLiteral("UNION ALL"),
-        QStringLiteral("SELECT * FROM custom_druglist WHERE active = ? AND id != ?"),
-        QStringLiteral("LIMIT 12"),
-    }.join(QLatin1Char('\n'));
+    static const QString sql =
+        QStringList{
+            QStringLiteral("SELECT * FROM druglist WHERE active = ? AND (original_id != ? OR original_id IS NULL)"),
+            QStringLiteral("UNION ALL"),
+            QStringLiteral("SELECT * FROM custom_druglist WHERE active = ? AND id != ?"),
+            QStringLiteral("LIMIT 12"),
+        }
+            .join(QLatin1Char('\n'));
     return sql;
 }
 

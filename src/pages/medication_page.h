@@ -12,12 +12,14 @@
 class PictureBox;
 class QVBoxLayout;
 
-class MedicationPage : public QWidget {
+class MedicationPage : public QWidget
+{
     Q_OBJECT
 public:
     enum class State { Loading, NotFound, Loaded, Failed };
 
-    struct Details {
+    struct Details
+    {
         std::optional<MedicineModel> record;
         QList<MedicineModel> alternatives;
     };

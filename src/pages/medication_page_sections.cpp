@@ -94,10 +94,7 @@ bool showsOldPrice(const MedicineModel& record)
     return record.oldprice && !record.oldprice->isEmpty() && *record.oldprice != record.price.value_or(QString());
 }
 
-QString orDash(const OptText& value)
-{
-    return value ? *value : QStringLiteral("-");
-}
+QString orDash(const OptText& value) { return value ? *value : QStringLiteral("-"); }
 
 } // namespace
 
@@ -148,15 +145,16 @@ QWidget* MedicationPage::_buildMainInfoCard()
     column->addWidget(_picture, 0, Qt::AlignHCenter);
     column->addWidget(makeDivider(card));
 
-    QLabel* arabic = makeLabel(QStringLiteral("arabicNameLabel"),
-                               r.arabic.value_or(QStringLiteral("الاسم العربي غير متوفر")), pxFont(22, true),
-                               QColor(0x21, 0x21, 0x21), card);
+    QLabel* arabic =
+        makeLabel(QStringLiteral("arabicNameLabel"), r.arabic.value_or(QStringLiteral("الاسم العربي غير متوفر")),
+                  pxFont(22, true), QColor(0x21, 0x21, 0x21), card);
     arabic->setLayoutDirection(Qt::RightToLeft);
     arabic->setAlignment(Qt::AlignCenter);
     column->addWidget(arabic);
 
-    QLabel* trade = makeLabel(QStringLiteral("tradeNameLabel"), r.name.value_or(QStringLiteral("English Name Unavailable")),
-                              pxFont(16), theme::grey, card);
+    QLabel* trade =
+        makeLabel(QStringLiteral("tradeNameLabel"), r.name.value_or(QStringLiteral("English Name Unavailable")),
+                  pxFont(16), theme::grey, card);
     trade->setLayoutDirection(Qt::LeftToRight);
     trade->setAlignment(Qt::AlignCenter);
     column->addWidget(trade);
@@ -176,11 +174,10 @@ QWidget* MedicationPage::_buildPriceRow()
     // Start (right): badge, active ingredient, unit price.
     auto* start = new QVBoxLayout;
     start->setSpacing(6);
-    start->addWidget(isCustom()
-                         ? makeBadge(QStringLiteral("badgeLabel"), QStringLiteral("صنف مخصص للمحل"), theme::purple,
-                                     palePurple, rowWidget)
-                         : makeBadge(QStringLiteral("badgeLabel"), QStringLiteral("صنف أساسي بالدليل"), theme::green,
-                                     paleTeal, rowWidget),
+    start->addWidget(isCustom() ? makeBadge(QStringLiteral("badgeLabel"), QStringLiteral("صنف مخصص للمحل"),
+                                            theme::purple, palePurple, rowWidget)
+                                : makeBadge(QStringLiteral("badgeLabel"), QStringLiteral("صنف أساسي بالدليل"),
+                                            theme::green, paleTeal, rowWidget),
                      0, Qt::AlignLeading);
     start->addWidget(makeLabel(QStringLiteral("activeLabel"),
                                QStringLiteral("المادة الفعالة: ") + r.active.value_or(QStringLiteral("غير محددة")),
@@ -194,8 +191,9 @@ QWidget* MedicationPage::_buildPriceRow()
                                     pxFont(12, false, true), theme::grey, rowWidget);
     unitCaption->setWordWrap(false);
     unitLine->addWidget(unitCaption);
-    QLabel* unitValue = makeLabel(QStringLiteral("unitPriceLabel"), numtext::fixed(unitPrice, 2) + QStringLiteral(" L.E."),
-                                  pxFont(12, false, true), theme::grey, rowWidget);
+    QLabel* unitValue =
+        makeLabel(QStringLiteral("unitPriceLabel"), numtext::fixed(unitPrice, 2) + QStringLiteral(" L.E."),
+                  pxFont(12, false, true), theme::grey, rowWidget);
     unitValue->setWordWrap(false);
     unitValue->setLayoutDirection(Qt::LeftToRight);
     unitLine->addWidget(unitValue);
@@ -235,7 +233,8 @@ QWidget* MedicationPage::_buildDetailedSpecsSection()
                                 theme::darkBlue, card));
     column->addWidget(makeDivider(card));
 
-    const struct {
+    const struct
+    {
         const char* icon;
         QString label;
         QString value;
@@ -265,8 +264,8 @@ QWidget* MedicationPage::_buildSpecRow(const QString& icon, const QString& label
     QLabel* name = makeLabel(QStringLiteral("specLabel%1").arg(index), label, pxFont(13), theme::grey, rowWidget);
     name->setFixedWidth(200);
     row->addWidget(name, 0, Qt::AlignTop);
-    QLabel* shown = makeLabel(QStringLiteral("specValue%1").arg(index), value, pxFont(13, true), QColor(0x21, 0x21, 0x21),
-                              rowWidget);
+    QLabel* shown = makeLabel(QStringLiteral("specValue%1").arg(index), value, pxFont(13, true),
+                              QColor(0x21, 0x21, 0x21), rowWidget);
     // Next to its label whatever the script of the value (a Latin value would otherwise sit at
     // the far end of a right-to-left row).
     shown->setAlignment((isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignTop);
@@ -298,9 +297,9 @@ QWidget* MedicationPage::_buildAlternativesPanel()
 QWidget* MedicationPage::_buildAlternativesSection()
 {
     if (_details.alternatives.isEmpty()) {
-        QLabel* none = makeLabel(QStringLiteral("noAlternativesLabel"),
-                                 QStringLiteral("لا توجد أصناف بديلة مسجلة بنفس التركيبة حالياً."), pxFont(13),
-                                 theme::grey, this);
+        QLabel* none =
+            makeLabel(QStringLiteral("noAlternativesLabel"),
+                      QStringLiteral("لا توجد أصناف بديلة مسجلة بنفس التركيبة حالياً."), pxFont(13), theme::grey, this);
         none->setAlignment(Qt::AlignCenter);
         return none;
     }
@@ -334,18 +333,19 @@ QWidget* MedicationPage::_buildAlternativeCard(const MedicineModel& a)
     auto* left = new QVBoxLayout;
     left->setSpacing(2);
     left->addWidget(makeLabel(QStringLiteral("altName"),
-                              a.name.value_or(QString()) + QStringLiteral(" (")
-                                  + QString::number(a.sold_times.value_or(0)) + QStringLiteral(")"),
+                              a.name.value_or(QString()) + QStringLiteral(" (") +
+                                  QString::number(a.sold_times.value_or(0)) + QStringLiteral(")"),
                               pxFont(14, true), theme::darkBlue, card));
-    QLabel* arabic = makeLabel(QStringLiteral("altArabic"), a.arabic.value_or(QString()), pxFont(12, true), theme::grey, card);
+    QLabel* arabic =
+        makeLabel(QStringLiteral("altArabic"), a.arabic.value_or(QString()), pxFont(12, true), theme::grey, card);
     arabic->setLayoutDirection(Qt::RightToLeft);
     arabic->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
     left->addWidget(arabic);
     left->addWidget(makeLabel(QStringLiteral("altCompany"), a.company.value_or(QString()).toUpper(), pxFont(12),
                               theme::darkGreen, card));
     left->addWidget(makeLabel(QStringLiteral("altUnitPrice"),
-                              QStringLiteral("U.Price: ") + numtext::fixed(numtext::unitPrice(price, units), 2)
-                                  + QStringLiteral(" LE (") + QString::number(units) + QStringLiteral(" units)"),
+                              QStringLiteral("U.Price: ") + numtext::fixed(numtext::unitPrice(price, units), 2) +
+                                  QStringLiteral(" LE (") + QString::number(units) + QStringLiteral(" units)"),
                               pxFont(12, true), theme::red, card));
     row->addLayout(left, 1);
 
@@ -359,7 +359,8 @@ QWidget* MedicationPage::_buildAlternativeCard(const MedicineModel& a)
     if (showsOldPrice(a)) {
         QFont struck = pxFont(12);
         struck.setStrikeOut(true);
-        QLabel* old = makeLabel(QStringLiteral("altOldPrice"), *a.oldprice + QStringLiteral(" LE"), struck, theme::grey, card);
+        QLabel* old =
+            makeLabel(QStringLiteral("altOldPrice"), *a.oldprice + QStringLiteral(" LE"), struck, theme::grey, card);
         old->setWordWrap(false);
         old->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         right->addWidget(old);

@@ -78,10 +78,7 @@ MedicineFormField::MedicineFormField(const QString& name, const QString& label, 
     column->addWidget(_error);
 }
 
-QString MedicineFormField::text() const
-{
-    return _line ? _line->text() : _plain->toPlainText();
-}
+QString MedicineFormField::text() const { return _line ? _line->text() : _plain->toPlainText(); }
 
 void MedicineFormField::setText(const QString& text)
 {
@@ -98,10 +95,7 @@ void MedicineFormField::setError(const QString& message)
     _box->setStyleSheet(boxStyle(!message.isEmpty()));
 }
 
-QString MedicineFormField::error() const
-{
-    return _error->isHidden() ? QString() : _error->text();
-}
+QString MedicineFormField::error() const { return _error->isHidden() ? QString() : _error->text(); }
 
 QWidget* MedicineFormField::editor() const
 {

@@ -9,7 +9,8 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 
-class MedicineFormField : public QWidget {
+class MedicineFormField : public QWidget
+{
     Q_OBJECT
 public:
     enum class Kind { Text, Numeric, MultiLine };
@@ -31,8 +32,8 @@ public:
     void setError(const QString& message);
     QString error() const;
 
-    QLineEdit* lineEdit() const { return _line; }          // nullptr for a multi-line field
-    QPlainTextEdit* plainEdit() const { return _plain; }   // nullptr for a single-line field
+    QLineEdit* lineEdit() const { return _line; }        // nullptr for a multi-line field
+    QPlainTextEdit* plainEdit() const { return _plain; } // nullptr for a single-line field
     QWidget* editor() const;
 
 private:

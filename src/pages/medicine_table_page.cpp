@@ -28,7 +28,18 @@
 
 namespace {
 
-enum Column { ArabicCol, NameCol, PriceCol, ActiveCol, CompanyCol, UnitsCol, BarcodeCol, KindCol, ActionCol, ColumnCount };
+enum Column {
+    ArabicCol,
+    NameCol,
+    PriceCol,
+    ActiveCol,
+    CompanyCol,
+    UnitsCol,
+    BarcodeCol,
+    KindCol,
+    ActionCol,
+    ColumnCount
+};
 
 // 0 = as wide as its content needs.
 constexpr int kColumnWidths[ColumnCount] = {90, 100, 0, 110, 80, 0, 80, 0, 0};
@@ -36,14 +47,12 @@ constexpr int kColumnWidths[ColumnCount] = {90, 100, 0, 110, 80, 0, 80, 0, 0};
 const QColor kPalePurple(0xF3, 0xE5, 0xF5);
 const QColor kPaleBlue(0xE3, 0xF2, 0xFD);
 
-QString textOf(const OptText& value)
-{
-    return value.value_or(QString());
-}
+QString textOf(const OptText& value) { return value.value_or(QString()); }
 
 // Latin texts and amounts read left to right ("42 L.E", elided at their end), also inside the
 // right-to-left table.
-class LeftToRightDelegate : public QStyledItemDelegate {
+class LeftToRightDelegate : public QStyledItemDelegate
+{
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
@@ -67,8 +76,8 @@ QTableWidgetItem* cell(const QString& text, bool bold = false, const QColor& col
     return item;
 }
 
-QToolButton* iconButton(const QString& objectName, const QString& iconName, const QColor& colour,
-                        const QString& tip, QWidget* parent)
+QToolButton* iconButton(const QString& objectName, const QString& iconName, const QColor& colour, const QString& tip,
+                        QWidget* parent)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(objectName);
@@ -115,8 +124,8 @@ MedicineTablePage::MedicineTablePage(QWidget* parent)
     _clearButton->hide();
     searchRow->addWidget(_clearButton);
 
-    _addButton = new QPushButton(icons::icon(QStringLiteral("add"), Qt::white, 20),
-                                 QStringLiteral("إضافة صنف جديد"), this);
+    _addButton =
+        new QPushButton(icons::icon(QStringLiteral("add"), Qt::white, 20), QStringLiteral("إضافة صنف جديد"), this);
     _addButton->setObjectName(QStringLiteral("addMedicineButton"));
     _addButton->setCursor(Qt::PointingHandCursor);
     _addButton->setMinimumHeight(48);
@@ -182,11 +191,12 @@ MedicineTablePage::MedicineTablePage(QWidget* parent)
     _table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     _table->verticalHeader()->hide();
     _table->verticalHeader()->setDefaultSectionSize(44);
-    _table->setStyleSheet(QStringLiteral(
-        "QTableWidget { background: white; }"
-        "QTableWidget::item { border-bottom: 1px solid #EEEEEE; }"
-        "QHeaderView::section { background: #EEEEEE; color: #37474F; border: none; padding: 8px 6px;"
-        " font-weight: bold; }") + QLatin1String(MedicineFormField::slimScrollBarStyle));
+    _table->setStyleSheet(
+        QStringLiteral("QTableWidget { background: white; }"
+                       "QTableWidget::item { border-bottom: 1px solid #EEEEEE; }"
+                       "QHeaderView::section { background: #EEEEEE; color: #37474F; border: none; padding: 8px 6px;"
+                       " font-weight: bold; }") +
+        QLatin1String(MedicineFormField::slimScrollBarStyle));
     QHeaderView* header = _table->horizontalHeader();
     header->setFont(theme::font(10, true));
     header->setDefaultAlignment(Qt::AlignLeading | Qt::AlignVCenter);
@@ -248,8 +258,8 @@ int MedicineTablePage::pageCount() const
 
 QString MedicineTablePage::footerText(qint64 total, int currentPage, int pageCount)
 {
-    return QStringLiteral("إجمالي الأصناف: ") + QString::number(total) + QStringLiteral("  |  الصفحة ")
-        + QString::number(currentPage + 1) + QStringLiteral(" من ") + QString::number(pageCount);
+    return QStringLiteral("إجمالي الأصناف: ") + QString::number(total) + QStringLiteral("  |  الصفحة ") +
+           QString::number(currentPage + 1) + QStringLiteral(" من ") + QString::number(pageCount);
 }
 
 void MedicineTablePage::_refreshTableData()
@@ -262,26 +272,26 @@ void MedicineTablePage::_refreshTableData()
     const QString text = _searchField->text();
     vantel::onReady(DatabaseHelper::instance().getFilteredMedicinesCount(text), this,
                     [this, generation, text](qint64 total) {
-        if (generation != _generation)
-            return;
-        qint64 offset = qint64(_currentPage) * pageSize;
-        // Past the end (a deletion, a narrower search): start again from the first page.
-        if (offset >= total) {
-            _currentPage = 0;
-            offset = 0;
-        }
-        vantel::onReady(DatabaseHelper::instance().getPaginatedMedicines(offset, text), this,
-                        [this, generation, total](const QList<MedicineModel>& rows) {
-            if (generation != _generation)
-                return;
-            _totalCount = total;
-            _rows = rows;
-            _loading = false;
-            _fillTable();
-            _render();
-            emit refreshFinished();
-        });
-    });
+                        if (generation != _generation)
+                            return;
+                        qint64 offset = qint64(_currentPage) * pageSize;
+                        // Past the end (a deletion, a narrower search): start again from the first page.
+                        if (offset >= total) {
+                            _currentPage = 0;
+                            offset = 0;
+                        }
+                        vantel::onReady(DatabaseHelper::instance().getPaginatedMedicines(offset, text), this,
+                                        [this, generation, total](const QList<MedicineModel>& rows) {
+                                            if (generation != _generation)
+                                                return;
+                                            _totalCount = total;
+                                            _rows = rows;
+                                            _loading = false;
+                                            _fillTable();
+                                            _render();
+                                            emit refreshFinished();
+                                        });
+                    });
 }
 
 void MedicineTablePage::_onSearchTriggered(const QString& text)
@@ -311,8 +321,10 @@ void MedicineTablePage::_updateArrowIcons()
 {
     // The arrows point in reading direction: "previous" goes back towards the start of the line.
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    _previousButton->setIcon(icons::icon(rtl ? QStringLiteral("chevron_right") : QStringLiteral("chevron_left"), theme::slate, 20));
-    _nextButton->setIcon(icons::icon(rtl ? QStringLiteral("chevron_left") : QStringLiteral("chevron_right"), theme::slate, 20));
+    _previousButton->setIcon(
+        icons::icon(rtl ? QStringLiteral("chevron_right") : QStringLiteral("chevron_left"), theme::slate, 20));
+    _nextButton->setIcon(
+        icons::icon(rtl ? QStringLiteral("chevron_left") : QStringLiteral("chevron_right"), theme::slate, 20));
 }
 
 void MedicineTablePage::_render()
@@ -347,8 +359,7 @@ void MedicineTablePage::_fillTable()
         // Badge and buttons are widgets; the items behind them carry the text for screen readers.
         auto* kind = new QTableWidgetItem;
         kind->setFlags(Qt::ItemIsEnabled);
-        kind->setData(Qt::AccessibleTextRole,
-                      m.isCustom() ? QStringLiteral("مخصص") : QStringLiteral("أساسي"));
+        kind->setData(Qt::AccessibleTextRole, m.isCustom() ? QStringLiteral("مخصص") : QStringLiteral("أساسي"));
         _table->setItem(r, KindCol, kind);
         _table->setCellWidget(r, KindCol, _kindBadge(m));
 
@@ -369,9 +380,9 @@ QWidget* MedicineTablePage::_kindBadge(const MedicineModel& record)
     auto* badge = new QLabel(custom ? QStringLiteral("مخصص") : QStringLiteral("أساسي"), holder);
     badge->setObjectName(QStringLiteral("kindBadge"));
     badge->setFont(theme::font(9, true));
-    badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 6px; padding: 2px 8px; }")
-                             .arg((custom ? theme::purple : theme::blue).name(),
-                                  (custom ? kPalePurple : kPaleBlue).name()));
+    badge->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; background: %2; border-radius: 6px; padding: 2px 8px; }")
+            .arg((custom ? theme::purple : theme::blue).name(), (custom ? kPalePurple : kPaleBlue).name()));
     badge->setAlignment(Qt::AlignCenter);
     // Polish first so the padding of the style sheet counts in the width the column makes room for.
     badge->ensurePolished();
@@ -387,10 +398,10 @@ QWidget* MedicineTablePage::_actionButtons(const MedicineModel& record)
     auto* row = new QHBoxLayout(holder);
     row->setContentsMargins(4, 0, 4, 0);
     row->setSpacing(2);
-    auto* edit = iconButton(QStringLiteral("editButton"), QStringLiteral("edit"), theme::blue,
-                            QStringLiteral("تعديل"), holder);
-    auto* remove = iconButton(QStringLiteral("deleteButton"), QStringLiteral("delete"), theme::red,
-                              QStringLiteral("حذف"), holder);
+    auto* edit =
+        iconButton(QStringLiteral("editButton"), QStringLiteral("edit"), theme::blue, QStringLiteral("تعديل"), holder);
+    auto* remove =
+        iconButton(QStringLiteral("deleteButton"), QStringLiteral("delete"), theme::red, QStringLiteral("حذف"), holder);
     // A row without a key cannot be addressed; its actions stay off.
     edit->setEnabled(record.id.has_value());
     remove->setEnabled(record.id.has_value());
@@ -436,24 +447,26 @@ void MedicineTablePage::_deleteMedicineItem(const MedicineModel& record)
         return;
     const qint64 id = *record.id;
     const qint64 originalId = record.tableOriginalId();
-    const QString question = QStringLiteral("هل أنت متأكد من حذف الصنف ") + QLatin1Char('"') + textOf(record.name)
-        + QLatin1Char('"') + QStringLiteral(" نهائياً؟");
+    const QString question = QStringLiteral("هل أنت متأكد من حذف الصنف ") + QLatin1Char('"') + textOf(record.name) +
+                             QLatin1Char('"') + QStringLiteral(" نهائياً؟");
 
     QPointer<MedicineTablePage> self(this);
-    ConfirmDialog::ask(this, QStringLiteral("تأكيد الحذف"), question, QStringLiteral("حذف"),
-                       [self, id, originalId](ConfirmDialog::Answer answer) {
-        if (!self || answer != ConfirmDialog::Answer::Yes)
-            return;
-        vantel::onReady(DatabaseHelper::instance().deleteMedicine(id, originalId), self.data(),
-                        [self](const DbResult<qint64>& result) {
-            if (!result.ok()) {
-                // The row stays; say why instead of claiming success.
-                NotificationBar::show(self, QStringLiteral("حدث خطأ أثناء حذف الصنف: ") + result.error,
-                                      {QColor(), true, 4000});
+    ConfirmDialog::ask(
+        this, QStringLiteral("تأكيد الحذف"), question, QStringLiteral("حذف"),
+        [self, id, originalId](ConfirmDialog::Answer answer) {
+            if (!self || answer != ConfirmDialog::Answer::Yes)
                 return;
-            }
-            NotificationBar::show(self, QStringLiteral("تم حذف الصنف بنجاح"), {QColor(), true, 4000});
-            self->_refreshTableData();
+            vantel::onReady(
+                DatabaseHelper::instance().deleteMedicine(id, originalId), self.data(),
+                [self](const DbResult<qint64>& result) {
+                    if (!result.ok()) {
+                        // The row stays; say why instead of claiming success.
+                        NotificationBar::show(self, QStringLiteral("حدث خطأ أثناء حذف الصنف: ") + result.error,
+                                              {QColor(), true, 4000});
+                        return;
+                    }
+                    NotificationBar::show(self, QStringLiteral("تم حذف الصنف بنجاح"), {QColor(), true, 4000});
+                    self->_refreshTableData();
+                });
         });
-    });
 }

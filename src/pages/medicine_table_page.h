@@ -15,7 +15,8 @@ class QStackedWidget;
 class QTableWidget;
 class QToolButton;
 
-class MedicineTablePage : public QWidget {
+class MedicineTablePage : public QWidget
+{
     Q_OBJECT
 public:
     static constexpr int pageSize = 15;

@@ -53,10 +53,7 @@ QIcon navigationIcon(const QString& name)
     return icon;
 }
 
-QString capitalised(const QString& text)
-{
-    return text.isEmpty() ? text : text.left(1).toUpper() + text.mid(1);
-}
+QString capitalised(const QString& text) { return text.isEmpty() ? text : text.left(1).toUpper() + text.mid(1); }
 
 } // namespace
 
@@ -205,11 +202,12 @@ PricesList::PricesList(qint64 accountNumber, QWidget* parent)
     _refreshChip = new QPushButton(icons::icon(QStringLiteral("refresh"), theme::darkBlue, 18), kRefresh, paging);
     _refreshChip->setObjectName(QStringLiteral("refreshChip"));
     _refreshChip->setCursor(Qt::PointingHandCursor);
-    _refreshChip->setStyleSheet(QStringLiteral(
-        "QPushButton#refreshChip { background: %1; color: %2; border: 1px solid #90CAF9; border-radius: 15px;"
-        " padding: 4px 14px; }"
-        "QPushButton#refreshChip:hover { background: #BBDEFB; }")
-                                    .arg(theme::lightBlue.name(), theme::darkBlue.name()));
+    _refreshChip->setStyleSheet(
+        QStringLiteral(
+            "QPushButton#refreshChip { background: %1; color: %2; border: 1px solid #90CAF9; border-radius: 15px;"
+            " padding: 4px 14px; }"
+            "QPushButton#refreshChip:hover { background: #BBDEFB; }")
+            .arg(theme::lightBlue.name(), theme::darkBlue.name()));
     auto* pagingRow = new QHBoxLayout(paging);
     pagingRow->setContentsMargins(12, 6, 12, 6);
     pagingRow->addWidget(_previousButton);
@@ -250,9 +248,8 @@ void PricesList::getPriceListLatest(qint64 offset)
     const int generation = ++_generation;
     _loading = true;
     _rebuild();
-    priceservice::fetchPriceIncreases(offset, this, [this, generation](const ServiceAnswer& answer) {
-        _onRowsAnswer(generation, answer);
-    });
+    priceservice::fetchPriceIncreases(
+        offset, this, [this, generation](const ServiceAnswer& answer) { _onRowsAnswer(generation, answer); });
 }
 
 void PricesList::_onRowsAnswer(int generation, const ServiceAnswer& answer)
@@ -291,7 +288,8 @@ void PricesList::_onNameAnswer(int generation, const ServiceAnswer& answer)
     }
     if (answer.status == 200) {
         QString error;
-        const std::optional<serviceanswers::AccountName> account = serviceanswers::parseAccountName(answer.text(), &error);
+        const std::optional<serviceanswers::AccountName> account =
+            serviceanswers::parseAccountName(answer.text(), &error);
         if (!account) {
             _endFetch(generation, error);
             return;
@@ -332,10 +330,7 @@ void PricesList::_previousPage()
     }
 }
 
-void PricesList::_refresh()
-{
-    getPriceListLatest(_offset);
-}
+void PricesList::_refresh() { getPriceListLatest(_offset); }
 
 void PricesList::_rebuild()
 {
@@ -375,8 +370,8 @@ void PricesList::_alignHeader()
 
 bool PricesList::eventFilter(QObject* watched, QEvent* event)
 {
-    if (_list && watched == _list->verticalScrollBar()
-        && (event->type() == QEvent::Show || event->type() == QEvent::Hide || event->type() == QEvent::Resize))
+    if (_list && watched == _list->verticalScrollBar() &&
+        (event->type() == QEvent::Show || event->type() == QEvent::Hide || event->type() == QEvent::Resize))
         _alignHeader();
     return QWidget::eventFilter(watched, event);
 }

@@ -13,7 +13,8 @@ class PriceRowsModel;
 class PriceRowDelegate;
 struct ServiceAnswer;
 
-class PricesList : public QWidget {
+class PricesList : public QWidget
+{
     Q_OBJECT
 public:
     static constexpr int pageSize = 100;
@@ -27,7 +28,8 @@ public:
     qsizetype rowCount() const { return qsizetype(_rows.size()); }
 
     // One row of the service's answer: the text forms of its fields (nullopt when missing/null).
-    struct Increase {
+    struct Increase
+    {
         std::optional<QString> name;
         std::optional<QString> arabic;
         std::optional<QString> price;

@@ -11,10 +11,7 @@ void PriceRowsModel::setRows(QList<PriceRowTexts> rows)
     endResetModel();
 }
 
-int PriceRowsModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(_rows.size());
-}
+int PriceRowsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(_rows.size()); }
 
 QVariant PriceRowsModel::data(const QModelIndex& index, int role) const
 {
@@ -107,8 +104,8 @@ void PriceRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const QRect nameLine(nameCell.left(), top, nameCell.width(), boldMetrics.height());
     const QRect arabicLine(nameCell.left(), top + boldMetrics.height() + 2, nameCell.width(), smallMetrics.height());
     // The start of the row's direction, whatever the script of the name (Arabic must not flip it).
-    const Qt::Alignment start = (option.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft)
-                                | Qt::AlignAbsolute | Qt::AlignVCenter;
+    const Qt::Alignment start =
+        (option.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
     painter->setFont(bold);
     painter->setPen(theme::darkBlue);
     painter->drawText(nameLine, start,
@@ -134,7 +131,4 @@ void PriceRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->restore();
 }
 
-QSize PriceRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
-{
-    return {200, rowHeight};
-}
+QSize PriceRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const { return {200, rowHeight}; }

@@ -8,16 +8,18 @@
 #include <array>
 
 // One row as shown: every text already formatted.
-struct PriceRowTexts {
-    QString number;   // offset + i + 1
-    QString name;     // first character upper case
+struct PriceRowTexts
+{
+    QString number; // offset + i + 1
+    QString name;   // first character upper case
     QString arabic;
     QString newPrice;
     QString oldPrice; // the new price when the old one is missing or empty
     QString date;     // "dd/MM/yyyy" or "-"
 };
 
-class PriceRowsModel : public QAbstractListModel {
+class PriceRowsModel : public QAbstractListModel
+{
     Q_OBJECT
 public:
     enum Role {
@@ -47,7 +49,8 @@ inline constexpr std::array<int, 5> shares{1, 5, 2, 2, 2};
 std::array<QPair<int, int>, 5> split(int width);
 } // namespace pricecolumns
 
-class PriceRowDelegate : public QStyledItemDelegate {
+class PriceRowDelegate : public QStyledItemDelegate
+{
     Q_OBJECT
 public:
     using QStyledItemDelegate::QStyledItemDelegate;

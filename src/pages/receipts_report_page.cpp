@@ -9,12 +9,11 @@
 #include "util/async.h"
 #include "util/number_text.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QEvent>
 #include <QHeaderView>
-#include <QStyledItemDelegate>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -22,6 +21,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -38,7 +38,8 @@ constexpr int kRowHeight = 124;
 const QString kPound = QStringLiteral(" جنيه");
 
 // Keeps its whole text (for screen readers and tests) and paints it on one line, cut with an ellipsis.
-class ElidedLabel : public QLabel {
+class ElidedLabel : public QLabel
+{
 public:
     using QLabel::QLabel;
     QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
@@ -57,7 +58,8 @@ protected:
 
 // Dates and invoice codes are left-to-right texts: laid out right to left, "2026-12-13 04:05 PM"
 // would read "PM 04:05 2026-12-13".
-class LeftToRightDelegate : public QStyledItemDelegate {
+class LeftToRightDelegate : public QStyledItemDelegate
+{
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
@@ -72,10 +74,7 @@ protected:
 // Column widths before any spare width of the window is shared out.
 constexpr int kBaseWidths[] = {64, 170, 140, 170, kItemsBoxWidth + 16, 130, 64};
 
-QString textOrEmpty(const QVariant& value)
-{
-    return value.isNull() ? QString() : value.toString();
-}
+QString textOrEmpty(const QVariant& value) { return value.isNull() ? QString() : value.toString(); }
 
 QTableWidgetItem* cell(const QString& text)
 {
@@ -140,7 +139,8 @@ QWidget* ReceiptsReportPage::_buildError()
     _errorLabel->setFont(theme::font(12));
     _errorLabel->setStyleSheet(QStringLiteral("color: #D32F2F;"));
     layout->addWidget(_errorLabel);
-    _retryButton = new QPushButton(icons::icon(QStringLiteral("refresh"), Qt::white, 20), QStringLiteral("إعادة المحاولة"));
+    _retryButton =
+        new QPushButton(icons::icon(QStringLiteral("refresh"), Qt::white, 20), QStringLiteral("إعادة المحاولة"));
     _retryButton->setObjectName(QStringLiteral("retryButton"));
     _retryButton->setCursor(Qt::PointingHandCursor);
     _retryButton->setStyleSheet(QStringLiteral(
@@ -167,11 +167,13 @@ QWidget* ReceiptsReportPage::_buildReport()
     auto* bannerRow = new QHBoxLayout(banner);
     bannerRow->setContentsMargins(28, 18, 28, 18);
     auto* totalColumn = new QVBoxLayout;
-    totalColumn->addWidget(figureLabel(QStringLiteral("إجمالي المبيعات المحفوظة"), QStringLiteral("salesTotalCaption"), 11, false, QStringLiteral("#E3F2FD")));
+    totalColumn->addWidget(figureLabel(QStringLiteral("إجمالي المبيعات المحفوظة"), QStringLiteral("salesTotalCaption"),
+                                       11, false, QStringLiteral("#E3F2FD")));
     _totalValue = figureLabel(QString(), QStringLiteral("salesTotalValue"), 20, true, QStringLiteral("white"));
     totalColumn->addWidget(_totalValue);
     auto* countColumn = new QVBoxLayout;
-    countColumn->addWidget(figureLabel(QStringLiteral("عدد الفواتير الصادرة"), QStringLiteral("invoiceCountCaption"), 11, false, QStringLiteral("#E3F2FD")));
+    countColumn->addWidget(figureLabel(QStringLiteral("عدد الفواتير الصادرة"), QStringLiteral("invoiceCountCaption"),
+                                       11, false, QStringLiteral("#E3F2FD")));
     _countValue = figureLabel(QString(), QStringLiteral("invoiceCountValue"), 20, true, QStringLiteral("white"));
     countColumn->addWidget(_countValue);
     bannerRow->addLayout(totalColumn);
@@ -199,9 +201,9 @@ QWidget* ReceiptsReportPage::_buildReport()
     _table = new QTableWidget(0, 7);
     _table->setObjectName(QStringLiteral("receiptsTable"));
     _table->setAccessibleName(QStringLiteral("الفواتير المحفوظة"));
-    _table->setHorizontalHeaderLabels({QStringLiteral("مسلسل"), QStringLiteral("كود الفاتورة"), QStringLiteral("المستخدم"),
-                                       QStringLiteral("التاريخ"), QStringLiteral("اصناف الفاتورة"),
-                                       QStringLiteral("قيمة الفاتورة"), QStringLiteral("حذف")});
+    _table->setHorizontalHeaderLabels(
+        {QStringLiteral("مسلسل"), QStringLiteral("كود الفاتورة"), QStringLiteral("المستخدم"), QStringLiteral("التاريخ"),
+         QStringLiteral("اصناف الفاتورة"), QStringLiteral("قيمة الفاتورة"), QStringLiteral("حذف")});
     _table->verticalHeader()->hide();
     _table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     _table->verticalHeader()->setDefaultSectionSize(kRowHeight);
@@ -298,10 +300,12 @@ void ReceiptsReportPage::_showReport()
         _table->setItem(row, SerialColumn, cell(QString::number(row + 1)));
         _table->setItem(row, CodeColumn, cell(uid.isNull() ? textOrEmpty(id) : uid.toString()));
         _table->setItem(row, UserColumn, cell(user.isNull() ? QStringLiteral("غير معروف") : user.toString()));
-        _table->setItem(row, DateColumn,
-                        cell(readable.isNull() ? textOrEmpty(invoice.value(QStringLiteral("date"))) : readable.toString()));
+        _table->setItem(
+            row, DateColumn,
+            cell(readable.isNull() ? textOrEmpty(invoice.value(QStringLiteral("date"))) : readable.toString()));
         _table->setCellWidget(row, ItemsColumn, _itemsBox(invoice.value(QStringLiteral("items"))));
-        QTableWidgetItem* cost = cell(numtext::fixed(receipts::costValue(invoice.value(QStringLiteral("cost"))), 2) + kPound);
+        QTableWidgetItem* cost =
+            cell(numtext::fixed(receipts::costValue(invoice.value(QStringLiteral("cost"))), 2) + kPound);
         cost->setForeground(theme::darkGreen);
         cost->setFont(theme::font(10, true));
         _table->setItem(row, CostColumn, cost);
@@ -394,22 +398,24 @@ QWidget* ReceiptsReportPage::_deleteCell(qint64 id)
 void ReceiptsReportPage::_deleteInvoice(qint64 id)
 {
     QPointer<ReceiptsReportPage> self(this);
-    ConfirmDialog::ask(this, QStringLiteral("تأكيد الحذف"),
-                       QStringLiteral("هل أنت متأكد من رغبتك في حذف هذه الفاتورة نهائياً من التقارير؟"),
-                       QStringLiteral("حذف"), [self, id](ConfirmDialog::Answer answer) {
-                           if (!self || answer != ConfirmDialog::Answer::Yes)
-                               return;
-                           vantel::onReady(DatabaseHelper::instance().deleteReceipt(id), self.data(),
-                                           [self](const DbResult<qint64>& result) {
-                                               if (!result.ok()) {
-                                                   // Nothing was deleted; the list stays as it is.
-                                                   NotificationBar::show(self.data(), QStringLiteral("تعذر حذف الفاتورة: ") + result.error);
-                                                   return;
-                                               }
-                                               self->_loadReceiptsReport();
-                                               NotificationBar::Options options;
-                                               options.centred = true;
-                                               NotificationBar::show(self.data(), QStringLiteral("تم حذف الفاتورة وتحديث التقارير بنجاح."), options);
-                                           });
-                       });
+    ConfirmDialog::ask(
+        this, QStringLiteral("تأكيد الحذف"),
+        QStringLiteral("هل أنت متأكد من رغبتك في حذف هذه الفاتورة نهائياً من التقارير؟"), QStringLiteral("حذف"),
+        [self, id](ConfirmDialog::Answer answer) {
+            if (!self || answer != ConfirmDialog::Answer::Yes)
+                return;
+            vantel::onReady(
+                DatabaseHelper::instance().deleteReceipt(id), self.data(), [self](const DbResult<qint64>& result) {
+                    if (!result.ok()) {
+                        // Nothing was deleted; the list stays as it is.
+                        NotificationBar::show(self.data(), QStringLiteral("تعذر حذف الفاتورة: ") + result.error);
+                        return;
+                    }
+                    self->_loadReceiptsReport();
+                    NotificationBar::Options options;
+                    options.centred = true;
+                    NotificationBar::show(self.data(), QStringLiteral("تم حذف الفاتورة وتحديث التقارير بنجاح."),
+                                          options);
+                });
+        });
 }

@@ -10,7 +10,8 @@ class QPushButton;
 class QStackedWidget;
 class QTableWidget;
 
-class ReceiptsReportPage : public QWidget {
+class ReceiptsReportPage : public QWidget
+{
     Q_OBJECT
 public:
     explicit ReceiptsReportPage(QWidget* parent = nullptr);
@@ -43,11 +44,11 @@ private:
     quint64 _loadGeneration = 0;
 
     // Widgets.
-    QStackedWidget* _pages = nullptr;     // loading | error | report
+    QStackedWidget* _pages = nullptr; // loading | error | report
     QLabel* _errorLabel = nullptr;
     QPushButton* _retryButton = nullptr;
     QLabel* _totalValue = nullptr;
     QLabel* _countValue = nullptr;
-    QStackedWidget* _content = nullptr;   // empty text | table
+    QStackedWidget* _content = nullptr; // empty text | table
     QTableWidget* _table = nullptr;
 };

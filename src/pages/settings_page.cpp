@@ -87,7 +87,8 @@ SettingsPage::SettingsPage(QWidget* parent)
 
     _card = new QStackedWidget(body);
     _card->setObjectName(QStringLiteral("settingsCard"));
-    _card->setStyleSheet(QStringLiteral("#settingsCard { background: white; border: 1px solid #E0E0E0; border-radius: 12px; }"));
+    _card->setStyleSheet(
+        QStringLiteral("#settingsCard { background: white; border: 1px solid #E0E0E0; border-radius: 12px; }"));
     column->addWidget(_card);
     column->addStretch(1);
 
@@ -118,12 +119,16 @@ SettingsPage::SettingsPage(QWidget* parent)
     idle->addWidget(sectionHeading(QStringLiteral("أدوات الحماية والأمان (Backup) :"), idlePane));
     auto* backupBox = new QFrame(idlePane);
     backupBox->setObjectName(QStringLiteral("backupBox"));
-    backupBox->setStyleSheet(QStringLiteral("#backupBox { background: #E3F2FD; border: 1px solid #90CAF9; border-radius: 10px; }"));
+    backupBox->setStyleSheet(
+        QStringLiteral("#backupBox { background: #E3F2FD; border: 1px solid #90CAF9; border-radius: 10px; }"));
     auto* backupLayout = new QVBoxLayout(backupBox);
     backupLayout->setContentsMargins(16, 12, 16, 12);
     auto* backupHeading = new QLabel(QStringLiteral("حماية البيانات من الفقدان والضرر"), backupBox);
     backupHeading->setFont(theme::font(11, true));
-    auto* advice = new QLabel(QStringLiteral("ينصح بشدة بعمل نسخة احتياطية دورية وحفظها على فلاشة خارجية أو هارد ديسك آخر لحماية أسعار الأدوية وفواتيرك ومخزونك الحالي."), backupBox);
+    auto* advice = new QLabel(
+        QStringLiteral(
+            "ينصح بشدة بعمل نسخة احتياطية دورية وحفظها على فلاشة خارجية أو هارد ديسك آخر لحماية أسعار الأدوية وفواتيرك ومخزونك الحالي."),
+        backupBox);
     advice->setWordWrap(true);
     auto* backupButton = new QPushButton(icons::icon(QStringLiteral("backup"), Qt::white, 20),
                                          QStringLiteral("عمل نسخة احتياطية الآن"), backupBox);
@@ -141,7 +146,8 @@ SettingsPage::SettingsPage(QWidget* parent)
     _tableButtons->setSpacing(10);
     idle->addLayout(_tableButtons);
 
-    struct TableAction {
+    struct TableAction
+    {
         QColor colour;
         QString label, table, progress, success, objectName;
     };
@@ -153,18 +159,21 @@ SettingsPage::SettingsPage(QWidget* parent)
          QStringLiteral("جاري حذف جدول الأدوية المخصصة..."),
          QStringLiteral("تم تفريغ وإعادة بناء جدول الأصناف المخصصة بنجاح!"), QStringLiteral("clearCustomButton")},
         {theme::blue, QStringLiteral("تصفير سجل الفواتير "), QStringLiteral("receipts"),
-         QStringLiteral("جاري تصفير جدول الفواتير..."),
-         QStringLiteral("تم تفريغ وحذف سجل الفواتير بالكامل بنجاح!"), QStringLiteral("clearReceiptsButton")},
+         QStringLiteral("جاري تصفير جدول الفواتير..."), QStringLiteral("تم تفريغ وحذف سجل الفواتير بالكامل بنجاح!"),
+         QStringLiteral("clearReceiptsButton")},
         {theme::blueGrey, QStringLiteral("تصفير جدول المخزون "), QStringLiteral("stock"),
-         QStringLiteral("جاري تصفير جدول المخزون..."),
-         QStringLiteral("تم تفريغ وإعادة بناء جدول المخزون بنجاح!"), QStringLiteral("clearStockButton")},
+         QStringLiteral("جاري تصفير جدول المخزون..."), QStringLiteral("تم تفريغ وإعادة بناء جدول المخزون بنجاح!"),
+         QStringLiteral("clearStockButton")},
     };
     for (const TableAction& a : tableActions) {
         QPushButton* button = _buildTableControlBtn(a.colour, a.label, [this, a] {
-            _executeAction(a.progress, [this, table = a.table](std::function<void(const QString&)> done) {
-                vantel::onReady(DatabaseHelper::instance().clearSpecificTable(table), this,
-                                [done](const DbResult<bool>& r) { done(r.error); });
-            }, a.success);
+            _executeAction(
+                a.progress,
+                [this, table = a.table](std::function<void(const QString&)> done) {
+                    vantel::onReady(DatabaseHelper::instance().clearSpecificTable(table), this,
+                                    [done](const DbResult<bool>& r) { done(r.error); });
+                },
+                a.success);
         });
         button->setObjectName(a.objectName);
     }
@@ -191,12 +200,10 @@ SettingsPage::SettingsPage(QWidget* parent)
     layoutTableButtons();
 }
 
-void SettingsPage::setFolderChooserForTests(FolderChooser chooser)
-{
-    g_chooser = std::move(chooser);
-}
+void SettingsPage::setFolderChooserForTests(FolderChooser chooser) { g_chooser = std::move(chooser); }
 
-QPushButton* SettingsPage::_buildTableControlBtn(const QColor& colour, const QString& label, std::function<void()> action)
+QPushButton* SettingsPage::_buildTableControlBtn(const QColor& colour, const QString& label,
+                                                 std::function<void()> action)
 {
     auto* button = new QPushButton(icons::icon(QStringLiteral("delete"), Qt::white, 18), label);
     button->setCursor(Qt::PointingHandCursor);
@@ -229,19 +236,21 @@ void SettingsPage::_importCsv()
 
 void SettingsPage::_confirmWipe()
 {
-    ConfirmDialog::ask(this, QStringLiteral("تأكيد الحذف الشامل للمنظومة؟"),
-                       QStringLiteral("تنبيه: هذا الإجراء سيقوم بحذف كافة الجداول (الأدوية، الأصناف المخصصة، الفواتير) وإعادتها فارغة تماماً. هل أنت متأكد؟"),
-                       QStringLiteral("نعم، احذف الكل"), [self = QPointer<SettingsPage>(this)](ConfirmDialog::Answer answer) {
-                           if (!self || answer != ConfirmDialog::Answer::Yes)
-                               return;
-                           self->_executeAction(
-                               QStringLiteral("جاري حذف وتدمير كافة جداول قاعدة البيانات..."),
-                               [page = self.data()](std::function<void(const QString&)> done) {
-                                   vantel::onReady(DatabaseHelper::instance().clearAllTablesCompletely(), page,
-                                                   [done](const DbResult<bool>& r) { done(r.error); });
-                               },
-                               QStringLiteral("تم مسح كافة الجداول بنجاح وإعادة بناء داتا فارغة بالكامل! 💥"));
-                       });
+    ConfirmDialog::ask(
+        this, QStringLiteral("تأكيد الحذف الشامل للمنظومة؟"),
+        QStringLiteral(
+            "تنبيه: هذا الإجراء سيقوم بحذف كافة الجداول (الأدوية، الأصناف المخصصة، الفواتير) وإعادتها فارغة تماماً. هل أنت متأكد؟"),
+        QStringLiteral("نعم، احذف الكل"), [self = QPointer<SettingsPage>(this)](ConfirmDialog::Answer answer) {
+            if (!self || answer != ConfirmDialog::Answer::Yes)
+                return;
+            self->_executeAction(
+                QStringLiteral("جاري حذف وتدمير كافة جداول قاعدة البيانات..."),
+                [page = self.data()](std::function<void(const QString&)> done) {
+                    vantel::onReady(DatabaseHelper::instance().clearAllTablesCompletely(), page,
+                                    [done](const DbResult<bool>& r) { done(r.error); });
+                },
+                QStringLiteral("تم مسح كافة الجداول بنجاح وإعادة بناء داتا فارغة بالكامل! 💥"));
+        });
 }
 
 void SettingsPage::_runBackupWorkspace()

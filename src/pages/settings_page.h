@@ -11,11 +11,13 @@ class QLabel;
 class QPushButton;
 class QStackedWidget;
 
-class SettingsPage : public QWidget {
+class SettingsPage : public QWidget
+{
     Q_OBJECT
 public:
     // What the folder chooser answered: a folder, a cancel (nullopt folder), or an error text.
-    struct ChooserResult {
+    struct ChooserResult
+    {
         std::optional<QString> folder;
         QString error;
     };

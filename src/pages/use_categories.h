@@ -4,7 +4,8 @@
 #include <QList>
 #include <QString>
 
-struct UseCategory {
+struct UseCategory
+{
     QString id;           // the category's number as text; identifies the row only
     QString english_uses; // the search key, used exactly as written (stems, trailing dots)
     QString arabic_uses;  // the name shown to the user

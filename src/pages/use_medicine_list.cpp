@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kGap = 8;       // between two cards
+constexpr int kGap = 8; // between two cards
 constexpr int kPadX = 16;
 constexpr int kPadY = 10;
 constexpr int kLineGap = 4;
@@ -48,10 +48,7 @@ UseMedicineCard UseMedicineCard::from(const MedicineModel& record)
     return card;
 }
 
-QString UseMedicineCard::text() const
-{
-    return name + sold + QLatin1Char('\n') + arabic + QLatin1Char('\n') + price;
-}
+QString UseMedicineCard::text() const { return name + sold + QLatin1Char('\n') + arabic + QLatin1Char('\n') + price; }
 
 UseMedicineListModel::UseMedicineListModel(QObject* parent)
     : QAbstractListModel(parent)

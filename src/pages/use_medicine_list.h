@@ -7,7 +7,8 @@
 #include <QList>
 #include <QStyledItemDelegate>
 
-struct UseMedicineCard {
+struct UseMedicineCard
+{
     QString name;   // trade name with its first letter in upper case
     QString sold;   // " (" + sold_times + ")", 0 when missing
     QString arabic; // Arabic name, empty when missing
@@ -18,7 +19,8 @@ struct UseMedicineCard {
     QString text() const;
 };
 
-class UseMedicineListModel : public QAbstractListModel {
+class UseMedicineListModel : public QAbstractListModel
+{
     Q_OBJECT
 public:
     enum Role { RecordRole = Qt::UserRole + 1 };
@@ -36,7 +38,8 @@ private:
     QList<UseMedicineCard> _cards;
 };
 
-class UseMedicineDelegate : public QStyledItemDelegate {
+class UseMedicineDelegate : public QStyledItemDelegate
+{
     Q_OBJECT
 public:
     using QStyledItemDelegate::QStyledItemDelegate;

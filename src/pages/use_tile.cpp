@@ -3,12 +3,12 @@
 #include "ui/icons.h"
 #include "ui/theme.h"
 
+#include <QHash>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QHash>
-#include <QImage>
 #include <QVBoxLayout>
 
 namespace {
@@ -65,8 +65,7 @@ UseTile::UseTile(const UseCategory& category, const QString& picturePath, QWidge
     _picture->setAlignment(Qt::AlignCenter);
     const QPixmap picture = tilePicture(picturePath, devicePixelRatioF());
     _hasPicture = !picture.isNull();
-    _picture->setPixmap(_hasPicture ? picture
-                                    : icons::pixmap(QStringLiteral("medical_services"), theme::blueGrey, 72));
+    _picture->setPixmap(_hasPicture ? picture : icons::pixmap(QStringLiteral("medical_services"), theme::blueGrey, 72));
 
     // Holds the place of the thin line, which the tile paints with its card.
     _line = new QWidget(this);
@@ -101,10 +100,7 @@ QSize UseTile::sizeHint() const
     return {kWidth, height};
 }
 
-QSize UseTile::minimumSizeHint() const
-{
-    return sizeHint();
-}
+QSize UseTile::minimumSizeHint() const { return sizeHint(); }
 
 void UseTile::paintEvent(QPaintEvent*)
 {

@@ -7,7 +7,8 @@
 
 class QLabel;
 
-class UseTile : public QAbstractButton {
+class UseTile : public QAbstractButton
+{
     Q_OBJECT
 public:
     static constexpr int kWidth = 140;

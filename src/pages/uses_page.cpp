@@ -78,10 +78,7 @@ QString UsesPage::picturePrefix()
     return prefix.isEmpty() ? QStringLiteral(":/assets/usesimg/") : prefix;
 }
 
-void UsesPage::setPicturePrefixForTests(const QString& prefix)
-{
-    picturePrefixOverride() = prefix;
-}
+void UsesPage::setPicturePrefixForTests(const QString& prefix) { picturePrefixOverride() = prefix; }
 
 void UsesPage::_openCategory(const UseCategory& category)
 {

@@ -7,7 +7,8 @@
 struct UseCategory;
 class UseTile;
 
-class UsesPage : public QWidget {
+class UsesPage : public QWidget
+{
     Q_OBJECT
 public:
     explicit UsesPage(QWidget* parent = nullptr);

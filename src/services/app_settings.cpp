@@ -31,24 +31,12 @@ QString priceServiceUrl()
     return url;
 }
 
-QString ga4Host()
-{
-    return addressSetting("VANTEL_GA4_HOST", VANTEL_DEFAULT_GA4_HOST);
-}
+QString ga4Host() { return addressSetting("VANTEL_GA4_HOST", VANTEL_DEFAULT_GA4_HOST); }
 
-QString ga4MeasurementId()
-{
-    return credentialSetting("VANTEL_GA4_MEASUREMENT_ID", VANTEL_DEFAULT_GA4_MEASUREMENT_ID);
-}
+QString ga4MeasurementId() { return credentialSetting("VANTEL_GA4_MEASUREMENT_ID", VANTEL_DEFAULT_GA4_MEASUREMENT_ID); }
 
-QString ga4ApiSecret()
-{
-    return credentialSetting("VANTEL_GA4_API_SECRET", VANTEL_DEFAULT_GA4_API_SECRET);
-}
+QString ga4ApiSecret() { return credentialSetting("VANTEL_GA4_API_SECRET", VANTEL_DEFAULT_GA4_API_SECRET); }
 
-QString appVersion()
-{
-    return QStringLiteral(VANTEL_VERSION);
-}
+QString appVersion() { return QStringLiteral(VANTEL_VERSION); }
 
 } // namespace appsettings

@@ -5,10 +5,10 @@
 
 namespace appsettings {
 
-QString priceServiceUrl();   // scheme + host (+ port), no trailing "/"
+QString priceServiceUrl(); // scheme + host (+ port), no trailing "/"
 QString ga4Host();
 QString ga4MeasurementId();
 QString ga4ApiSecret();
-QString appVersion();        // the project version CMake sets
+QString appVersion(); // the project version CMake sets
 
 } // namespace appsettings

@@ -67,10 +67,7 @@ bool AuthStorage::saveLastUpdateDate(const QString& text)
     return true;
 }
 
-QString AuthStorage::currentUserName() const
-{
-    return _displayName.value_or(generalBrowser);
-}
+QString AuthStorage::currentUserName() const { return _displayName.value_or(generalBrowser); }
 
 int AuthStorage::addListener(Listener listener)
 {
@@ -79,10 +76,7 @@ int AuthStorage::addListener(Listener listener)
     return handle;
 }
 
-void AuthStorage::removeListener(int handle)
-{
-    _listeners.erase(handle);
-}
+void AuthStorage::removeListener(int handle) { _listeners.erase(handle); }
 
 void AuthStorage::resetForTests()
 {

@@ -6,7 +6,8 @@
 #include <map>
 #include <optional>
 
-class AuthStorage {
+class AuthStorage
+{
 public:
     static AuthStorage& instance();
 
@@ -17,13 +18,13 @@ public:
     // notify) when the write failed; the in-memory value keeps the new text.
     bool saveLastUpdateDate(const QString& text);
 
-    QString lastUpdateDate() const { return _lastUpdateDate; }    // default "لم يتم التحديث بعد"
+    QString lastUpdateDate() const { return _lastUpdateDate; } // default "لم يتم التحديث بعد"
     std::optional<QString> displayName() const { return _displayName; }
-    QString currentUserName() const;                                // displayName or "مستعرض عام"
-    qint64 accountNumber() const { return _accountNumber; }         // 0 when none
+    QString currentUserName() const;                        // displayName or "مستعرض عام"
+    qint64 accountNumber() const { return _accountNumber; } // 0 when none
 
     using Listener = std::function<void()>;
-    int addListener(Listener listener);   // returns a handle for removeListener
+    int addListener(Listener listener); // returns a handle for removeListener
     void removeListener(int handle);
 
     // Tests: back to the state before init, listeners dropped.

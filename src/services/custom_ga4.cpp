@@ -28,8 +28,8 @@ QNetworkRequest CustomGA4::buildRequest() const
     // Each value is percent-encoded whole, so that no character of it (&, =, #, +, blanks) can
     // split the query or change what the collector reads.
     QUrl url(_endpoint + QStringLiteral("/mp/collect"));
-    url.setQuery(QByteArrayLiteral("measurement_id=") + QUrl::toPercentEncoding(_measurementId)
-                     + QByteArrayLiteral("&api_secret=") + QUrl::toPercentEncoding(_apiSecret),
+    url.setQuery(QByteArrayLiteral("measurement_id=") + QUrl::toPercentEncoding(_measurementId) +
+                     QByteArrayLiteral("&api_secret=") + QUrl::toPercentEncoding(_apiSecret),
                  QUrl::StrictMode);
     QNetworkRequest request{url};
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
@@ -86,10 +86,7 @@ QString CustomGA4::redact(const QString& text) const
     return result;
 }
 
-void CustomGA4::setEndpointForTests(const QString& schemeAndHost)
-{
-    _endpoint = schemeAndHost;
-}
+void CustomGA4::setEndpointForTests(const QString& schemeAndHost) { _endpoint = schemeAndHost; }
 
 void CustomGA4::setCredentialsForTests(const QString& measurementId, const QString& apiSecret)
 {
@@ -97,19 +94,16 @@ void CustomGA4::setCredentialsForTests(const QString& measurementId, const QStri
     _apiSecret = apiSecret;
 }
 
-void CustomGA4::setTransferTimeoutForTests(int milliseconds)
-{
-    _transferTimeoutMs = milliseconds;
-}
+void CustomGA4::setTransferTimeoutForTests(int milliseconds) { _transferTimeoutMs = milliseconds; }
 
 void CustomGA4::sendEvent(const QString& name, const EventParams& params)
 {
     if (_measurementId.isEmpty() || _apiSecret.isEmpty()) {
         const char* missing = _measurementId.isEmpty()
-            ? (_apiSecret.isEmpty() ? "measurement id and API secret are" : "measurement id is")
-            : "API secret is";
-        debuglog::write(QStringLiteral("GA4: event \"%1\" not sent, the %2 not configured")
-                            .arg(name, QLatin1String(missing)));
+                                  ? (_apiSecret.isEmpty() ? "measurement id and API secret are" : "measurement id is")
+                                  : "API secret is";
+        debuglog::write(
+            QStringLiteral("GA4: event \"%1\" not sent, the %2 not configured").arg(name, QLatin1String(missing)));
         return;
     }
 

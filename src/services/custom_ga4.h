@@ -12,7 +12,8 @@ class QNetworkAccessManager;
 
 using EventParams = QList<QPair<QString, QString>>; // in order
 
-class CustomGA4 : public QObject {
+class CustomGA4 : public QObject
+{
     Q_OBJECT
 public:
     static constexpr const char* clientId = "ctlggpr_bmmmimk_bgzo_smfymd_or_261";

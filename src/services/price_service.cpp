@@ -12,10 +12,7 @@
 
 #include <memory>
 
-QString ServiceAnswer::text() const
-{
-    return priceservice::decodeText(body, contentType);
-}
+QString ServiceAnswer::text() const { return priceservice::decodeText(body, contentType); }
 
 namespace priceservice {
 
@@ -23,10 +20,7 @@ namespace {
 
 int messageTimeout = messageTimeoutMs;
 
-QUrl serviceUrl(const QString& path)
-{
-    return QUrl(appsettings::priceServiceUrl() + path);
-}
+QUrl serviceUrl(const QString& path) { return QUrl(appsettings::priceServiceUrl() + path); }
 
 // The Content-Type value split into the lower-case media type and its charset parameter.
 void parseContentType(const QByteArray& contentType, QByteArray& mediaType, QByteArray& charset)
@@ -62,7 +56,7 @@ void deliverLater(QObject* context, Callback done, ServiceAnswer answer)
 // that a broken or hostile server cannot make the program read and parse without end on the UI
 // thread. The full catalogue has no such limit: it is parsed away from the UI thread.
 constexpr qint64 kNoLimit = 0;
-constexpr qint64 kMessageMaxBytes = qint64(1) << 20;      // four short texts
+constexpr qint64 kMessageMaxBytes = qint64(1) << 20;         // four short texts
 constexpr qint64 kPriceIncreasesMaxBytes = qint64(16) << 20; // 100 rows, or one name
 constexpr qint64 kPictureMaxBytes = qint64(16) << 20;
 
@@ -71,12 +65,11 @@ constexpr qint64 kPictureMaxBytes = qint64(16) << 20;
 // is then incomplete and is no answer.
 bool transportFailure(QNetworkReply::NetworkError error)
 {
-    return (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
-           || error == QNetworkReply::ProtocolFailure;
+    return (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) ||
+           error == QNetworkReply::ProtocolFailure;
 }
 
-void send(const QUrl& url, const QByteArray* formData, int timeoutMs, qint64 maxBytes, QObject* context,
-          Callback done)
+void send(const QUrl& url, const QByteArray* formData, int timeoutMs, qint64 maxBytes, QObject* context, Callback done)
 {
     Q_ASSERT(context);
     QNetworkRequest request(url);
@@ -113,47 +106,35 @@ void send(const QUrl& url, const QByteArray* formData, int timeoutMs, qint64 max
         QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, check);
         QObject::connect(reply, &QNetworkReply::readyRead, reply, check);
     }
-    QObject::connect(reply, &QNetworkReply::finished, context, [reply, timeoutMs, maxBytes, tooLarge,
-                                                                done = std::move(done)] {
-        reply->deleteLater();
-        ServiceAnswer answer;
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (*tooLarge) {
-            answer.error = QStringLiteral("the answer is larger than %1 bytes").arg(maxBytes);
-        } else if (status.isValid() && !transportFailure(reply->error())) {
-            answer.status = status.toInt();
-            answer.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-            answer.body = reply->readAll();
-        } else {
-            answer.error = networkError(reply, timeoutMs);
-            if (answer.error.isEmpty())
-                answer.error = QStringLiteral("no answer");
-        }
-        done(answer);
-    });
+    QObject::connect(reply, &QNetworkReply::finished, context,
+                     [reply, timeoutMs, maxBytes, tooLarge, done = std::move(done)] {
+                         reply->deleteLater();
+                         ServiceAnswer answer;
+                         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+                         if (*tooLarge) {
+                             answer.error = QStringLiteral("the answer is larger than %1 bytes").arg(maxBytes);
+                         } else if (status.isValid() && !transportFailure(reply->error())) {
+                             answer.status = status.toInt();
+                             answer.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+                             answer.body = reply->readAll();
+                         } else {
+                             answer.error = networkError(reply, timeoutMs);
+                             if (answer.error.isEmpty())
+                                 answer.error = QStringLiteral("no answer");
+                         }
+                         done(answer);
+                     });
 }
 
 } // namespace
 
-QUrl baseUrl()
-{
-    return QUrl(appsettings::priceServiceUrl());
-}
+QUrl baseUrl() { return QUrl(appsettings::priceServiceUrl()); }
 
-QUrl messageUrl()
-{
-    return serviceUrl(QStringLiteral("/revu_desktop/api.php"));
-}
+QUrl messageUrl() { return serviceUrl(QStringLiteral("/revu_desktop/api.php")); }
 
-QUrl instantSyncUrl()
-{
-    return serviceUrl(QStringLiteral("/revu_desktop/instant_sync.php"));
-}
+QUrl instantSyncUrl() { return serviceUrl(QStringLiteral("/revu_desktop/instant_sync.php")); }
 
-QUrl priceIncreaseUrl()
-{
-    return serviceUrl(QStringLiteral("/revu_desktop/price_increase.php"));
-}
+QUrl priceIncreaseUrl() { return serviceUrl(QStringLiteral("/revu_desktop/price_increase.php")); }
 
 QUrl pictureUrl(const QString& img)
 {

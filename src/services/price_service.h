@@ -10,11 +10,12 @@
 class QNetworkAccessManager;
 class QNetworkReply;
 
-struct ServiceAnswer {
-    int status = 0;        // HTTP status; 0 when no answer came
-    QByteArray body;       // raw body
+struct ServiceAnswer
+{
+    int status = 0;  // HTTP status; 0 when no answer came
+    QByteArray body; // raw body
     QByteArray contentType;
-    QString error;         // network-level error text (redacted), empty when an answer came
+    QString error; // network-level error text (redacted), empty when an answer came
     bool ok() const { return error.isEmpty() && status == 200; }
     // The body decoded by the POST charset rule (charset named → that; application/json → UTF-8;
     // any other type without charset → ISO-8859-1).
@@ -26,9 +27,9 @@ namespace priceservice {
 using Callback = std::function<void(const ServiceAnswer&)>;
 
 QUrl baseUrl();
-QUrl messageUrl();          // GET base + "/revu_desktop/api.php"
-QUrl instantSyncUrl();      // POST base + "/revu_desktop/instant_sync.php"
-QUrl priceIncreaseUrl();    // POST base + "/revu_desktop/price_increase.php"
+QUrl messageUrl();       // GET base + "/revu_desktop/api.php"
+QUrl instantSyncUrl();   // POST base + "/revu_desktop/instant_sync.php"
+QUrl priceIncreaseUrl(); // POST base + "/revu_desktop/price_increase.php"
 // Picture address: "" img → invalid QUrl (no request); "http…" → img itself; else
 // base + "/" + img with one leading "/" removed.
 QUrl pictureUrl(const QString& img);
@@ -44,10 +45,10 @@ void setMessageTimeoutForTests(int milliseconds);
 // The shared network access manager of the UI thread.
 QNetworkAccessManager& network();
 
-void getMessage(QObject* context, Callback done);                          // 5 s limit
-void fetchAllDrugs(QObject* context, Callback done);                       // no limit
-void fetchPriceIncreases(qint64 offset, QObject* context, Callback done);  // no limit
-void fetchAccountName(qint64 account, QObject* context, Callback done);    // no limit
-void fetchPicture(const QString& img, QObject* context, Callback done);    // img must not be empty
+void getMessage(QObject* context, Callback done);                         // 5 s limit
+void fetchAllDrugs(QObject* context, Callback done);                      // no limit
+void fetchPriceIncreases(qint64 offset, QObject* context, Callback done); // no limit
+void fetchAccountName(qint64 account, QObject* context, Callback done);   // no limit
+void fetchPicture(const QString& img, QObject* context, Callback done);   // img must not be empty
 
 } // namespace priceservice

@@ -81,25 +81,15 @@ ConfirmDialog* ConfirmDialog::ask(QWidget* parent, const QString& title, const Q
     auto* dialog = new ConfirmDialog(parent, title, text, confirmText);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     // Buttons answer yes/no; Esc or the window's close button finish with no answer.
-    connect(dialog, &QDialog::finished, dialog, [dialog, done = std::move(done)](int) {
-        done(dialog->_answer.value_or(Answer::None));
-    });
+    connect(dialog, &QDialog::finished, dialog,
+            [dialog, done = std::move(done)](int) { done(dialog->_answer.value_or(Answer::None)); });
     g_current = dialog;
     dialog->open();
     return dialog;
 }
 
-void ConfirmDialog::setNextAnswerForTests(std::optional<Answer> answer)
-{
-    g_nextAnswer = answer;
-}
+void ConfirmDialog::setNextAnswerForTests(std::optional<Answer> answer) { g_nextAnswer = answer; }
 
-ConfirmDialog* ConfirmDialog::current()
-{
-    return g_current && g_current->isVisible() ? g_current.data() : nullptr;
-}
+ConfirmDialog* ConfirmDialog::current() { return g_current && g_current->isVisible() ? g_current.data() : nullptr; }
 
-QString ConfirmDialog::text() const
-{
-    return _text;
-}
+QString ConfirmDialog::text() const { return _text; }

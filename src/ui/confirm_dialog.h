@@ -7,22 +7,23 @@
 
 class QPushButton;
 
-class ConfirmDialog : public QDialog {
+class ConfirmDialog : public QDialog
+{
     Q_OBJECT
 public:
     enum class Answer { Yes, No, None }; // None: closed without answering (Esc, window close)
 
     // Opens the dialog window-modally over `parent` and calls `done` once with the answer.
-    static ConfirmDialog* ask(QWidget* parent, const QString& title, const QString& text,
-                              const QString& confirmText, std::function<void(Answer)> done);
+    static ConfirmDialog* ask(QWidget* parent, const QString& title, const QString& text, const QString& confirmText,
+                              std::function<void(Answer)> done);
 
     // Test hook: the next ask() answers at once (on the next event loop turn) without showing.
     static void setNextAnswerForTests(std::optional<Answer> answer);
     // The dialog currently open, or nullptr (tests click its buttons).
     static ConfirmDialog* current();
 
-    QPushButton* confirmButton() const { return _confirm; }  // objectName "confirmButton"
-    QPushButton* cancelButton() const { return _cancel; }    // objectName "cancelButton"
+    QPushButton* confirmButton() const { return _confirm; } // objectName "confirmButton"
+    QPushButton* cancelButton() const { return _cancel; }   // objectName "cancelButton"
     QString text() const;
 
 private:

@@ -16,20 +16,11 @@ FlowLayout::~FlowLayout()
         delete item;
 }
 
-void FlowLayout::addItem(QLayoutItem* item)
-{
-    _items.append(item);
-}
+void FlowLayout::addItem(QLayoutItem* item) { _items.append(item); }
 
-int FlowLayout::count() const
-{
-    return int(_items.size());
-}
+int FlowLayout::count() const { return int(_items.size()); }
 
-QLayoutItem* FlowLayout::itemAt(int index) const
-{
-    return _items.value(index);
-}
+QLayoutItem* FlowLayout::itemAt(int index) const { return _items.value(index); }
 
 QLayoutItem* FlowLayout::takeAt(int index)
 {
@@ -38,20 +29,11 @@ QLayoutItem* FlowLayout::takeAt(int index)
     return _items.takeAt(index);
 }
 
-Qt::Orientations FlowLayout::expandingDirections() const
-{
-    return {};
-}
+Qt::Orientations FlowLayout::expandingDirections() const { return {}; }
 
-bool FlowLayout::hasHeightForWidth() const
-{
-    return true;
-}
+bool FlowLayout::hasHeightForWidth() const { return true; }
 
-int FlowLayout::heightForWidth(int width) const
-{
-    return arrange(QRect(0, 0, width, 0), false);
-}
+int FlowLayout::heightForWidth(int width) const { return arrange(QRect(0, 0, width, 0), false); }
 
 QSize FlowLayout::minimumSize() const
 {
@@ -63,10 +45,7 @@ QSize FlowLayout::minimumSize() const
     return size + QSize(m.left() + m.right(), m.top() + m.bottom());
 }
 
-QSize FlowLayout::sizeHint() const
-{
-    return minimumSize();
-}
+QSize FlowLayout::sizeHint() const { return minimumSize(); }
 
 void FlowLayout::setGeometry(const QRect& rect)
 {
@@ -80,7 +59,8 @@ int FlowLayout::arrange(const QRect& rect, bool apply) const
     const QWidget* owner = parentWidget();
     const Qt::LayoutDirection direction = owner ? owner->layoutDirection() : Qt::LeftToRight;
 
-    struct Row {
+    struct Row
+    {
         QList<QLayoutItem*> items;
         int width = 0;
         int height = 0;

@@ -4,7 +4,8 @@
 #include <QLayout>
 #include <QList>
 
-class FlowLayout : public QLayout {
+class FlowLayout : public QLayout
+{
 public:
     explicit FlowLayout(QWidget* parent = nullptr, int horizontalSpacing = 16, int verticalSpacing = 16);
     ~FlowLayout() override;

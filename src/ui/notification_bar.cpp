@@ -67,10 +67,7 @@ NotificationBar* NotificationBar::current(const QWidget* anyWidget)
     return nullptr;
 }
 
-void NotificationBar::setTimeScaleForTests(double factor)
-{
-    g_timeScale = factor;
-}
+void NotificationBar::setTimeScaleForTests(double factor) { g_timeScale = factor; }
 
 bool NotificationBar::eventFilter(QObject* watched, QEvent* event)
 {

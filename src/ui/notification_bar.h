@@ -7,13 +7,15 @@
 
 class QTimer;
 
-class NotificationBar : public QLabel {
+class NotificationBar : public QLabel
+{
     Q_OBJECT
 public:
-    struct Options {
-        QColor background;      // invalid: the default dark bar
+    struct Options
+    {
+        QColor background; // invalid: the default dark bar
         bool centred = false;
-        int durationMs = 4000;  // 4 s default; 2 s and 3 s are used too
+        int durationMs = 4000; // 4 s default; 2 s and 3 s are used too
     };
 
     // Shows `text` at the bottom of `anyWidget`'s window, replacing a bar already shown.

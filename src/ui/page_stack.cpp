@@ -42,15 +42,9 @@ TitleBar::TitleBar(QWidget* parent)
     setColors(theme::green, Qt::white);
 }
 
-void TitleBar::setTitle(const QString& title)
-{
-    _title->setText(title);
-}
+void TitleBar::setTitle(const QString& title) { _title->setText(title); }
 
-QString TitleBar::title() const
-{
-    return _title->text();
-}
+QString TitleBar::title() const { return _title->text(); }
 
 void TitleBar::setColors(const QColor& background, const QColor& foreground)
 {
@@ -81,8 +75,8 @@ void PageStack::setRoot(QWidget* root)
     setCurrentWidget(root);
 }
 
-TitleBar* PageStack::push(QWidget* page, const QString& title, const QColor& background,
-                          const QColor& foreground, ResultCallback onClosed)
+TitleBar* PageStack::push(QWidget* page, const QString& title, const QColor& background, const QColor& foreground,
+                          ResultCallback onClosed)
 {
     auto* frame = new QWidget(this);
     frame->setObjectName(QStringLiteral("pushedPage"));
@@ -139,10 +133,7 @@ TitleBar* PageStack::titleBarOf(const QWidget* page)
     return page->parentWidget()->findChild<TitleBar*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-int PageStack::depth() const
-{
-    return qMax(0, count() - 1);
-}
+int PageStack::depth() const { return qMax(0, count() - 1); }
 
 QWidget* PageStack::topPage() const
 {

@@ -11,7 +11,8 @@
 class QLabel;
 class QToolButton;
 
-class TitleBar : public QWidget {
+class TitleBar : public QWidget
+{
     Q_OBJECT
 public:
     explicit TitleBar(QWidget* parent = nullptr);
@@ -28,7 +29,8 @@ private:
     QToolButton* _back = nullptr;
 };
 
-class PageStack : public QStackedWidget {
+class PageStack : public QStackedWidget
+{
     Q_OBJECT
 public:
     // Receives the popped page's result: an invalid QVariant when it was left with the back arrow.
@@ -41,8 +43,8 @@ public:
 
     // Pushes `page` under a title bar. The stack owns the page and deletes it when popped.
     // `onClosed` runs after the page is gone (so it may refresh the page below).
-    TitleBar* push(QWidget* page, const QString& title, const QColor& background,
-                   const QColor& foreground = Qt::white, ResultCallback onClosed = {});
+    TitleBar* push(QWidget* page, const QString& title, const QColor& background, const QColor& foreground = Qt::white,
+                   ResultCallback onClosed = {});
     // Pops the top page with a result (invalid = none). Does nothing when only the root is left.
     void pop(const QVariant& result = {});
 
@@ -51,7 +53,7 @@ public:
     // The title bar of a pushed page, so the page can change its title, colours or hide it.
     static TitleBar* titleBarOf(const QWidget* page);
 
-    int depth() const; // pushed pages above the root
+    int depth() const;        // pushed pages above the root
     QWidget* topPage() const; // the content widget of the top page, or the root
 
 signals:

@@ -44,7 +44,7 @@ void PictureBox::showIcon(const QString& name, const QColor& color, int size)
     _iconSize = size;
     _busy->hide();
     setAccessibleName(name == QLatin1String("local_pharmacy") ? QStringLiteral("لا توجد صورة")
-                                                               : QStringLiteral("الصورة غير متاحة"));
+                                                              : QStringLiteral("الصورة غير متاحة"));
     update();
 }
 

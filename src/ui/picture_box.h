@@ -7,7 +7,8 @@
 
 class Spinner;
 
-class PictureBox : public QWidget {
+class PictureBox : public QWidget
+{
     Q_OBJECT
 public:
     enum class State { Icon, Loading, Picture };

@@ -20,7 +20,8 @@ constexpr int cardMargin = 3; // between neighbouring cards
 
 const QColor plainText(0x37, 0x47, 0x4F);
 
-struct Fonts {
+struct Fonts
+{
     QFont name = theme::font(11, true);
     QFont sold = theme::font(8, true);
     QFont arabic = theme::font(10);
@@ -43,15 +44,9 @@ const Fonts& fonts()
     return f;
 }
 
-qreal lineHeight(const QFont& font)
-{
-    return QFontMetricsF(font).height();
-}
+qreal lineHeight(const QFont& font) { return QFontMetricsF(font).height(); }
 
-qreal advance(const QFont& font, const QString& text)
-{
-    return QFontMetricsF(font).horizontalAdvance(text);
-}
+qreal advance(const QFont& font, const QString& text) { return QFontMetricsF(font).horizontalAdvance(text); }
 
 QString elided(const QFont& font, const QString& text, qreal width)
 {
@@ -59,10 +54,16 @@ QString elided(const QFont& font, const QString& text, qreal width)
 }
 
 // Appends runs that share one line, left to right, aligned on a common baseline.
-class LineBuilder {
+class LineBuilder
+{
 public:
     LineBuilder(QList<ResultCard::Run>& runs, qreal left, qreal top, qreal maxAscent)
-        : _runs(runs), _x(left), _top(top), _maxAscent(maxAscent) {}
+        : _runs(runs)
+        , _x(left)
+        , _top(top)
+        , _maxAscent(maxAscent)
+    {
+    }
 
     void add(const QString& text, const QFont& font, const QColor& color, qreal maxWidth = -1)
     {
@@ -83,10 +84,7 @@ private:
     qreal _maxAscent;
 };
 
-qreal ascent(const QFont& font)
-{
-    return QFontMetricsF(font).ascent();
-}
+qreal ascent(const QFont& font) { return QFontMetricsF(font).ascent(); }
 
 } // namespace
 
@@ -132,8 +130,8 @@ QString ResultCard::text() const
 int ResultCard::height()
 {
     const Fonts& f = fonts();
-    const qreal left = lineHeight(f.name) + lineHeight(f.arabic) + lineHeight(f.active) + lineHeight(f.detail)
-                       + 3 * lineGap;
+    const qreal left =
+        lineHeight(f.name) + lineHeight(f.arabic) + lineHeight(f.active) + lineHeight(f.detail) + 3 * lineGap;
     const qreal right = lineHeight(f.price) + lineHeight(f.oldPrice) + lineHeight(f.date) + 2 * lineGap;
     return int(std::ceil(qMax(left, right) + 2 * padding));
 }
@@ -145,8 +143,8 @@ QList<ResultCard::Run> ResultCard::layout(const QRectF& card) const
     const QRectF inner = card.adjusted(padding, padding, -padding, -padding);
 
     // Right part first: its width decides how much the left part may use.
-    const qreal rightWidth = qMin(inner.width() / 2,
-                                  std::max({advance(f.price, price), advance(f.oldPrice, oldPrice), advance(f.date, date)}));
+    const qreal rightWidth = qMin(
+        inner.width() / 2, std::max({advance(f.price, price), advance(f.oldPrice, oldPrice), advance(f.date, date)}));
     qreal y = inner.top();
     const auto addRight = [&](const QString& text, const QFont& font, const QColor& color) {
         const QString shown = elided(font, text, rightWidth);
@@ -221,10 +219,7 @@ const ResultCard& ResultCardModel::card(int row) const
     return *card;
 }
 
-int ResultCardModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(_records.size());
-}
+int ResultCardModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(_records.size()); }
 
 QVariant ResultCardModel::data(const QModelIndex& index, int role) const
 {

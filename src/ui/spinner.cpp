@@ -27,15 +27,9 @@ void Spinner::setColor(const QColor& color)
     update();
 }
 
-bool Spinner::isSpinning() const
-{
-    return _timer->isActive();
-}
+bool Spinner::isSpinning() const { return _timer->isActive(); }
 
-QSize Spinner::sizeHint() const
-{
-    return {_diameter, _diameter};
-}
+QSize Spinner::sizeHint() const { return {_diameter, _diameter}; }
 
 void Spinner::paintEvent(QPaintEvent*)
 {

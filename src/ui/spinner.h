@@ -6,7 +6,8 @@
 
 class QTimer;
 
-class Spinner : public QWidget {
+class Spinner : public QWidget
+{
     Q_OBJECT
 public:
     explicit Spinner(QWidget* parent = nullptr, int diameter = 36);

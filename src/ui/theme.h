@@ -7,11 +7,11 @@ class QApplication;
 
 namespace theme {
 
-inline const QColor green{0x00, 0xA8, 0x6B};       // seed 0xFF00A86B: primary, selection, success
-inline const QColor slate{0x1E, 0x29, 0x3B};       // sidebar background
-inline const QColor contentBg{0xF5, 0xF7, 0xFA};   // very light grey content area
-inline const QColor lightBlue{0xE3, 0xF2, 0xFD};   // status bar, tiles
-inline const QColor lightCyan{0xE0, 0xF7, 0xFA};   // result cards
+inline const QColor green{0x00, 0xA8, 0x6B};     // seed 0xFF00A86B: primary, selection, success
+inline const QColor slate{0x1E, 0x29, 0x3B};     // sidebar background
+inline const QColor contentBg{0xF5, 0xF7, 0xFA}; // very light grey content area
+inline const QColor lightBlue{0xE3, 0xF2, 0xFD}; // status bar, tiles
+inline const QColor lightCyan{0xE0, 0xF7, 0xFA}; // result cards
 inline const QColor blue{0x19, 0x76, 0xD2};
 inline const QColor darkBlue{0x0D, 0x47, 0xA1};
 inline const QColor red{0xD3, 0x2F, 0x2F};

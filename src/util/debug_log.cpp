@@ -44,10 +44,7 @@ void install()
         previousHandler = previous;
 }
 
-void write(const QString& line)
-{
-    qDebug().noquote() << line;
-}
+void write(const QString& line) { qDebug().noquote() << line; }
 
 void startCapture()
 {

@@ -34,10 +34,7 @@ bool incrementDigits(std::string& digits)
     return true;
 }
 
-bool isBlank(QChar c)
-{
-    return c.isSpace();
-}
+bool isBlank(QChar c) { return c.isSpace(); }
 
 QStringView trimmed(QStringView text)
 {
@@ -125,15 +122,14 @@ QString shortestReal(double value)
 
     // Shortest round-trip digits in scientific form "d.ddde±XX", then laid out by magnitude.
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
-                                      std::chars_format::scientific);
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific);
     const std::string sci(buffer, result.ptr);
     const size_t e = sci.find('e');
     std::string digits = sci.substr(0, e);
     digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
     const int exp10 = std::stoi(sci.substr(e + 1)); // value = d.ddd × 10^exp10
     const int k = int(digits.size());
-    const int n = exp10 + 1;                        // value = 0.ddd × 10^n
+    const int n = exp10 + 1; // value = 0.ddd × 10^n
 
     std::string text;
     if (n >= 22 || n <= -6) {
@@ -240,8 +236,7 @@ std::optional<double> parseReal(QStringView text)
         return std::nullopt;
 
     double value = 0;
-    const auto result = std::from_chars(body.data(), body.data() + body.size(), value,
-                                        std::chars_format::general);
+    const auto result = std::from_chars(body.data(), body.data() + body.size(), value, std::chars_format::general);
     if (result.ec == std::errc::result_out_of_range) {
         // Too large becomes infinity, too small zero, as the nearest double would be.
         const auto mantissaEnd = body.find_first_of("eE");

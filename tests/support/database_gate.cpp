@@ -12,10 +12,7 @@ DatabaseGate::DatabaseGate()
     });
 }
 
-DatabaseGate::~DatabaseGate()
-{
-    release();
-}
+DatabaseGate::~DatabaseGate() { release(); }
 
 void DatabaseGate::release()
 {

@@ -7,10 +7,11 @@
 #include <QSemaphore>
 #include <memory>
 
-class DatabaseGate {
+class DatabaseGate
+{
 public:
-    DatabaseGate();   // queues a job that waits on the database thread
-    ~DatabaseGate();  // releases it, if not done yet
+    DatabaseGate();  // queues a job that waits on the database thread
+    ~DatabaseGate(); // releases it, if not done yet
     DatabaseGate(const DatabaseGate&) = delete;
     DatabaseGate& operator=(const DatabaseGate&) = delete;
 

@@ -22,13 +22,20 @@ const QString analyticsPath = QStringLiteral("/mp/collect");
 QByteArray reason(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 204: return "No Content";
-    case 400: return "Bad Request";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 204:
+        return "No Content";
+    case 400:
+        return "Bad Request";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
     }
 }
 
@@ -109,32 +116,26 @@ quint16 FakePriceService::start(quint16 port)
     return _port;
 }
 
-QString FakePriceService::baseUrl() const
-{
-    return QStringLiteral("http://127.0.0.1:%1").arg(_port);
-}
+QString FakePriceService::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(_port); }
 
 void FakePriceService::setMessage(const QJsonObject& message)
 {
     _message = QJsonDocument(message).toJson(QJsonDocument::Compact);
 }
 
-void FakePriceService::setRawMessage(const QByteArray& body)
-{
-    _message = body;
-}
+void FakePriceService::setRawMessage(const QByteArray& body) { _message = body; }
 
 QStringList FakePriceService::catalogueColumns()
 {
     static const QStringList columns{
-        QStringLiteral("original_id"), QStringLiteral("name"),       QStringLiteral("arabic"),
-        QStringLiteral("oldprice"),    QStringLiteral("price"),      QStringLiteral("active"),
-        QStringLiteral("img"),         QStringLiteral("description"), QStringLiteral("company"),
-        QStringLiteral("dosage_form"), QStringLiteral("units"),      QStringLiteral("barcode"),
-        QStringLiteral("route"),       QStringLiteral("pharmacology"), QStringLiteral("sold_times"),
-        QStringLiteral("Date_updated"), QStringLiteral("cosmo"),     QStringLiteral("barcode2"),
-        QStringLiteral("qrcode"),      QStringLiteral("uses"),       QStringLiteral("dose"),
-        QStringLiteral("custom"),      QStringLiteral("shortage"),
+        QStringLiteral("original_id"),  QStringLiteral("name"),         QStringLiteral("arabic"),
+        QStringLiteral("oldprice"),     QStringLiteral("price"),        QStringLiteral("active"),
+        QStringLiteral("img"),          QStringLiteral("description"),  QStringLiteral("company"),
+        QStringLiteral("dosage_form"),  QStringLiteral("units"),        QStringLiteral("barcode"),
+        QStringLiteral("route"),        QStringLiteral("pharmacology"), QStringLiteral("sold_times"),
+        QStringLiteral("Date_updated"), QStringLiteral("cosmo"),        QStringLiteral("barcode2"),
+        QStringLiteral("qrcode"),       QStringLiteral("uses"),         QStringLiteral("dose"),
+        QStringLiteral("custom"),       QStringLiteral("shortage"),
     };
     return columns;
 }
@@ -179,20 +180,11 @@ bool FakePriceService::loadCatalogueCsv(const QString& path, QString* error)
     return true;
 }
 
-void FakePriceService::setCatalogue(const QJsonArray& rows)
-{
-    _catalogue = rows;
-}
+void FakePriceService::setCatalogue(const QJsonArray& rows) { _catalogue = rows; }
 
-void FakePriceService::setIncreaseCount(int count)
-{
-    _increaseCount = qMax(0, count);
-}
+void FakePriceService::setIncreaseCount(int count) { _increaseCount = qMax(0, count); }
 
-void FakePriceService::setAccountName(const QString& name)
-{
-    _accountName = name;
-}
+void FakePriceService::setAccountName(const QString& name) { _accountName = name; }
 
 void FakePriceService::setBehaviour(Endpoint endpoint, const Behaviour& behaviour)
 {
@@ -201,8 +193,8 @@ void FakePriceService::setBehaviour(Endpoint endpoint, const Behaviour& behaviou
 
 void FakePriceService::setBehaviourForAll(const Behaviour& behaviour)
 {
-    for (Endpoint e : {Endpoint::Message, Endpoint::Catalogue, Endpoint::PriceIncreases, Endpoint::AccountName,
-                       Endpoint::Picture})
+    for (Endpoint e :
+         {Endpoint::Message, Endpoint::Catalogue, Endpoint::PriceIncreases, Endpoint::AccountName, Endpoint::Picture})
         setBehaviour(e, behaviour);
 }
 
@@ -274,7 +266,7 @@ FakePriceService::Endpoint FakePriceService::_endpointOf(const Request& request)
         return Endpoint::Catalogue;
     if (request.path == increasePath)
         return request.form().hasQueryItem(QStringLiteral("responseUserForFlutter")) ? Endpoint::AccountName
-                                                                                    : Endpoint::PriceIncreases;
+                                                                                     : Endpoint::PriceIncreases;
     if (request.path == analyticsPath)
         return Endpoint::Analytics;
     return Endpoint::Picture;
@@ -304,7 +296,9 @@ FakePriceService::Answer FakePriceService::_answer(const Request& request, Endpo
     case Endpoint::AccountName:
         if (request.method != "POST")
             return {400, "[]", json};
-        return {200, QJsonDocument(QJsonArray{QJsonObject{{QStringLiteral("name"), _accountName}}}).toJson(QJsonDocument::Compact),
+        return {200,
+                QJsonDocument(QJsonArray{QJsonObject{{QStringLiteral("name"), _accountName}}})
+                    .toJson(QJsonDocument::Compact),
                 json};
     case Endpoint::Analytics:
         return {204, {}, {}};
@@ -322,9 +316,15 @@ bool FakePriceService::handleRequest(const QHttpServerRequest& httpRequest, QTcp
 {
     Request request;
     switch (httpRequest.method()) {
-    case QHttpServerRequest::Method::Get: request.method = "GET"; break;
-    case QHttpServerRequest::Method::Post: request.method = "POST"; break;
-    default: request.method = "OTHER"; break;
+    case QHttpServerRequest::Method::Get:
+        request.method = "GET";
+        break;
+    case QHttpServerRequest::Method::Post:
+        request.method = "POST";
+        break;
+    default:
+        request.method = "OTHER";
+        break;
     }
     request.path = httpRequest.url().path();
     request.query = httpRequest.url().query(QUrl::FullyEncoded);
@@ -346,8 +346,8 @@ bool FakePriceService::handleRequest(const QHttpServerRequest& httpRequest, QTcp
     if (behaviour.status != 200)
         answer = {behaviour.status, "{\"error\":\"failure\"}", "application/json; charset=utf-8"};
     else if (behaviour.malformed && answer.status == 200)
-        answer.body = endpoint == Endpoint::Picture ? QByteArray("this is not a picture")
-                                                    : QByteArray("{\"title\": \"cut off");
+        answer.body =
+            endpoint == Endpoint::Picture ? QByteArray("this is not a picture") : QByteArray("{\"title\": \"cut off");
 
     // The answer is written by hand, so that it can also be sent later without holding on to
     // any object of the server's request handling.

@@ -21,26 +21,29 @@
 
 class QTcpSocket;
 
-class FakePriceService : public QAbstractHttpServer {
+class FakePriceService : public QAbstractHttpServer
+{
     Q_OBJECT
 public:
     enum class Endpoint { Message, Catalogue, PriceIncreases, AccountName, Picture, Analytics };
 
-    struct Behaviour {
-        int status = 200;           // answered status
-        bool malformed = false;     // a body that is not JSON (or not a picture)
-        int delayMs = 0;            // answer after this long
-        bool neverAnswer = false;   // keep the connection open without an answer
+    struct Behaviour
+    {
+        int status = 200;         // answered status
+        bool malformed = false;   // a body that is not JSON (or not a picture)
+        int delayMs = 0;          // answer after this long
+        bool neverAnswer = false; // keep the connection open without an answer
     };
 
-    struct Request {
+    struct Request
+    {
         QByteArray method;
         QString path;
-        QString query;              // as sent, without "?"
+        QString query; // as sent, without "?"
         QByteArray body;
         QByteArray contentType;
         QList<QPair<QByteArray, QByteArray>> headers;
-        QUrlQuery form() const;     // the body read as application/x-www-form-urlencoded
+        QUrlQuery form() const; // the body read as application/x-www-form-urlencoded
     };
 
     explicit FakePriceService(QObject* parent = nullptr);
@@ -73,7 +76,7 @@ public:
 
     static QJsonArray increasesPage(int total, int offset);
     static QByteArray picturePng(const QString& path);
-    static QStringList catalogueColumns();   // the 23 columns, original_id … shortage
+    static QStringList catalogueColumns(); // the 23 columns, original_id … shortage
     static bool isIntegerColumn(const QString& column);
 
 signals:
@@ -84,7 +87,8 @@ protected:
     void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
 
 private:
-    struct Answer {
+    struct Answer
+    {
         int status = 200;
         QByteArray body;
         QByteArray contentType;

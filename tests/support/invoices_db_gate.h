@@ -11,7 +11,8 @@
 namespace invoicestest {
 
 // While closed, the database thread waits inside one job: later operations queue up behind it.
-class DbGate {
+class DbGate
+{
 public:
     DbGate() = default;
     DbGate(const DbGate&) = delete;

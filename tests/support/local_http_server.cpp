@@ -13,14 +13,22 @@ namespace {
 QByteArray methodName(QHttpServerRequest::Method method)
 {
     switch (method) {
-    case QHttpServerRequest::Method::Get: return "GET";
-    case QHttpServerRequest::Method::Post: return "POST";
-    case QHttpServerRequest::Method::Put: return "PUT";
-    case QHttpServerRequest::Method::Delete: return "DELETE";
-    case QHttpServerRequest::Method::Head: return "HEAD";
-    case QHttpServerRequest::Method::Options: return "OPTIONS";
-    case QHttpServerRequest::Method::Patch: return "PATCH";
-    default: return "OTHER";
+    case QHttpServerRequest::Method::Get:
+        return "GET";
+    case QHttpServerRequest::Method::Post:
+        return "POST";
+    case QHttpServerRequest::Method::Put:
+        return "PUT";
+    case QHttpServerRequest::Method::Delete:
+        return "DELETE";
+    case QHttpServerRequest::Method::Head:
+        return "HEAD";
+    case QHttpServerRequest::Method::Options:
+        return "OPTIONS";
+    case QHttpServerRequest::Method::Patch:
+        return "PATCH";
+    default:
+        return "OTHER";
     }
 }
 
@@ -61,15 +69,9 @@ LocalHttpServer::LocalHttpServer(QObject* parent)
 
 LocalHttpServer::~LocalHttpServer() = default;
 
-QString LocalHttpServer::baseUrl() const
-{
-    return QStringLiteral("http://127.0.0.1:%1").arg(_port);
-}
+QString LocalHttpServer::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(_port); }
 
-void LocalHttpServer::setAnswer(const QString& path, const CannedAnswer& answer)
-{
-    _answers.insert(path, answer);
-}
+void LocalHttpServer::setAnswer(const QString& path, const CannedAnswer& answer) { _answers.insert(path, answer); }
 
 SilentHttpServer::SilentHttpServer(QObject* parent)
     : QObject(parent)
@@ -95,10 +97,7 @@ SilentHttpServer::SilentHttpServer(QObject* parent)
 
 SilentHttpServer::~SilentHttpServer() = default;
 
-QString SilentHttpServer::baseUrl() const
-{
-    return QStringLiteral("http://127.0.0.1:%1").arg(_port);
-}
+QString SilentHttpServer::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(_port); }
 
 quint16 closedLocalPort()
 {

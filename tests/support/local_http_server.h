@@ -15,23 +15,26 @@ class QHttpServer;
 class QTcpServer;
 class QTcpSocket;
 
-struct RecordedRequest {
-    QByteArray method;   // "GET", "POST", …
-    QString path;        // decoded path
-    QString query;       // the query as sent, without "?"
+struct RecordedRequest
+{
+    QByteArray method; // "GET", "POST", …
+    QString path;      // decoded path
+    QString query;     // the query as sent, without "?"
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
 
     QByteArray header(const QByteArray& name) const; // case-insensitive; empty when absent
 };
 
-struct CannedAnswer {
+struct CannedAnswer
+{
     int status = 200;
     QByteArray contentType; // empty: no Content-Type header
     QByteArray body;
 };
 
-class LocalHttpServer : public QObject {
+class LocalHttpServer : public QObject
+{
     Q_OBJECT
 public:
     explicit LocalHttpServer(QObject* parent = nullptr);
@@ -54,7 +57,8 @@ private:
     QList<RecordedRequest> _requests;
 };
 
-class SilentHttpServer : public QObject {
+class SilentHttpServer : public QObject
+{
     Q_OBJECT
 public:
     explicit SilentHttpServer(QObject* parent = nullptr);

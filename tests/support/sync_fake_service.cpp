@@ -5,7 +5,8 @@
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 
-struct SyncFakeService::Waiting {
+struct SyncFakeService::Waiting
+{
     Request request;
     std::optional<QHttpServerResponder> responder;
 };
@@ -65,10 +66,7 @@ SyncFakeService::~SyncFakeService()
         qunsetenv("VANTEL_PRICE_SERVICE_URL");
 }
 
-QString SyncFakeService::baseUrl() const
-{
-    return QStringLiteral("http://127.0.0.1:%1").arg(_port);
-}
+QString SyncFakeService::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(_port); }
 
 void SyncFakeService::release()
 {
@@ -78,10 +76,7 @@ void SyncFakeService::release()
         respond(*w->responder, answerFor(w->request));
 }
 
-int SyncFakeService::waitingCount() const
-{
-    return int(_waiting.size());
-}
+int SyncFakeService::waitingCount() const { return int(_waiting.size()); }
 
 QStringList SyncFakeService::sent(const QString& field) const
 {
@@ -99,7 +94,8 @@ QByteArray SyncFakeService::rowsJson(int first, int count)
     for (int i = 0; i < count; ++i) {
         if (i)
             json += ',';
-        json += QStringLiteral(R"({"name":"drug%1","arabic":"دواء %1","price":"%2","oldprice":"%3","Date_updated":"1700000000"})")
+        json += QStringLiteral(
+                    R"({"name":"drug%1","arabic":"دواء %1","price":"%2","oldprice":"%3","Date_updated":"1700000000"})")
                     .arg(first + i)
                     .arg(20 + i)
                     .arg(10 + i)

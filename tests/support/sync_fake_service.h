@@ -15,15 +15,18 @@
 class QHttpServer;
 class QHttpServerResponder;
 
-class SyncFakeService : public QObject {
+class SyncFakeService : public QObject
+{
     Q_OBJECT
 public:
-    struct Answer {
+    struct Answer
+    {
         int status = 200;
         QByteArray contentType = "application/json";
         QByteArray body = "[]";
     };
-    struct Request {
+    struct Request
+    {
         QString path;
         QUrlQuery form; // the decoded form fields
     };

@@ -59,15 +59,9 @@ TestProfile::~TestProfile()
     setSettingsFolder(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
 }
 
-QString TestProfile::desktopPath() const
-{
-    return _dir.filePath(QStringLiteral("Desktop"));
-}
+QString TestProfile::desktopPath() const { return _dir.filePath(QStringLiteral("Desktop")); }
 
-QString TestProfile::databasePath() const
-{
-    return DatabaseHelper::databasePath();
-}
+QString TestProfile::databasePath() const { return DatabaseHelper::databasePath(); }
 
 namespace testdb {
 
@@ -111,10 +105,10 @@ QString insertRows(const QString& table, const QList<ColumnList>& rows)
                        marks << QStringLiteral("?");
                        args << value;
                    }
-                   const QString sql = names.isEmpty()
-                       ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
-                       : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                             .arg(table, names.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
+                   const QString sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                                                       : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                             .arg(table, names.join(QLatin1String(", ")),
+                                                                  marks.join(QLatin1String(", ")));
                    error = collect(db, sql, args).error;
                }
                error = error.isEmpty() ? execSql(db, QStringLiteral("COMMIT")) : error;
@@ -149,9 +143,8 @@ MedicineModel medicine(const QString& name, std::optional<qint64> soldTimes, con
 QString execFile(const QString& file, const QString& sql)
 {
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr)
-        != SQLITE_OK) {
+    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
         const QString error = QString::fromUtf8(sqlite3_errmsg(db));
         sqlite3_close_v2(db);
         return error;

@@ -23,7 +23,8 @@
 #include <QVariantMap>
 #include <optional>
 
-class TestProfile {
+class TestProfile
+{
 public:
     TestProfile();
     ~TestProfile();
@@ -31,9 +32,9 @@ public:
     TestProfile& operator=(const TestProfile&) = delete;
 
     bool isValid() const { return _dir.isValid(); }
-    QString path() const { return _dir.path(); }     // the USERPROFILE folder
-    QString desktopPath() const;                     // path() + "/Desktop"
-    QString databasePath() const;                    // the database file (may not exist yet)
+    QString path() const { return _dir.path(); } // the USERPROFILE folder
+    QString desktopPath() const;                 // path() + "/Desktop"
+    QString databasePath() const;                // the database file (may not exist yet)
 
 private:
     QTemporaryDir _dir;

@@ -19,9 +19,6 @@ QStringList visibleTexts(const QWidget* root)
     return texts;
 }
 
-bool showsText(const QWidget* root, const QString& text)
-{
-    return visibleTexts(root).contains(text);
-}
+bool showsText(const QWidget* root, const QString& text) { return visibleTexts(root).contains(text); }
 
 } // namespace testing

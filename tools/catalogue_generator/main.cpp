@@ -25,9 +25,13 @@
 namespace {
 
 // splitmix64: tiny, fast and the same on every platform and standard library.
-class Rng {
+class Rng
+{
 public:
-    explicit Rng(quint64 seed) : _state(seed) {}
+    explicit Rng(quint64 seed)
+        : _state(seed)
+    {
+    }
     quint64 next()
     {
         quint64 z = (_state += 0x9e3779b97f4a7c15ULL);
@@ -43,26 +47,29 @@ private:
     quint64 _state;
 };
 
-const char* const kColumns[23] = {"original_id", "name", "arabic", "oldprice", "price", "active", "img",
-                                  "description", "company", "dosage_form", "units", "barcode", "route",
-                                  "pharmacology", "sold_times", "Date_updated", "cosmo", "barcode2", "qrcode",
-                                  "uses", "dose", "custom", "shortage"};
+const char* const kColumns[23] = {"original_id", "name",         "arabic",     "oldprice",     "price",   "active",
+                                  "img",         "description",  "company",    "dosage_form",  "units",   "barcode",
+                                  "route",       "pharmacology", "sold_times", "Date_updated", "cosmo",   "barcode2",
+                                  "qrcode",      "uses",         "dose",       "custom",       "shortage"};
 // Columns written as numbers in both files.
 bool isIntegerColumn(int c) { return c == 0 || c == 10 || c == 14 || c == 16 || c == 21 || c == 22; }
 // Text columns whose values are canonical numbers on purpose (prices, barcodes, dates): unquoted.
 bool isNumericTextColumn(int c) { return c == 3 || c == 4 || c == 11 || c == 15 || c == 17; }
 
-struct FormChoice {
+struct FormChoice
+{
     const DosageForm* form;
     QStringList strengths;
 };
 
-struct Brand {
+struct Brand
+{
     QString name;
     int company;
 };
 
-struct IngredientPlan {
+struct IngredientPlan
+{
     const Ingredient* ingredient;
     QList<FormChoice> forms;
     QList<Brand> brands;
@@ -90,14 +97,13 @@ QString transliterate(const QString& latin)
 {
     const QString s = latin.toLower();
     static const QHash<QString, QString> pairs = {
-        {"sh", "ش"}, {"ch", "تش"}, {"th", "ث"}, {"ph", "ف"}, {"kh", "خ"}, {"gh", "غ"},
-        {"ou", "و"}, {"oo", "و"}, {"ee", "ي"}, {"ai", "اي"}, {"ay", "اي"}, {"ck", "ك"}, {"qu", "كو"},
+        {"sh", "ش"}, {"ch", "تش"}, {"th", "ث"},  {"ph", "ف"},  {"kh", "خ"}, {"gh", "غ"},  {"ou", "و"},
+        {"oo", "و"}, {"ee", "ي"},  {"ai", "اي"}, {"ay", "اي"}, {"ck", "ك"}, {"qu", "كو"},
     };
     static const QHash<QChar, QString> single = {
-        {'b', "ب"}, {'c', "ك"}, {'d', "د"}, {'f', "ف"}, {'g', "ج"}, {'h', "ه"}, {'j', "ج"}, {'k', "ك"},
-        {'l', "ل"}, {'m', "م"}, {'n', "ن"}, {'p', "ب"}, {'q', "ك"}, {'r', "ر"}, {'s', "س"}, {'t', "ت"},
-        {'v', "ف"}, {'w', "و"}, {'x', "كس"}, {'y', "ي"}, {'z', "ز"},
-        {'a', "ا"}, {'e', "ي"}, {'i', "ي"}, {'o', "و"}, {'u', "و"},
+        {'b', "ب"},  {'c', "ك"}, {'d', "د"}, {'f', "ف"}, {'g', "ج"}, {'h', "ه"}, {'j', "ج"}, {'k', "ك"}, {'l', "ل"},
+        {'m', "م"},  {'n', "ن"}, {'p', "ب"}, {'q', "ك"}, {'r', "ر"}, {'s', "س"}, {'t', "ت"}, {'v', "ف"}, {'w', "و"},
+        {'x', "كس"}, {'y', "ي"}, {'z', "ز"}, {'a', "ا"}, {'e', "ي"}, {'i', "ي"}, {'o', "و"}, {'u', "و"},
     };
     QString out;
     for (int i = 0; i < s.size();) {
@@ -138,8 +144,8 @@ QString transliterate(const QString& latin)
 QString arabicStrength(const QString& strength)
 {
     static const QHash<QString, QString> units = {
-        {"mg", "مجم"}, {"mcg", "ميكروجرام"}, {"g", "جم"}, {"gm", "جم"}, {"ml", "مل"}, {"IU", "وحدة"},
-        {"MIU", "مليون وحدة"}, {"drop", "نقطة"},
+        {"mg", "مجم"}, {"mcg", "ميكروجرام"}, {"g", "جم"},           {"gm", "جم"},
+        {"ml", "مل"},  {"IU", "وحدة"},       {"MIU", "مليون وحدة"}, {"drop", "نقطة"},
     };
     QString out;
     for (int i = 0; i < strength.size();) {
@@ -185,9 +191,9 @@ QString ean13(const QString& twelve)
 
 QList<IngredientPlan> buildPlans(Rng& rng)
 {
-    static const char* const suffixes[] = {"ex", "in", "ol", "an", "ix", "ra", "zen", "vit", "cure", "fort",
-                                           "med", "lix", "dal", "pro", "tec", "max", "gen", "sol", "rin",
-                                           "ton", "mox", "nal", "cal", "dine", "lin", "via", "zol", "rex"};
+    static const char* const suffixes[] = {"ex",  "in",  "ol",  "an",   "ix",  "ra",  "zen", "vit", "cure", "fort",
+                                           "med", "lix", "dal", "pro",  "tec", "max", "gen", "sol", "rin",  "ton",
+                                           "mox", "nal", "cal", "dine", "lin", "via", "zol", "rex"};
     static const char* const consonants = "bcdfgklmnprstvz";
     static const char* const vowels = "aeiou";
     QSet<QString> used;
@@ -309,7 +315,8 @@ Row makeRow(qint64 index, const IngredientPlan& plan, Rng& rng)
     row[6] = QString();
     QString description = QString::fromUtf8(ing.description);
     if (rng.chance(0.25))
-        description = QStringLiteral("%1 (%2). %3").arg(QString::fromUtf8(form.form), QString::fromUtf8(ing.active), description);
+        description =
+            QStringLiteral("%1 (%2). %3").arg(QString::fromUtf8(form.form), QString::fromUtf8(ing.active), description);
     row[7] = description;
     row[8] = QString::fromUtf8(companies()[brand.company]);
     row[9] = QString::fromUtf8(form.form);
@@ -346,8 +353,8 @@ bool needsQuotes(const QString& v)
 {
     if (v.isEmpty())
         return false;
-    if (v.contains(',') || v.contains('"') || v.contains('\r') || v.contains('\n') || v.front().isSpace()
-        || v.back().isSpace())
+    if (v.contains(',') || v.contains('"') || v.contains('\r') || v.contains('\n') || v.front().isSpace() ||
+        v.back().isSpace())
         return true;
     // Anything an unquoted field could be read as a number from must keep its exact text.
     const QChar c = v.front();
@@ -532,8 +539,8 @@ int main(int argc, char** argv)
             fewestKey = QString::fromUtf8(useKeys()[k].english);
         }
     }
-    std::fprintf(stderr, "%lld rows, %lld active ingredients, %lld use keys; fewest matches: %lld (\"%s\")\n",
-                 rows, qint64(plans.size()), qint64(useKeys().size()), fewest, qPrintable(fewestKey));
+    std::fprintf(stderr, "%lld rows, %lld active ingredients, %lld use keys; fewest matches: %lld (\"%s\")\n", rows,
+                 qint64(plans.size()), qint64(useKeys().size()), fewest, qPrintable(fewestKey));
     if (rows >= 1000 && fewest < 5) {
         std::fprintf(stderr, "a use key matches fewer than five medicines\n");
         return 1;

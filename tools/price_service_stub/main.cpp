@@ -39,9 +39,9 @@ int main(int argc, char** argv)
     cli.addHelpOption();
     const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on (0: any free port)."),
                                         QStringLiteral("port"), QStringLiteral("8787"));
-    const QCommandLineOption csvOption(QStringLiteral("csv"), QStringLiteral("Catalogue CSV with the 23 druglist columns."),
-                                       QStringLiteral("file"),
-                                       QStringLiteral(VANTEL_SOURCE_DIR "/assets/druglist.csv"));
+    const QCommandLineOption csvOption(
+        QStringLiteral("csv"), QStringLiteral("Catalogue CSV with the 23 druglist columns."), QStringLiteral("file"),
+        QStringLiteral(VANTEL_SOURCE_DIR "/assets/druglist.csv"));
     const QCommandLineOption titleOption(QStringLiteral("title"), QStringLiteral("Message: first button title."),
                                          QStringLiteral("text"));
     const QCommandLineOption urlOption(QStringLiteral("url"), QStringLiteral("Message: first button link."),
@@ -50,25 +50,29 @@ int main(int argc, char** argv)
                                           QStringLiteral("text"));
     const QCommandLineOption url2Option(QStringLiteral("url2"), QStringLiteral("Message: second button link."),
                                         QStringLiteral("link"));
-    const QCommandLineOption rawMessageOption(QStringLiteral("raw-message"),
-                                              QStringLiteral("Message: answer exactly this body."), QStringLiteral("body"));
+    const QCommandLineOption rawMessageOption(
+        QStringLiteral("raw-message"), QStringLiteral("Message: answer exactly this body."), QStringLiteral("body"));
     const QCommandLineOption increasesOption(QStringLiteral("increases"),
                                              QStringLiteral("Number of price increases served (pages of 100)."),
                                              QStringLiteral("count"), QStringLiteral("250"));
     const QCommandLineOption accountOption(QStringLiteral("account-name"),
-                                           QStringLiteral("Name answered for responseUserForFlutter."), QStringLiteral("name"));
+                                           QStringLiteral("Name answered for responseUserForFlutter."),
+                                           QStringLiteral("name"));
     const QCommandLineOption errorOption(QStringLiteral("error-status"),
-                                         QStringLiteral("Answer with this HTTP status instead of 200."), QStringLiteral("status"));
-    const QCommandLineOption malformedOption(QStringLiteral("malformed"), QStringLiteral("Answer with a malformed body."));
-    const QCommandLineOption delayOption(QStringLiteral("delay-ms"), QStringLiteral("Answer after this many milliseconds."),
-                                         QStringLiteral("ms"));
+                                         QStringLiteral("Answer with this HTTP status instead of 200."),
+                                         QStringLiteral("status"));
+    const QCommandLineOption malformedOption(QStringLiteral("malformed"),
+                                             QStringLiteral("Answer with a malformed body."));
+    const QCommandLineOption delayOption(QStringLiteral("delay-ms"),
+                                         QStringLiteral("Answer after this many milliseconds."), QStringLiteral("ms"));
     const QCommandLineOption silentOption(QStringLiteral("no-answer"), QStringLiteral("Never answer."));
     const QCommandLineOption onlyOption(QStringLiteral("only"),
                                         QStringLiteral("Apply the fault switches to one endpoint: message, catalogue, "
                                                        "increases, account or picture (default: all)."),
                                         QStringLiteral("endpoint"));
     cli.addOptions({portOption, csvOption, titleOption, urlOption, title2Option, url2Option, rawMessageOption,
-                    increasesOption, accountOption, errorOption, malformedOption, delayOption, silentOption, onlyOption});
+                    increasesOption, accountOption, errorOption, malformedOption, delayOption, silentOption,
+                    onlyOption});
     cli.process(app);
 
     FakePriceService service;
@@ -123,10 +127,8 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     std::fprintf(stderr, "price_service_stub: %d medicines from %s\n", service.catalogueSize(),
                  qPrintable(cli.value(csvOption)));
-    QObject::connect(&service, &FakePriceService::requestReceived, &service,
-                     [](const FakePriceService::Request& r) {
-                         std::fprintf(stderr, "%s %s %s\n", r.method.constData(), qPrintable(r.path),
-                                      r.body.left(80).constData());
-                     });
+    QObject::connect(&service, &FakePriceService::requestReceived, &service, [](const FakePriceService::Request& r) {
+        std::fprintf(stderr, "%s %s %s\n", r.method.constData(), qPrintable(r.path), r.body.left(80).constData());
+    });
     return app.exec();
 }

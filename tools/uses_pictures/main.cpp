@@ -26,21 +26,32 @@ enum class Area { Skin, Digestion, Breathing, Infection, HeartBlood, Nutrition, 
 int hueOf(Area area)
 {
     switch (area) {
-    case Area::Skin: return 318;
-    case Area::Digestion: return 32;
-    case Area::Breathing: return 195;
-    case Area::Infection: return 125;
-    case Area::HeartBlood: return 0;
-    case Area::Nutrition: return 52;
-    case Area::Mind: return 255;
-    case Area::Joints: return 172;
-    case Area::Family: return 222;
-    case Area::Tumour: return 285;
+    case Area::Skin:
+        return 318;
+    case Area::Digestion:
+        return 32;
+    case Area::Breathing:
+        return 195;
+    case Area::Infection:
+        return 125;
+    case Area::HeartBlood:
+        return 0;
+    case Area::Nutrition:
+        return 52;
+    case Area::Mind:
+        return 255;
+    case Area::Joints:
+        return 172;
+    case Area::Family:
+        return 222;
+    case Area::Tumour:
+        return 285;
     }
     return 0;
 }
 
-struct Motif {
+struct Motif
+{
     QString emoji;
     Area area;
 };
@@ -129,8 +140,8 @@ QString emojiFamily()
     const QString wanted = QStringLiteral("Noto Color Emoji");
     if (QFontDatabase::families().contains(wanted))
         return wanted;
-    for (const char* path : {"/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf",
-                             "/usr/share/fonts/noto/NotoColorEmoji.ttf"}) {
+    for (const char* path :
+         {"/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf", "/usr/share/fonts/noto/NotoColorEmoji.ttf"}) {
         const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(path));
         const QStringList families = QFontDatabase::applicationFontFamilies(id);
         if (!families.isEmpty())
