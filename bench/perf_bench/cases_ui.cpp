@@ -109,33 +109,33 @@ struct Window
     int rows() const { return page->resultsModel()->rowCount(); }
 };
 
-QProcessEnvironment appEnvironment(const QString& profile, const char* exitAfter)
+QProcessEnvironment appEnvironment(const QString& profile)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("USERPROFILE"), profile);
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), profile + QStringLiteral("/config"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    if (exitAfter)
-        env.insert(QStringLiteral("VANTEL_EXIT_AFTER"), QString::fromLatin1(exitAfter));
     return env;
 }
 
-QString appBinary()
+// The product's start-up with a probe (bench/startup_probe).
+QString probeBinary()
 {
-    const QString fromEnv = qEnvironmentVariable("VANTEL_APP_BINARY");
+    const QString fromEnv = qEnvironmentVariable("VANTEL_STARTUP_PROBE");
     if (!fromEnv.isEmpty())
         return fromEnv;
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../../src/app/vantel"));
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../startup_probe/startup_probe"));
 }
 
-// Starts the application and returns the milliseconds until it wrote its probe line (-1 on failure).
-double timeToProbeLine(const QString& profile, const char* exitAfter)
+// Starts the application and returns the milliseconds until it wrote its probe line for `moment`
+// ("first-frame" or "count"; -1 on failure).
+double timeToProbeLine(const QString& profile, const char* moment)
 {
     QProcess process;
-    process.setProcessEnvironment(appEnvironment(profile, exitAfter));
+    process.setProcessEnvironment(appEnvironment(profile));
     process.setProcessChannelMode(QProcess::MergedChannels);
     const double t0 = nowMs();
-    process.start(appBinary(), {});
+    process.start(probeBinary(), {QString::fromLatin1(moment)});
     double at = -1;
     QByteArray err;
     while (at < 0 && process.waitForReadyRead(30000)) {
@@ -293,8 +293,8 @@ void writeKeystrokeTable(const Catalogue& c, Report& r, const std::map<QString, 
 
 void measureColdStart(const Catalogue& small, const QString& workDir, Report& r)
 {
-    if (!QFileInfo::exists(appBinary())) {
-        r.coldStart += QStringLiteral("(application binary %1 not built)\n").arg(appBinary());
+    if (!QFileInfo::exists(probeBinary())) {
+        r.coldStart += QStringLiteral("(start-up probe %1 not built)\n").arg(probeBinary());
         return;
     }
     const QString present = makeProfile(workDir, QStringLiteral("cold%1").arg(small.rows), small.database);

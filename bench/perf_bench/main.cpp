@@ -5,7 +5,7 @@
 // next to the original plain statement run raw through the SQLite C API in the same run.
 //
 // Needs catalogue_<rows>.csv in VANTEL_BENCH_DATA (bench/run makes them) and, for the cold start,
-// the application binary (VANTEL_APP_BINARY, else ../../src/app/vantel from here). Writes Markdown
+// the start-up probe (VANTEL_STARTUP_PROBE, else ../startup_probe/startup_probe from here). Writes Markdown
 // to the file VANTEL_BENCH_PERF_FIGURES, else to standard output.
 //
 //   perf_bench                          everything
@@ -103,7 +103,8 @@ QString Report::markdown() const
                           "|---:|---|---:|---:|---:|---:|---:|---:|---:|\n");
     out += calculator;
     out += QStringLiteral("\n#### Cold start of the application binary\n\nFrom starting the process to the "
-                          "probe line it writes (`VANTEL_EXIT_AFTER`, see src/app/startup_probe.h); offscreen "
+                          "probe line it writes (bench/startup_probe: the product's start-up that reports the "
+                          "first frame or the shown count and quits); offscreen "
                           "platform, database file in the OS file cache, first run not counted.\n\n"
                           "| case | median ms | p99 ms | runs |\n|---|---:|---:|---:|\n");
     out += coldStart;

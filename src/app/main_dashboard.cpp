@@ -2,7 +2,6 @@
 
 #include "app/dashboard_pages.h"
 #include "app/quick_search_page.h"
-#include "app/screenshot_tour.h"
 #include "data/database_helper.h"
 #include "data/service_answers.h"
 #include "services/app_settings.h"
@@ -336,7 +335,6 @@ void MainDashboard::showEvent(QShowEvent* event)
     _fetchServerMessage();
     _initPackageInfo();
     _logScreenView(pageTitles().at(0));
-    ScreenshotTour::startIfRequested(this);
 }
 
 void MainDashboard::_loadTotalMedicinesCount()

@@ -1,7 +1,6 @@
 #include "app/startup.h"
 
 #include "app/main_dashboard.h"
-#include "app/startup_probe.h"
 #include "app/vantel_app.h"
 #include "services/app_settings.h"
 #include "services/auth_storage.h"
@@ -101,7 +100,7 @@ void startUp()
                                                          {QStringLiteral("time"), datetext::launchTimeNow()}});
 }
 
-int runApplication(int argc, char** argv)
+int runApplication(int argc, char** argv, const WindowShown& onShown)
 {
     debuglog::install();
     QApplication app(argc, argv);
@@ -110,7 +109,8 @@ int runApplication(int argc, char** argv)
 
     VantelApp window([] { return new MainDashboard; });
     window.show();
-    startupprobe::install(window);
+    if (onShown)
+        onShown(window);
     return app.exec();
 }
 

@@ -1,7 +1,9 @@
 #pragma once
-// The start-up sequence, kept out of main() so that tests run exactly the same steps.
+// The start-up sequence, kept out of main() so that tests and tools run exactly the same steps.
+#include <functional>
 
 class QApplication;
+class VantelApp;
 
 namespace startup {
 
@@ -13,7 +15,11 @@ void configureApplication(QApplication& app);
 // without waiting for it.
 void startUp();
 
+// Called once the window is shown, before the event loop runs: where a tool that drives the real
+// program (the screenshot tour, the start-up probe) attaches itself. The product passes none.
+using WindowShown = std::function<void(VantelApp& window)>;
+
 // The whole program: framework, start-up, the window, the event loop.
-int runApplication(int argc, char** argv);
+int runApplication(int argc, char** argv, const WindowShown& onShown = {});
 
 } // namespace startup

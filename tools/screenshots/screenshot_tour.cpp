@@ -1,4 +1,4 @@
-#include "app/screenshot_tour.h"
+#include "screenshot_tour.h"
 
 #include "app/main_dashboard.h"
 #include "app/quick_search_page.h"
@@ -156,16 +156,6 @@ QList<ScreenshotTour::Step> ScreenshotTour::steps()
                  },
                  [](ScreenshotTour& t) { return t.dashboard()->selectedIndex() == 0; }});
     return list;
-}
-
-void ScreenshotTour::startIfRequested(MainDashboard* dashboard)
-{
-    const QString folder = qEnvironmentVariable("VANTEL_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        return;
-    auto* tour = new ScreenshotTour(dashboard, folder);
-    // After the window's first show has finished.
-    QTimer::singleShot(0, tour, &ScreenshotTour::start);
 }
 
 ScreenshotTour::ScreenshotTour(MainDashboard* dashboard, const QString& folder)

@@ -1,6 +1,7 @@
 // Tour steps for the dashboard's pages 1 to 7 and the pages they open: each state a user meets.
+#include "screenshot_tour.h"
+
 #include "app/main_dashboard.h"
-#include "app/screenshot_tour.h"
 #include "data/database_helper.h"
 #include "pages/add_medicine_page.h"
 #include "pages/edit_medicine_page.h"

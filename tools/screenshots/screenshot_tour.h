@@ -1,8 +1,10 @@
 #pragma once
 // A walk through the application's pages and states that saves a window grab of each as PNG.
-// Started by the dashboard when VANTEL_SCREENSHOT_DIR names a folder; the application quits
+// The screenshots tool starts it over the real window once that is shown; the program quits
 // when the walk is over (exit code 1 when a step timed out). Steps are listed in one place,
 // ScreenshotTour::steps(): each is "do something, wait until a condition, grab to name.png".
+#include "app/main_dashboard.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
@@ -11,7 +13,6 @@
 #include <QVariantMap>
 #include <functional>
 
-class MainDashboard;
 class PageStack;
 class QTimer;
 class QWidget;
@@ -30,9 +31,6 @@ public:
 
     static constexpr int windowWidth = 1366;
     static constexpr int windowHeight = 768;
-
-    // Starts a tour over `dashboard`'s window when VANTEL_SCREENSHOT_DIR is set.
-    static void startIfRequested(MainDashboard* dashboard);
 
     ScreenshotTour(MainDashboard* dashboard, const QString& folder);
     void start();
