@@ -580,25 +580,27 @@ private slots:
         QCOMPARE(NotificationBar::current(_window), nullptr);
     }
 
-    void capitalize_data()
+    void lineNamesAreCapitalised_data()
     {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("empty") << QString() << QString();
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
         QTest::newRow("lower") << QStringLiteral("panadol extra") << QStringLiteral("Panadol extra");
-        QTest::newRow("rest unchanged") << QStringLiteral("pANADOL") << QStringLiteral("PANADOL");
-        QTest::newRow("accented") << QStringLiteral("éclair") << QStringLiteral("Éclair");
-        QTest::newRow("Arabic unchanged") << QStringLiteral("بانادول") << QStringLiteral("بانادول");
-        QTest::newRow("digit first") << QStringLiteral("1st aid") << QStringLiteral("1st aid");
-        QTest::newRow("sharp s grows") << QStringLiteral("ßa") << QStringLiteral("SSa");
-        QTest::newRow("surrogate pair") << QStringLiteral("𐐨x") << QStringLiteral("𐐀x");
+        QTest::newRow("sharp s grows") << QStringLiteral("ßpan") << QStringLiteral("SSpan");
+        QTest::newRow("surrogate pair") << QStringLiteral("𐐨pan") << QStringLiteral("𐐀pan");
     }
 
-    void capitalize()
+    void lineNamesAreCapitalised()
     {
-        QFETCH(QString, text);
-        QFETCH(QString, expected);
-        QCOMPARE(CalculatePage::_capitalize(text), expected);
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        QCOMPARE(testdb::insertMedicines("druglist", {drug(stored, 7, "10", 1)}), QString());
+        field()->setText(stored);
+        QVERIFY(settle());
+        QCOMPARE(countLabel(), countText(1));
+        QVERIFY(clickResult(0));
+        QCOMPARE(table()->model()->index(0, 1).data().toString(), shown);
+        // The stored name in full on hover; that is also what the invoice stores.
+        QCOMPARE(table()->model()->index(0, 1).data(Qt::ToolTipRole).toString(), stored);
     }
 };
 

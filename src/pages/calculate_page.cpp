@@ -3,6 +3,7 @@
 #include "data/database_helper.h"
 #include "pages/calculate_results.h"
 #include "ui/icons.h"
+#include "ui/medicine_texts.h"
 #include "ui/notification_bar.h"
 #include "ui/theme.h"
 #include "util/async.h"
@@ -83,16 +84,6 @@ CalculatePage::CalculatePage(QWidget* parent)
     row->addWidget(_buildInvoicePanel(), 6);
     _calculateTotal();
     _rebuildInvoice();
-}
-
-QString CalculatePage::_capitalize(const QString& text)
-{
-    if (text.isEmpty())
-        return text;
-    // The first character may be a surrogate pair; upper-casing may also lengthen it (ß → SS).
-    const qsizetype firstLength =
-        (text.size() > 1 && text.at(0).isHighSurrogate() && text.at(1).isLowSurrogate()) ? 2 : 1;
-    return text.left(firstLength).toUpper() + text.mid(firstLength);
 }
 
 QWidget* CalculatePage::_buildSearchPanel()
@@ -430,7 +421,7 @@ void CalculatePage::_rebuildInvoice()
     for (int row = 0; row < _items.size(); ++row) {
         const receipts::InvoiceItem& item = _items.at(row);
         _table->setItem(row, NumberColumn, cell(QString::number(row + 1)));
-        QTableWidgetItem* name = cell(_capitalize(item.name), Qt::AlignLeft);
+        QTableWidgetItem* name = cell(capitalizeFirst(item.name), Qt::AlignLeft);
         name->setToolTip(item.name);
         _table->setItem(row, NameColumn, name);
         _table->setItem(row, UnitPriceColumn, cell(numtext::fixed(item.unitprice, 2) + QStringLiteral(" L.E.")));

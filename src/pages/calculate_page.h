@@ -22,9 +22,6 @@ class CalculatePage : public QWidget
 public:
     explicit CalculatePage(QWidget* parent = nullptr);
 
-    // Display form of a name: the first character in upper case, the rest unchanged.
-    static QString _capitalize(const QString& text);
-
     // Read-only views of the page state (tests and accessibility checks).
     const QList<receipts::InvoiceItem>& items() const { return _items; }
     double total() const { return _total; }
