@@ -6,14 +6,18 @@
 #include "services/auth_storage.h"
 #include "support/invoices_db_gate.h"
 #include "support/test_profile.h"
+#include "ui/cell_buttons_delegate.h"
 #include "ui/notification_bar.h"
 #include "ui/theme.h"
 #include "util/date_text.h"
 #include "util/number_text.h"
 #include "widget_finder.h"
 
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -23,9 +27,9 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
-#include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 using invoicestest::settle;
@@ -63,19 +67,43 @@ private:
 
     QLineEdit* field() const { return _page->findChild<QLineEdit*>(QStringLiteral("searchField")); }
     QListView* results() const { return _page->findChild<QListView*>(QStringLiteral("resultsList")); }
-    QTableWidget* table() const { return _page->findChild<QTableWidget*>(QStringLiteral("receiptTable")); }
+    QTableView* table() const { return _page->findChild<QTableView*>(QStringLiteral("receiptTable")); }
+    int lineCount() const { return table()->model()->rowCount(); }
     QString countLabel() const { return _page->findChild<QLabel*>(QStringLiteral("resultsCountLabel"))->text(); }
     QString totalLabel() const { return _page->findChild<QLabel*>(QStringLiteral("totalLabel"))->text(); }
-    QString cellText(int row, int column) const { return table()->item(row, column)->text(); }
-    QString quantityAt(int row) const
+    // Columns are counted as they are seen, from the invoice's left edge.
+    int logical(int column) const { return table()->horizontalHeader()->logicalIndex(column); }
+    QString cellText(int row, int column) const
     {
-        const QWidget* cell = table()->cellWidget(row, 2);
-        const QLabel* label = cell ? cell->findChild<QLabel*>(QStringLiteral("quantityLabel")) : nullptr;
-        return label ? label->text() : QStringLiteral("<no line>");
+        return table()->model()->index(row, logical(column)).data().toString();
     }
-    QToolButton* rowButton(int row, int column, const QString& name) const
+    QString quantityAt(int row) const { return row < lineCount() ? cellText(row, 2) : QStringLiteral("<no line>"); }
+    // Where the painted button `name` of a line is, in the table's viewport; an empty rect when
+    // there is no such line or button.
+    QRect buttonRect(int row, int column, const QString& name) const
     {
-        return table()->cellWidget(row, column)->findChild<QToolButton*>(name);
+        const auto* delegate = qobject_cast<CellButtonsDelegate*>(table()->itemDelegateForColumn(logical(column)));
+        const QModelIndex index = table()->model()->index(row, logical(column));
+        if (!delegate || !index.isValid() || delegate->buttonIndex(name) < 0)
+            return {};
+        return delegate->buttonRect(index, delegate->buttonIndex(name));
+    }
+    // Clicks a line's button with the mouse, as the pharmacist does.
+    [[nodiscard]] bool clickButton(int row, int column, const QString& name)
+    {
+        const QRect rect = buttonRect(row, column, name);
+        if (rect.isEmpty())
+            return false;
+        QTest::mouseClick(table()->viewport(), Qt::LeftButton, {}, rect.center());
+        return true;
+    }
+    // The tooltip shown when the mouse rests on a line's button.
+    QString toolTipOf(int row, int column, const QString& name)
+    {
+        const QPoint pos = buttonRect(row, column, name).center();
+        QHelpEvent help(QEvent::ToolTip, pos, table()->viewport()->mapToGlobal(pos));
+        QCoreApplication::sendEvent(table()->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
     }
     QString notification() const
     {
@@ -136,6 +164,8 @@ private slots:
         layout->addWidget(_page);
         _window->show();
         QVERIFY(QTest::qWaitForWindowExposed(_window));
+        new QAbstractItemModelTester(table()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest, _page);
+        new QAbstractItemModelTester(results()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest, _page);
     }
 
     void cleanup()
@@ -173,7 +203,7 @@ private slots:
         QCOMPARE(invoicePanel->layoutDirection(), Qt::LeftToRight);
         const QStringList headers{"#", "اسم الصنف", "الكمية", "سعر الوحدة", "اجمالي", "حذف"};
         for (int c = 0; c < headers.size(); ++c)
-            QCOMPARE(table()->horizontalHeaderItem(c)->text(), headers.at(c));
+            QCOMPARE(table()->model()->headerData(logical(c), Qt::Horizontal).toString(), headers.at(c));
     }
 
     void blankTextEmptiesResultsWithoutQuerying_data()
@@ -279,7 +309,7 @@ private slots:
             QCOMPARE(countLabel(), countText(0));
             QTRY_VERIFY(field()->hasFocus());
         }
-        QCOMPARE(table()->rowCount(), 1);
+        QCOMPARE(lineCount(), 1);
         QVERIFY(table()->isVisible());
         QCOMPARE(cellText(0, 0), QStringLiteral("1"));
         QCOMPARE(cellText(0, 1), QStringLiteral("Augmentin 1g"));
@@ -299,18 +329,20 @@ private slots:
             QCOMPARE(countLabel(), countText(1));
             QVERIFY(clickResult(0));
         }
-        QCOMPARE(table()->rowCount(), 3);
+        QCOMPARE(lineCount(), 3);
         QCOMPARE((QStringList{cellText(0, 1), cellText(1, 1), cellText(2, 1)}),
                  (QStringList{"Cream A", "Cream B", "Cream C"}));
         QCOMPARE((QStringList{quantityAt(0), quantityAt(1), quantityAt(2)}), (QStringList{"1", "2", "1"}));
 
         // Each line's buttons address its own line.
-        QTest::mouseClick(rowButton(2, 2, "increaseQuantityButton"), Qt::LeftButton);
+        QVERIFY(clickButton(2, 2, "increaseQuantityButton"));
         QTRY_COMPARE(quantityAt(2), QStringLiteral("2"));
         QCOMPARE((QStringList{quantityAt(0), quantityAt(1)}), (QStringList{"1", "2"}));
-        QTest::mouseClick(rowButton(0, 5, "removeItemButton"), Qt::LeftButton);
-        QTRY_COMPARE(table()->rowCount(), 2);
+        QVERIFY(clickButton(0, 5, "removeItemButton"));
+        QTRY_COMPARE(lineCount(), 2);
         QCOMPARE((QStringList{cellText(0, 1), cellText(1, 1)}), (QStringList{"Cream B", "Cream C"}));
+        // The lines after a removed one are numbered anew.
+        QCOMPARE((QStringList{cellText(0, 0), cellText(1, 0)}), (QStringList{"1", "2"}));
         QCOMPARE(totalLabel(), QStringLiteral("100.00 L.E."));
 
         QTest::mouseClick(_page->findChild<QPushButton*>("saveReceiptButton"), Qt::LeftButton);
@@ -376,7 +408,7 @@ private slots:
         QCOMPARE(bar->text(), QStringLiteral("✅ تم حفظ الفاتورة برقم (") + row.value("id").toString() +
                                   QStringLiteral(") بنجاح في قاعدة البيانات!"));
         QCOMPARE(bar->background(), theme::teal);
-        QCOMPARE(table()->rowCount(), 0);
+        QCOMPARE(lineCount(), 0);
         QVERIFY(testing::showsText(
             _page,
             QStringLiteral("No medications added to the receipt yet.\nSearch and select from the right panel.")));
@@ -388,28 +420,48 @@ private slots:
         QCOMPARE(testdb::insertMedicines("druglist", {drug("Congestal", 44, "12.5", 1)}), QString());
         QVERIFY(search(QStringLiteral("cong")));
         QVERIFY(clickResult(0));
-        QToolButton* decrease = rowButton(0, 2, "decreaseQuantityButton");
-        QCOMPARE(decrease->accessibleName(), QStringLiteral("إنقاص الكمية"));
+        // Icon-only buttons: named on hover and for screen readers.
+        QCOMPARE(toolTipOf(0, 2, "decreaseQuantityButton"), QStringLiteral("إنقاص الكمية"));
+        QCOMPARE(toolTipOf(0, 2, "increaseQuantityButton"), QStringLiteral("زيادة الكمية"));
+        QCOMPARE(table()->model()->index(0, logical(2)).data(Qt::AccessibleDescriptionRole).toString(),
+                 QStringLiteral("إنقاص الكمية / زيادة الكمية"));
+
+        // The line changes in place: never rebuilt, so the row under the mouse stays the same row.
+        QSignalSpy resets(table()->model(), &QAbstractItemModel::modelReset);
+        QSignalSpy changes(table()->model(), &QAbstractItemModel::dataChanged);
+        const QPersistentModelIndex line = table()->model()->index(0, logical(1));
 
         // Decrease at 1, then increase: the clicks are handled in order, so a 2 proves that the
         // decrease changed nothing (it neither went to 0 nor removed the line).
-        QTest::mouseClick(decrease, Qt::LeftButton);
-        QTest::mouseClick(rowButton(0, 2, "increaseQuantityButton"), Qt::LeftButton);
+        QVERIFY(clickButton(0, 2, "decreaseQuantityButton"));
+        QCOMPARE(changes.size(), 0);
+        QVERIFY(clickButton(0, 2, "increaseQuantityButton"));
         QTRY_COMPARE(quantityAt(0), QStringLiteral("2"));
-        QCOMPARE(table()->rowCount(), 1);
-        QTest::mouseClick(rowButton(0, 2, "increaseQuantityButton"), Qt::LeftButton);
+        QCOMPARE(lineCount(), 1);
+        QVERIFY(clickButton(0, 2, "increaseQuantityButton"));
         QTRY_COMPARE(quantityAt(0), QStringLiteral("3"));
         QCOMPARE(cellText(0, 4), QStringLiteral("37.50 L.E."));
         QCOMPARE(totalLabel(), QStringLiteral("37.50 L.E."));
-        QTest::mouseClick(rowButton(0, 2, "decreaseQuantityButton"), Qt::LeftButton);
+        QVERIFY(clickButton(0, 2, "decreaseQuantityButton"));
         QTRY_COMPARE(quantityAt(0), QStringLiteral("2"));
         QCOMPARE(totalLabel(), QStringLiteral("25.00 L.E."));
+        QCOMPARE(changes.size(), 3);
+        QCOMPARE(resets.size(), 0);
+        QVERIFY(line.isValid());
 
-        QToolButton* remove = rowButton(0, 5, "removeItemButton");
-        QCOMPARE(remove->toolTip(), QStringLiteral("حذف الصنف"));
-        QCOMPARE(remove->accessibleName(), QStringLiteral("حذف الصنف"));
-        QTest::mouseClick(remove, Qt::LeftButton);
-        QTRY_COMPARE(table()->rowCount(), 0);
+        // A press that leaves the button before its release clicks nothing, as with a button widget.
+        const QRect increase = buttonRect(0, 2, "increaseQuantityButton");
+        QTest::mousePress(table()->viewport(), Qt::LeftButton, {}, increase.center());
+        QTest::mouseRelease(table()->viewport(), Qt::LeftButton, {}, increase.center() + QPoint(0, 40));
+        QCOMPARE(quantityAt(0), QStringLiteral("2"));
+
+        QCOMPARE(toolTipOf(0, 5, "removeItemButton"), QStringLiteral("حذف الصنف"));
+        QCOMPARE(table()->model()->index(0, logical(5)).data(Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("حذف الصنف"));
+        QVERIFY(clickButton(0, 5, "removeItemButton"));
+        QTRY_COMPARE(lineCount(), 0);
+        QVERIFY(!line.isValid());
+        QCOMPARE(resets.size(), 0);
         QCOMPARE(totalLabel(), QStringLiteral("0.00 L.E."));
     }
 
@@ -448,7 +500,7 @@ private slots:
         QVERIFY(search(QStringLiteral("vita")));
         QVERIFY(clickResult(0));
         for (int i = 0; i < 2; ++i) {
-            QTest::mouseClick(rowButton(0, 2, "increaseQuantityButton"), Qt::LeftButton);
+            QVERIFY(clickButton(0, 2, "increaseQuantityButton"));
             QTRY_COMPARE(quantityAt(0), QString::number(i + 2));
         }
         QCOMPARE(totalLabel(), QStringLiteral("0.30 L.E."));
@@ -468,7 +520,7 @@ private slots:
         QVERIFY(search(QStringLiteral("ator")));
         QCOMPARE(countLabel(), countText(2));
         QTest::mouseClick(_page->findChild<QPushButton*>("clearReceiptButton"), Qt::LeftButton);
-        QCOMPARE(table()->rowCount(), 0);
+        QCOMPARE(lineCount(), 0);
         QCOMPARE(totalLabel(), QStringLiteral("0.00 L.E."));
         QCOMPARE(field()->text(), QStringLiteral("ator"));
         QCOMPARE(countLabel(), countText(2));
@@ -485,7 +537,7 @@ private slots:
         Statement::failNthStepForTests(0);
         QVERIFY(notification().startsWith(QStringLiteral("❌ حدث خطأ أثناء الحفظ: ")));
         QVERIFY(notification().size() > QStringLiteral("❌ حدث خطأ أثناء الحفظ: ").size());
-        QCOMPARE(table()->rowCount(), 1);
+        QCOMPARE(lineCount(), 1);
         QCOMPARE(totalLabel(), QStringLiteral("60.00 L.E."));
         QCOMPARE(storedReceipts().size(), 0);
 
@@ -494,7 +546,7 @@ private slots:
         QVERIFY(settle());
         QCOMPARE(storedReceipts().size(), 1);
         QVERIFY(notification().startsWith(QStringLiteral("✅")));
-        QCOMPARE(table()->rowCount(), 0);
+        QCOMPARE(lineCount(), 0);
     }
 
     void aRowThatCannotBeReadKeepsThePreviousResults()
@@ -525,7 +577,7 @@ private slots:
         gate.open();
         QVERIFY(settle());
         QCOMPARE(storedReceipts().size(), 1);
-        QCOMPARE(table()->rowCount(), 0);
+        QCOMPARE(lineCount(), 0);
         // Once stored, the next save finds the invoice empty.
         QTest::mouseClick(save, Qt::LeftButton);
         QCOMPARE(notification(), kEmptyNotice);
@@ -580,25 +632,27 @@ private slots:
         QCOMPARE(NotificationBar::current(_window), nullptr);
     }
 
-    void capitalize_data()
+    void lineNamesAreCapitalised_data()
     {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("empty") << QString() << QString();
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
         QTest::newRow("lower") << QStringLiteral("panadol extra") << QStringLiteral("Panadol extra");
-        QTest::newRow("rest unchanged") << QStringLiteral("pANADOL") << QStringLiteral("PANADOL");
-        QTest::newRow("accented") << QStringLiteral("éclair") << QStringLiteral("Éclair");
-        QTest::newRow("Arabic unchanged") << QStringLiteral("بانادول") << QStringLiteral("بانادول");
-        QTest::newRow("digit first") << QStringLiteral("1st aid") << QStringLiteral("1st aid");
-        QTest::newRow("sharp s grows") << QStringLiteral("ßa") << QStringLiteral("SSa");
-        QTest::newRow("surrogate pair") << QStringLiteral("𐐨x") << QStringLiteral("𐐀x");
+        QTest::newRow("sharp s grows") << QStringLiteral("ßpan") << QStringLiteral("SSpan");
+        QTest::newRow("surrogate pair") << QStringLiteral("𐐨pan") << QStringLiteral("𐐀pan");
     }
 
-    void capitalize()
+    void lineNamesAreCapitalised()
     {
-        QFETCH(QString, text);
-        QFETCH(QString, expected);
-        QCOMPARE(CalculatePage::_capitalize(text), expected);
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        QCOMPARE(testdb::insertMedicines("druglist", {drug(stored, 7, "10", 1)}), QString());
+        field()->setText(stored);
+        QVERIFY(settle());
+        QCOMPARE(countLabel(), countText(1));
+        QVERIFY(clickResult(0));
+        QCOMPARE(cellText(0, 1), shown);
+        // The stored name in full on hover; that is also what the invoice stores.
+        QCOMPARE(table()->model()->index(0, logical(1)).data(Qt::ToolTipRole).toString(), stored);
     }
 };
 

@@ -6,21 +6,25 @@
 #include "pages/edit_medicine_page.h"
 #include "pages/medicine_table_page.h"
 #include "test_profile.h"
+#include "ui/cell_buttons_delegate.h"
 #include "ui/confirm_dialog.h"
 #include "ui/notification_bar.h"
 #include "ui/page_stack.h"
 #include "ui/theme.h"
 #include "widget_finder.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace {
@@ -77,6 +81,7 @@ private:
         _page = new MedicineTablePage;
         _stack->setRoot(_page);
         _window->show();
+        new QAbstractItemModelTester(table()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest, _page);
         return QTest::qWaitForWindowExposed(_window) && settled();
     }
 
@@ -85,7 +90,10 @@ private:
         return QTest::qWaitFor([this] { return _page && !_page->isLoading(); });
     }
 
-    QTableWidget* table() const { return _page->findChild<QTableWidget*>(QStringLiteral("medicineTable")); }
+    QTableView* table() const { return _page->findChild<QTableView*>(QStringLiteral("medicineTable")); }
+    int rowCount() const { return table()->model()->rowCount(); }
+    QModelIndex cell(int row, int column) const { return table()->model()->index(row, column); }
+    QString cellText(int row, int column) const { return cell(row, column).data().toString(); }
     QLineEdit* searchField() const { return _page->findChild<QLineEdit*>(QStringLiteral("searchField")); }
     QString footer() const
     {
@@ -96,23 +104,40 @@ private:
 
     int rowOf(const QString& name) const
     {
-        for (int r = 0; r < table()->rowCount(); ++r) {
-            if (table()->item(r, NameCol)->text() == name)
+        for (int r = 0; r < rowCount(); ++r) {
+            if (cellText(r, NameCol) == name)
                 return r;
         }
         return -1;
     }
-    QToolButton* actionButton(int row, const char* name) const
+    // Where the painted action button `name` of a row is, in the table's viewport; an empty rect
+    // when there is no such row or button.
+    QRect actionRect(int row, const char* name) const
     {
-        QWidget* holder = table()->cellWidget(row, ActionCol);
-        return holder ? holder->findChild<QToolButton*>(QLatin1String(name)) : nullptr;
+        const auto* delegate = qobject_cast<CellButtonsDelegate*>(table()->itemDelegateForColumn(ActionCol));
+        const int button = delegate ? delegate->buttonIndex(QLatin1String(name)) : -1;
+        if (button < 0 || !cell(row, ActionCol).isValid())
+            return {};
+        return delegate->buttonRect(cell(row, ActionCol), button);
     }
-    QString badge(int row) const
+    // Clicks a row's action button with the mouse.
+    [[nodiscard]] bool clickAction(int row, const char* name)
     {
-        QWidget* holder = table()->cellWidget(row, KindCol);
-        auto* label = holder ? holder->findChild<QLabel*>(QStringLiteral("kindBadge")) : nullptr;
-        return label ? label->text() : QString();
+        const QRect rect = actionRect(row, name);
+        if (rect.isEmpty() || !table()->viewport()->rect().contains(rect))
+            return false;
+        QTest::mouseClick(table()->viewport(), Qt::LeftButton, {}, rect.center());
+        return true;
     }
+    // The tooltip shown when the mouse rests on a row's action button.
+    QString actionToolTip(int row, const char* name)
+    {
+        const QPoint pos = actionRect(row, name).center();
+        QHelpEvent help(QEvent::ToolTip, pos, table()->viewport()->mapToGlobal(pos));
+        QCoreApplication::sendEvent(table()->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    }
+    QString badge(int row) const { return cellText(row, KindCol); }
 
     bool goToPage(int index)
     {
@@ -214,13 +239,29 @@ private slots:
         QVERIFY(goToPage(pageIndex));
 
         QCOMPARE(footer(), footerText);
-        QCOMPARE(table()->rowCount(), rowsShown);
+        QCOMPARE(rowCount(), rowsShown);
         // Most sold first, continuing across pages.
-        QCOMPARE(table()->item(0, NameCol)->text(),
-                 QStringLiteral("Amox%1").arg(pageIndex * 15, 2, 10, QLatin1Char('0')));
+        QCOMPARE(cellText(0, NameCol), QStringLiteral("Amox%1").arg(pageIndex * 15, 2, 10, QLatin1Char('0')));
         QCOMPARE(button("previousPageButton")->isEnabled(), previousEnabled);
         QCOMPARE(button("nextPageButton")->isEnabled(), nextEnabled);
         QVERIFY(!testing::visibleChild<QLabel>(_page, QStringLiteral("emptyLabel")));
+    }
+
+    void anotherPageUpdatesTheRowsInPlace()
+    {
+        QCOMPARE(seedCatalogue(16), QString());
+        QVERIFY(openPage());
+        QSignalSpy resets(table()->model(), &QAbstractItemModel::modelReset);
+        QSignalSpy removed(table()->model(), &QAbstractItemModel::rowsRemoved);
+        QSignalSpy changed(table()->model(), &QAbstractItemModel::dataChanged);
+        QVERIFY(goToPage(1));
+        QCOMPARE(rowCount(), 1);
+        QCOMPARE(cellText(0, NameCol), QStringLiteral("Amox15"));
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(removed.size(), 1);
+        QCOMPARE(removed.first().at(1).toInt(), 1); // rows 1 to 14 went, row 0 now holds Amox15
+        QCOMPARE(removed.first().at(2).toInt(), 14);
+        QCOMPARE(changed.size(), 1);
     }
 
     void cellsShowTheRecord()
@@ -241,19 +282,24 @@ private slots:
                                     }),
                  QString());
         QVERIFY(openPage());
-        QTableWidget* t = table();
+        QTableView* t = table();
         const QStringList expected{QStringLiteral("بنادول اكسترا"), QStringLiteral("Panadol Extra"),
                                    QStringLiteral("45.5 L.E"),      QStringLiteral("paracetamol+caffeine"),
                                    QStringLiteral("GSK"),           QStringLiteral("24"),
                                    QStringLiteral("6221")};
         for (int c = ArabicCol; c <= BarcodeCol; ++c)
-            QCOMPARE(t->item(0, c)->text(), expected.at(c));
-        QVERIFY(t->item(0, NameCol)->font().bold());
-        QCOMPARE(t->item(0, PriceCol)->foreground().color(), theme::red);
+            QCOMPARE(cellText(0, c), expected.at(c));
+        // Each text cell shows its whole text on hover.
+        for (int c = ArabicCol; c <= BarcodeCol; ++c)
+            QCOMPARE(cell(0, c).data(Qt::ToolTipRole).toString(), expected.at(c));
+        QVERIFY(cell(0, NameCol).data(Qt::FontRole).value<QFont>().bold());
+        QVERIFY(cell(0, PriceCol).data(Qt::FontRole).value<QFont>().bold());
+        QVERIFY(!cell(0, ArabicCol).data(Qt::FontRole).value<QFont>().bold());
+        QCOMPARE(cell(0, PriceCol).data(Qt::ForegroundRole).value<QBrush>().color(), theme::red);
         // Absent texts show empty; absent units show 1.
-        QCOMPARE(t->item(1, ArabicCol)->text(), QString());
-        QCOMPARE(t->item(1, PriceCol)->text(), QString());
-        QCOMPARE(t->item(1, UnitsCol)->text(), QStringLiteral("1"));
+        QCOMPARE(cellText(1, ArabicCol), QString());
+        QCOMPARE(cellText(1, PriceCol), QString());
+        QCOMPARE(cellText(1, UnitsCol), QStringLiteral("1"));
         // Fixed widths for the text columns that cut with an ellipsis.
         QCOMPARE(t->columnWidth(ArabicCol), 90);
         QCOMPARE(t->columnWidth(NameCol), 100);
@@ -261,10 +307,11 @@ private slots:
         QCOMPARE(t->columnWidth(CompanyCol), 80);
         QCOMPARE(t->columnWidth(BarcodeCol), 80);
         QCOMPARE(t->textElideMode(), Qt::ElideRight);
-        QCOMPARE(t->horizontalHeaderItem(KindCol)->text(), QStringLiteral("النوع"));
-        // Icon-only buttons are named for screen readers.
-        QCOMPARE(actionButton(0, "deleteButton")->accessibleName(), actionButton(0, "deleteButton")->toolTip());
-        QVERIFY(!actionButton(0, "editButton")->accessibleName().isEmpty());
+        QCOMPARE(t->model()->headerData(KindCol, Qt::Horizontal).toString(), QStringLiteral("النوع"));
+        // Icon-only buttons are named on hover, and the cell names both for screen readers.
+        QCOMPARE(actionToolTip(0, "editButton"), QStringLiteral("تعديل"));
+        QCOMPARE(actionToolTip(0, "deleteButton"), QStringLiteral("حذف"));
+        QCOMPARE(cell(0, ActionCol).data(Qt::AccessibleTextRole).toString(), QStringLiteral("تعديل / حذف"));
     }
 
     void emptyResultShowsTextWithoutTableOrFooter()
@@ -274,7 +321,7 @@ private slots:
         testing::typeText(searchField(), QStringLiteral("zzz"));
         QVERIFY(settled());
         QVERIFY(testing::showsText(_page, QStringLiteral("لا توجد بيانات مطابقة للبحث الحالي.")));
-        QVERIFY(!testing::visibleChild<QTableWidget>(_page, QStringLiteral("medicineTable")));
+        QVERIFY(!testing::visibleChild<QTableView>(_page, QStringLiteral("medicineTable")));
         QCOMPARE(footer(), QStringLiteral("<no footer>"));
         QCOMPARE(_page->pageCount(), 1);
     }
@@ -306,7 +353,7 @@ private slots:
         QVERIFY(settled());
         QCOMPARE(_page->currentPage(), 0);
         QCOMPARE(footer(), footerText);
-        QCOMPARE(table()->item(0, NameCol)->text(), firstName);
+        QCOMPARE(cellText(0, NameCol), firstName);
     }
 
     void blankSearchListsEverythingAndClearButtonFollowsText()
@@ -330,7 +377,7 @@ private slots:
         QCOMPARE(searchField()->text(), QString());
         QVERIFY(!clear->isVisible());
         QCOMPARE(footer(), QStringLiteral("إجمالي الأصناف: 20  |  الصفحة 1 من 2"));
-        QCOMPARE(table()->rowCount(), 15);
+        QCOMPARE(rowCount(), 15);
     }
 
     void overlappingRefreshesEndOnTheCurrentText()
@@ -365,9 +412,9 @@ private slots:
         QCOMPARE(seedCatalogue(16), QString());
         QVERIFY(openPage());
         QVERIFY(goToPage(1));
-        QCOMPARE(table()->rowCount(), 1);
+        QCOMPARE(rowCount(), 1);
 
-        QTest::mouseClick(actionButton(0, "deleteButton"), Qt::LeftButton);
+        QVERIFY(clickAction(0, "deleteButton"));
         ConfirmDialog* dialog = ConfirmDialog::current();
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("تأكيد الحذف"));
@@ -381,7 +428,7 @@ private slots:
         QVERIFY(settled());
         QCOMPARE(footer(), QStringLiteral("إجمالي الأصناف: 15  |  الصفحة 1 من 1"));
         QCOMPARE(_page->currentPage(), 0);
-        QCOMPARE(table()->rowCount(), 15);
+        QCOMPARE(rowCount(), 15);
         NotificationBar* bar = NotificationBar::current(_window);
         QVERIFY(bar);
         QCOMPARE(bar->text(), QStringLiteral("تم حذف الصنف بنجاح"));
@@ -404,7 +451,7 @@ private slots:
         QVERIFY(openPage());
         QSignalSpy started(_page, &MedicineTablePage::refreshStarted);
         ConfirmDialog::setNextAnswerForTests(ConfirmDialog::Answer(answer));
-        QTest::mouseClick(actionButton(0, "deleteButton"), Qt::LeftButton);
+        QVERIFY(clickAction(0, "deleteButton"));
         QCoreApplication::processEvents();          // the answer arrives on the next turn of the loop
         DatabaseHelper::instance().closeForTests(); // nothing may be queued behind the answer
         QCoreApplication::processEvents();
@@ -419,7 +466,7 @@ private slots:
         QVERIFY(openPage());
         QCOMPARE(testdb::exec(QStringLiteral("DELETE FROM druglist WHERE name = 'Amox00'")), QString());
         ConfirmDialog::setNextAnswerForTests(ConfirmDialog::Answer::Yes);
-        QTest::mouseClick(actionButton(rowOf(QStringLiteral("Amox00")), "deleteButton"), Qt::LeftButton);
+        QVERIFY(clickAction(rowOf(QStringLiteral("Amox00")), "deleteButton"));
         QTRY_VERIFY(NotificationBar::current(_window));
         QCOMPARE(NotificationBar::current(_window)->text(), QStringLiteral("تم حذف الصنف بنجاح"));
         QVERIFY(settled());
@@ -436,13 +483,13 @@ private slots:
         QVERIFY(openPage());
         QSignalSpy started(_page, &MedicineTablePage::refreshStarted);
         ConfirmDialog::setNextAnswerForTests(ConfirmDialog::Answer::Yes);
-        QTest::mouseClick(actionButton(0, "deleteButton"), Qt::LeftButton);
+        QVERIFY(clickAction(0, "deleteButton"));
         QTRY_VERIFY(NotificationBar::current(_window));
         const QString shown = NotificationBar::current(_window)->text();
         QVERIFY2(shown.contains(QStringLiteral("disk I/O error")), qPrintable(shown));
         QVERIFY(shown != QStringLiteral("تم حذف الصنف بنجاح"));
         QCOMPARE(started.count(), 0);
-        QCOMPARE(table()->rowCount(), 2);
+        QCOMPARE(rowCount(), 2);
         QCOMPARE(testdb::scalar(QStringLiteral("SELECT COUNT(*) FROM druglist")), 2);
     }
 
@@ -453,7 +500,7 @@ private slots:
         QCOMPARE(badge(rowOf(QStringLiteral("Catalog"))), QStringLiteral("أساسي"));
         QCOMPARE(badge(rowOf(QStringLiteral("NullOrig"))), QStringLiteral("أساسي"));
         QCOMPARE(badge(rowOf(QStringLiteral("Mine"))), QStringLiteral("مخصص"));
-        QCOMPARE(table()->item(rowOf(QStringLiteral("Mine")), KindCol)->data(Qt::AccessibleTextRole).toString(),
+        QCOMPARE(cell(rowOf(QStringLiteral("Mine")), KindCol).data(Qt::AccessibleTextRole).toString(),
                  QStringLiteral("مخصص"));
     }
 
@@ -481,7 +528,7 @@ private slots:
         QVERIFY(openPage());
         ConfirmDialog::setNextAnswerForTests(ConfirmDialog::Answer::Yes);
         QSignalSpy started(_page, &MedicineTablePage::refreshStarted);
-        QTest::mouseClick(actionButton(rowOf(name), "deleteButton"), Qt::LeftButton);
+        QVERIFY(clickAction(rowOf(name), "deleteButton"));
         QTRY_COMPARE(started.count(), 1);
         QVERIFY(settled());
         QCOMPARE(rowOf(name), -1);
@@ -520,7 +567,7 @@ private slots:
                 .value(QStringLiteral("name"))
                 .toString();
 
-        QTest::mouseClick(actionButton(rowOf(name), "editButton"), Qt::LeftButton);
+        QVERIFY(clickAction(rowOf(name), "editButton"));
         auto* edit = qobject_cast<EditMedicinePage*>(_stack->topPage());
         QVERIFY(edit);
         QTRY_VERIFY(!edit->isLoading());
@@ -566,7 +613,7 @@ private slots:
         QVERIFY(settled());
         QCOMPARE(NotificationBar::current(_window)->text(),
                  QStringLiteral("تم حفظ الصنف الجديد بنجاح في الجدول الخاص بك"));
-        QCOMPARE(table()->rowCount(), 4);
+        QCOMPARE(rowCount(), 4);
         QCOMPARE(rowOf(QStringLiteral("Zeta")), 3);
         QCOMPARE(badge(3), QStringLiteral("مخصص"));
     }
@@ -585,7 +632,7 @@ private slots:
         QVERIFY(openPage());
         QSignalSpy started(_page, &MedicineTablePage::refreshStarted);
         if (edit)
-            QTest::mouseClick(actionButton(0, "editButton"), Qt::LeftButton);
+            QVERIFY(clickAction(0, "editButton"));
         else
             QTest::mouseClick(_page->findChild<QPushButton*>(QStringLiteral("addMedicineButton")), Qt::LeftButton);
         QCOMPARE(_stack->depth(), 1);

@@ -2,6 +2,8 @@
 
 #include "data/database_helper.h"
 #include "pages/calculate_results.h"
+#include "pages/invoice_lines_model.h"
+#include "ui/cell_buttons_delegate.h"
 #include "ui/icons.h"
 #include "ui/notification_bar.h"
 #include "ui/theme.h"
@@ -18,16 +20,13 @@
 #include <QListView>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTableWidget>
-#include <QToolButton>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
 
 const QString kEmptyPrescription = QStringLiteral("الروشتة فارغة حالياً! قم بإضافة أصناف أولاً.");
 const QString kSaveFailed = QStringLiteral("❌ حدث خطأ أثناء الحفظ: ");
-
-enum Column { NumberColumn, NameColumn, QuantityColumn, UnitPriceColumn, LineTotalColumn, DeleteColumn };
 
 QFrame* panel(const QString& objectName)
 {
@@ -48,27 +47,6 @@ QLabel* heading(const QString& text, const QString& objectName)
     return label;
 }
 
-QTableWidgetItem* cell(const QString& text, Qt::Alignment alignment = Qt::AlignCenter)
-{
-    auto* item = new QTableWidgetItem(text);
-    item->setTextAlignment(alignment | Qt::AlignVCenter);
-    item->setFlags(Qt::ItemIsEnabled);
-    return item;
-}
-
-QToolButton* iconButton(const QString& icon, const QColor& color, const QString& name, const QString& objectName)
-{
-    auto* button = new QToolButton;
-    button->setObjectName(objectName);
-    button->setIcon(icons::icon(icon, color, 20));
-    button->setIconSize(QSize(20, 20));
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setToolTip(name);
-    button->setAccessibleName(name);
-    return button;
-}
-
 } // namespace
 
 CalculatePage::CalculatePage(QWidget* parent)
@@ -82,18 +60,10 @@ CalculatePage::CalculatePage(QWidget* parent)
     row->addWidget(_buildSearchPanel(), 4);
     row->addWidget(_buildInvoicePanel(), 6);
     _calculateTotal();
-    _rebuildInvoice();
+    _showInvoice();
 }
 
-QString CalculatePage::_capitalize(const QString& text)
-{
-    if (text.isEmpty())
-        return text;
-    // The first character may be a surrogate pair; upper-casing may also lengthen it (ß → SS).
-    const qsizetype firstLength =
-        (text.size() > 1 && text.at(0).isHighSurrogate() && text.at(1).isLowSurrogate()) ? 2 : 1;
-    return text.left(firstLength).toUpper() + text.mid(firstLength);
-}
+const QList<receipts::InvoiceItem>& CalculatePage::items() const { return _lines->items(); }
 
 QWidget* CalculatePage::_buildSearchPanel()
 {
@@ -191,11 +161,11 @@ QWidget* CalculatePage::_buildInvoicePanel()
     emptyColumn->addStretch(1);
     _invoiceStack->addWidget(empty);
 
-    _table = new QTableWidget(0, 6);
+    _lines = new InvoiceLinesModel(this);
+    _table = new QTableView;
     _table->setObjectName(QStringLiteral("receiptTable"));
     _table->setAccessibleName(QStringLiteral("Receipt Items & Invoice Details"));
-    _table->setHorizontalHeaderLabels({QStringLiteral("#"), QStringLiteral("اسم الصنف"), QStringLiteral("الكمية"),
-                                       QStringLiteral("سعر الوحدة"), QStringLiteral("اجمالي"), QStringLiteral("حذف")});
+    _table->setModel(_lines);
     _table->verticalHeader()->hide();
     _table->verticalHeader()->setDefaultSectionSize(46);
     _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -210,12 +180,39 @@ QWidget* CalculatePage::_buildInvoicePanel()
     header->setFont(theme::font(10, true));
     header->setMinimumSectionSize(40);
     header->setSectionResizeMode(QHeaderView::Fixed);
-    header->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
-    _table->setColumnWidth(NumberColumn, 44);
-    _table->setColumnWidth(QuantityColumn, 130);
-    _table->setColumnWidth(UnitPriceColumn, 110);
-    _table->setColumnWidth(LineTotalColumn, 110);
-    _table->setColumnWidth(DeleteColumn, 60);
+    header->setSectionResizeMode(InvoiceLinesModel::NameColumn, QHeaderView::Stretch);
+    // The line number reads first.
+    header->moveSection(header->visualIndex(InvoiceLinesModel::NumberColumn), 0);
+    _table->setColumnWidth(InvoiceLinesModel::NumberColumn, 44);
+    _table->setColumnWidth(InvoiceLinesModel::QuantityColumn, 130);
+    _table->setColumnWidth(InvoiceLinesModel::UnitPriceColumn, 110);
+    _table->setColumnWidth(InvoiceLinesModel::LineTotalColumn, 110);
+    _table->setColumnWidth(InvoiceLinesModel::DeleteColumn, 60);
+
+    // The buttons are painted: a click changes its line in place, even the line it belongs to.
+    auto* quantity = new CellButtonsDelegate(
+        _table,
+        {{QStringLiteral("decreaseQuantityButton"), icons::icon(QStringLiteral("remove"), theme::red, 20),
+          InvoiceLinesModel::decreaseText()},
+         {QStringLiteral("increaseQuantityButton"), icons::icon(QStringLiteral("add"), theme::green, 20),
+          InvoiceLinesModel::increaseText()}},
+        CellButtonsDelegate::Arrangement::AroundText);
+    _table->setItemDelegateForColumn(InvoiceLinesModel::QuantityColumn, quantity);
+    connect(quantity, &CellButtonsDelegate::clicked, this, [this](const QModelIndex& index, int button) {
+        const QString key = _lines->items().at(index.row()).key;
+        if (button == 0)
+            _decreaseQuantity(key);
+        else
+            _increaseQuantity(key);
+    });
+    auto* remove = new CellButtonsDelegate(
+        _table,
+        {{QStringLiteral("removeItemButton"), icons::icon(QStringLiteral("delete"), theme::red, 20),
+          InvoiceLinesModel::deleteText()}},
+        CellButtonsDelegate::Arrangement::Centred);
+    _table->setItemDelegateForColumn(InvoiceLinesModel::DeleteColumn, remove);
+    connect(remove, &CellButtonsDelegate::clicked, this,
+            [this](const QModelIndex& index, int) { _removeItem(_lines->items().at(index.row()).key); });
     _invoiceStack->addWidget(_table);
     column->addWidget(_invoiceStack, 1);
 
@@ -281,14 +278,14 @@ void CalculatePage::showEvent(QShowEvent* event)
 
 void CalculatePage::_searchMedicines(const QString& text)
 {
-    const quint64 generation = ++_searchGeneration;
+    const quint64 request = _search.next();
     if (text.trimmed().isEmpty()) {
         _setResults({});
         return;
     }
     vantel::onReady(DatabaseHelper::instance().getMapsCalculate(text), this,
-                    [this, generation](const QList<QVariantMap>& rows) {
-                        if (generation != _searchGeneration)
+                    [this, request](const QList<QVariantMap>& rows) {
+                        if (!_search.isCurrent(request))
                             return; // a newer text has been typed since
                         QList<MedicineModel> medicines;
                         medicines.reserve(rows.size());
@@ -312,80 +309,53 @@ void CalculatePage::_setResults(const QList<MedicineModel>& results)
 
 void CalculatePage::_addItemToReceipt(const MedicineModel& medicine)
 {
-    const receipts::InvoiceItem item = receipts::itemFor(medicine);
-    bool found = false;
-    for (receipts::InvoiceItem& line : _items) {
-        if (line.key == item.key) {
-            ++line.quantity;
-            found = true;
-            break;
-        }
-    }
-    if (!found)
-        _items.append(item);
+    _lines->add(receipts::itemFor(medicine));
     _calculateTotal();
 
     // Any search still under way belongs to the text that is being cleared now.
-    ++_searchGeneration;
+    _search.invalidate();
     _setResults({});
     _searchField->clear();
     _searchField->setFocus(Qt::OtherFocusReason);
-    _rebuildInvoice();
+    _showInvoice();
 }
 
 void CalculatePage::_increaseQuantity(const QString& key)
 {
-    for (receipts::InvoiceItem& line : _items) {
-        if (line.key == key) {
-            ++line.quantity;
-            break;
-        }
-    }
+    _lines->increase(key);
     _calculateTotal();
-    _rebuildInvoice();
 }
 
 void CalculatePage::_decreaseQuantity(const QString& key)
 {
-    for (receipts::InvoiceItem& line : _items) {
-        if (line.key == key) {
-            if (line.quantity <= 1)
-                return; // only the delete button removes a line
-            --line.quantity;
-            break;
-        }
-    }
+    _lines->decrease(key); // never below 1: only the delete button removes a line
     _calculateTotal();
-    _rebuildInvoice();
 }
 
 void CalculatePage::_removeItem(const QString& key)
 {
-    _items.removeIf([&key](const receipts::InvoiceItem& line) { return line.key == key; });
+    _lines->remove(key);
     _calculateTotal();
-    _rebuildInvoice();
+    _showInvoice();
 }
 
 void CalculatePage::_calculateTotal()
 {
-    double total = 0.0;
-    for (const receipts::InvoiceItem& line : _items)
-        total += line.unitprice * double(line.quantity);
-    _total = total;
+    _total = _lines->total();
     _totalLabel->setText(numtext::fixed(_total, 2) + QStringLiteral(" L.E."));
 }
 
 void CalculatePage::_clearReceipt()
 {
-    _items.clear();
+    _lines->clear();
     _total = 0;
     _calculateTotal();
-    _rebuildInvoice();
+    _showInvoice();
 }
 
 void CalculatePage::_saveReceipt()
 {
-    if (_items.isEmpty()) {
+    if (items().isEmpty()) {
         NotificationBar::Options options;
         options.centred = true;
         options.durationMs = 4000;
@@ -398,7 +368,7 @@ void CalculatePage::_saveReceipt()
     // One clock reading for both the uid and the readable date.
     const QDateTime moment = QDateTime::currentDateTime();
     QString error;
-    const std::optional<QVariantMap> record = receipts::invoiceRecord(_items, _total, moment, &error);
+    const std::optional<QVariantMap> record = receipts::invoiceRecord(items(), _total, moment, &error);
     if (!record) {
         NotificationBar::show(this, kSaveFailed + error);
         return;
@@ -423,65 +393,4 @@ void CalculatePage::_saveReceipt()
     });
 }
 
-void CalculatePage::_rebuildInvoice()
-{
-    _invoiceStack->setCurrentIndex(_items.isEmpty() ? 0 : 1);
-    _table->setRowCount(int(_items.size()));
-    for (int row = 0; row < _items.size(); ++row) {
-        const receipts::InvoiceItem& item = _items.at(row);
-        _table->setItem(row, NumberColumn, cell(QString::number(row + 1)));
-        QTableWidgetItem* name = cell(_capitalize(item.name), Qt::AlignLeft);
-        name->setToolTip(item.name);
-        _table->setItem(row, NameColumn, name);
-        _table->setItem(row, UnitPriceColumn, cell(numtext::fixed(item.unitprice, 2) + QStringLiteral(" L.E.")));
-        _table->setItem(row, LineTotalColumn,
-                        cell(numtext::fixed(item.unitprice * double(item.quantity), 2) + QStringLiteral(" L.E.")));
-        _table->setCellWidget(row, QuantityColumn, _quantityCell(item));
-        _table->setCellWidget(row, DeleteColumn, _deleteCell(item));
-    }
-}
-
-QWidget* CalculatePage::_quantityCell(const receipts::InvoiceItem& item)
-{
-    auto* box = new QWidget;
-    box->setObjectName(QStringLiteral("quantityCell"));
-    auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(4, 0, 4, 0);
-    row->setSpacing(2);
-    QToolButton* decrease = iconButton(QStringLiteral("remove"), theme::red, QStringLiteral("إنقاص الكمية"),
-                                       QStringLiteral("decreaseQuantityButton"));
-    QToolButton* increase = iconButton(QStringLiteral("add"), theme::green, QStringLiteral("زيادة الكمية"),
-                                       QStringLiteral("increaseQuantityButton"));
-    auto* quantity = new QLabel(QString::number(item.quantity));
-    quantity->setObjectName(QStringLiteral("quantityLabel"));
-    quantity->setAlignment(Qt::AlignCenter);
-    quantity->setMinimumWidth(28);
-    quantity->setFont(theme::font(11, true));
-    row->addWidget(decrease);
-    row->addWidget(quantity, 1);
-    row->addWidget(increase);
-
-    const QString key = item.key;
-    // Queued: the table is rebuilt by the change, and a button must not be replaced while it is
-    // still delivering its own click.
-    connect(
-        decrease, &QToolButton::clicked, this, [this, key] { _decreaseQuantity(key); }, Qt::QueuedConnection);
-    connect(
-        increase, &QToolButton::clicked, this, [this, key] { _increaseQuantity(key); }, Qt::QueuedConnection);
-    return box;
-}
-
-QWidget* CalculatePage::_deleteCell(const receipts::InvoiceItem& item)
-{
-    auto* box = new QWidget;
-    box->setObjectName(QStringLiteral("deleteCell"));
-    auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    QToolButton* remove = iconButton(QStringLiteral("delete"), theme::red, QStringLiteral("حذف الصنف"),
-                                     QStringLiteral("removeItemButton"));
-    row->addWidget(remove, 0, Qt::AlignCenter);
-    const QString key = item.key;
-    connect(
-        remove, &QToolButton::clicked, this, [this, key] { _removeItem(key); }, Qt::QueuedConnection);
-    return box;
-}
+void CalculatePage::_showInvoice() { _invoiceStack->setCurrentIndex(items().isEmpty() ? 0 : 1); }

@@ -3,18 +3,20 @@
 // quantities, read the running total and save the invoice into `receipts`.
 #include "data/medicine_model.h"
 #include "data/receipt_items.h"
+#include "util/latest_request.h"
 
 #include <QList>
 #include <QWidget>
 
 class CalculateResultsModel;
+class InvoiceLinesModel;
 class QAction;
 class QLabel;
 class QLineEdit;
 class QListView;
 class QPushButton;
 class QStackedWidget;
-class QTableWidget;
+class QTableView;
 
 class CalculatePage : public QWidget
 {
@@ -22,11 +24,8 @@ class CalculatePage : public QWidget
 public:
     explicit CalculatePage(QWidget* parent = nullptr);
 
-    // Display form of a name: the first character in upper case, the rest unchanged.
-    static QString _capitalize(const QString& text);
-
     // Read-only views of the page state (tests and accessibility checks).
-    const QList<receipts::InvoiceItem>& items() const { return _items; }
+    const QList<receipts::InvoiceItem>& items() const;
     double total() const { return _total; }
     int resultsCount() const { return _resultsCount; }
 
@@ -48,16 +47,14 @@ private:
     QWidget* _buildSearchPanel();
     QWidget* _buildInvoicePanel();
     void _setResults(const QList<MedicineModel>& results);
-    void _rebuildInvoice();
-    QWidget* _quantityCell(const receipts::InvoiceItem& item);
-    QWidget* _deleteCell(const receipts::InvoiceItem& item);
+    // The empty notice or the lines, whichever applies.
+    void _showInvoice();
 
-    // Page state.
-    QList<receipts::InvoiceItem> _items;
+    // Page state (the lines live in _lines).
     double _total = 0;
     int _resultsCount = 0;
-    // Every search carries a generation; an answer for an older text is dropped.
-    quint64 _searchGeneration = 0;
+    // Only the answer for the newest text is shown.
+    vantel::LatestRequest _search;
     // A second click on save while the first is still being stored would store the lines twice.
     bool _saving = false;
     bool _focusedOnce = false;
@@ -69,7 +66,8 @@ private:
     QListView* _resultsView = nullptr;
     CalculateResultsModel* _resultsModel = nullptr;
     QStackedWidget* _invoiceStack = nullptr;
-    QTableWidget* _table = nullptr;
+    InvoiceLinesModel* _lines = nullptr;
+    QTableView* _table = nullptr;
     QLabel* _totalLabel = nullptr;
     QPushButton* _clearButton = nullptr;
     QPushButton* _saveButton = nullptr;

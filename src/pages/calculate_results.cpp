@@ -1,8 +1,7 @@
 #include "pages/calculate_results.h"
 
-#include "pages/calculate_page.h"
+#include "ui/medicine_texts.h"
 #include "ui/theme.h"
-#include "util/number_text.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -15,28 +14,19 @@ constexpr int kGap = 5;          // space around a card inside its row
 constexpr int kPad = 12;         // inner padding
 constexpr int kPriceWidth = 130; // the price column at the card's end
 
-const QColor kNameColor(0x0D, 0x47, 0xA1);
-const QColor kUnitsColor(0x45, 0x5A, 0x64);
-
 } // namespace
 
 CalculateCard CalculateCard::from(const MedicineModel& medicine)
 {
+    const MedicineTexts t = MedicineTexts::from(medicine);
     CalculateCard card;
-    card.name = CalculatePage::_capitalize(medicine.name.value_or(QString()));
-    card.soldTimes = QStringLiteral(" (") + QString::number(medicine.sold_times.value_or(0)) + QStringLiteral(") ");
-    card.arabic = medicine.arabic.value_or(QString());
-    card.activeLine = medicine.active.value_or(QString());
-    const QString company = medicine.company.value_or(QString());
-    if (!company.isEmpty())
-        card.activeLine += QStringLiteral(" (") + company.toUpper() + QStringLiteral(")");
-    const double price = numtext::priceValue(medicine.price);
-    card.unitsLine = QString::number(medicine.units.value_or(1)) + QStringLiteral(" units * u. price: ") +
-                     numtext::fixed(numtext::unitPrice(price, medicine.units), 2) + QStringLiteral(" L.E.");
-    card.price = numtext::fixed(price, 1) + QStringLiteral(" L.E.");
-    const QString old = medicine.oldprice.value_or(QString());
-    if (!old.isEmpty())
-        card.oldPrice = old + QStringLiteral(" L.E.");
+    card.name = t.displayName;
+    card.soldTimes = QStringLiteral(" (") + t.soldTimes + QStringLiteral(") ");
+    card.arabic = t.arabic;
+    card.activeLine = t.active + t.companySuffix();
+    card.unitsLine = t.unitsLine();
+    card.price = t.price;
+    card.oldPrice = t.oldPrice;
     return card;
 }
 
@@ -98,7 +88,7 @@ void CalculateResultDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     QPainterPath path;
     path.addRoundedRect(box, 10, 10);
     painter->fillPath(path, hovered ? theme::lightCyan.darker(104) : theme::lightCyan);
-    painter->setPen(QPen(QColor(0xB2, 0xEB, 0xF2), 1));
+    painter->setPen(QPen(theme::cardOutline, 1));
     painter->drawPath(path);
 
     // Laid out left to right whatever the window's direction: English name first, price at the end.
@@ -117,7 +107,7 @@ void CalculateResultDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     QFontMetricsF nameMetrics(nameFont);
     const QString name = nameMetrics.elidedText(card.name, Qt::ElideRight, text.width() * 0.8);
     painter->setFont(nameFont);
-    painter->setPen(kNameColor);
+    painter->setPen(theme::darkBlue);
     painter->drawText(line(0), name, ltr);
     QFont soldFont = theme::font(8, true);
     painter->setFont(soldFont);
@@ -132,7 +122,7 @@ void CalculateResultDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     rtl.setWrapMode(QTextOption::NoWrap);
     QFont arabicFont = theme::font(10);
     painter->setFont(arabicFont);
-    painter->setPen(QColor(0x21, 0x21, 0x21));
+    painter->setPen(theme::darkText);
     painter->drawText(line(1), QFontMetricsF(arabicFont).elidedText(card.arabic, Qt::ElideRight, text.width()), rtl);
 
     // Line 3: active ingredient and company, red, one line with an ellipsis.
@@ -145,7 +135,7 @@ void CalculateResultDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     // Line 4: units and unit price.
     QFont unitsFont = theme::font(9);
     painter->setFont(unitsFont);
-    painter->setPen(kUnitsColor);
+    painter->setPen(theme::cardDetail);
     painter->drawText(line(3), QFontMetricsF(unitsFont).elidedText(card.unitsLine, Qt::ElideRight, text.width()), ltr);
 
     // The card's end: pack price and the struck-through old price.

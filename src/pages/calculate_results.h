@@ -7,6 +7,7 @@
 #include <QList>
 #include <QStyledItemDelegate>
 
+// The lines of one card, composed from MedicineTexts.
 struct CalculateCard
 {
     QString name;       // capitalised, "" when missing

@@ -3,9 +3,13 @@
 #include "data/database_helper.h"
 #include "pages/add_medicine_page.h"
 #include "pages/edit_medicine_page.h"
+#include "pages/kind_badge_delegate.h"
 #include "pages/medicine_form_field.h"
+#include "pages/medicine_table_model.h"
+#include "ui/cell_buttons_delegate.h"
 #include "ui/confirm_dialog.h"
 #include "ui/icons.h"
+#include "ui/left_to_right_delegate.h"
 #include "ui/notification_bar.h"
 #include "ui/page_stack.h"
 #include "ui/theme.h"
@@ -21,60 +25,19 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QStyledItemDelegate>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 
-enum Column {
-    ArabicCol,
-    NameCol,
-    PriceCol,
-    ActiveCol,
-    CompanyCol,
-    UnitsCol,
-    BarcodeCol,
-    KindCol,
-    ActionCol,
-    ColumnCount
-};
+using Column = MedicineTableModel::Column;
+constexpr int ColumnCount = MedicineTableModel::ColumnCount;
 
 // 0 = as wide as its content needs.
 constexpr int kColumnWidths[ColumnCount] = {90, 100, 0, 110, 80, 0, 80, 0, 0};
 
-const QColor kPalePurple(0xF3, 0xE5, 0xF5);
-const QColor kPaleBlue(0xE3, 0xF2, 0xFD);
-
 QString textOf(const OptText& value) { return value.value_or(QString()); }
-
-// Latin texts and amounts read left to right ("42 L.E", elided at their end), also inside the
-// right-to-left table.
-class LeftToRightDelegate : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        option->direction = Qt::LeftToRight;
-        option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
-    }
-};
-
-QTableWidgetItem* cell(const QString& text, bool bold = false, const QColor& colour = QColor())
-{
-    auto* item = new QTableWidgetItem(text);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    item->setFont(theme::font(10, bold));
-    item->setToolTip(text);
-    if (colour.isValid())
-        item->setForeground(colour);
-    return item;
-}
 
 QToolButton* iconButton(const QString& objectName, const QString& iconName, const QColor& colour, const QString& tip,
                         QWidget* parent)
@@ -170,15 +133,31 @@ MedicineTablePage::MedicineTablePage(QWidget* parent)
     tableColumn->setContentsMargins(0, 0, 0, 0);
     tableColumn->setSpacing(0);
 
-    _table = new QTableWidget(0, ColumnCount, _tableArea);
-    auto* leftToRight = new LeftToRightDelegate(_table);
-    for (int column : {NameCol, PriceCol, ActiveCol, CompanyCol, BarcodeCol})
+    _model = new MedicineTableModel(this);
+    _table = new QTableView(_tableArea);
+    _table->setModel(_model);
+    // Latin texts and amounts read left to right ("42 L.E", elided at their end), at the cell's start.
+    auto* leftToRight = new LeftToRightDelegate(_table, Qt::AlignRight | Qt::AlignVCenter);
+    for (int column :
+         {Column::NameColumn, Column::PriceColumn, Column::ActiveColumn, Column::CompanyColumn, Column::BarcodeColumn})
         _table->setItemDelegateForColumn(column, leftToRight);
+    _table->setItemDelegateForColumn(Column::KindColumn, new KindBadgeDelegate(_table));
+    auto* actions =
+        new CellButtonsDelegate(_table,
+                                {{QStringLiteral("editButton"), icons::icon(QStringLiteral("edit"), theme::blue, 20),
+                                  MedicineTableModel::editText()},
+                                 {QStringLiteral("deleteButton"), icons::icon(QStringLiteral("delete"), theme::red, 20),
+                                  MedicineTableModel::deleteText()}},
+                                CellButtonsDelegate::Arrangement::Leading);
+    _table->setItemDelegateForColumn(Column::ActionColumn, actions);
+    connect(actions, &CellButtonsDelegate::clicked, this, [this](const QModelIndex& index, int button) {
+        const MedicineModel record = _model->rows().at(index.row()); // a copy: a refresh may replace the row
+        if (button == 0)
+            _openEditPage(record);
+        else
+            _deleteMedicineItem(record);
+    });
     _table->setObjectName(QStringLiteral("medicineTable"));
-    _table->setHorizontalHeaderLabels({QStringLiteral("الاسم العربي"), QStringLiteral("الاسم الإنجليزي"),
-                                       QStringLiteral("السعر"), QStringLiteral("التركيبة"), QStringLiteral("الشركة"),
-                                       QStringLiteral("وحدات"), QStringLiteral("الباركود"), QStringLiteral("النوع"),
-                                       QStringLiteral("إجراء")});
     _table->setFrameShape(QFrame::NoFrame);
     _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     _table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -192,8 +171,8 @@ MedicineTablePage::MedicineTablePage(QWidget* parent)
     _table->verticalHeader()->hide();
     _table->verticalHeader()->setDefaultSectionSize(44);
     _table->setStyleSheet(
-        QStringLiteral("QTableWidget { background: white; }"
-                       "QTableWidget::item { border-bottom: 1px solid #EEEEEE; }"
+        QStringLiteral("QTableView { background: white; }"
+                       "QTableView::item { border-bottom: 1px solid #EEEEEE; }"
                        "QHeaderView::section { background: #EEEEEE; color: #37474F; border: none; padding: 8px 6px;"
                        " font-weight: bold; }") +
         QLatin1String(MedicineFormField::slimScrollBarStyle));
@@ -250,6 +229,8 @@ MedicineTablePage::MedicineTablePage(QWidget* parent)
     _refreshTableData();
 }
 
+const QList<MedicineModel>& MedicineTablePage::rows() const { return _model->rows(); }
+
 int MedicineTablePage::pageCount() const
 {
     const qint64 pages = (_totalCount + pageSize - 1) / pageSize;
@@ -264,15 +245,15 @@ QString MedicineTablePage::footerText(qint64 total, int currentPage, int pageCou
 
 void MedicineTablePage::_refreshTableData()
 {
-    const quint64 generation = ++_generation;
+    const quint64 request = _refresh.next();
     _loading = true;
     _render();
     emit refreshStarted();
 
     const QString text = _searchField->text();
     vantel::onReady(DatabaseHelper::instance().getFilteredMedicinesCount(text), this,
-                    [this, generation, text](qint64 total) {
-                        if (generation != _generation)
+                    [this, request, text](qint64 total) {
+                        if (!_refresh.isCurrent(request))
                             return;
                         qint64 offset = qint64(_currentPage) * pageSize;
                         // Past the end (a deletion, a narrower search): start again from the first page.
@@ -281,13 +262,13 @@ void MedicineTablePage::_refreshTableData()
                             offset = 0;
                         }
                         vantel::onReady(DatabaseHelper::instance().getPaginatedMedicines(offset, text), this,
-                                        [this, generation, total](const QList<MedicineModel>& rows) {
-                                            if (generation != _generation)
+                                        [this, request, total](const QList<MedicineModel>& rows) {
+                                            if (!_refresh.isCurrent(request))
                                                 return;
                                             _totalCount = total;
-                                            _rows = rows;
+                                            _model->setRows(rows);
+                                            _table->scrollToTop();
                                             _loading = false;
-                                            _fillTable();
                                             _render();
                                             emit refreshFinished();
                                         });
@@ -331,7 +312,7 @@ void MedicineTablePage::_render()
 {
     if (_loading)
         _cardStates->setCurrentIndex(0);
-    else if (_rows.isEmpty())
+    else if (_model->rows().isEmpty())
         _cardStates->setCurrentWidget(_emptyLabel);
     else
         _cardStates->setCurrentWidget(_tableArea);
@@ -340,78 +321,6 @@ void MedicineTablePage::_render()
     _footerLabel->setText(footerText(_totalCount, _currentPage, pages));
     _previousButton->setEnabled(_currentPage >= 1);
     _nextButton->setEnabled(_currentPage + 1 < pages);
-}
-
-void MedicineTablePage::_fillTable()
-{
-    _table->setRowCount(0); // drops the old rows' badges and buttons too
-    _table->setRowCount(int(_rows.size()));
-    for (int r = 0; r < _rows.size(); ++r) {
-        const MedicineModel& m = _rows.at(r);
-        _table->setItem(r, ArabicCol, cell(textOf(m.arabic)));
-        _table->setItem(r, NameCol, cell(textOf(m.name), true));
-        _table->setItem(r, PriceCol, cell(m.price ? *m.price + QStringLiteral(" L.E") : QString(), true, theme::red));
-        _table->setItem(r, ActiveCol, cell(textOf(m.active)));
-        _table->setItem(r, CompanyCol, cell(textOf(m.company)));
-        _table->setItem(r, UnitsCol, cell(QString::number(m.units.value_or(1))));
-        _table->setItem(r, BarcodeCol, cell(textOf(m.barcode)));
-
-        // Badge and buttons are widgets; the items behind them carry the text for screen readers.
-        auto* kind = new QTableWidgetItem;
-        kind->setFlags(Qt::ItemIsEnabled);
-        kind->setData(Qt::AccessibleTextRole, m.isCustom() ? QStringLiteral("مخصص") : QStringLiteral("أساسي"));
-        _table->setItem(r, KindCol, kind);
-        _table->setCellWidget(r, KindCol, _kindBadge(m));
-
-        auto* actions = new QTableWidgetItem;
-        actions->setFlags(Qt::ItemIsEnabled);
-        _table->setItem(r, ActionCol, actions);
-        _table->setCellWidget(r, ActionCol, _actionButtons(m));
-    }
-    _table->scrollToTop();
-}
-
-QWidget* MedicineTablePage::_kindBadge(const MedicineModel& record)
-{
-    const bool custom = record.isCustom();
-    auto* holder = new QWidget;
-    auto* row = new QHBoxLayout(holder);
-    row->setContentsMargins(6, 0, 6, 0);
-    auto* badge = new QLabel(custom ? QStringLiteral("مخصص") : QStringLiteral("أساسي"), holder);
-    badge->setObjectName(QStringLiteral("kindBadge"));
-    badge->setFont(theme::font(9, true));
-    badge->setStyleSheet(
-        QStringLiteral("QLabel { color: %1; background: %2; border-radius: 6px; padding: 2px 8px; }")
-            .arg((custom ? theme::purple : theme::blue).name(), (custom ? kPalePurple : kPaleBlue).name()));
-    badge->setAlignment(Qt::AlignCenter);
-    // Polish first so the padding of the style sheet counts in the width the column makes room for.
-    badge->ensurePolished();
-    badge->setMinimumWidth(badge->sizeHint().width() + 4);
-    row->addWidget(badge, 0, Qt::AlignLeading | Qt::AlignVCenter);
-    row->addStretch(1);
-    return holder;
-}
-
-QWidget* MedicineTablePage::_actionButtons(const MedicineModel& record)
-{
-    auto* holder = new QWidget;
-    auto* row = new QHBoxLayout(holder);
-    row->setContentsMargins(4, 0, 4, 0);
-    row->setSpacing(2);
-    auto* edit =
-        iconButton(QStringLiteral("editButton"), QStringLiteral("edit"), theme::blue, QStringLiteral("تعديل"), holder);
-    auto* remove =
-        iconButton(QStringLiteral("deleteButton"), QStringLiteral("delete"), theme::red, QStringLiteral("حذف"), holder);
-    // A row without a key cannot be addressed; its actions stay off.
-    edit->setEnabled(record.id.has_value());
-    remove->setEnabled(record.id.has_value());
-    row->addWidget(edit);
-    row->addWidget(remove);
-    row->addStretch(1);
-
-    connect(edit, &QToolButton::clicked, this, [this, record] { _openEditPage(record); });
-    connect(remove, &QToolButton::clicked, this, [this, record] { _deleteMedicineItem(record); });
-    return holder;
 }
 
 void MedicineTablePage::_openAddPage()

@@ -2,17 +2,19 @@
 // Management view of the whole catalogue (druglist and custom_druglist together): prefix search,
 // 15 rows a page, most sold first, with add, edit and delete.
 #include "data/medicine_model.h"
+#include "util/latest_request.h"
 
 #include <QList>
 #include <QWidget>
 
+class MedicineTableModel;
 class QFrame;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
-class QTableWidget;
+class QTableView;
 class QToolButton;
 
 class MedicineTablePage : public QWidget
@@ -28,7 +30,7 @@ public:
     int currentPage() const { return _currentPage; }
     int pageCount() const;
     bool isLoading() const { return _loading; }
-    const QList<MedicineModel>& rows() const { return _rows; }
+    const QList<MedicineModel>& rows() const;
 
     // "إجمالي الأصناف: " total "  |  الصفحة " page " من " pages
     static QString footerText(qint64 total, int currentPage, int pageCount);
@@ -51,18 +53,14 @@ private:
 
     void _render();
     void _updateArrowIcons();
-    void _fillTable();
-    QWidget* _kindBadge(const MedicineModel& record);
-    QWidget* _actionButtons(const MedicineModel& record);
 
     // Page state.
     qint64 _totalCount = 0;
     int _currentPage = 0;
-    QList<MedicineModel> _rows;
     bool _loading = true;
-    // Every refresh takes the next number; answers of an older one are dropped, so overlapping
-    // refreshes (one per keystroke) always end on the current text and page.
-    quint64 _generation = 0;
+    // Answers of a refresh that a newer one replaced are dropped, so overlapping refreshes (one
+    // per keystroke) always end on the current text and page.
+    vantel::LatestRequest _refresh;
 
     QLineEdit* _searchField = nullptr;
     QToolButton* _clearButton = nullptr;
@@ -71,7 +69,8 @@ private:
     QProgressBar* _loadingIndicator = nullptr;
     QLabel* _emptyLabel = nullptr;
     QWidget* _tableArea = nullptr;
-    QTableWidget* _table = nullptr;
+    MedicineTableModel* _model = nullptr; // the rows of the current page
+    QTableView* _table = nullptr;
     QFrame* _footer = nullptr;
     QLabel* _footerLabel = nullptr;
     QToolButton* _previousButton = nullptr;

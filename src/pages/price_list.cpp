@@ -8,7 +8,6 @@
 #include "ui/notification_bar.h"
 #include "ui/spinner.h"
 #include "ui/theme.h"
-#include "util/date_text.h"
 #include "util/debug_log.h"
 
 #include <QEvent>
@@ -52,8 +51,6 @@ QIcon navigationIcon(const QString& name)
     icon.addPixmap(icons::pixmap(name, QColor(0xBD, 0xBD, 0xBD), 28), QIcon::Disabled);
     return icon;
 }
-
-QString capitalised(const QString& text) { return text.isEmpty() ? text : text.left(1).toUpper() + text.mid(1); }
 
 } // namespace
 
@@ -344,12 +341,13 @@ void PricesList::_rebuild()
         texts.reserve(qsizetype(_rows.size()));
         for (size_t i = 0; i < _rows.size(); ++i) {
             const Increase& r = _rows[i];
-            const QString price = r.price.value_or(QString());
-            const QString old = r.oldprice.value_or(QString());
-            const QString date = datetext::dateFromEpochText(r.dateUpdated);
-            texts.append({QString::number(_offset + qint64(i) + 1), capitalised(r.name.value_or(QString())),
-                          r.arabic.value_or(QString()), price, old.isEmpty() ? price : old,
-                          date.isEmpty() ? QStringLiteral("-") : date});
+            MedicineModel record;
+            record.name = r.name;
+            record.arabic = r.arabic;
+            record.price = r.price;
+            record.oldprice = r.oldprice;
+            record.Date_updated = r.dateUpdated;
+            texts.append(PriceRowTexts::from(_offset + qint64(i) + 1, record));
         }
         _model->setRows(std::move(texts));
         _delegate->setPressedRow(-1);

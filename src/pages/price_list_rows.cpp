@@ -1,8 +1,20 @@
 #include "pages/price_list_rows.h"
 
+#include "ui/medicine_texts.h"
 #include "ui/theme.h"
 
 #include <QPainter>
+
+PriceRowTexts PriceRowTexts::from(qint64 number, const MedicineModel& record)
+{
+    const MedicineTexts t = MedicineTexts::from(record);
+    return {QString::number(number),
+            t.displayName,
+            t.arabic,
+            t.storedPrice,
+            t.storedOldPrice.isEmpty() ? t.storedPrice : t.storedOldPrice,
+            t.date.isEmpty() ? QStringLiteral("-") : t.date};
+}
 
 void PriceRowsModel::setRows(QList<PriceRowTexts> rows)
 {
@@ -60,25 +72,18 @@ std::array<QPair<int, int>, 5> split(int width)
 
 } // namespace pricecolumns
 
-namespace {
-
-const QColor kEvenRow(0xF7, 0xF8, 0xFA);
-const QColor kSeparator(0xE6, 0xE8, 0xEC);
-
-} // namespace
-
 void PriceRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     painter->save();
     painter->setLayoutDirection(option.direction);
     const QRect row = option.rect;
-    QColor bg = index.row() % 2 == 0 ? kEvenRow : QColor(Qt::white);
+    QColor bg = index.row() % 2 == 0 ? theme::evenRow : QColor(Qt::white);
     if (index.row() == _pressedRow)
         bg = theme::lightBlue.darker(106);
     else if (option.state & QStyle::State_MouseOver)
         bg = theme::lightBlue;
     painter->fillRect(row, bg);
-    painter->setPen(kSeparator);
+    painter->setPen(theme::rowSeparator);
     painter->drawLine(row.bottomLeft(), row.bottomRight());
 
     const auto cols = pricecolumns::split(row.width());
@@ -126,7 +131,7 @@ void PriceRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->drawText(cell(3), Qt::AlignCenter, text(PriceRowsModel::OldPriceRole));
 
     painter->setFont(theme::font(10));
-    painter->setPen(QColor(0x42, 0x42, 0x42));
+    painter->setPen(theme::secondaryText);
     painter->drawText(cell(4), Qt::AlignCenter, text(PriceRowsModel::DateRole));
     painter->restore();
 }

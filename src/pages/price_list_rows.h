@@ -1,6 +1,8 @@
 #pragma once
 // The rows of the daily price increases list: a model holding the shown texts and a delegate
 // that paints them in five columns (shares 1:5:2:2:2, left to right).
+#include "data/medicine_model.h"
+
 #include <QAbstractListModel>
 #include <QList>
 #include <QPair>
@@ -16,6 +18,10 @@ struct PriceRowTexts
     QString newPrice;
     QString oldPrice; // the new price when the old one is missing or empty
     QString date;     // "dd/MM/yyyy" or "-"
+
+    // Row `number` of the list for a record holding the fields the list shows (name, Arabic
+    // name, price, old price, update date); its texts come from MedicineTexts.
+    static PriceRowTexts from(qint64 number, const MedicineModel& record);
 };
 
 class PriceRowsModel : public QAbstractListModel

@@ -1,7 +1,7 @@
 #include "pages/use_medicine_list.h"
 
+#include "ui/medicine_texts.h"
 #include "ui/theme.h"
-#include "util/number_text.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -39,12 +39,12 @@ void drawLeft(QPainter* p, const QRect& box, const QString& text, Qt::LayoutDire
 
 UseMedicineCard UseMedicineCard::from(const MedicineModel& record)
 {
+    const MedicineTexts t = MedicineTexts::from(record);
     UseMedicineCard card;
-    const QString name = record.name.value_or(QString());
-    card.name = name.isEmpty() ? name : name.left(1).toUpper() + name.mid(1);
-    card.sold = QStringLiteral(" (") + QString::number(record.sold_times.value_or(0)) + QStringLiteral(")");
-    card.arabic = record.arabic.value_or(QString());
-    card.price = numtext::fixed(numtext::priceValue(record.price), 1) + QStringLiteral(" L.E.");
+    card.name = t.displayName;
+    card.sold = QStringLiteral(" (") + t.soldTimes + QStringLiteral(")");
+    card.arabic = t.arabic;
+    card.price = t.price;
     return card;
 }
 
@@ -103,7 +103,7 @@ void UseMedicineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         fill = fill.darker(104);
     painter->fillPath(path, fill);
     const bool focused = (option.state & QStyle::State_HasFocus) && (option.state & QStyle::State_Active);
-    painter->setPen(focused ? QPen(theme::teal, 2) : QPen(QColor(0x80, 0xDE, 0xEA), 1));
+    painter->setPen(focused ? QPen(theme::teal, 2) : QPen(theme::cardOutlineStrong, 1));
     painter->drawPath(path);
 
     // Left to right whatever the window's direction: the name block first, the price last.
@@ -136,7 +136,7 @@ void UseMedicineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
 
     const QRect arabicBox(inner.left(), inner.top() + line1 + kLineGap, blockWidth, arabicMetrics.height());
     painter->setFont(arabicFont());
-    painter->setPen(QColor(0x42, 0x42, 0x42));
+    painter->setPen(theme::secondaryText);
     drawLeft(painter, arabicBox, arabicMetrics.elidedText(card.arabic, Qt::ElideRight, blockWidth), Qt::RightToLeft);
 
     painter->restore();

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QStyledItemDelegate>
 
+// The lines of one card, composed from MedicineTexts.
 struct UseMedicineCard
 {
     QString name;   // trade name with its first letter in upper case

@@ -1,8 +1,7 @@
 #include "ui/result_card.h"
 
+#include "ui/medicine_texts.h"
 #include "ui/theme.h"
-#include "util/date_text.h"
-#include "util/number_text.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -17,8 +16,6 @@ constexpr qreal padding = 12;
 constexpr qreal lineGap = 2;
 constexpr qreal columnGap = 12;
 constexpr int cardMargin = 3; // between neighbouring cards
-
-const QColor plainText(0x37, 0x47, 0x4F);
 
 struct Fonts
 {
@@ -90,24 +87,18 @@ qreal ascent(const QFont& font) { return QFontMetricsF(font).ascent(); }
 
 ResultCard ResultCard::from(const MedicineModel& record)
 {
+    const MedicineTexts t = MedicineTexts::from(record);
     ResultCard card;
-    card.name = record.name.value_or(QString());
-    card.soldTimes = QStringLiteral(" (") + QString::number(record.sold_times.value_or(0)) + QStringLiteral(") ");
-    card.arabic = record.arabic.value_or(QString());
-    card.active = record.active.value_or(QString());
-    const QString company = record.company.value_or(QString());
-    if (!company.isEmpty())
-        card.company = QStringLiteral(" (") + company.toUpper() + QStringLiteral(")");
-
-    const double price = numtext::priceValue(record.price);
-    const qint64 units = record.units.value_or(1);
-    card.units = QString::number(units);
-    card.unitPrice = numtext::fixed(numtext::unitPrice(price, units), 2);
-    card.price = numtext::fixed(price, 1) + QStringLiteral(" L.E.");
-    const QString oldPrice = record.oldprice.value_or(QString());
-    if (!oldPrice.isEmpty())
-        card.oldPrice = oldPrice + QStringLiteral(" L.E.");
-    card.date = datetext::dateFromEpochText(record.Date_updated);
+    card.name = t.name;
+    card.soldTimes = QStringLiteral(" (") + t.soldTimes + QStringLiteral(") ");
+    card.arabic = t.arabic;
+    card.active = t.active;
+    card.company = t.companySuffix();
+    card.units = t.units;
+    card.unitPrice = t.unitPrice;
+    card.price = t.price;
+    card.oldPrice = t.oldPrice;
+    card.date = t.date;
     return card;
 }
 
@@ -175,7 +166,7 @@ QList<ResultCard::Run> ResultCard::layout(const QRectF& card) const
     { // 2: Arabic name, right to left but at the left edge
         const QString shown = elided(f.arabic, arabic, leftWidth);
         if (!shown.isEmpty()) {
-            runs.append({shown, f.arabic, plainText,
+            runs.append({shown, f.arabic, theme::cardText,
                          QRectF(left, y, qMin(leftWidth, advance(f.arabic, shown)), lineHeight(f.arabic)), true});
         }
         y += lineHeight(f.arabic) + lineGap;
@@ -190,9 +181,9 @@ QList<ResultCard::Run> ResultCard::layout(const QRectF& card) const
     { // 4: units * unit price
         LineBuilder line(runs, left, y, qMax(ascent(f.detail), ascent(f.detailBold)));
         line.add(units, f.detailBold, theme::red);
-        line.add(QStringLiteral(" units * u. price: "), f.detail, plainText);
+        line.add(QStringLiteral(" units * u. price: "), f.detail, theme::cardText);
         line.add(unitPrice, f.detailBold, theme::red);
-        line.add(QStringLiteral(" L.E."), f.detail, plainText);
+        line.add(QStringLiteral(" L.E."), f.detail, theme::cardText);
     }
     return runs;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The quick search's result card: its texts (computed once per record, when first shown), its
-// layout into painted text runs, the list model that carries the records and the delegate that
+// The quick search's result card: its texts (taken from MedicineTexts once per record, when first
+// shown), its layout into painted text runs, the list model that carries the records and the delegate that
 // paints only the cards the view asks for.
 #include "data/medicine_model.h"
 
