@@ -18,7 +18,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QStandardPaths>
-#include <QTableWidget>
+#include <QTableView>
 #include <QThread>
 
 namespace {
@@ -77,8 +77,8 @@ QList<ScreenshotTour::Step> ScreenshotTour::pageSteps()
     list.append(openPage(1));
     list.append({QStringLiteral("21_page1_medicine_table"), nullptr, [](ScreenshotTour& t) {
                      auto* page = shown<MedicineTablePage>(t);
-                     auto* table = shown<QTableWidget>(t, QStringLiteral("medicineTable"));
-                     return page && !page->isLoading() && table && table->rowCount() > 0;
+                     auto* table = shown<QTableView>(t, QStringLiteral("medicineTable"));
+                     return page && !page->isLoading() && table && table->model()->rowCount() > 0;
                  }});
     list.append({QStringLiteral("21b_add_medicine"),
                  [](ScreenshotTour& t) { clickShown(t, QStringLiteral("addMedicineButton")); },
@@ -118,8 +118,8 @@ QList<ScreenshotTour::Step> ScreenshotTour::pageSteps()
                          ScreenshotTour::click(view->viewport(), view->visualRect(view->model()->index(0, 0)).center());
                      },
                      [](ScreenshotTour& t) {
-                         auto* table = shown<QTableWidget>(t, QStringLiteral("receiptTable"));
-                         return table && table->rowCount() > 0;
+                         auto* table = shown<QTableView>(t, QStringLiteral("receiptTable"));
+                         return table && table->model()->rowCount() > 0;
                      }});
     }
     list.append({QStringLiteral("22b_calculate_lines"), nullptr, nullptr});
