@@ -4,6 +4,7 @@
 // opening a card's details.
 #include "app/main_dashboard.h"
 #include "app/quick_search_page.h"
+#include "app/quick_search_state.h"
 #include "app/startup.h"
 #include "pages/medication_page.h"
 #include "services/auth_storage.h"
@@ -288,7 +289,7 @@ void TestQuickSearch::clickIntoTheFieldClears()
     QCOMPARE(cards(), 0);
     QVERIFY(!visible("matchChip"));
     QCOMPARE(text("emptyResultsLabel"), QStringLiteral("ابتدئ بكتابة اسم الصنف..."));
-    QCOMPARE(_dashboard->searchText(), QString());
+    QCOMPARE(_dashboard->quickSearchState()->text(), QString());
 
     // A click into the empty field changes nothing; typing starts a new search.
     QTest::mouseClick(field(), Qt::LeftButton);
@@ -320,7 +321,7 @@ void TestQuickSearch::barcodeSearch()
     QFETCH(QString, typed);
     QFETCH(QStringList, found);
     QTest::keyClicks(field(), typed);
-    QTRY_COMPARE(_dashboard->searchText(), typed);
+    QTRY_COMPARE(_dashboard->quickSearchState()->text(), typed);
     // Wait for the answer to the last keystroke, whatever it holds.
     bool drained = false;
     afterQueuedDatabaseWork(this, [&drained] { drained = true; });

@@ -6,6 +6,7 @@
 // window keeps working, and the analytics secret never reaches a log line.
 #include "app/main_dashboard.h"
 #include "app/quick_search_page.h"
+#include "app/quick_search_state.h"
 #include "app/startup.h"
 #include "data/catalogue_sync.h"
 #include "pages/instant_update_page.h"
@@ -390,8 +391,8 @@ private slots:
             QCOMPARE(apiLines.size(), 1);
             QVERIFY2(apiLines.first().startsWith(logged), qPrintable(apiLines.first()));
         }
-        QVERIFY(w.dashboard->messageTitle().isEmpty());
-        QVERIFY(w.dashboard->secondMessageTitle().isEmpty());
+        QVERIFY(w.dashboard->quickSearchState()->messageTitle().isEmpty());
+        QVERIFY(w.dashboard->quickSearchState()->secondMessageTitle().isEmpty());
         QVERIFY(visibleMessageButtons(w.dashboard).isEmpty());
         if (raw && reply.size() > (50 << 20))
             QTRY_VERIFY_WITH_TIMEOUT(raw->clientHungUpEarly(), 30000); // the huge body was never read whole
@@ -785,7 +786,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w.window));
         // The window is up, the catalogue counted and the message shown while the launch and
         // page-view events still wait for their answer, each on its open connection.
-        QTRY_COMPARE(w.dashboard->messageTitle(), QStringLiteral("عرض"));
+        QTRY_COMPARE(w.dashboard->quickSearchState()->messageTitle(), QStringLiteral("عرض"));
         QVERIFY(counted.count() >= 1 || counted.wait(30000));
         QVERIFY(windowResponds(w));
         QTRY_VERIFY(collector->received().count("POST /mp/collect") == 4); // launch + three page views

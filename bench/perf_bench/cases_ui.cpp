@@ -4,6 +4,7 @@
 
 #include "app/main_dashboard.h"
 #include "app/quick_search_page.h"
+#include "app/quick_search_state.h"
 #include "app/vantel_app.h"
 #include "data/database_helper.h"
 #include "ui/result_card.h"
@@ -47,7 +48,7 @@ struct Window
     QuickSearchPage* page = nullptr;
     qint64 count = -1;
     int resets = 0;
-    QString resetText; // the dashboard's search text at the last reset of the result model
+    QString resetText; // the search text at the last reset of the result model
     double resetAt = 0;
     double resetStartAt = 0; // when the page began to replace the rows
 
@@ -63,7 +64,7 @@ struct Window
         QObject::connect(page->resultsModel(), &QAbstractItemModel::modelReset, app.get(), [this] {
             resetAt = nowMs();
             ++resets;
-            resetText = dashboard->searchText();
+            resetText = dashboard->quickSearchState()->text();
         });
         app->show();
         waitUntil([&] { return painted.seen; });

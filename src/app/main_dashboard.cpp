@@ -2,6 +2,7 @@
 
 #include "app/dashboard_pages.h"
 #include "app/quick_search_page.h"
+#include "app/quick_search_state.h"
 #include "data/database_helper.h"
 #include "data/service_answers.h"
 #include "services/app_settings.h"
@@ -14,7 +15,6 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
-#include <QDesktopServices>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,7 +22,6 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyle>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -113,6 +112,7 @@ MainDashboard::MainDashboard(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("mainDashboard"));
+    _quickSearchState = new QuickSearchState(this);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -132,7 +132,7 @@ MainDashboard::MainDashboard(QWidget* parent)
     _quickSearchHolder = new QWidget(_content);
     auto* centre = new QHBoxLayout(_quickSearchHolder);
     centre->setContentsMargins(0, 0, 0, 0);
-    _quickSearch = new QuickSearchPage(*this, _quickSearchHolder);
+    _quickSearch = new QuickSearchPage(*_quickSearchState, _quickSearchHolder);
     _quickSearch->setFixedWidth(quickSearchWidth);
     centre->addStretch(1);
     centre->addWidget(_quickSearch);
@@ -280,7 +280,6 @@ void MainDashboard::selectPage(int index)
     if (index != _selectedIndex) {
         _selectedIndex = index;
         _buildCurrentPage();
-        _rebuild();
     }
     _loadTotalMedicinesCount();
     _logScreenView(pageTitles().at(index));
@@ -318,12 +317,6 @@ void MainDashboard::_buildCurrentPage()
     _content->setCurrentWidget(page);
 }
 
-void MainDashboard::_rebuild()
-{
-    _versionLabel->setText(QStringLiteral("  v") + _version);
-    emit stateChanged();
-}
-
 void MainDashboard::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -356,8 +349,7 @@ void MainDashboard::_loadTotalMedicinesCount()
 
 void MainDashboard::_storeTotalCount(qint64 count)
 {
-    _totalCount = count;
-    _rebuild();
+    _quickSearchState->setTotalCount(count);
     emit totalCountLoaded(count);
 }
 
@@ -378,11 +370,7 @@ void MainDashboard::_fetchServerMessage()
             debuglog::write(QStringLiteral("API Error: ") + error);
             return;
         }
-        _messageTitle = message->title;
-        _messageLink = message->url;
-        _secondMessageTitle = message->title2;
-        _secondMessageLink = message->url2;
-        _rebuild();
+        _quickSearchState->setMessage(message->title, message->url, message->title2, message->url2);
     });
 }
 
@@ -394,7 +382,7 @@ void MainDashboard::_initPackageInfo()
         return;
     }
     _version = version;
-    _rebuild();
+    _versionLabel->setText(QStringLiteral("  v") + _version);
 }
 
 void MainDashboard::_logScreenView(const QString& title)
@@ -402,44 +390,6 @@ void MainDashboard::_logScreenView(const QString& title)
     analytics().sendEvent(QStringLiteral("page_view"),
                           {{QStringLiteral("page_title"), title},
                            {QStringLiteral("page_location"), QStringLiteral("app://vantel/") + title}});
-}
-
-void MainDashboard::_launchURL(const QString& link)
-{
-    // Only web links leave the program: a message from the network must not start local
-    // programs or open files through another scheme.
-    const QUrl url(link.trimmed());
-    const QString scheme = url.scheme().toLower();
-    const bool web =
-        url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
-    if (!web || !QDesktopServices::openUrl(url))
-        debuglog::write(QStringLiteral("Could not launch ") + link);
-}
-
-void MainDashboard::_onSearchChanged(const QString& text)
-{
-    _searchText = text;
-    const quint64 generation = ++_searchGeneration;
-    // Asked before the page is refreshed, so the database thread works meanwhile.
-    QFuture<QList<MedicineModel>> answer = DatabaseHelper::instance().searchMedicines(text);
-    _rebuild();
-    vantel::onReady(std::move(answer), this, [this, generation](const QList<MedicineModel>& results) {
-        // An answer for an older text never replaces what the field now asks for.
-        if (generation != _searchGeneration)
-            return;
-        _searchResults = results;
-        ++_resultsRevision;
-        _rebuild();
-    });
-}
-
-void MainDashboard::_clearSearch()
-{
-    ++_searchGeneration; // answers still under way belong to the text that is gone
-    _searchText.clear();
-    _searchResults.clear();
-    ++_resultsRevision;
-    _rebuild();
 }
 
 std::function<void()> MainDashboard::instantUpdateCallback()
@@ -457,6 +407,5 @@ void MainDashboard::_onInstantUpdateCompleted()
         _selectedIndex = 0;
         _buildCurrentPage();
     }
-    _rebuild();
     _loadTotalMedicinesCount();
 }

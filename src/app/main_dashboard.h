@@ -1,10 +1,7 @@
 #pragma once
 // The application's only top-level page: a sidebar with eight entries at the start edge and a
-// content area that holds exactly one page. It owns the state that outlives pages: the quick
-// search text and results, the catalogue count, the price service's message and the version.
-#include "data/medicine_model.h"
-
-#include <QList>
+// content area that holds exactly one page. It owns the state that outlives pages (the quick
+// search state: text, results, catalogue count, the price service's message) and fills it in.
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -17,6 +14,7 @@ class QButtonGroup;
 class QLabel;
 class QStackedWidget;
 class QuickSearchPage;
+class QuickSearchState;
 
 class MainDashboard : public QWidget
 {
@@ -44,26 +42,15 @@ public:
     // The page in the content area (the quick search page for index 0).
     QWidget* currentPage() const;
     QuickSearchPage* quickSearchPage() const { return _quickSearch; }
+    // What the quick search page shows; lives as long as the dashboard.
+    QuickSearchState* quickSearchState() const { return _quickSearchState; }
+    const QString& version() const { return _version; }
 
     // The completion callback handed to the instant update page; safe to call after the
     // dashboard is gone (it then does nothing).
     std::function<void()> instantUpdateCallback();
 
-    // ---- state read by the quick search page ----
-    const QString& searchText() const { return _searchText; }
-    const QList<MedicineModel>& searchResults() const { return _searchResults; }
-    // Grows whenever the result list is replaced, so views reset only on real changes.
-    quint64 resultsRevision() const { return _resultsRevision; }
-    qint64 totalCount() const { return _totalCount; }
-    const QString& version() const { return _version; }
-    const QString& messageTitle() const { return _messageTitle; }
-    const QString& messageLink() const { return _messageLink; }
-    const QString& secondMessageTitle() const { return _secondMessageTitle; }
-    const QString& secondMessageLink() const { return _secondMessageLink; }
-
 signals:
-    // The state changed: whatever shows it rebuilds from it.
-    void stateChanged();
     // A count load finished and stored its number (tests wait for it).
     void totalCountLoaded(qint64 count);
 
@@ -71,35 +58,21 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    friend class QuickSearchPage;
-
     QWidget* _buildSidebar();
     QAbstractButton* _buildSidebarItem(const QString& icon, const QString& text, int index);
     void _buildCurrentPage();
-    void _rebuild();
 
     void _loadTotalMedicinesCount();
     void _storeTotalCount(qint64 count);
     void _fetchServerMessage();
     void _initPackageInfo();
     void _logScreenView(const QString& title);
-    void _launchURL(const QString& link);
-    void _onSearchChanged(const QString& text);
-    void _clearSearch();
     void _onInstantUpdateCompleted();
 
     int _selectedIndex = 0;
-    QList<MedicineModel> _searchResults;
-    QString _searchText;
-    quint64 _searchGeneration = 0;
-    quint64 _resultsRevision = 0;
-    qint64 _totalCount = 0;
     QString _version = QStringLiteral("1.0.0");
-    QString _messageTitle;
-    QString _messageLink;
-    QString _secondMessageTitle;
-    QString _secondMessageLink;
     bool _started = false;
+    QuickSearchState* _quickSearchState = nullptr;
 
     std::array<PageFactory, pageCount> _factories;
     QButtonGroup* _entries = nullptr;

@@ -1,12 +1,15 @@
 #include "app/quick_search_page.h"
 
 #include "app/main_dashboard.h"
+#include "app/quick_search_state.h"
 #include "pages/medication_page.h"
 #include "services/auth_storage.h"
 #include "ui/icons.h"
 #include "ui/result_card.h"
 #include "ui/theme.h"
+#include "util/debug_log.h"
 
+#include <QDesktopServices>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -17,6 +20,7 @@
 #include <QScrollBar>
 #include <QSpacerItem>
 #include <QStackedWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -67,9 +71,9 @@ void setMessageButtonTitle(QPushButton* button, const QString& title)
 
 } // namespace
 
-QuickSearchPage::QuickSearchPage(MainDashboard& dashboard, QWidget* parent)
+QuickSearchPage::QuickSearchPage(QuickSearchState& state, QWidget* parent)
     : QWidget(parent)
-    , _dashboard(dashboard)
+    , _state(state)
 {
     setObjectName(QStringLiteral("quickSearchPage"));
 
@@ -81,6 +85,7 @@ QuickSearchPage::QuickSearchPage(MainDashboard& dashboard, QWidget* parent)
     _heading->setObjectName(QStringLiteral("pageHeading"));
     _heading->setFont(theme::font(18, true));
     _heading->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    _heading->setText(MainDashboard::pageTitles().at(0));
     column->addWidget(_heading);
     column->addSpacing(16);
 
@@ -121,8 +126,14 @@ QuickSearchPage::QuickSearchPage(MainDashboard& dashboard, QWidget* parent)
     column->addWidget(_resultsArea, 1);
 
     _authListener = AuthStorage::instance().addListener([this] { _showLastUpdateDate(); });
-    connect(&_dashboard, &MainDashboard::stateChanged, this, &QuickSearchPage::rebuild);
-    rebuild();
+    connect(&_state, &QuickSearchState::textChanged, this, &QuickSearchPage::_showText);
+    connect(&_state, &QuickSearchState::resultsChanged, this, &QuickSearchPage::_showResults);
+    connect(&_state, &QuickSearchState::totalCountChanged, this, &QuickSearchPage::_showTotalCount);
+    connect(&_state, &QuickSearchState::messageChanged, this, &QuickSearchPage::_showMessage);
+    _showLastUpdateDate();
+    _showTotalCount();
+    _showResults();
+    _showText();
 }
 
 QuickSearchPage::~QuickSearchPage() { AuthStorage::instance().removeListener(_authListener); }
@@ -201,7 +212,7 @@ QWidget* QuickSearchPage::_buildSearchField()
     _field->setStyleSheet(QStringLiteral("QLineEdit#searchField { background: transparent; border: none; }"));
     _field->installEventFilter(this);
     // Only the user's edits search; the page's own setText (after a clear) does not.
-    connect(_field, &QLineEdit::textEdited, this, [this](const QString& text) { _dashboard._onSearchChanged(text); });
+    connect(_field, &QLineEdit::textEdited, &_state, &QuickSearchState::search);
     row->addWidget(_field, 1);
     return card;
 }
@@ -218,7 +229,7 @@ QWidget* QuickSearchPage::_buildMessageButtons()
     _firstGap->setFixedHeight(100);
     column->addWidget(_firstGap);
     _firstButton = messageButton(QStringLiteral("messageButton"), QStringLiteral("public"), theme::blue, _messages);
-    connect(_firstButton, &QPushButton::clicked, this, [this] { _dashboard._launchURL(_dashboard.messageLink()); });
+    connect(_firstButton, &QPushButton::clicked, this, [this] { _openLink(_state.messageLink()); });
     column->addWidget(_firstButton);
 
     _secondGap = new QWidget(_messages);
@@ -226,51 +237,62 @@ QWidget* QuickSearchPage::_buildMessageButtons()
     column->addWidget(_secondGap);
     _secondButton = messageButton(QStringLiteral("secondMessageButton"), QStringLiteral("install_desktop"),
                                   theme::green, _messages);
-    connect(_secondButton, &QPushButton::clicked, this,
-            [this] { _dashboard._launchURL(_dashboard.secondMessageLink()); });
+    connect(_secondButton, &QPushButton::clicked, this, [this] { _openLink(_state.secondMessageLink()); });
     column->addWidget(_secondButton);
     return _messages;
 }
 
-void QuickSearchPage::rebuild()
+void QuickSearchPage::_showText()
 {
-    const MainDashboard& d = _dashboard;
-    const bool searching = !d.searchText().isEmpty();
-
-    _heading->setText(MainDashboard::pageTitles().at(0));
-    _totalLabel->setText(QStringLiteral("إجمالي الدليل: ") + QString::number(d.totalCount()) + QStringLiteral(" صنف"));
-    _showLastUpdateDate();
-
-    _matchChip->setText(QStringLiteral("مطابق: ") + QString::number(d.searchResults().size()) + QStringLiteral(" صنف"));
-    // The row is laid out again only when the chip comes or goes: every keystroke rebuilds the
-    // page, and a layout pass of the status bar on each would delay showing the answer.
+    const bool searching = !_state.text().isEmpty();
+    // The row is laid out again only when the chip comes or goes: a layout pass of the status
+    // bar on every keystroke would delay showing the answer.
     if (_matchChip->isHidden() == searching) {
         _matchChip->setVisible(searching);
         _chipSpacer->changeSize(0, 0, searching ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Minimum);
         _statusRow->invalidate();
     }
+    if (_field->text() != _state.text())
+        _field->setText(_state.text());
+    _showMessage();
+    _showResultsArea();
+}
 
-    if (_field->text() != d.searchText())
-        _field->setText(d.searchText());
+void QuickSearchPage::_showResults()
+{
+    const QList<MedicineModel>& results = _state.results();
+    _matchChip->setText(QStringLiteral("مطابق: ") + QString::number(results.size()) + QStringLiteral(" صنف"));
+    _model->setRecords(results);
+    _results->scrollToTop();
+    _showResultsArea();
+}
 
-    const bool first = !searching && !d.messageTitle().trimmed().isEmpty();
-    const bool second = !searching && !d.secondMessageTitle().trimmed().isEmpty();
-    setMessageButtonTitle(_firstButton, d.messageTitle());
-    setMessageButtonTitle(_secondButton, d.secondMessageTitle());
+void QuickSearchPage::_showTotalCount()
+{
+    _totalLabel->setText(QStringLiteral("إجمالي الدليل: ") + QString::number(_state.totalCount()) +
+                         QStringLiteral(" صنف"));
+}
+
+void QuickSearchPage::_showMessage()
+{
+    // The message gives way to the results while a search is on.
+    const bool searching = !_state.text().isEmpty();
+    const bool first = !searching && !_state.messageTitle().trimmed().isEmpty();
+    const bool second = !searching && !_state.secondMessageTitle().trimmed().isEmpty();
+    setMessageButtonTitle(_firstButton, _state.messageTitle());
+    setMessageButtonTitle(_secondButton, _state.secondMessageTitle());
     _firstGap->setVisible(first);
     _firstButton->setVisible(first);
     _secondGap->setVisible(second);
     _secondButton->setVisible(second);
     _messages->setVisible(first || second);
+}
 
-    if (_shownRevision != d.resultsRevision()) {
-        _shownRevision = d.resultsRevision();
-        _model->setRecords(d.searchResults());
-        _results->scrollToTop();
-    }
-    if (d.searchResults().isEmpty()) {
-        _emptyLabel->setText(searching ? QStringLiteral("لا توجد نتائج مطابقة.")
-                                       : QStringLiteral("ابتدئ بكتابة اسم الصنف..."));
+void QuickSearchPage::_showResultsArea()
+{
+    if (_state.results().isEmpty()) {
+        _emptyLabel->setText(!_state.text().isEmpty() ? QStringLiteral("لا توجد نتائج مطابقة.")
+                                                      : QStringLiteral("ابتدئ بكتابة اسم الصنف..."));
         _resultsArea->setCurrentWidget(_emptyLabel);
     } else {
         _resultsArea->setCurrentWidget(_results);
@@ -283,7 +305,7 @@ bool QuickSearchPage::eventFilter(QObject* watched, QEvent* event)
 {
     // A click into a field that holds text starts a new search from an empty field.
     if (watched == _field && event->type() == QEvent::MouseButtonPress && !_field->text().isEmpty())
-        _dashboard._clearSearch();
+        _state.clear();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -296,4 +318,16 @@ void QuickSearchPage::_openDetails(const QModelIndex& index)
     const MedicineModel& record = _model->record(index.row());
     // tableOriginalId: a druglist row without original_id must open as druglist, not custom.
     MedicationPage::open(this, record.id.value_or(0), record.tableOriginalId());
+}
+
+void QuickSearchPage::_openLink(const QString& link)
+{
+    // Only web links leave the program: a message from the network must not start local
+    // programs or open files through another scheme.
+    const QUrl url(link.trimmed());
+    const QString scheme = url.scheme().toLower();
+    const bool web =
+        url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+    if (!web || !QDesktopServices::openUrl(url))
+        debuglog::write(QStringLiteral("Could not launch ") + link);
 }

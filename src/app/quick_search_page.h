@@ -1,10 +1,10 @@
 #pragma once
 // Page 0 of the dashboard: a search over the whole catalogue that answers while the user types.
-// It keeps no state of its own: the text, the results, the counters and the message come from
-// the dashboard (and the last update date from AuthStorage), so they survive page switches.
+// It keeps no state of its own: it shows a QuickSearchState field by field (and the last update
+// date from AuthStorage), and hands the user's edits to it, so all survives page switches.
 #include <QWidget>
 
-class MainDashboard;
+class QuickSearchState;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -18,11 +18,8 @@ class QuickSearchPage : public QWidget
 {
     Q_OBJECT
 public:
-    QuickSearchPage(MainDashboard& dashboard, QWidget* parent = nullptr);
+    explicit QuickSearchPage(QuickSearchState& state, QWidget* parent = nullptr);
     ~QuickSearchPage() override;
-
-    // Re-reads everything it shows from the dashboard's state.
-    void rebuild();
 
     QLineEdit* searchField() const { return _field; }
     QListView* resultsView() const { return _results; }
@@ -35,12 +32,18 @@ private:
     QWidget* _buildStatusBar();
     QWidget* _buildSearchField();
     QWidget* _buildMessageButtons();
+    // One per field of the state; what depends on two fields is shown by both.
+    void _showText();
+    void _showResults();
+    void _showTotalCount();
+    void _showMessage();
+    void _showResultsArea();
     void _showLastUpdateDate();
     void _openDetails(const QModelIndex& index);
+    void _openLink(const QString& link);
 
-    MainDashboard& _dashboard;
+    QuickSearchState& _state;
     int _authListener = 0;
-    quint64 _shownRevision = ~quint64(0);
 
     QLabel* _heading = nullptr;
     QLabel* _totalLabel = nullptr;

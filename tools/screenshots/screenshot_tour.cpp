@@ -2,6 +2,7 @@
 
 #include "app/main_dashboard.h"
 #include "app/quick_search_page.h"
+#include "app/quick_search_state.h"
 #include "data/database_helper.h"
 #include "data/statement.h"
 #include "pages/medication_page.h"
@@ -49,7 +50,7 @@ void search(ScreenshotTour& tour, const QString& text)
 bool resultsShown(ScreenshotTour& tour)
 {
     const MainDashboard* d = tour.dashboard();
-    return !d->searchResults().isEmpty() && d->quickSearchPage()->resultsView()->isVisible();
+    return !d->quickSearchState()->results().isEmpty() && d->quickSearchPage()->resultsView()->isVisible();
 }
 
 } // namespace
@@ -60,8 +61,8 @@ QList<ScreenshotTour::Step> ScreenshotTour::steps()
 
     // The start: catalogue counted (imported on a fresh profile) and the service's message in.
     list.append({QStringLiteral("01_quick_search_empty"), nullptr, [](ScreenshotTour& t) {
-                     const MainDashboard* d = t.dashboard();
-                     return d->totalCount() > 0 && (!d->messageTitle().isEmpty() || t.elapsedInStepMs() > 4000);
+                     const QuickSearchState* s = t.dashboard()->quickSearchState();
+                     return s->totalCount() > 0 && (!s->messageTitle().isEmpty() || t.elapsedInStepMs() > 4000);
                  }});
 
     // A medicine that has alternatives, for the details page.
@@ -93,7 +94,7 @@ QList<ScreenshotTour::Step> ScreenshotTour::steps()
 
     list.append({QStringLiteral("03_quick_search_no_match"),
                  [](ScreenshotTour& t) { search(t, QStringLiteral("zzqx")); },
-                 [](ScreenshotTour& t) { return t.dashboard()->searchText() == QLatin1String("zzqx"); }});
+                 [](ScreenshotTour& t) { return t.dashboard()->quickSearchState()->text() == QLatin1String("zzqx"); }});
 
     list.append({QString(),
                  [](ScreenshotTour& t) {

@@ -1,0 +1,60 @@
+#pragma once
+// What the quick search page shows, kept apart from its widgets so that it outlives page switches:
+// the search text and its results, the catalogue count and the price service's message. One
+// signal per field. An answer for a text that is no longer asked for is dropped here.
+#include "data/medicine_model.h"
+#include "util/latest_request.h"
+
+#include <QFuture>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class QuickSearchState : public QObject
+{
+    Q_OBJECT
+public:
+    // Where a search goes; the catalogue's searchMedicines unless another is handed in.
+    using Search = std::function<QFuture<QList<MedicineModel>>(const QString& text)>;
+
+    explicit QuickSearchState(QObject* parent = nullptr);
+    explicit QuickSearchState(Search search, QObject* parent = nullptr);
+
+    const QString& text() const { return _text; }
+    const QList<MedicineModel>& results() const { return _results; }
+    qint64 totalCount() const { return _totalCount; }
+    // The service's message: up to two titles, each with the link its button opens.
+    const QString& messageTitle() const { return _messageTitle; }
+    const QString& messageLink() const { return _messageLink; }
+    const QString& secondMessageTitle() const { return _secondMessageTitle; }
+    const QString& secondMessageLink() const { return _secondMessageLink; }
+
+    // The text is taken at once; its results replace the shown ones when the answer comes, unless
+    // another search or a clear came first.
+    void search(const QString& text);
+    // Empties the text and the results; answers still under way belong to a text that is gone.
+    void clear();
+    void setTotalCount(qint64 count);
+    void setMessage(const QString& title, const QString& link, const QString& secondTitle, const QString& secondLink);
+
+signals:
+    void textChanged(const QString& text);
+    // The result list was replaced (by a search's answer or a clear), even with an equal one.
+    void resultsChanged();
+    void totalCountChanged(qint64 count);
+    void messageChanged();
+
+private:
+    void _setText(const QString& text);
+
+    Search _search;
+    vantel::LatestRequest _requests;
+    QString _text;
+    QList<MedicineModel> _results;
+    qint64 _totalCount = 0;
+    QString _messageTitle;
+    QString _messageLink;
+    QString _secondMessageTitle;
+    QString _secondMessageLink;
+};

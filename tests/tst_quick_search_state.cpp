@@ -1,0 +1,176 @@
+// ctest-label: unit
+// The quick search state on its own, with searches answered by hand: only the answer to the newest
+// text is taken, whatever order the answers come in; a clear drops what is under way; each field
+// reports its own changes.
+#include "app/quick_search_state.h"
+
+#include <QPromise>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+MedicineModel medicine(const QString& name)
+{
+    MedicineModel m;
+    m.name = name;
+    return m;
+}
+
+QStringList names(const QList<MedicineModel>& records)
+{
+    QStringList out;
+    for (const MedicineModel& m : records)
+        out.append(m.name.value_or(QString()));
+    return out;
+}
+
+// Searches that wait until the test answers them, by text.
+class ManualSearches
+{
+public:
+    QuickSearchState::Search search()
+    {
+        return [this](const QString& text) {
+            auto promise = std::make_shared<QPromise<QList<MedicineModel>>>();
+            promise->start();
+            _pending[text] = promise;
+            ++asked;
+            return promise->future();
+        };
+    }
+    // Answers the search for `text` with one record named "<text> result"; false when no search
+    // for it waits.
+    [[nodiscard]] bool answer(const QString& text)
+    {
+        const auto it = _pending.find(text);
+        if (it == _pending.end())
+            return false;
+        it->second->addResult(QList<MedicineModel>{medicine(text + QStringLiteral(" result"))});
+        it->second->finish();
+        _pending.erase(it);
+        return true;
+    }
+    int asked = 0;
+
+private:
+    std::map<QString, std::shared_ptr<QPromise<QList<MedicineModel>>>> _pending;
+};
+
+} // namespace
+
+class TestQuickSearchState : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void onlyTheNewestTextsAnswerIsTaken_data();
+    void onlyTheNewestTextsAnswerIsTaken();
+    void clearDropsAnswersUnderWay();
+    void eachFieldReportsItsOwnChanges();
+};
+
+void TestQuickSearchState::onlyTheNewestTextsAnswerIsTaken_data()
+{
+    QTest::addColumn<QStringList>("answerOrder");
+    QTest::newRow("in order") << QStringList{"p", "pa", "pan"};
+    QTest::newRow("newest first") << QStringList{"pan", "pa", "p"};
+    QTest::newRow("newest in the middle") << QStringList{"pa", "pan", "p"};
+}
+
+void TestQuickSearchState::onlyTheNewestTextsAnswerIsTaken()
+{
+    QFETCH(QStringList, answerOrder);
+    ManualSearches searches;
+    QuickSearchState state(searches.search());
+    QSignalSpy texts(&state, &QuickSearchState::textChanged);
+    QSignalSpy results(&state, &QuickSearchState::resultsChanged);
+
+    for (const QString& typed : {QStringLiteral("p"), QStringLiteral("pa"), QStringLiteral("pan")})
+        state.search(typed);
+    QCOMPARE(searches.asked, 3);
+    // The text follows the keystrokes at once; results wait for an answer.
+    QCOMPARE(state.text(), QStringLiteral("pan"));
+    QCOMPARE(texts.count(), 3);
+    QCOMPARE(texts.last().first().toString(), QStringLiteral("pan"));
+    QCOMPARE(results.count(), 0);
+
+    for (const QString& text : answerOrder)
+        QVERIFY(searches.answer(text));
+    QTRY_COMPARE(results.count(), 1);
+    QCOMPARE(names(state.results()), QStringList{"pan result"});
+    // Older answers still in the event queue change nothing.
+    QCoreApplication::processEvents();
+    QCOMPARE(results.count(), 1);
+    QCOMPARE(names(state.results()), QStringList{"pan result"});
+}
+
+void TestQuickSearchState::clearDropsAnswersUnderWay()
+{
+    ManualSearches searches;
+    QuickSearchState state(searches.search());
+    state.search(QStringLiteral("am"));
+    QVERIFY(searches.answer(QStringLiteral("am")));
+    QTRY_COMPARE(names(state.results()), QStringList{"am result"});
+    state.search(QStringLiteral("amo"));
+
+    QSignalSpy texts(&state, &QuickSearchState::textChanged);
+    QSignalSpy results(&state, &QuickSearchState::resultsChanged);
+    // Whoever hears of the cleared text already sees the cleared results.
+    int resultsSeenWithText = -1;
+    connect(&state, &QuickSearchState::textChanged, this, [&] { resultsSeenWithText = int(state.results().size()); });
+    state.clear();
+    QCOMPARE(state.text(), QString());
+    QCOMPARE(texts.count(), 1);
+    QCOMPARE(texts.first().first().toString(), QString());
+    QCOMPARE(resultsSeenWithText, 0);
+    QCOMPARE(results.count(), 1);
+    QVERIFY(state.results().isEmpty());
+
+    QVERIFY(searches.answer(QStringLiteral("amo")));
+    QCoreApplication::processEvents();
+    QVERIFY(state.results().isEmpty());
+    QCOMPARE(results.count(), 1);
+
+    // The next search is answered again.
+    state.search(QStringLiteral("b"));
+    QVERIFY(searches.answer(QStringLiteral("b")));
+    QTRY_COMPARE(names(state.results()), QStringList{"b result"});
+}
+
+void TestQuickSearchState::eachFieldReportsItsOwnChanges()
+{
+    ManualSearches searches;
+    QuickSearchState state(searches.search());
+    QSignalSpy texts(&state, &QuickSearchState::textChanged);
+    QSignalSpy results(&state, &QuickSearchState::resultsChanged);
+    QSignalSpy counts(&state, &QuickSearchState::totalCountChanged);
+    QSignalSpy messages(&state, &QuickSearchState::messageChanged);
+
+    state.setTotalCount(3200);
+    state.setTotalCount(3200);
+    QCOMPARE(state.totalCount(), 3200);
+    QCOMPARE(counts.count(), 1);
+    QCOMPARE(counts.first().first().toLongLong(), 3200);
+
+    state.setMessage("عرض", "https://a.example", "تنزيل", "https://b.example");
+    state.setMessage("عرض", "https://a.example", "تنزيل", "https://b.example");
+    QCOMPARE(messages.count(), 1);
+    QCOMPARE(state.messageTitle(), QStringLiteral("عرض"));
+    QCOMPARE(state.messageLink(), QStringLiteral("https://a.example"));
+    QCOMPARE(state.secondMessageTitle(), QStringLiteral("تنزيل"));
+    QCOMPARE(state.secondMessageLink(), QStringLiteral("https://b.example"));
+    state.setMessage("عرض", "https://a.example", QString(), QString());
+    QCOMPARE(messages.count(), 2);
+    QCOMPARE(state.secondMessageTitle(), QString());
+
+    QCOMPARE(texts.count(), 0);
+    QCOMPARE(results.count(), 0);
+    QCOMPARE(counts.count(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestQuickSearchState)
+#include "tst_quick_search_state.moc"
