@@ -188,7 +188,7 @@ private slots:
         auto* chipLabel = testing::visibleChild<QLabel>(_page, QStringLiteral("kindChip"));
         QVERIFY(chipLabel);
         QCOMPARE(chipLabel->text(), chip);
-        QVERIFY(chipLabel->styleSheet().contains(chipColour.name()));
+        QCOMPARE(chipLabel->palette().color(QPalette::Window), chipColour); // filled by the style sheet
         QCOMPARE(saveButton()->text(), QStringLiteral("حفظ التعديلات"));
         for (const QString& label :
              {QStringLiteral("اسم الدواء التجاري (English)"), QStringLiteral("الاسم باللغة العربية"),

@@ -152,7 +152,7 @@ private slots:
         open();
         QTRY_VERIFY(!_page->isLoading());
         const int requests = int(_service->requests().size());
-        _page->_nextPage(); // the disabled button cannot be clicked; the rule still holds
+        _page->nextPage(); // the disabled button cannot be clicked; the rule still holds
         NotificationBar* bar = NotificationBar::current(_window);
         QVERIFY(bar);
         QCOMPARE(bar->text(), kEndOfList);

@@ -28,12 +28,12 @@ namespace {
 
 constexpr int sidebarWidth = 250;
 constexpr int quickSearchWidth = 500;
-const QColor sidebarText = Qt::white;
-const QColor sidebarIconIdle(0xBD, 0xBD, 0xBD);
-const QColor sidebarGreyText(0x9E, 0x9E, 0x9E);
-const QColor dividerOnSlate(0xFF, 0xFF, 0xFF, 0x1F);
-const QColor selectedHighlight(0xFF, 0xFF, 0xFF, 0x1A);
-const QColor hoverHighlight(0xFF, 0xFF, 0xFF, 0x0D);
+const QColor sidebarText = theme::onAccent;
+const QColor sidebarIconIdle = theme::disabledIcon;
+const QColor sidebarGreyText = theme::disabledText;
+const QColor dividerOnSlate = theme::sidebarDivider;
+const QColor selectedHighlight = theme::sidebarSelected;
+const QColor hoverHighlight = theme::sidebarHover;
 
 // One sidebar entry: icon and text on the slate, drawn so that the selected look (green, bold,
 // faint white highlight) does not depend on the platform style. It stays a real button, so it
@@ -119,7 +119,7 @@ MainDashboard::MainDashboard(QWidget* parent)
     row->setSpacing(0);
     // First in the row = the start edge: the right edge of the right-to-left window.
     row->addWidget(_buildSidebar());
-    row->addWidget(divider(Qt::Vertical, QColor(0xE0, 0xE0, 0xE0), this));
+    row->addWidget(divider(Qt::Vertical, theme::cardOutline, this));
 
     _content = new QStackedWidget(this);
     _content->setObjectName(QStringLiteral("contentArea"));

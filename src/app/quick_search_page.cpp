@@ -5,6 +5,7 @@
 #include "pages/medication_page.h"
 #include "services/auth_storage.h"
 #include "ui/icons.h"
+#include "ui/page_parts.h"
 #include "ui/result_card.h"
 #include "ui/theme.h"
 #include "util/debug_log.h"
@@ -33,7 +34,7 @@ void setTextColor(QWidget* widget, const QColor& color)
     widget->setPalette(pal);
 }
 
-QPushButton* messageButton(const QString& objectName, const QString& icon, const QColor& background, QWidget* parent)
+QPushButton* messageButton(const QString& objectName, const QString& icon, const char* accent, QWidget* parent)
 {
     // Icon and title as one centred group, the icon at the start; the button's own text stays
     // empty because a styled push button in a right-to-left window sets its icon apart from it.
@@ -42,10 +43,7 @@ QPushButton* messageButton(const QString& objectName, const QString& icon, const
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(48);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    button->setStyleSheet(QStringLiteral("QPushButton#%1 { background: %2; border: none; border-radius: 10px; }"
-                                         "QPushButton#%1:hover { background: %3; }"
-                                         "QPushButton#%1:focus { border: 2px solid white; }")
-                              .arg(objectName, background.name(), background.darker(115).name()));
+    button->setProperty("accent", QString::fromLatin1(accent));
     auto* row = new QHBoxLayout(button);
     row->setContentsMargins(16, 8, 16, 8);
     row->setSpacing(10);
@@ -119,7 +117,7 @@ QuickSearchPage::QuickSearchPage(QuickSearchState& state, QWidget* parent)
     _results->viewport()->setAttribute(Qt::WA_Hover);
     _results->viewport()->setCursor(Qt::PointingHandCursor);
     _results->viewport()->setAutoFillBackground(false);
-    _results->setStyleSheet(QStringLiteral("QListView#resultsList { background: transparent; }"));
+    ui::setTransparent(_results);
     connect(_results, &QListView::clicked, this, &QuickSearchPage::_openDetails);
     connect(_results, &QListView::activated, this, &QuickSearchPage::_openDetails);
     _resultsArea->addWidget(_results);
@@ -142,8 +140,6 @@ QWidget* QuickSearchPage::_buildStatusBar()
 {
     auto* bar = new QFrame(this);
     bar->setObjectName(QStringLiteral("statusBar"));
-    bar->setStyleSheet(
-        QStringLiteral("QFrame#statusBar { background: %1; border-radius: 10px; }").arg(theme::lightBlue.name()));
     _statusRow = new QHBoxLayout(bar);
     _statusRow->setContentsMargins(10, 8, 10, 8);
     _statusRow->setSpacing(4);
@@ -179,9 +175,6 @@ QWidget* QuickSearchPage::_buildStatusBar()
     _matchChip = new QLabel(bar);
     _matchChip->setObjectName(QStringLiteral("matchChip"));
     _matchChip->setFont(statusFont);
-    _matchChip->setStyleSheet(QStringLiteral("QLabel#matchChip { background: %1; color: white;"
-                                             " border-radius: 9px; padding: 2px 8px; }")
-                                  .arg(theme::green.name()));
     _statusRow->addWidget(_matchChip);
     return bar;
 }
@@ -190,9 +183,6 @@ QWidget* QuickSearchPage::_buildSearchField()
 {
     auto* card = new QFrame(this);
     card->setObjectName(QStringLiteral("searchCard"));
-    card->setStyleSheet(QStringLiteral("QFrame#searchCard { background: white; border: 2px solid %1;"
-                                       " border-radius: 12px; }")
-                            .arg(theme::blue.name()));
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(14, 6, 14, 6);
     row->setSpacing(8);
@@ -209,7 +199,6 @@ QWidget* QuickSearchPage::_buildSearchField()
     _field->setFrame(false);
     _field->setFont(theme::font(13));
     _field->setMinimumHeight(40);
-    _field->setStyleSheet(QStringLiteral("QLineEdit#searchField { background: transparent; border: none; }"));
     _field->installEventFilter(this);
     // Only the user's edits search; the page's own setText (after a clear) does not.
     connect(_field, &QLineEdit::textEdited, &_state, &QuickSearchState::search);
@@ -228,7 +217,7 @@ QWidget* QuickSearchPage::_buildMessageButtons()
     _firstGap = new QWidget(_messages);
     _firstGap->setFixedHeight(100);
     column->addWidget(_firstGap);
-    _firstButton = messageButton(QStringLiteral("messageButton"), QStringLiteral("public"), theme::blue, _messages);
+    _firstButton = messageButton(QStringLiteral("messageButton"), QStringLiteral("public"), "blue", _messages);
     connect(_firstButton, &QPushButton::clicked, this, [this] { _openLink(_state.messageLink()); });
     column->addWidget(_firstButton);
 
@@ -236,7 +225,7 @@ QWidget* QuickSearchPage::_buildMessageButtons()
     _secondGap->setFixedHeight(10);
     column->addWidget(_secondGap);
     _secondButton = messageButton(QStringLiteral("secondMessageButton"), QStringLiteral("install_desktop"),
-                                  theme::green, _messages);
+                                  "green", _messages);
     connect(_secondButton, &QPushButton::clicked, this, [this] { _openLink(_state.secondMessageLink()); });
     column->addWidget(_secondButton);
     return _messages;

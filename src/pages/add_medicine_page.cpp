@@ -4,6 +4,7 @@
 #include "pages/medicine_form_field.h"
 #include "ui/icons.h"
 #include "ui/notification_bar.h"
+#include "ui/page_parts.h"
 #include "ui/page_stack.h"
 #include "ui/theme.h"
 #include "util/async.h"
@@ -32,9 +33,7 @@ AddMedicinePage::AddMedicinePage(QWidget* parent)
     setPalette(p);
 
     using Kind = MedicineFormField::Kind;
-    auto* card = new QFrame;
-    card->setObjectName(QStringLiteral("formCard"));
-    card->setStyleSheet(QStringLiteral("QFrame#formCard { background: white; border-radius: 14px; }"));
+    QFrame* card = ui::panel(QStringLiteral("formCard"), nullptr, "form");
     card->setFixedWidth(kFormWidth);
 
     _name = new MedicineFormField(QStringLiteral("name"), QStringLiteral("اسم الدواء التجاري (English) *"), Kind::Text,
@@ -60,9 +59,7 @@ AddMedicinePage::AddMedicinePage(QWidget* parent)
     _saveButton->setCursor(Qt::PointingHandCursor);
     _saveButton->setMinimumHeight(50);
     _saveButton->setFont(theme::font(12, true));
-    _saveButton->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #00A86B; color: white; border: none; border-radius: 10px; text-align: center; }"
-        "QPushButton:hover { background: #009660; }"));
+    ui::setButtonLook(_saveButton, "primary");
 
     _savingIndicator = new QProgressBar(card);
     _savingIndicator->setObjectName(QStringLiteral("savingIndicator"));
@@ -99,8 +96,9 @@ AddMedicinePage::AddMedicinePage(QWidget* parent)
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("formScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QLatin1String(MedicineFormField::slimScrollBarStyle) +
-                          QLatin1String("QScrollArea#formScroll, QWidget#formArea { background: transparent; }"));
+    scroll->setProperty("slimScrollBars", true);
+    ui::setTransparent(scroll);
+    ui::setTransparent(centre);
     scroll->setWidgetResizable(true);
     scroll->setWidget(centre);
     scroll->viewport()->setAutoFillBackground(false);

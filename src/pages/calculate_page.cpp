@@ -6,6 +6,7 @@
 #include "ui/cell_buttons_delegate.h"
 #include "ui/icons.h"
 #include "ui/notification_bar.h"
+#include "ui/page_parts.h"
 #include "ui/theme.h"
 #include "util/async.h"
 #include "util/number_text.h"
@@ -28,25 +29,6 @@ namespace {
 const QString kEmptyPrescription = QStringLiteral("الروشتة فارغة حالياً! قم بإضافة أصناف أولاً.");
 const QString kSaveFailed = QStringLiteral("❌ حدث خطأ أثناء الحفظ: ");
 
-QFrame* panel(const QString& objectName)
-{
-    auto* frame = new QFrame;
-    frame->setObjectName(objectName);
-    frame->setStyleSheet(
-        QStringLiteral("QFrame#%1 { background: white; border: 1px solid #E0E0E0; border-radius: 12px; }")
-            .arg(objectName));
-    return frame;
-}
-
-QLabel* heading(const QString& text, const QString& objectName)
-{
-    auto* label = new QLabel(text);
-    label->setObjectName(objectName);
-    label->setFont(theme::font(14, true));
-    label->setStyleSheet(QStringLiteral("color: #0D47A1;"));
-    return label;
-}
-
 } // namespace
 
 CalculatePage::CalculatePage(QWidget* parent)
@@ -67,12 +49,12 @@ const QList<receipts::InvoiceItem>& CalculatePage::items() const { return _lines
 
 QWidget* CalculatePage::_buildSearchPanel()
 {
-    QFrame* frame = panel(QStringLiteral("searchPanel"));
+    QFrame* frame = ui::panel(QStringLiteral("searchPanel"));
     auto* column = new QVBoxLayout(frame);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(10);
 
-    column->addWidget(heading(QStringLiteral("البحث عن أصناف الدواء"), QStringLiteral("searchHeading")));
+    column->addWidget(ui::heading(QStringLiteral("البحث عن أصناف الدواء"), QStringLiteral("searchHeading")));
 
     _searchField = new QLineEdit;
     _searchField->setObjectName(QStringLiteral("searchField"));
@@ -80,9 +62,7 @@ QWidget* CalculatePage::_buildSearchPanel()
     _searchField->setAccessibleName(QStringLiteral("ابحث ..."));
     _searchField->setFont(theme::font(11));
     _searchField->setMinimumHeight(40);
-    _searchField->setStyleSheet(QStringLiteral(
-        "QLineEdit { border: 1px solid #B0BEC5; border-radius: 8px; padding: 4px 6px; background: #FAFAFA; }"
-        "QLineEdit:focus { border: 2px solid #00A86B; }"));
+    ui::setFramed(_searchField);
     _searchField->addAction(icons::icon(QStringLiteral("search"), theme::grey, 20), QLineEdit::LeadingPosition);
     _clearAction =
         _searchField->addAction(icons::icon(QStringLiteral("close"), theme::grey, 20), QLineEdit::TrailingPosition);
@@ -100,7 +80,7 @@ QWidget* CalculatePage::_buildSearchPanel()
     _resultsCountLabel = new QLabel;
     _resultsCountLabel->setObjectName(QStringLiteral("resultsCountLabel"));
     _resultsCountLabel->setFont(theme::font(10, true));
-    _resultsCountLabel->setStyleSheet(QStringLiteral("color: #607D8B;"));
+    ui::setTone(_resultsCountLabel, "muted");
     column->addWidget(_resultsCountLabel);
 
     _resultsModel = new CalculateResultsModel(this);
@@ -132,14 +112,14 @@ QWidget* CalculatePage::_buildSearchPanel()
 
 QWidget* CalculatePage::_buildInvoicePanel()
 {
-    QFrame* frame = panel(QStringLiteral("invoicePanel"));
+    QFrame* frame = ui::panel(QStringLiteral("invoicePanel"));
     // The invoice reads left to right: English heading and amounts, the line number first.
     frame->setLayoutDirection(Qt::LeftToRight);
     auto* column = new QVBoxLayout(frame);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
 
-    column->addWidget(heading(QStringLiteral("Receipt Items & Invoice Details"), QStringLiteral("invoiceHeading")));
+    column->addWidget(ui::heading(QStringLiteral("Receipt Items & Invoice Details"), QStringLiteral("invoiceHeading")));
 
     _invoiceStack = new QStackedWidget;
     _invoiceStack->setObjectName(QStringLiteral("invoiceStack"));
@@ -148,7 +128,7 @@ QWidget* CalculatePage::_buildInvoicePanel()
     empty->setObjectName(QStringLiteral("emptyReceipt"));
     auto* emptyColumn = new QVBoxLayout(empty);
     emptyColumn->addStretch(1);
-    QLabel* receiptIcon = icons::label(QStringLiteral("receipt_long"), QColor(0xB0, 0xBE, 0xC5), 72);
+    QLabel* receiptIcon = icons::label(QStringLiteral("receipt_long"), theme::placeholderIcon, 72);
     receiptIcon->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(receiptIcon, 0, Qt::AlignHCenter);
     auto* emptyText =
@@ -156,7 +136,7 @@ QWidget* CalculatePage::_buildInvoicePanel()
     emptyText->setObjectName(QStringLiteral("emptyReceiptLabel"));
     emptyText->setAlignment(Qt::AlignCenter);
     emptyText->setFont(theme::font(11));
-    emptyText->setStyleSheet(QStringLiteral("color: #757575;"));
+    ui::setTone(emptyText, "faint");
     emptyColumn->addWidget(emptyText);
     emptyColumn->addStretch(1);
     _invoiceStack->addWidget(empty);
@@ -218,18 +198,16 @@ QWidget* CalculatePage::_buildInvoicePanel()
 
     auto* totalBox = new QFrame;
     totalBox->setObjectName(QStringLiteral("totalBox"));
-    totalBox->setStyleSheet(
-        QStringLiteral("QFrame#totalBox { background: #E8F5E9; border: 1px solid #A5D6A7; border-radius: 10px; }"));
     auto* totalRow = new QHBoxLayout(totalBox);
     totalRow->setContentsMargins(16, 12, 16, 12);
     auto* totalCaption = new QLabel(QStringLiteral("Total Receipt Price:"));
     totalCaption->setObjectName(QStringLiteral("totalCaption"));
     totalCaption->setFont(theme::font(13, true));
-    totalCaption->setStyleSheet(QStringLiteral("color: #1B5E20;"));
+    ui::setTone(totalCaption, "success");
     _totalLabel = new QLabel;
     _totalLabel->setObjectName(QStringLiteral("totalLabel"));
     _totalLabel->setFont(theme::font(16, true));
-    _totalLabel->setStyleSheet(QStringLiteral("color: #1B5E20;"));
+    ui::setTone(_totalLabel, "success");
     totalRow->addWidget(totalCaption);
     totalRow->addStretch(1);
     totalRow->addWidget(_totalLabel);
@@ -241,9 +219,7 @@ QWidget* CalculatePage::_buildInvoicePanel()
     _clearButton->setMinimumHeight(44);
     _clearButton->setFont(theme::font(11, true));
     _clearButton->setCursor(Qt::PointingHandCursor);
-    _clearButton->setStyleSheet(QStringLiteral(
-        "QPushButton { background: white; color: #607D8B; border: 1px solid #607D8B; border-radius: 8px; padding: 6px 18px; text-align: center; }"
-        "QPushButton:hover { background: #ECEFF1; }"));
+    ui::setButtonLook(_clearButton, "outline");
     connect(_clearButton, &QPushButton::clicked, this, &CalculatePage::_clearReceipt);
 
     _saveButton = new QPushButton(icons::icon(QStringLiteral("save"), Qt::white, 20), QStringLiteral("حفظ الفاتورة"));
@@ -251,9 +227,7 @@ QWidget* CalculatePage::_buildInvoicePanel()
     _saveButton->setMinimumHeight(44);
     _saveButton->setFont(theme::font(11, true));
     _saveButton->setCursor(Qt::PointingHandCursor);
-    _saveButton->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #00A86B; color: white; border: none; border-radius: 8px; padding: 6px 18px; text-align: center; }"
-        "QPushButton:hover { background: #008F5B; }"));
+    ui::setButtonLook(_saveButton, "primary");
     connect(_saveButton, &QPushButton::clicked, this, &CalculatePage::_saveReceipt);
 
     // Arabic captions: laid out right to left inside the left-to-right panel.

@@ -4,6 +4,7 @@
 #include "pages/medicine_form_field.h"
 #include "ui/icons.h"
 #include "ui/notification_bar.h"
+#include "ui/page_parts.h"
 #include "ui/page_stack.h"
 #include "ui/theme.h"
 #include "util/async.h"
@@ -62,7 +63,7 @@ EditMedicinePage::EditMedicinePage(qint64 medicineId, qint64 originalId, QWidget
     _notFoundLabel->setObjectName(QStringLiteral("notFoundLabel"));
     _notFoundLabel->setAlignment(Qt::AlignCenter);
     _notFoundLabel->setFont(theme::font(13, true));
-    _notFoundLabel->setStyleSheet(QStringLiteral("color: #757575;"));
+    ui::setTone(_notFoundLabel, "faint");
     _states->addWidget(_notFoundLabel);
 
     // A failed read shows why and offers another attempt; the back arrow leaves as always.
@@ -74,15 +75,14 @@ EditMedicinePage::EditMedicinePage(qint64 medicineId, qint64 originalId, QWidget
     _errorLabel->setAlignment(Qt::AlignCenter);
     _errorLabel->setWordWrap(true);
     _errorLabel->setFont(theme::font(12));
-    _errorLabel->setStyleSheet(QStringLiteral("color: #D32F2F;"));
+    ui::setTone(_errorLabel, "error");
     errorLayout->addWidget(_errorLabel);
     _retryButton = new QPushButton(icons::icon(QStringLiteral("refresh"), Qt::white, 20),
                                    QStringLiteral("إعادة المحاولة"), _errorPane);
     _retryButton->setObjectName(QStringLiteral("retryButton"));
     _retryButton->setCursor(Qt::PointingHandCursor);
     _retryButton->setMinimumHeight(40);
-    _retryButton->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #1976D2; color: white; border: none; border-radius: 8px; padding: 0 20px; }"));
+    ui::setButtonLook(_retryButton, "info");
     errorLayout->addWidget(_retryButton, 0, Qt::AlignHCenter);
     errorLayout->addStretch(1);
     _states->addWidget(_errorPane);
@@ -91,13 +91,14 @@ EditMedicinePage::EditMedicinePage(qint64 medicineId, qint64 originalId, QWidget
     auto* scroll = static_cast<QScrollArea*>(_formPane);
     scroll->setObjectName(QStringLiteral("formScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QLatin1String(MedicineFormField::slimScrollBarStyle) +
-                          QLatin1String("QScrollArea#formScroll, QWidget#formArea { background: transparent; }"));
+    scroll->setProperty("slimScrollBars", true);
+    ui::setTransparent(scroll);
     scroll->setWidgetResizable(true);
     scroll->viewport()->setAutoFillBackground(false);
     _formHolder = new QWidget;
     _formHolder->setObjectName(QStringLiteral("formArea"));
     _formHolder->setAutoFillBackground(false);
+    ui::setTransparent(_formHolder);
     scroll->setWidget(_formHolder);
     _states->addWidget(_formPane);
 
@@ -143,9 +144,7 @@ void EditMedicinePage::_loadMedicineData()
 void EditMedicinePage::_buildForm(const MedicineModel& record)
 {
     using Kind = MedicineFormField::Kind;
-    auto* card = new QFrame;
-    card->setObjectName(QStringLiteral("formCard"));
-    card->setStyleSheet(QStringLiteral("QFrame#formCard { background: white; border-radius: 14px; }"));
+    QFrame* card = ui::panel(QStringLiteral("formCard"), nullptr, "form");
     card->setFixedWidth(kFormWidth);
 
     const bool fromCatalogue = _originalId != 0;
@@ -154,9 +153,7 @@ void EditMedicinePage::_buildForm(const MedicineModel& record)
                             card);
     chip->setObjectName(QStringLiteral("kindChip"));
     chip->setFont(theme::font(10, true));
-    chip->setStyleSheet(
-        QStringLiteral("QLabel { color: white; background: %1; border-radius: 14px; padding: 6px 16px; }")
-            .arg((fromCatalogue ? theme::blue : theme::purple).name()));
+    chip->setProperty("chip", fromCatalogue ? QStringLiteral("catalogue") : QStringLiteral("custom"));
 
     _nameField =
         new MedicineFormField(QStringLiteral("name"), QStringLiteral("اسم الدواء التجاري (English)"), Kind::Text, card);
@@ -200,9 +197,7 @@ void EditMedicinePage::_buildForm(const MedicineModel& record)
     saveButton->setCursor(Qt::PointingHandCursor);
     saveButton->setMinimumHeight(50);
     saveButton->setFont(theme::font(12, true));
-    saveButton->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #1976D2; color: white; border: none; border-radius: 10px; text-align: center; }"
-        "QPushButton:hover { background: #1565C0; }"));
+    ui::setButtonLook(saveButton, "info");
     connect(saveButton, &QPushButton::clicked, this, &EditMedicinePage::_updateMedicine);
 
     auto* priceRow = new QHBoxLayout;

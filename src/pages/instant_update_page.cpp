@@ -35,7 +35,6 @@ const QString kExplanation = QStringLiteral(
     "يقوم هذا الخيار بجلب آخر تحديث لقائمة وبيانات الأدوية والأسعار مباشرة من السيرفر الرئيسي ومزامنتها محلياً.");
 const QString kStart = QStringLiteral("ابدأ التحديث الآن");
 
-const QColor kNearBlack(0x21, 0x21, 0x21);
 constexpr int kPauseBeforeCallbackMs = 800;
 
 } // namespace
@@ -54,10 +53,8 @@ InstantUpdatePage::InstantUpdatePage(std::function<void()> onCompleted, QWidget*
     auto* card = new QFrame(this);
     card->setObjectName(QStringLiteral("syncCard"));
     card->setFixedWidth(550);
-    // A border rather than a shadow effect: an effect re-renders the whole card on every frame
-    // of the spinner.
-    card->setStyleSheet(
-        QStringLiteral("QFrame#syncCard { background: white; border: 1px solid #DDE3EA; border-radius: 16px; }"));
+    // Its look (a border rather than a shadow effect: an effect re-renders the whole card on every
+    // frame of the spinner) comes from the application style sheet.
 
     QLabel* icon = icons::label(QStringLiteral("cloud_download"), theme::blue, 96, card);
     icon->setObjectName(QStringLiteral("syncIcon"));
@@ -83,8 +80,6 @@ InstantUpdatePage::InstantUpdatePage(std::function<void()> onCompleted, QWidget*
 
     auto* statusBox = new QFrame(card);
     statusBox->setObjectName(QStringLiteral("statusBox"));
-    statusBox->setStyleSheet(QStringLiteral("QFrame#statusBox { background: #F5F7FA; border: 1px solid #E3E8EF;"
-                                            " border-radius: 10px; }"));
     _spinner = new Spinner(statusBox, 40);
     _spinner->setObjectName(QStringLiteral("syncSpinner"));
     _statusLabel = new QLabel(statusBox);
@@ -109,13 +104,6 @@ InstantUpdatePage::InstantUpdatePage(std::function<void()> onCompleted, QWidget*
     _startButton->setAccessibleName(kStart);
     _startButton->setCursor(Qt::PointingHandCursor);
     _startButton->setMinimumHeight(50);
-    _startButton->setStyleSheet(
-        QStringLiteral("QPushButton#startButton { background: %1; border: none; border-radius: 10px; }"
-                       "QPushButton#startButton:hover { background: %2; }"
-                       "QPushButton#startButton:disabled { background: #BDBDBD; }"
-                       "QPushButton#startButton QLabel { color: white; background: transparent; }"
-                       "QPushButton#startButton QLabel:disabled { color: #F5F5F5; }")
-            .arg(theme::green.name(), theme::green.darker(110).name()));
     QLabel* syncIcon = icons::label(QStringLiteral("sync"), Qt::white, 22, _startButton);
     syncIcon->setObjectName(QStringLiteral("startIcon"));
     auto* caption = new QLabel(kStart, _startButton);
@@ -250,7 +238,7 @@ void InstantUpdatePage::_rebuild()
 {
     _statusLabel->setText(_status);
     QPalette p = _statusLabel->palette();
-    p.setColor(QPalette::WindowText, _running ? theme::blue : kNearBlack);
+    p.setColor(QPalette::WindowText, _running ? theme::blue : theme::ink);
     _statusLabel->setPalette(p);
     _spinner->setVisible(_running);
     _startButton->setEnabled(!_running);

@@ -3,6 +3,7 @@
 #include "data/database_helper.h"
 #include "pages/medication_page.h"
 #include "pages/use_medicine_list.h"
+#include "ui/page_parts.h"
 #include "ui/spinner.h"
 #include "ui/theme.h"
 #include "util/async.h"
@@ -70,7 +71,7 @@ ItemUsePage::ItemUsePage(const QString& englishUses, const QString& arabicUses, 
     _list->viewport()->setAttribute(Qt::WA_Hover);
     _list->viewport()->setCursor(Qt::PointingHandCursor);
     _list->viewport()->setAutoFillBackground(false);
-    _list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    ui::setTransparent(_list);
     _list->installEventFilter(this);
     connect(_list, &QListView::clicked, this, [this](const QModelIndex& index) {
         if (index.isValid())

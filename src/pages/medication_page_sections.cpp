@@ -2,6 +2,7 @@
 #include "pages/medication_page.h"
 
 #include "ui/icons.h"
+#include "ui/page_parts.h"
 #include "ui/picture_box.h"
 #include "ui/theme.h"
 #include "util/number_text.h"
@@ -15,11 +16,6 @@
 namespace {
 
 constexpr int regionWidth = 950;
-const QColor paleTeal(0xE0, 0xF2, 0xF1);
-const QColor palePurple(0xF3, 0xE5, 0xF5);
-const QColor paleRed(0xFF, 0xEB, 0xEE);
-const QColor cardBorder(0xE3, 0xE8, 0xEC);
-const QColor altCardBg(0xF7, 0xFA, 0xFC);
 
 // Sizes below are logical pixels.
 QFont pxFont(int pixels, bool bold = false, bool italic = false)
@@ -44,34 +40,24 @@ QLabel* makeLabel(const QString& objectName, const QString& text, const QFont& f
     return label;
 }
 
-// A small rounded chip: coloured text on a pale background.
-QLabel* makeBadge(const QString& objectName, const QString& text, const QColor& color, const QColor& background,
-                  QWidget* parent, int pixels = 12)
+// A small rounded chip: coloured text on a pale background; `chip` names its look in the style sheet.
+QLabel* makeBadge(const QString& objectName, const QString& text, const char* chip, QWidget* parent, int pixels = 12)
 {
     auto* badge = new QLabel(text, parent);
     badge->setObjectName(objectName);
     badge->setFont(pxFont(pixels, true));
-    badge->setStyleSheet(QStringLiteral("QLabel#%1 { color: %2; background: %3; border-radius: 8px;"
-                                        " padding: 4px 10px; }")
-                             .arg(objectName, color.name(), background.name()));
+    badge->setProperty("chip", QString::fromLatin1(chip));
     badge->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     return badge;
 }
 
-QFrame* makeCard(const QString& objectName, QWidget* parent)
-{
-    auto* card = new QFrame(parent);
-    card->setObjectName(objectName);
-    card->setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border: 1px solid %2; border-radius: 16px; }")
-                            .arg(objectName, cardBorder.name()));
-    return card;
-}
+QFrame* makeCard(const QString& objectName, QWidget* parent) { return ui::panel(objectName, parent, "section"); }
 
 QFrame* makeDivider(QWidget* parent)
 {
     auto* line = new QFrame(parent);
+    line->setObjectName(QStringLiteral("sectionDivider"));
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(cardBorder.name()));
     return line;
 }
 
@@ -81,7 +67,7 @@ QScrollArea* makeScroll(QWidget* content, QWidget* parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    ui::setTransparent(scroll);
     scroll->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
     scroll->setWidget(content);
@@ -147,7 +133,7 @@ QWidget* MedicationPage::_buildMainInfoCard()
 
     QLabel* arabic =
         makeLabel(QStringLiteral("arabicNameLabel"), r.arabic.value_or(QStringLiteral("الاسم العربي غير متوفر")),
-                  pxFont(22, true), QColor(0x21, 0x21, 0x21), card);
+                  pxFont(22, true), theme::ink, card);
     arabic->setLayoutDirection(Qt::RightToLeft);
     arabic->setAlignment(Qt::AlignCenter);
     column->addWidget(arabic);
@@ -174,14 +160,14 @@ QWidget* MedicationPage::_buildPriceRow()
     // Start (right): badge, active ingredient, unit price.
     auto* start = new QVBoxLayout;
     start->setSpacing(6);
-    start->addWidget(isCustom() ? makeBadge(QStringLiteral("badgeLabel"), QStringLiteral("صنف مخصص للمحل"),
-                                            theme::purple, palePurple, rowWidget)
-                                : makeBadge(QStringLiteral("badgeLabel"), QStringLiteral("صنف أساسي بالدليل"),
-                                            theme::green, paleTeal, rowWidget),
-                     0, Qt::AlignLeading);
+    start->addWidget(
+        isCustom()
+            ? makeBadge(QStringLiteral("badgeLabel"), QStringLiteral("صنف مخصص للمحل"), "custom", rowWidget)
+            : makeBadge(QStringLiteral("badgeLabel"), QStringLiteral("صنف أساسي بالدليل"), "catalogue", rowWidget),
+        0, Qt::AlignLeading);
     start->addWidget(makeLabel(QStringLiteral("activeLabel"),
                                QStringLiteral("المادة الفعالة: ") + r.active.value_or(QStringLiteral("غير محددة")),
-                               pxFont(14, true), QColor(0x37, 0x47, 0x4F), rowWidget));
+                               pxFont(14, true), theme::inkSoft, rowWidget));
     // Caption and amount apart: the amount reads left to right, so the final "." of " L.E."
     // stays after the letters instead of jumping to the far end of the line.
     const double unitPrice = numtext::unitPrice(numtext::priceValue(r.price), r.units.value_or(1));
@@ -204,8 +190,8 @@ QWidget* MedicationPage::_buildPriceRow()
     // End (left): the price exactly as stored, and the old price when it differs.
     auto* end = new QVBoxLayout;
     end->setSpacing(4);
-    QLabel* price = makeBadge(QStringLiteral("priceBox"), r.price.value_or(QString()) + QStringLiteral(" LE"),
-                              theme::red, paleRed, rowWidget, 22);
+    QLabel* price = makeBadge(QStringLiteral("priceBox"), r.price.value_or(QString()) + QStringLiteral(" LE"), "price",
+                              rowWidget, 22);
     price->setLayoutDirection(Qt::LeftToRight);
     end->addWidget(price, 0, Qt::AlignCenter);
     if (showsOldPrice(r)) {
@@ -264,8 +250,7 @@ QWidget* MedicationPage::_buildSpecRow(const QString& icon, const QString& label
     QLabel* name = makeLabel(QStringLiteral("specLabel%1").arg(index), label, pxFont(13), theme::grey, rowWidget);
     name->setFixedWidth(200);
     row->addWidget(name, 0, Qt::AlignTop);
-    QLabel* shown = makeLabel(QStringLiteral("specValue%1").arg(index), value, pxFont(13, true),
-                              QColor(0x21, 0x21, 0x21), rowWidget);
+    QLabel* shown = makeLabel(QStringLiteral("specValue%1").arg(index), value, pxFont(13, true), theme::ink, rowWidget);
     // Next to its label whatever the script of the value (a Latin value would otherwise sit at
     // the far end of a right-to-left row).
     shown->setAlignment((isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignTop);
@@ -287,7 +272,7 @@ QWidget* MedicationPage::_buildAlternativesPanel()
                               pxFont(15, true), theme::darkBlue, panel);
     header->addWidget(title, 1);
     header->addWidget(makeBadge(QStringLiteral("alternativesCount"), QString::number(_details.alternatives.size()),
-                                Qt::white, theme::teal, panel, 12));
+                                "count", panel, 12));
     column->addLayout(header);
     column->addWidget(makeDivider(panel));
     column->addWidget(_buildAlternativesSection(), 1);
@@ -318,9 +303,6 @@ QWidget* MedicationPage::_buildAlternativeCard(const MedicineModel& a)
 {
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("alternativeCard"));
-    card->setStyleSheet(QStringLiteral("QFrame#alternativeCard { background: %1; border: 1px solid %2;"
-                                       " border-radius: 12px; }")
-                            .arg(altCardBg.name(), cardBorder.name()));
     // Left to right whatever the page's direction.
     card->setLayoutDirection(Qt::LeftToRight);
     auto* row = new QHBoxLayout(card);

@@ -1,5 +1,6 @@
 #include "pages/medicine_form_field.h"
 
+#include "ui/page_parts.h"
 #include "ui/theme.h"
 
 #include <QFontMetrics>
@@ -12,12 +13,6 @@ namespace {
 
 constexpr int kMultiLineRows = 2;
 
-QString boxStyle(bool failed)
-{
-    return QStringLiteral("QFrame#fieldBox { background: white; border: 1px solid %1; border-radius: 8px; }")
-        .arg(failed ? QStringLiteral("#D32F2F") : QStringLiteral("#B0BEC5"));
-}
-
 } // namespace
 
 MedicineFormField::MedicineFormField(const QString& name, const QString& label, Kind kind, QWidget* parent)
@@ -27,12 +22,10 @@ MedicineFormField::MedicineFormField(const QString& name, const QString& label, 
 
     _box = new QFrame(this);
     _box->setObjectName(QStringLiteral("fieldBox"));
-    _box->setStyleSheet(boxStyle(false));
 
     _label = new QLabel(label, _box);
     _label->setObjectName(name + QStringLiteral("Label"));
     _label->setFont(theme::font(9));
-    _label->setStyleSheet(QStringLiteral("color: #607D8B; border: none; background: transparent;"));
 
     QWidget* editor = nullptr;
     if (kind == Kind::MultiLine) {
@@ -55,7 +48,6 @@ MedicineFormField::MedicineFormField(const QString& name, const QString& label, 
     }
     editor->setObjectName(name + QStringLiteral("Input"));
     editor->setAccessibleName(label);
-    editor->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
     _label->setBuddy(editor);
 
     auto* boxColumn = new QVBoxLayout(_box);
@@ -67,7 +59,7 @@ MedicineFormField::MedicineFormField(const QString& name, const QString& label, 
     _error = new QLabel(this);
     _error->setObjectName(name + QStringLiteral("Error"));
     _error->setFont(theme::font(9));
-    _error->setStyleSheet(QStringLiteral("color: #D32F2F;"));
+    ui::setTone(_error, "error");
     _error->setContentsMargins(12, 0, 12, 0);
     _error->hide();
 
@@ -92,7 +84,7 @@ void MedicineFormField::setError(const QString& message)
 {
     _error->setText(message);
     _error->setVisible(!message.isEmpty());
-    _box->setStyleSheet(boxStyle(!message.isEmpty()));
+    theme::setStyleProperty(_box, "failed", !message.isEmpty());
 }
 
 QString MedicineFormField::error() const { return _error->isHidden() ? QString() : _error->text(); }

@@ -2,6 +2,8 @@
 // One input of the add and edit forms: its label inside a framed box, the editor under the label,
 // and the check's message under the box. Single-line fields use a QLineEdit; multi-line ones a
 // QPlainTextEdit of a fixed number of lines.
+#include "ui/theme.h"
+
 #include <QFrame>
 #include <QString>
 
@@ -15,12 +17,9 @@ class MedicineFormField : public QWidget
 public:
     enum class Kind { Text, Numeric, MultiLine };
 
-    // The slim vertical scroll bar of the catalogue pages' white cards.
-    static constexpr const char* slimScrollBarStyle =
-        "QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }"
-        "QScrollBar::handle:vertical { background: #C5CCD3; border-radius: 3px; min-height: 32px; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }";
+    // The slim vertical scroll bar of the catalogue pages' white cards, for a widget that still
+    // carries a style sheet of its own; others set the `slimScrollBars` property.
+    static constexpr const char* slimScrollBarStyle = theme::slimScrollBarRules;
 
     // `name` gives the objectNames: "<name>Input" for the editor, "<name>Error" for the message.
     MedicineFormField(const QString& name, const QString& label, Kind kind, QWidget* parent = nullptr);

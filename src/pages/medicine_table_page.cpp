@@ -11,6 +11,7 @@
 #include "ui/icons.h"
 #include "ui/left_to_right_delegate.h"
 #include "ui/notification_bar.h"
+#include "ui/page_parts.h"
 #include "ui/page_stack.h"
 #include "ui/theme.h"
 #include "util/async.h"
@@ -39,19 +40,7 @@ constexpr int kColumnWidths[ColumnCount] = {90, 100, 0, 110, 80, 0, 80, 0, 0};
 
 QString textOf(const OptText& value) { return value.value_or(QString()); }
 
-QToolButton* iconButton(const QString& objectName, const QString& iconName, const QColor& colour, const QString& tip,
-                        QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(objectName);
-    button->setIcon(icons::icon(iconName, colour, 20));
-    button->setIconSize(QSize(20, 20));
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
-    return button;
-}
+using ui::iconButton;
 
 } // namespace
 
@@ -59,13 +48,9 @@ MedicineTablePage::MedicineTablePage(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("medicineTablePage"));
-    setStyleSheet(QStringLiteral(
-        "QFrame#searchCard, QFrame#tableCard { background: white; border-radius: 12px; }"
-        "QFrame#tableFooter { background: #F5F5F5; border-bottom-left-radius: 12px; border-bottom-right-radius: 12px; }"));
 
     // ---- search box and add button ----
-    auto* searchCard = new QFrame(this);
-    searchCard->setObjectName(QStringLiteral("searchCard"));
+    QFrame* searchCard = ui::panel(QStringLiteral("searchCard"), this, "plain");
     searchCard->setMinimumHeight(48);
     auto* searchRow = new QHBoxLayout(searchCard);
     searchRow->setContentsMargins(12, 4, 8, 4);
@@ -93,9 +78,7 @@ MedicineTablePage::MedicineTablePage(QWidget* parent)
     _addButton->setCursor(Qt::PointingHandCursor);
     _addButton->setMinimumHeight(48);
     _addButton->setFont(theme::font(11, true));
-    _addButton->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #00A86B; color: white; border: none; border-radius: 10px; padding: 0 20px; }"
-        "QPushButton:hover { background: #009660; }"));
+    ui::setButtonLook(_addButton, "primary");
 
     auto* topRow = new QHBoxLayout;
     topRow->setSpacing(16);
@@ -103,8 +86,7 @@ MedicineTablePage::MedicineTablePage(QWidget* parent)
     topRow->addWidget(_addButton);
 
     // ---- the card: loading, empty or table ----
-    auto* card = new QFrame(this);
-    card->setObjectName(QStringLiteral("tableCard"));
+    QFrame* card = ui::panel(QStringLiteral("tableCard"), this, "plain");
     auto* cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(0, 0, 0, 0);
     _cardStates = new QStackedWidget(card);
@@ -125,7 +107,7 @@ MedicineTablePage::MedicineTablePage(QWidget* parent)
     _emptyLabel->setObjectName(QStringLiteral("emptyLabel"));
     _emptyLabel->setAlignment(Qt::AlignCenter);
     _emptyLabel->setFont(theme::font(12));
-    _emptyLabel->setStyleSheet(QStringLiteral("color: #757575;"));
+    ui::setTone(_emptyLabel, "faint");
     _cardStates->addWidget(_emptyLabel);
 
     _tableArea = new QWidget(_cardStates);

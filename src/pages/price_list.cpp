@@ -6,6 +6,7 @@
 #include "services/price_service.h"
 #include "ui/icons.h"
 #include "ui/notification_bar.h"
+#include "ui/page_parts.h"
 #include "ui/spinner.h"
 #include "ui/theme.h"
 #include "util/debug_log.h"
@@ -34,21 +35,11 @@ const QStringList kColumnTitles{QStringLiteral("م"), QStringLiteral("اسم ا�
 
 enum ListState { Loading = 0, Empty = 1, Rows = 2 };
 
-QFrame* card(const QString& objectName, QWidget* parent)
-{
-    auto* frame = new QFrame(parent);
-    frame->setObjectName(objectName);
-    frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border: 1px solid #E3E8EF;"
-                                        " border-radius: 12px; }")
-                             .arg(objectName));
-    return frame;
-}
-
 QIcon navigationIcon(const QString& name)
 {
     QIcon icon;
     icon.addPixmap(icons::pixmap(name, theme::darkBlue, 28), QIcon::Normal);
-    icon.addPixmap(icons::pixmap(name, QColor(0xBD, 0xBD, 0xBD), 28), QIcon::Disabled);
+    icon.addPixmap(icons::pixmap(name, theme::disabledIcon, 28), QIcon::Disabled);
     return icon;
 }
 
@@ -68,7 +59,7 @@ PricesList::PricesList(qint64 accountNumber, QWidget* parent)
     title->setAutoFillBackground(true);
     QPalette titlePal = title->palette();
     titlePal.setColor(QPalette::Window, theme::darkBlue);
-    titlePal.setColor(QPalette::WindowText, Qt::white);
+    titlePal.setColor(QPalette::WindowText, theme::onAccent);
     title->setPalette(titlePal);
 
     // The list reads like a table of Latin names and figures: left to right whatever the UI does.
@@ -81,7 +72,7 @@ PricesList::PricesList(qint64 accountNumber, QWidget* parent)
     body->setPalette(bodyPal);
 
     // Header card: who is looking.
-    QFrame* account = card(QStringLiteral("accountCard"), body);
+    QFrame* account = ui::panel(QStringLiteral("accountCard"), body, "soft");
     QLabel* accountIcon = icons::label(QStringLiteral("account_circle"), theme::darkBlue, 40, account);
     _nameLabel = new QLabel(account);
     _nameLabel->setObjectName(QStringLiteral("accountName"));
@@ -94,7 +85,7 @@ PricesList::PricesList(qint64 accountNumber, QWidget* parent)
     accountRow->addWidget(_nameLabel, 1);
 
     // List card: spinner, empty text or the table.
-    QFrame* listCard = card(QStringLiteral("listCard"), body);
+    QFrame* listCard = ui::panel(QStringLiteral("listCard"), body, "soft");
     _listStack = new QStackedWidget(listCard);
     _listStack->setObjectName(QStringLiteral("listStack"));
 
@@ -117,9 +108,6 @@ PricesList::PricesList(qint64 accountNumber, QWidget* parent)
     _header = new QFrame(table);
     _header->setObjectName(QStringLiteral("pricesHeader"));
     _header->setFixedHeight(44);
-    _header->setStyleSheet(QStringLiteral("QFrame#pricesHeader { background: %1; border-top-left-radius: 11px;"
-                                          " border-top-right-radius: 11px; }")
-                               .arg(theme::darkBlue.name()));
     auto* headerRow = new QHBoxLayout(_header);
     headerRow->setContentsMargins(0, 0, 0, 0);
     headerRow->setSpacing(0);
@@ -127,7 +115,6 @@ PricesList::PricesList(qint64 accountNumber, QWidget* parent)
         auto* label = new QLabel(kColumnTitles[i], _header);
         label->setObjectName(QStringLiteral("columnTitle%1").arg(i));
         label->setFont(theme::font(10.5, true));
-        label->setStyleSheet(QStringLiteral("color: white; padding: 0 6px;"));
         label->setAlignment(i == 1 ? (Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter) : Qt::AlignCenter);
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred); // widths by share only
         headerRow->addWidget(label, pricecolumns::shares[size_t(i)]);
@@ -170,7 +157,7 @@ PricesList::PricesList(qint64 accountNumber, QWidget* parent)
     listLayout->addWidget(_listStack);
 
     // Paging bar.
-    QFrame* paging = card(QStringLiteral("pagingBar"), body);
+    QFrame* paging = ui::panel(QStringLiteral("pagingBar"), body, "soft");
     _previousButton = new QToolButton(paging);
     _previousButton->setObjectName(QStringLiteral("previousButton"));
     _previousButton->setIcon(navigationIcon(QStringLiteral("arrow_back")));
@@ -191,20 +178,13 @@ PricesList::PricesList(qint64 accountNumber, QWidget* parent)
     _pageNumber->setFixedSize(30, 30);
     _pageNumber->setAlignment(Qt::AlignCenter);
     _pageNumber->setFont(theme::font(10, true));
-    _pageNumber->setStyleSheet(
-        QStringLiteral("background: %1; color: white; border-radius: 15px;").arg(theme::darkBlue.name()));
     auto* pageLabel = new QLabel(kPageLabel, paging);
     pageLabel->setObjectName(QStringLiteral("pageLabel"));
     pageLabel->setFont(theme::font(10.5, true));
     _refreshChip = new QPushButton(icons::icon(QStringLiteral("refresh"), theme::darkBlue, 18), kRefresh, paging);
     _refreshChip->setObjectName(QStringLiteral("refreshChip"));
     _refreshChip->setCursor(Qt::PointingHandCursor);
-    _refreshChip->setStyleSheet(
-        QStringLiteral(
-            "QPushButton#refreshChip { background: %1; color: %2; border: 1px solid #90CAF9; border-radius: 15px;"
-            " padding: 4px 14px; }"
-            "QPushButton#refreshChip:hover { background: #BBDEFB; }")
-            .arg(theme::lightBlue.name(), theme::darkBlue.name()));
+    ui::setButtonLook(_refreshChip, "chip");
     auto* pagingRow = new QHBoxLayout(paging);
     pagingRow->setContentsMargins(12, 6, 12, 6);
     pagingRow->addWidget(_previousButton);

@@ -27,6 +27,10 @@ public:
     QString name() const { return _name; }
     qsizetype rowCount() const { return qsizetype(_rows.size()); }
 
+    // What the Next button does, also while the button is disabled: without a full page there
+    // is no next one, and the user is told so.
+    void nextPage() { _nextPage(); }
+
     // One row of the service's answer: the text forms of its fields (nullopt when missing/null).
     struct Increase
     {
@@ -38,8 +42,6 @@ public:
     };
 
 private:
-    friend class TestPriceList; // reaches _nextPage while the Next button is disabled
-
     void getPriceListLatest(qint64 offset);
     void _onRowsAnswer(int generation, const ServiceAnswer& answer);
     void _onNameAnswer(int generation, const ServiceAnswer& answer);

@@ -5,6 +5,7 @@
 #include "ui/confirm_dialog.h"
 #include "ui/icons.h"
 #include "ui/notification_bar.h"
+#include "ui/page_parts.h"
 #include "ui/theme.h"
 #include "util/async.h"
 #include "util/number_text.h"
@@ -84,12 +85,12 @@ QTableWidgetItem* cell(const QString& text)
     return item;
 }
 
-QLabel* figureLabel(const QString& text, const QString& objectName, qreal points, bool bold, const QString& color)
+QLabel* figureLabel(const QString& text, const QString& objectName, qreal points, bool bold, const char* tone)
 {
     auto* label = new QLabel(text);
     label->setObjectName(objectName);
     label->setFont(theme::font(points, bold));
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color));
+    ui::setTone(label, tone);
     return label;
 }
 
@@ -137,14 +138,13 @@ QWidget* ReceiptsReportPage::_buildError()
     _errorLabel->setAlignment(Qt::AlignCenter);
     _errorLabel->setWordWrap(true);
     _errorLabel->setFont(theme::font(12));
-    _errorLabel->setStyleSheet(QStringLiteral("color: #D32F2F;"));
+    ui::setTone(_errorLabel, "error");
     layout->addWidget(_errorLabel);
     _retryButton =
         new QPushButton(icons::icon(QStringLiteral("refresh"), Qt::white, 20), QStringLiteral("إعادة المحاولة"));
     _retryButton->setObjectName(QStringLiteral("retryButton"));
     _retryButton->setCursor(Qt::PointingHandCursor);
-    _retryButton->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #1976D2; color: white; border: none; border-radius: 8px; padding: 8px 22px; }"));
+    ui::setButtonLook(_retryButton, "info");
     connect(_retryButton, &QPushButton::clicked, this, &ReceiptsReportPage::_loadReceiptsReport);
     layout->addWidget(_retryButton, 0, Qt::AlignCenter);
     layout->addStretch(1);
@@ -161,20 +161,17 @@ QWidget* ReceiptsReportPage::_buildReport()
     // Summary banner: the sales total at its start, the number of invoices at its end.
     auto* banner = new QFrame;
     banner->setObjectName(QStringLiteral("summaryBanner"));
-    banner->setStyleSheet(QStringLiteral(
-        "QFrame#summaryBanner { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #0D47A1, stop:1 #1976D2);"
-        " border-radius: 14px; }"));
     auto* bannerRow = new QHBoxLayout(banner);
     bannerRow->setContentsMargins(28, 18, 28, 18);
     auto* totalColumn = new QVBoxLayout;
     totalColumn->addWidget(figureLabel(QStringLiteral("إجمالي المبيعات المحفوظة"), QStringLiteral("salesTotalCaption"),
-                                       11, false, QStringLiteral("#E3F2FD")));
-    _totalValue = figureLabel(QString(), QStringLiteral("salesTotalValue"), 20, true, QStringLiteral("white"));
+                                       11, false, "onAccentFaint"));
+    _totalValue = figureLabel(QString(), QStringLiteral("salesTotalValue"), 20, true, "onAccent");
     totalColumn->addWidget(_totalValue);
     auto* countColumn = new QVBoxLayout;
     countColumn->addWidget(figureLabel(QStringLiteral("عدد الفواتير الصادرة"), QStringLiteral("invoiceCountCaption"),
-                                       11, false, QStringLiteral("#E3F2FD")));
-    _countValue = figureLabel(QString(), QStringLiteral("invoiceCountValue"), 20, true, QStringLiteral("white"));
+                                       11, false, "onAccentFaint"));
+    _countValue = figureLabel(QString(), QStringLiteral("invoiceCountValue"), 20, true, "onAccent");
     countColumn->addWidget(_countValue);
     bannerRow->addLayout(totalColumn);
     bannerRow->addStretch(1);
@@ -186,14 +183,14 @@ QWidget* ReceiptsReportPage::_buildReport()
     empty->setObjectName(QStringLiteral("emptyReport"));
     auto* emptyColumn = new QVBoxLayout(empty);
     emptyColumn->addStretch(1);
-    QLabel* chart = icons::label(QStringLiteral("bar_chart"), QColor(0xB0, 0xBE, 0xC5), 80);
+    QLabel* chart = icons::label(QStringLiteral("bar_chart"), theme::placeholderIcon, 80);
     chart->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(chart, 0, Qt::AlignHCenter);
     auto* emptyText = new QLabel(QStringLiteral("لا توجد فواتير محفوظة في قاعدة البيانات حتى الآن."));
     emptyText->setObjectName(QStringLiteral("emptyReportLabel"));
     emptyText->setAlignment(Qt::AlignCenter);
     emptyText->setFont(theme::font(12));
-    emptyText->setStyleSheet(QStringLiteral("color: #757575;"));
+    ui::setTone(emptyText, "faint");
     emptyColumn->addWidget(emptyText);
     emptyColumn->addStretch(1);
     _content->addWidget(empty);

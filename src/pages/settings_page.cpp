@@ -4,6 +4,7 @@
 #include "ui/confirm_dialog.h"
 #include "ui/icons.h"
 #include "ui/notification_bar.h"
+#include "ui/page_parts.h"
 #include "ui/spinner.h"
 #include "ui/theme.h"
 #include "util/async.h"
@@ -49,14 +50,6 @@ QLabel* sectionHeading(const QString& text, QWidget* parent)
     return label;
 }
 
-QString buttonStyle(const QColor& colour)
-{
-    return QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px;"
-                          " padding: 10px 16px; font-weight: bold; text-align: center; }"
-                          "QPushButton:hover { background: %2; }")
-        .arg(colour.name(), colour.darker(115).name());
-}
-
 } // namespace
 
 SettingsPage::SettingsPage(QWidget* parent)
@@ -75,6 +68,9 @@ SettingsPage::SettingsPage(QWidget* parent)
 
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("settingsBody"));
+    // The content area's background shows through (a scroll area's widget fills its background).
+    ui::setTransparent(scroll);
+    ui::setTransparent(body);
     scroll->setWidget(body);
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(32, 24, 32, 24);
@@ -87,8 +83,7 @@ SettingsPage::SettingsPage(QWidget* parent)
 
     _card = new QStackedWidget(body);
     _card->setObjectName(QStringLiteral("settingsCard"));
-    _card->setStyleSheet(
-        QStringLiteral("#settingsCard { background: white; border: 1px solid #E0E0E0; border-radius: 12px; }"));
+    _card->setProperty("panel", QStringLiteral("card"));
     column->addWidget(_card);
     column->addStretch(1);
 
@@ -113,14 +108,12 @@ SettingsPage::SettingsPage(QWidget* parent)
     _statusLabel->setObjectName(QStringLiteral("statusLine"));
     _statusLabel->setWordWrap(true);
     _statusLabel->setFont(theme::font(12, true));
-    _statusLabel->setStyleSheet(QStringLiteral("color: #1B5E20;"));
+    ui::setTone(_statusLabel, "success");
     idle->addWidget(_statusLabel);
 
     idle->addWidget(sectionHeading(QStringLiteral("أدوات الحماية والأمان (Backup) :"), idlePane));
     auto* backupBox = new QFrame(idlePane);
     backupBox->setObjectName(QStringLiteral("backupBox"));
-    backupBox->setStyleSheet(
-        QStringLiteral("#backupBox { background: #E3F2FD; border: 1px solid #90CAF9; border-radius: 10px; }"));
     auto* backupLayout = new QVBoxLayout(backupBox);
     backupLayout->setContentsMargins(16, 12, 16, 12);
     auto* backupHeading = new QLabel(QStringLiteral("حماية البيانات من الفقدان والضرر"), backupBox);
@@ -134,7 +127,7 @@ SettingsPage::SettingsPage(QWidget* parent)
                                          QStringLiteral("عمل نسخة احتياطية الآن"), backupBox);
     backupButton->setObjectName(QStringLiteral("backupButton"));
     backupButton->setCursor(Qt::PointingHandCursor);
-    backupButton->setStyleSheet(buttonStyle(theme::blue));
+    ui::setButtonLook(backupButton, "action", "blue");
     connect(backupButton, &QPushButton::clicked, this, &SettingsPage::_runBackupWorkspace);
     backupLayout->addWidget(backupHeading);
     backupLayout->addWidget(advice);
@@ -148,25 +141,25 @@ SettingsPage::SettingsPage(QWidget* parent)
 
     struct TableAction
     {
-        QColor colour;
+        const char* accent;
         QString label, table, progress, success, objectName;
     };
     const QList<TableAction> tableActions{
-        {theme::amber, QStringLiteral("تصفير الأدوية الأساسية "), QStringLiteral("druglist"),
+        {"amber", QStringLiteral("تصفير الأدوية الأساسية "), QStringLiteral("druglist"),
          QStringLiteral("جاري حذف جدول الأدوية الأساسية..."),
          QStringLiteral("تم تفريغ وإعادة بناء جدول الأدوية الأساسية بنجاح!"), QStringLiteral("clearDruglistButton")},
-        {theme::purple, QStringLiteral("تصفير الأدوية المضافة "), QStringLiteral("custom_druglist"),
+        {"purple", QStringLiteral("تصفير الأدوية المضافة "), QStringLiteral("custom_druglist"),
          QStringLiteral("جاري حذف جدول الأدوية المخصصة..."),
          QStringLiteral("تم تفريغ وإعادة بناء جدول الأصناف المخصصة بنجاح!"), QStringLiteral("clearCustomButton")},
-        {theme::blue, QStringLiteral("تصفير سجل الفواتير "), QStringLiteral("receipts"),
+        {"blue", QStringLiteral("تصفير سجل الفواتير "), QStringLiteral("receipts"),
          QStringLiteral("جاري تصفير جدول الفواتير..."), QStringLiteral("تم تفريغ وحذف سجل الفواتير بالكامل بنجاح!"),
          QStringLiteral("clearReceiptsButton")},
-        {theme::blueGrey, QStringLiteral("تصفير جدول المخزون "), QStringLiteral("stock"),
+        {"blueGrey", QStringLiteral("تصفير جدول المخزون "), QStringLiteral("stock"),
          QStringLiteral("جاري تصفير جدول المخزون..."), QStringLiteral("تم تفريغ وإعادة بناء جدول المخزون بنجاح!"),
          QStringLiteral("clearStockButton")},
     };
     for (const TableAction& a : tableActions) {
-        QPushButton* button = _buildTableControlBtn(a.colour, a.label, [this, a] {
+        QPushButton* button = _buildTableControlBtn(a.accent, a.label, [this, a] {
             _executeAction(
                 a.progress,
                 [this, table = a.table](std::function<void(const QString&)> done) {
@@ -183,13 +176,13 @@ SettingsPage::SettingsPage(QWidget* parent)
                                          QStringLiteral("استيراد الأدوية الأولي (CSV)"), idlePane);
     importButton->setObjectName(QStringLiteral("importButton"));
     importButton->setCursor(Qt::PointingHandCursor);
-    importButton->setStyleSheet(buttonStyle(theme::green));
+    ui::setButtonLook(importButton, "action", "green");
     connect(importButton, &QPushButton::clicked, this, &SettingsPage::_importCsv);
     auto* wipeButton = new QPushButton(icons::icon(QStringLiteral("delete"), Qt::white, 20),
                                        QStringLiteral("حذف وإعادة إنشاء جميع الجداول فارغة"), idlePane);
     wipeButton->setObjectName(QStringLiteral("wipeButton"));
     wipeButton->setCursor(Qt::PointingHandCursor);
-    wipeButton->setStyleSheet(buttonStyle(theme::red));
+    ui::setButtonLook(wipeButton, "action", "red");
     connect(wipeButton, &QPushButton::clicked, this, &SettingsPage::_confirmWipe);
     idle->addWidget(importButton);
     idle->addWidget(wipeButton);
@@ -202,12 +195,11 @@ SettingsPage::SettingsPage(QWidget* parent)
 
 void SettingsPage::setFolderChooserForTests(FolderChooser chooser) { g_chooser = std::move(chooser); }
 
-QPushButton* SettingsPage::_buildTableControlBtn(const QColor& colour, const QString& label,
-                                                 std::function<void()> action)
+QPushButton* SettingsPage::_buildTableControlBtn(const char* accent, const QString& label, std::function<void()> action)
 {
     auto* button = new QPushButton(icons::icon(QStringLiteral("delete"), Qt::white, 18), label);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(buttonStyle(colour));
+    ui::setButtonLook(button, "action", accent);
     button->setMinimumWidth(200);
     connect(button, &QPushButton::clicked, this, std::move(action));
     _tableButtonList << button;

@@ -41,7 +41,7 @@ private:
     void _importCsv();
     void _runBackupWorkspace();
     void _confirmWipe();
-    QPushButton* _buildTableControlBtn(const QColor& colour, const QString& label, std::function<void()> action);
+    QPushButton* _buildTableControlBtn(const char* accent, const QString& label, std::function<void()> action);
 
     void setBusy(bool busy);
     void setStatus(const QString& text);

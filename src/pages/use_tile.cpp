@@ -123,7 +123,7 @@ void UseTile::paintEvent(QPaintEvent*)
     p.drawPath(path);
 
     p.setRenderHint(QPainter::Antialiasing, false);
-    p.fillRect(_line->geometry(), QColor(0x90, 0xCA, 0xF9));
+    p.fillRect(_line->geometry(), theme::infoOutline);
 }
 
 void UseTile::keyPressEvent(QKeyEvent* event)

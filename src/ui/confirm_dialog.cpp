@@ -1,5 +1,6 @@
 #include "ui/confirm_dialog.h"
 
+#include "ui/page_parts.h"
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
@@ -42,9 +43,7 @@ ConfirmDialog::ConfirmDialog(QWidget* parent, const QString& title, const QStrin
     _confirm = new QPushButton(confirmText, this);
     _confirm->setObjectName(QStringLiteral("confirmButton"));
     _confirm->setAutoDefault(false);
-    _confirm->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #D32F2F; color: white; border: none; border-radius: 6px; padding: 8px 18px; font-weight: bold; }"
-        "QPushButton:hover { background: #B71C1C; }"));
+    ui::setButtonLook(_confirm, "danger");
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

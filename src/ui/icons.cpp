@@ -1,5 +1,7 @@
 #include "ui/icons.h"
 
+#include "ui/theme.h"
+
 #include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -125,7 +127,7 @@ QIcon icon(const QString& name, const QColor& color, int size)
 {
     QIcon result;
     result.addPixmap(pixmap(name, color, size), QIcon::Normal);
-    result.addPixmap(pixmap(name, QColor(0xBD, 0xBD, 0xBD), size), QIcon::Disabled);
+    result.addPixmap(pixmap(name, theme::disabledIcon, size), QIcon::Disabled);
     return result;
 }
 

@@ -7,7 +7,6 @@
 
 namespace {
 double g_timeScale = 1.0;
-const QColor kDefaultBackground(0x32, 0x32, 0x32);
 } // namespace
 
 NotificationBar::NotificationBar(QWidget* window)
@@ -38,11 +37,11 @@ NotificationBar* NotificationBar::show(QWidget* anyWidget, const QString& text, 
     if (!bar)
         bar = new NotificationBar(window);
 
-    bar->_background = options.background.isValid() ? options.background : kDefaultBackground;
+    bar->_background = options.background.isValid() ? options.background : theme::snackbarBg;
     bar->_durationMs = options.durationMs;
     QPalette p = bar->palette();
     p.setColor(QPalette::Window, bar->_background);
-    p.setColor(QPalette::WindowText, Qt::white);
+    p.setColor(QPalette::WindowText, theme::onAccent);
     bar->setPalette(p);
     bar->setAlignment((options.centred ? Qt::AlignHCenter : Qt::AlignLeading) | Qt::AlignVCenter);
     bar->setText(text);

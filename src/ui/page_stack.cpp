@@ -52,7 +52,9 @@ void TitleBar::setColors(const QColor& background, const QColor& foreground)
     p.setColor(QPalette::Window, background);
     p.setColor(QPalette::WindowText, foreground);
     p.setColor(QPalette::ButtonText, foreground);
-    setPalette(p);
+    // Under the application style sheet children do not inherit a parent's palette: each gets it.
+    for (QWidget* widget : {static_cast<QWidget*>(this), static_cast<QWidget*>(_title), static_cast<QWidget*>(_back)})
+        widget->setPalette(p);
     // The arrow points back in reading direction: to the right in a right-to-left window.
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     _back->setIcon(icons::icon(rtl ? QStringLiteral("arrow_forward") : QStringLiteral("arrow_back"), foreground, 24));

@@ -55,7 +55,7 @@ void PictureBox::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     QPainterPath clip;
     clip.addRoundedRect(QRectF(rect()), 16, 16);
-    p.fillPath(clip, QColor(0xF3, 0xF6, 0xF4));
+    p.fillPath(clip, theme::pictureBg);
     p.setClipPath(clip);
     if (_state == State::Picture && !_picture.isNull()) {
         // The whole picture, as large as fits, centred.
