@@ -200,7 +200,7 @@ private slots:
         QCOMPARE(itemTable(3), header + QStringList{"بانادول|2|20.0 ج"});
         const auto* items = qobject_cast<InvoiceItemsDelegate*>(table()->itemDelegateForColumn(4));
         QVERIFY(items);
-        QCOMPARE(items->boxRect(table()->visualRect(cell(0, 4)), 1).width(), 320);
+        QCOMPARE(items->boxRect(cell(0, 4)).width(), 320);
         QCOMPARE(toolTipAt(deleteRect(0).center()), QStringLiteral("حذف الفاتورة نهائياً"));
         QCOMPARE(cell(0, 6).data(Qt::AccessibleTextRole).toString(), QStringLiteral("حذف الفاتورة نهائياً"));
         // Screen readers read the items table line by line.
@@ -246,7 +246,7 @@ private slots:
         auto* items = qobject_cast<InvoiceItemsDelegate*>(table()->itemDelegateForColumn(4));
         QVERIFY(items);
         const QRect cellRect = table()->visualRect(cell(0, 4));
-        const QRect box = items->boxRect(cellRect, 12);
+        const QRect box = items->boxRect(cell(0, 4));
         // Twelve lines do not fit: the box fills the row's height and scrolls.
         QCOMPARE(box.height(), cellRect.height() - 8);
         // The cut first name shows in full on hover.

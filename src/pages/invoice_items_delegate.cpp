@@ -24,10 +24,15 @@ constexpr std::array<int, 3> kShares{20, 8, 12}; // name : quantity : price
 
 QFont headerFont() { return theme::font(9, true); }
 QFont lineFont() { return theme::font(9); }
-int headerHeight() { return QFontMetrics(headerFont()).height(); }
-int lineHeight() { return QFontMetrics(lineFont()).height(); }
-
-int contentHeight(int lines) { return 2 * kPadY + headerHeight() + lines * (kLineGap + lineHeight()); }
+// The height a label gives its texts on one line: the tallest of them (Arabic script runs taller).
+int textHeight(const QFont& font, const QStringList& texts)
+{
+    const QFontMetrics metrics(font);
+    int height = 0;
+    for (const QString& text : texts)
+        height = qMax(height, metrics.boundingRect(QRect(0, 0, 4000, 4000), Qt::TextSingleLine, text).height());
+    return height;
+}
 
 QList<QStringList> itemsOf(const QModelIndex& index)
 {
@@ -35,6 +40,23 @@ QList<QStringList> itemsOf(const QModelIndex& index)
     for (const QVariant& item : index.data(ReceiptsReportModel::ItemsRole).toList())
         items.append(item.toStringList());
     return items;
+}
+
+// The heights of the header and of each item line.
+QList<int> rowHeights(const QList<QStringList>& items)
+{
+    QList<int> heights{textHeight(headerFont(), ReceiptsReportModel::itemHeaders())};
+    for (const QStringList& item : items)
+        heights.append(textHeight(lineFont(), item));
+    return heights;
+}
+
+int contentHeight(const QList<int>& heights)
+{
+    int height = 2 * kPadY + int(heights.size() - 1) * kLineGap;
+    for (int h : heights)
+        height += h;
+    return height;
 }
 
 } // namespace
@@ -54,16 +76,17 @@ int InvoiceItemsDelegate::_frameWidth() const
 }
 
 InvoiceItemsDelegate::Geometry InvoiceItemsDelegate::_geometry(const QRect& cell, Qt::LayoutDirection direction,
-                                                               int lines) const
+                                                               const QList<QStringList>& items) const
 {
     Geometry g;
+    g.rowHeights = rowHeights(items);
     const int frame = _frameWidth();
     const QRect room = cell.adjusted(kCellMarginX, kCellMarginY, -kCellMarginX, -kCellMarginY);
-    const int height = qMin(room.height(), contentHeight(lines) + 2 * frame);
+    g.contentHeight = contentHeight(g.rowHeights);
+    const int height = qMin(room.height(), g.contentHeight + 2 * frame);
     g.box =
         QRect(room.left() + (room.width() - boxWidth) / 2, room.top() + (room.height() - height) / 2, boxWidth, height);
     g.viewport = g.box.adjusted(frame, frame, -frame, -frame);
-    g.contentHeight = contentHeight(lines);
     g.maxOffset = qMax(0, g.contentHeight - g.viewport.height());
     if (g.maxOffset > 0) {
         // As a scroll area does: the bar takes its width from the trailing side of the reading direction.
@@ -76,12 +99,20 @@ InvoiceItemsDelegate::Geometry InvoiceItemsDelegate::_geometry(const QRect& cell
     return g;
 }
 
-QRect InvoiceItemsDelegate::boxRect(const QRect& cell, int lines) const
+QRect InvoiceItemsDelegate::boxRect(const QModelIndex& index) const
 {
-    return _geometry(cell, _view->layoutDirection(), lines).box;
+    return _geometry(_view->visualRect(index), _view->layoutDirection(), itemsOf(index)).box;
 }
 
 int InvoiceItemsDelegate::scrollOffset(const QModelIndex& index) const { return _offsets.value(index, 0); }
+
+QRect InvoiceItemsDelegate::_rowRect(const Geometry& g, int offset, int row)
+{
+    int top = g.viewport.top() + kPadY - qBound(0, offset, g.maxOffset);
+    for (int r = 0; r < row; ++r)
+        top += g.rowHeights.at(r) + kLineGap;
+    return {g.viewport.left() + kPadX, top, g.viewport.width() - 2 * kPadX, g.rowHeights.at(row)};
+}
 
 std::array<QRect, 3> InvoiceItemsDelegate::_columns(const QRect& line, Qt::LayoutDirection direction)
 {
@@ -108,12 +139,13 @@ void InvoiceItemsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     QStyle* style = _view->style();
     style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, _view);
 
+    // Laid out where a widget in the cell would stand (the view's rect of the cell).
     const QList<QStringList> items = itemsOf(index);
-    const Geometry g = _geometry(option.rect, option.direction, int(items.size()));
+    const Geometry g = _geometry(_view->visualRect(index), option.direction, items);
     const int offset = qBound(0, scrollOffset(index), g.maxOffset);
 
     painter->save();
-    painter->fillRect(g.box, option.palette.window());
+    painter->fillRect(g.box, option.palette.base());
     QStyleOptionFrame frame;
     frame.initFrom(_view);
     frame.rect = g.box;
@@ -124,26 +156,22 @@ void InvoiceItemsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     style->drawControl(QStyle::CE_ShapedFrame, &frame, painter, _view);
 
     painter->setClipRect(g.viewport);
-    const QRect content(g.viewport.left() + kPadX, g.viewport.top() + kPadY - offset, g.viewport.width() - 2 * kPadX,
-                        g.contentHeight - 2 * kPadY);
+    painter->setLayoutDirection(option.direction);
     const Qt::Alignment leading = Qt::AlignLeading | Qt::AlignVCenter;
-    // Header: the first column at the reading start, the figures centred.
-    QRect line(content.left(), content.top(), content.width(), headerHeight());
-    auto cells = _columns(line, option.direction);
+    // Header: the names' column at the reading start, the figures centred.
+    auto cells = _columns(_rowRect(g, offset, 0), option.direction);
     painter->setFont(headerFont());
     painter->setPen(theme::darkBlue);
     const QStringList headers = ReceiptsReportModel::itemHeaders();
-    painter->setLayoutDirection(option.direction);
     for (size_t c = 0; c < cells.size(); ++c)
         painter->drawText(cells[c], int(c == 0 ? leading : Qt::AlignCenter), headers.at(int(c)));
 
     painter->setFont(lineFont());
     painter->setPen(option.palette.color(QPalette::WindowText));
     const QFontMetrics metrics(lineFont());
-    for (const QStringList& item : items) {
-        line.translate(0, line.height() + kLineGap);
-        line.setHeight(lineHeight());
-        cells = _columns(line, option.direction);
+    for (int i = 0; i < items.size(); ++i) {
+        const QStringList& item = items.at(i);
+        cells = _columns(_rowRect(g, offset, i + 1), option.direction);
         painter->drawText(cells[0], int(leading), metrics.elidedText(item.value(0), Qt::ElideRight, cells[0].width()));
         painter->drawText(cells[1], Qt::AlignCenter, item.value(1));
         painter->drawText(cells[2], Qt::AlignCenter, item.value(2));
@@ -159,7 +187,7 @@ void InvoiceItemsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         bar.minimum = 0;
         bar.maximum = g.maxOffset;
         bar.pageStep = g.viewport.height();
-        bar.singleStep = lineHeight();
+        bar.singleStep = QFontMetrics(lineFont()).height();
         bar.sliderPosition = offset;
         bar.sliderValue = offset;
         bar.subControls = QStyle::SC_All;
@@ -170,7 +198,7 @@ void InvoiceItemsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
 QSize InvoiceItemsDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
 {
     return {boxWidth + 2 * kCellMarginX,
-            contentHeight(int(itemsOf(index).size())) + 2 * _frameWidth() + 2 * kCellMarginY};
+            contentHeight(rowHeights(itemsOf(index))) + 2 * _frameWidth() + 2 * kCellMarginY};
 }
 
 bool InvoiceItemsDelegate::eventFilter(QObject* watched, QEvent* event)
@@ -180,12 +208,11 @@ bool InvoiceItemsDelegate::eventFilter(QObject* watched, QEvent* event)
         const QPoint pos = wheel->position().toPoint();
         const QModelIndex index = _view->indexAt(pos);
         if (index.isValid() && _view->itemDelegateForIndex(index) == this) {
-            const Geometry g =
-                _geometry(_view->visualRect(index), _view->layoutDirection(), int(itemsOf(index).size()));
+            const Geometry g = _geometry(_view->visualRect(index), _view->layoutDirection(), itemsOf(index));
             if (g.maxOffset > 0 && g.box.contains(pos)) {
                 const int steps = wheel->angleDelta().y() / 40; // three lines a notch
                 const int before = qBound(0, scrollOffset(index), g.maxOffset);
-                const int after = qBound(0, before - steps * lineHeight(), g.maxOffset);
+                const int after = qBound(0, before - steps * QFontMetrics(lineFont()).height(), g.maxOffset);
                 if (after != before) {
                     _offsets.insert(QPersistentModelIndex(index), after);
                     _view->viewport()->update(g.box);
@@ -198,20 +225,13 @@ bool InvoiceItemsDelegate::eventFilter(QObject* watched, QEvent* event)
     return QStyledItemDelegate::eventFilter(watched, event);
 }
 
-QRect InvoiceItemsDelegate::_nameRect(const QRect& cell, Qt::LayoutDirection direction, int lines, int offset,
-                                      int line) const
-{
-    const Geometry g = _geometry(cell, direction, lines);
-    const int top = g.viewport.top() + kPadY - qBound(0, offset, g.maxOffset) + headerHeight() +
-                    line * (lineHeight() + kLineGap) + kLineGap;
-    const QRect row(g.viewport.left() + kPadX, top, g.viewport.width() - 2 * kPadX, lineHeight());
-    return _columns(row, direction)[0];
-}
-
 QRect InvoiceItemsDelegate::nameRect(const QModelIndex& index, int line) const
 {
-    return _nameRect(_view->visualRect(index), _view->layoutDirection(), int(itemsOf(index).size()),
-                     scrollOffset(index), line);
+    const QList<QStringList> items = itemsOf(index);
+    if (line < 0 || line >= items.size())
+        return {};
+    const Geometry g = _geometry(_view->visualRect(index), _view->layoutDirection(), items);
+    return _columns(_rowRect(g, scrollOffset(index), line + 1), _view->layoutDirection())[0];
 }
 
 bool InvoiceItemsDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
@@ -219,9 +239,9 @@ bool InvoiceItemsDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
 {
     if (event->type() == QEvent::ToolTip) {
         const QList<QStringList> items = itemsOf(index);
-        const Geometry g = _geometry(option.rect, option.direction, int(items.size()));
+        const Geometry g = _geometry(_view->visualRect(index), option.direction, items);
         for (int i = 0; g.viewport.contains(event->pos()) && i < items.size(); ++i) {
-            const QRect name = _nameRect(option.rect, option.direction, int(items.size()), scrollOffset(index), i);
+            const QRect name = _columns(_rowRect(g, scrollOffset(index), i + 1), option.direction)[0];
             if (name.contains(event->pos()) && !items.at(i).value(0).isEmpty()) {
                 QToolTip::showText(event->globalPos(), items.at(i).value(0), view->viewport(),
                                    name.intersected(g.viewport));

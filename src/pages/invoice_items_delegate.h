@@ -4,6 +4,7 @@
 // lines than fit scrolls with the mouse wheel over it and shows a scroll bar; a cut name shows
 // in full as a tooltip.
 #include <QHash>
+#include <QList>
 #include <QPersistentModelIndex>
 #include <QStyledItemDelegate>
 #include <array>
@@ -19,8 +20,8 @@ public:
     // Installs itself on `view`'s viewport for the wheel; assign it to the items column.
     explicit InvoiceItemsDelegate(QAbstractItemView* view);
 
-    // The framed box inside a cell at `cell`, for `lines` item lines.
-    QRect boxRect(const QRect& cell, int lines) const;
+    // The framed box of the cell at `index`, in viewport coordinates.
+    QRect boxRect(const QModelIndex& index) const;
     // How far the box of `index` is scrolled, in pixels.
     int scrollOffset(const QModelIndex& index) const;
     // Where the name of item line `line` of `index` is drawn, in viewport coordinates.
@@ -39,15 +40,17 @@ protected:
 private:
     struct Geometry
     {
-        QRect box;      // the frame
-        QRect viewport; // inside the frame, without the scroll bar
+        QList<int> rowHeights; // the header's, then each line's
+        QRect box;             // the frame
+        QRect viewport;        // inside the frame, without the scroll bar
         QRect scrollBar;
         int contentHeight = 0;
         int maxOffset = 0;
     };
-    Geometry _geometry(const QRect& cell, Qt::LayoutDirection direction, int lines) const;
+    Geometry _geometry(const QRect& cell, Qt::LayoutDirection direction, const QList<QStringList>& items) const;
+    // Row `row` (0 the header) inside the box scrolled by `offset`.
+    static QRect _rowRect(const Geometry& g, int offset, int row);
     int _frameWidth() const;
-    QRect _nameRect(const QRect& cell, Qt::LayoutDirection direction, int lines, int offset, int line) const;
     // The logical rects of a line's three cells (name, quantity, price) inside `content`.
     static std::array<QRect, 3> _columns(const QRect& line, Qt::LayoutDirection direction);
 
