@@ -2,24 +2,31 @@
 // The invoice report over a real database file: banner figures, invoice rows with their fallbacks,
 // each invoice's item table, and the confirmed delete.
 #include "data/statement.h"
+#include "pages/invoice_items_delegate.h"
+#include "pages/receipts_report_model.h"
 #include "pages/receipts_report_page.h"
 #include "support/invoices_db_gate.h"
 #include "support/test_profile.h"
+#include "ui/cell_buttons_delegate.h"
 #include "ui/confirm_dialog.h"
 #include "ui/notification_bar.h"
 #include "ui/theme.h"
 #include "widget_finder.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QTableWidget>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
-#include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 using invoicestest::settle;
 
@@ -58,36 +65,58 @@ private:
         layout->setContentsMargins(0, 0, 0, 0);
         _page = new ReceiptsReportPage;
         layout->addWidget(_page);
+        new QAbstractItemModelTester(table()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest, _page);
         _window->show();
         return QTest::qWaitForWindowExposed(_window) && settle();
     }
 
-    QTableWidget* table() const { return _page->findChild<QTableWidget*>(QStringLiteral("receiptsTable")); }
+    QTableView* table() const { return _page->findChild<QTableView*>(QStringLiteral("receiptsTable")); }
+    int rowCount() const { return table()->model()->rowCount(); }
+    QModelIndex cell(int row, int column) const { return table()->model()->index(row, column); }
     QString label(const QString& name) const { return _page->findChild<QLabel*>(name)->text(); }
     QStringList rowTexts(int row) const
     {
         QStringList texts;
         for (int c : {0, 1, 2, 3, 5})
-            texts << table()->item(row, c)->text();
+            texts << cell(row, c).data().toString();
         return texts;
     }
     // The item table of one invoice: header then one "name|quantity|price" entry per line.
     QStringList itemTable(int row) const
     {
-        const QWidget* cell = table()->cellWidget(row, 4);
-        QStringList lines;
-        for (const QLabel* h : cell->findChildren<QLabel*>(QStringLiteral("itemsHeader")))
-            lines << h->text();
-        const auto names = cell->findChildren<QLabel*>(QStringLiteral("itemName"));
-        const auto quantities = cell->findChildren<QLabel*>(QStringLiteral("itemQuantity"));
-        const auto prices = cell->findChildren<QLabel*>(QStringLiteral("itemPrice"));
-        for (int i = 0; i < names.size(); ++i)
-            lines << names[i]->text() + '|' + quantities[i]->text() + '|' + prices[i]->text();
+        QStringList lines = ReceiptsReportModel::itemHeaders();
+        for (const QVariant& item : cell(row, 4).data(ReceiptsReportModel::ItemsRole).toList())
+            lines << item.toStringList().join('|');
         return lines;
     }
-    QToolButton* deleteButton(int row) const
+    QRect deleteRect(int row) const
     {
-        return table()->cellWidget(row, 6)->findChild<QToolButton*>(QStringLiteral("deleteInvoiceButton"));
+        const auto* delegate = qobject_cast<CellButtonsDelegate*>(table()->itemDelegateForColumn(6));
+        const int button = delegate ? delegate->buttonIndex(QStringLiteral("deleteInvoiceButton")) : -1;
+        if (button < 0 || !cell(row, 6).isValid())
+            return {};
+        return delegate->buttonRect(cell(row, 6), button);
+    }
+    // Clicks an invoice's delete button with the mouse; false when it is not on screen.
+    [[nodiscard]] bool clickDelete(int row)
+    {
+        const QRect rect = deleteRect(row);
+        if (rect.isEmpty() || !table()->viewport()->rect().contains(rect))
+            return false;
+        QTest::mouseClick(table()->viewport(), Qt::LeftButton, {}, rect.center());
+        return true;
+    }
+    void wheel(const QPoint& pos, int delta)
+    {
+        QWheelEvent event(pos, table()->viewport()->mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(table()->viewport(), &event);
+    }
+    QString toolTipAt(const QPoint& pos)
+    {
+        QHelpEvent help(QEvent::ToolTip, pos, table()->viewport()->mapToGlobal(pos));
+        QCoreApplication::sendEvent(table()->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
     }
     qint64 storedCount() const
     {
@@ -146,12 +175,12 @@ private slots:
                  QString());
         QVERIFY(openPage());
 
-        QCOMPARE(table()->rowCount(), 4);
+        QCOMPARE(rowCount(), 4);
         QVERIFY(table()->isVisible());
         const QStringList headers{"مسلسل",          "كود الفاتورة",  "المستخدم", "التاريخ",
                                   "اصناف الفاتورة", "قيمة الفاتورة", "حذف"};
         for (int c = 0; c < headers.size(); ++c)
-            QCOMPARE(table()->horizontalHeaderItem(c)->text(), headers.at(c));
+            QCOMPARE(table()->model()->headerData(c, Qt::Horizontal).toString(), headers.at(c));
         QCOMPARE(table()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
         QCOMPARE(table()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 
@@ -169,9 +198,14 @@ private slots:
         QCOMPARE(itemTable(0), header + QStringList{"t|3|3.8 ج"});
         QCOMPARE(itemTable(1), header); // a missing items value counts as []
         QCOMPARE(itemTable(3), header + QStringList{"بانادول|2|20.0 ج"});
-        QCOMPARE(table()->cellWidget(0, 4)->findChild<QScrollArea*>(QStringLiteral("invoiceItemsBox"))->width(), 320);
-        QCOMPARE(deleteButton(0)->toolTip(), QStringLiteral("حذف الفاتورة نهائياً"));
-        QCOMPARE(deleteButton(0)->accessibleName(), QStringLiteral("حذف الفاتورة نهائياً"));
+        const auto* items = qobject_cast<InvoiceItemsDelegate*>(table()->itemDelegateForColumn(4));
+        QVERIFY(items);
+        QCOMPARE(items->boxRect(cell(0, 4)).width(), 320);
+        QCOMPARE(toolTipAt(deleteRect(0).center()), QStringLiteral("حذف الفاتورة نهائياً"));
+        QCOMPARE(cell(0, 6).data(Qt::AccessibleTextRole).toString(), QStringLiteral("حذف الفاتورة نهائياً"));
+        // Screen readers read the items table line by line.
+        QCOMPARE(cell(3, 4).data(Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("الصنف | الكمية | السعر\nبانادول | 2 | 20.0 ج"));
     }
 
     void itemTables_data()
@@ -199,14 +233,48 @@ private slots:
         QCOMPARE(rowTexts(0), (QStringList{"1", "REC-1", "u", "d", "7.50 جنيه"}));
     }
 
+    void longItemListsScrollInsideTheirBox()
+    {
+        const QString longName = QStringLiteral("Augmentin 1g extended release film coated tablets, box of fourteen");
+        QStringList lines{QStringLiteral("{\"name\":\"%1\",\"quantity\":1,\"unitprice\":90}").arg(longName)};
+        for (int i = 1; i < 12; ++i)
+            lines << QStringLiteral("{\"name\":\"item %1\",\"quantity\":1,\"unitprice\":1}").arg(i);
+        QCOMPARE(insert({"[" + lines.join(',') + "]", 101.0, "u", QVariant(), "REC-1", "d"}), QString());
+        QVERIFY(openPage());
+        QCOMPARE(itemTable(0).size(), 3 + 12);
+
+        auto* items = qobject_cast<InvoiceItemsDelegate*>(table()->itemDelegateForColumn(4));
+        QVERIFY(items);
+        const QRect cellRect = table()->visualRect(cell(0, 4));
+        const QRect box = items->boxRect(cell(0, 4));
+        // Twelve lines do not fit: the box fills the row's height and scrolls.
+        QCOMPARE(box.height(), cellRect.height() - 8);
+        // The cut first name shows in full on hover.
+        const QRect firstName = items->nameRect(cell(0, 4), 0);
+        QVERIFY(box.contains(firstName.center()));
+        QCOMPARE(toolTipAt(firstName.center()), longName);
+        // The names stand at the reading start of the right-to-left report.
+        QVERIFY(firstName.center().x() > box.center().x());
+
+        const int before = table()->verticalScrollBar()->value();
+        wheel(box.center(), -120);
+        QVERIFY(items->scrollOffset(cell(0, 4)) > 0);
+        QCOMPARE(table()->verticalScrollBar()->value(), before); // the box scrolled, not the report
+        wheel(box.center(), 120);
+        QCOMPARE(items->scrollOffset(cell(0, 4)), 0);
+    }
+
     void confirmedDeleteRemovesAndReloads()
     {
         QCOMPARE(insert({"[]", 5.0, "a", QVariant(), "REC-A", "1"}), QString());
         QCOMPARE(insert({"[]", 7.0, "b", QVariant(), "REC-B", "2"}), QString());
         QVERIFY(openPage());
         QCOMPARE(rowTexts(0).at(1), QStringLiteral("REC-B"));
+        // The reload after the delete updates the rows in place.
+        QSignalSpy resets(table()->model(), &QAbstractItemModel::modelReset);
+        QSignalSpy removed(table()->model(), &QAbstractItemModel::rowsRemoved);
 
-        QTest::mouseClick(deleteButton(0), Qt::LeftButton);
+        QVERIFY(clickDelete(0));
         ConfirmDialog* dialog = ConfirmDialog::current();
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("تأكيد الحذف"));
@@ -218,8 +286,10 @@ private slots:
         QVERIFY(settle()); // the reload it starts
 
         QCOMPARE(storedCount(), 1);
-        QCOMPARE(table()->rowCount(), 1);
+        QCOMPARE(rowCount(), 1);
         QCOMPARE(rowTexts(0), (QStringList{"1", "REC-A", "a", "1", "5.00 جنيه"}));
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(removed.size(), 1);
         QCOMPARE(label("salesTotalValue"), QStringLiteral("5.00 جنيه"));
         QCOMPARE(label("invoiceCountValue"), QStringLiteral("1 فاتورة"));
         const NotificationBar* bar = NotificationBar::current(_window);
@@ -241,7 +311,7 @@ private slots:
         QFETCH(ConfirmDialog::Answer, answer);
         QCOMPARE(insert({"[]", 5.0, "a", QVariant(), "REC-A", "1"}), QString());
         QVERIFY(openPage());
-        QTest::mouseClick(deleteButton(0), Qt::LeftButton);
+        QVERIFY(clickDelete(0));
         ConfirmDialog* dialog = ConfirmDialog::current();
         QVERIFY(dialog);
         if (answer == ConfirmDialog::Answer::No)
@@ -251,7 +321,7 @@ private slots:
         QTRY_VERIFY(!ConfirmDialog::current());
         QVERIFY(settle());
         QCOMPARE(storedCount(), 1);
-        QCOMPARE(table()->rowCount(), 1);
+        QCOMPARE(rowCount(), 1);
         QCOMPARE(NotificationBar::current(_window), nullptr);
     }
 
@@ -261,13 +331,13 @@ private slots:
         QVERIFY(openPage());
         ConfirmDialog::setNextAnswerForTests(ConfirmDialog::Answer::Yes);
         Statement::failNthStepForTests(1);
-        QTest::mouseClick(deleteButton(0), Qt::LeftButton);
+        QVERIFY(clickDelete(0));
         QTRY_VERIFY(NotificationBar::current(_window));
         Statement::failNthStepForTests(0);
         const QString text = NotificationBar::current(_window)->text();
         QVERIFY2(text.startsWith(QStringLiteral("تعذر حذف الفاتورة: ")) && text.size() > 20, qPrintable(text));
         QCOMPARE(storedCount(), 1);
-        QCOMPARE(table()->rowCount(), 1);
+        QCOMPARE(rowCount(), 1);
         QVERIFY(table()->isVisible());
     }
 
@@ -285,7 +355,7 @@ private slots:
         QTest::mouseClick(_page->findChild<QPushButton*>(QStringLiteral("retryButton")), Qt::LeftButton);
         QVERIFY(settle());
         QVERIFY(table()->isVisible());
-        QCOMPARE(table()->rowCount(), 1);
+        QCOMPARE(rowCount(), 1);
         QCOMPARE(label("invoiceCountValue"), QStringLiteral("1 فاتورة"));
     }
 
@@ -311,7 +381,7 @@ private slots:
     {
         QCOMPARE(insert({"[]", 5.0, "a", QVariant(), "REC-A", "1"}), QString());
         QVERIFY(openPage());
-        QTest::mouseClick(deleteButton(0), Qt::LeftButton);
+        QVERIFY(clickDelete(0));
         ConfirmDialog* dialog = ConfirmDialog::current();
         QVERIFY(dialog);
         invoicestest::DbGate gate;

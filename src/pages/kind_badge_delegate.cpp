@@ -15,10 +15,11 @@ constexpr qreal kRadius = 6;
 
 QFont badgeFont() { return theme::font(9, true); }
 
+// Measured as a label measures its text, so the column is as wide as it was with a label.
 QSize badgeSize(const QString& text)
 {
-    const QFontMetrics metrics(badgeFont());
-    return {metrics.horizontalAdvance(text) + 2 * kPaddingX, metrics.height() + 2 * kPaddingY};
+    const QSize size = QFontMetrics(badgeFont()).boundingRect(QRect(0, 0, 4000, 4000), Qt::TextSingleLine, text).size();
+    return {size.width() + 2 * kPaddingX, size.height() + 2 * kPaddingY};
 }
 
 } // namespace

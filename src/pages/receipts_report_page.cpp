@@ -2,8 +2,12 @@
 
 #include "data/database_helper.h"
 #include "data/receipt_items.h"
+#include "pages/invoice_items_delegate.h"
+#include "pages/receipts_report_model.h"
+#include "ui/cell_buttons_delegate.h"
 #include "ui/confirm_dialog.h"
 #include "ui/icons.h"
+#include "ui/left_to_right_delegate.h"
 #include "ui/notification_bar.h"
 #include "ui/page_parts.h"
 #include "ui/theme.h"
@@ -12,78 +16,28 @@
 
 #include <QEvent>
 #include <QFrame>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
-#include <QStyledItemDelegate>
-#include <QTableWidget>
-#include <QToolButton>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <iterator>
 
 namespace {
 
-enum Column { SerialColumn, CodeColumn, UserColumn, DateColumn, ItemsColumn, CostColumn, DeleteColumn };
+using Column = ReceiptsReportModel::Column;
 enum Page { LoadingPage, ErrorPage, ReportPage };
 
-constexpr int kItemsBoxWidth = 320;
 constexpr int kRowHeight = 124;
 const QString kPound = QStringLiteral(" جنيه");
 
-// Keeps its whole text (for screen readers and tests) and paints it on one line, cut with an ellipsis.
-class ElidedLabel : public QLabel
-{
-public:
-    using QLabel::QLabel;
-    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
-    QSize sizeHint() const override { return {0, QLabel::sizeHint().height()}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        const QRect area = contentsRect();
-        painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(area, int(alignment()) | Qt::TextSingleLine,
-                         fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
-    }
-};
-
-// Dates and invoice codes are left-to-right texts: laid out right to left, "2026-12-13 04:05 PM"
-// would read "PM 04:05 2026-12-13".
-class LeftToRightDelegate : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        option->direction = Qt::LeftToRight;
-    }
-};
-
 // Column widths before any spare width of the window is shared out.
-constexpr int kBaseWidths[] = {64, 170, 140, 170, kItemsBoxWidth + 16, 130, 64};
-
-QString textOrEmpty(const QVariant& value) { return value.isNull() ? QString() : value.toString(); }
-
-QTableWidgetItem* cell(const QString& text)
-{
-    auto* item = new QTableWidgetItem(text);
-    item->setTextAlignment(Qt::AlignCenter);
-    item->setFlags(Qt::ItemIsEnabled);
-    return item;
-}
+constexpr int kBaseWidths[] = {64, 170, 140, 170, InvoiceItemsDelegate::boxWidth + 16, 130, 64};
 
 QLabel* figureLabel(const QString& text, const QString& objectName, qreal points, bool bold, const char* tone)
 {
@@ -195,12 +149,11 @@ QWidget* ReceiptsReportPage::_buildReport()
     emptyColumn->addStretch(1);
     _content->addWidget(empty);
 
-    _table = new QTableWidget(0, 7);
+    _model = new ReceiptsReportModel(this);
+    _table = new QTableView;
     _table->setObjectName(QStringLiteral("receiptsTable"));
     _table->setAccessibleName(QStringLiteral("الفواتير المحفوظة"));
-    _table->setHorizontalHeaderLabels(
-        {QStringLiteral("مسلسل"), QStringLiteral("كود الفاتورة"), QStringLiteral("المستخدم"), QStringLiteral("التاريخ"),
-         QStringLiteral("اصناف الفاتورة"), QStringLiteral("قيمة الفاتورة"), QStringLiteral("حذف")});
+    _table->setModel(_model);
     _table->verticalHeader()->hide();
     _table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     _table->verticalHeader()->setDefaultSectionSize(kRowHeight);
@@ -217,8 +170,21 @@ QWidget* ReceiptsReportPage::_buildReport()
     header->setMinimumSectionSize(40);
     header->setSectionResizeMode(QHeaderView::Fixed);
     header->setStretchLastSection(false);
-    _table->setItemDelegateForColumn(CodeColumn, new LeftToRightDelegate(_table));
-    _table->setItemDelegateForColumn(DateColumn, new LeftToRightDelegate(_table));
+    // Codes and dates read left to right: "2026-12-13 04:05 PM", not "PM 04:05 2026-12-13".
+    auto* leftToRight = new LeftToRightDelegate(_table);
+    _table->setItemDelegateForColumn(Column::CodeColumn, leftToRight);
+    _table->setItemDelegateForColumn(Column::DateColumn, leftToRight);
+    _itemsDelegate = new InvoiceItemsDelegate(_table);
+    _table->setItemDelegateForColumn(Column::ItemsColumn, _itemsDelegate);
+    auto* remove = new CellButtonsDelegate(
+        _table,
+        {{QStringLiteral("deleteInvoiceButton"), icons::icon(QStringLiteral("delete"), theme::red, 22),
+          ReceiptsReportModel::deleteText()}},
+        CellButtonsDelegate::Arrangement::Centred, 22);
+    _table->setItemDelegateForColumn(Column::DeleteColumn, remove);
+    connect(remove, &CellButtonsDelegate::clicked, this, [this](const QModelIndex& index, int) {
+        _deleteInvoice(index.data(ReceiptsReportModel::IdRole).toLongLong());
+    });
     _table->viewport()->installEventFilter(this);
     _fitColumns();
     _content->addWidget(_table);
@@ -242,9 +208,9 @@ void ReceiptsReportPage::_fitColumns()
     const int spare = qMax(0, _table->viewport()->width() - base);
     for (int c = 0; c < int(std::size(kBaseWidths)); ++c) {
         int width = kBaseWidths[c];
-        if (c == CodeColumn || c == UserColumn)
+        if (c == Column::CodeColumn || c == Column::UserColumn)
             width += spare / 3;
-        else if (c == DateColumn)
+        else if (c == Column::DateColumn)
             width += spare - 2 * (spare / 3);
         _table->setColumnWidth(c, width);
     }
@@ -252,12 +218,12 @@ void ReceiptsReportPage::_fitColumns()
 
 void ReceiptsReportPage::_loadReceiptsReport()
 {
-    const quint64 generation = ++_loadGeneration;
+    const quint64 request = _load.next();
     _loading = true;
     _pages->setCurrentIndex(LoadingPage);
     vantel::onReady(DatabaseHelper::instance().getAllReceipts(), this,
-                    [this, generation](const DbResult<QList<QVariantMap>>& result) {
-                        if (generation != _loadGeneration)
+                    [this, request](const DbResult<QList<QVariantMap>>& result) {
+                        if (!_load.isCurrent(request))
                             return;
                         if (!result.ok()) {
                             _loading = false;
@@ -286,110 +252,9 @@ void ReceiptsReportPage::_showReport()
     _countValue->setText(QString::number(_invoices.size()) + QStringLiteral(" فاتورة"));
     _content->setCurrentIndex(_invoices.isEmpty() ? 0 : 1);
 
-    _table->setRowCount(int(_invoices.size()));
-    for (int row = 0; row < _invoices.size(); ++row) {
-        const QVariantMap& invoice = _invoices.at(row);
-        const QVariant id = invoice.value(QStringLiteral("id"));
-        const QVariant uid = invoice.value(QStringLiteral("uid"));
-        const QVariant user = invoice.value(QStringLiteral("user"));
-        const QVariant readable = invoice.value(QStringLiteral("readable_date"));
-
-        _table->setItem(row, SerialColumn, cell(QString::number(row + 1)));
-        _table->setItem(row, CodeColumn, cell(uid.isNull() ? textOrEmpty(id) : uid.toString()));
-        _table->setItem(row, UserColumn, cell(user.isNull() ? QStringLiteral("غير معروف") : user.toString()));
-        _table->setItem(
-            row, DateColumn,
-            cell(readable.isNull() ? textOrEmpty(invoice.value(QStringLiteral("date"))) : readable.toString()));
-        _table->setCellWidget(row, ItemsColumn, _itemsBox(invoice.value(QStringLiteral("items"))));
-        QTableWidgetItem* cost =
-            cell(numtext::fixed(receipts::costValue(invoice.value(QStringLiteral("cost"))), 2) + kPound);
-        cost->setForeground(theme::darkGreen);
-        cost->setFont(theme::font(10, true));
-        _table->setItem(row, CostColumn, cost);
-        _table->setCellWidget(row, DeleteColumn, _deleteCell(id.toLongLong()));
-    }
+    _model->setInvoices(_invoices);
+    _itemsDelegate->resetScroll();
     _pages->setCurrentIndex(ReportPage);
-}
-
-QWidget* ReceiptsReportPage::_itemsBox(const QVariant& items)
-{
-    auto* box = new QWidget;
-    box->setObjectName(QStringLiteral("invoiceItemsCell"));
-    auto* outer = new QHBoxLayout(box);
-    outer->setContentsMargins(8, 4, 8, 4);
-
-    auto* area = new QScrollArea;
-    area->setObjectName(QStringLiteral("invoiceItemsBox"));
-    area->setFixedWidth(kItemsBoxWidth);
-    area->setWidgetResizable(true);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    area->setFrameShape(QFrame::StyledPanel);
-
-    auto* content = new QWidget;
-    content->setObjectName(QStringLiteral("invoiceItems"));
-    auto* grid = new QGridLayout(content);
-    grid->setContentsMargins(6, 4, 6, 4);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(2);
-    // Relative widths 2 : 0.8 : 1.2.
-    grid->setColumnStretch(0, 20);
-    grid->setColumnStretch(1, 8);
-    grid->setColumnStretch(2, 12);
-
-    const QStringList headers{QStringLiteral("الصنف"), QStringLiteral("الكمية"), QStringLiteral("السعر")};
-    for (int c = 0; c < headers.size(); ++c) {
-        auto* label = new QLabel(headers.at(c));
-        label->setObjectName(QStringLiteral("itemsHeader"));
-        label->setFont(theme::font(9, true));
-        label->setAlignment(c == 0 ? (Qt::AlignLeading | Qt::AlignVCenter) : Qt::AlignCenter);
-        label->setStyleSheet(QStringLiteral("color: #0D47A1;"));
-        grid->addWidget(label, 0, c);
-    }
-
-    const QList<receipts::ReportItem> lines = receipts::decodeItems(items);
-    for (int i = 0; i < lines.size(); ++i) {
-        const receipts::ReportItem& line = lines.at(i);
-        auto* name = new ElidedLabel(line.name);
-        name->setObjectName(QStringLiteral("itemName"));
-        name->setToolTip(line.name);
-        name->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
-        auto* quantity = new QLabel(line.quantity);
-        quantity->setObjectName(QStringLiteral("itemQuantity"));
-        quantity->setAlignment(Qt::AlignCenter);
-        auto* price = new QLabel(numtext::fixed(line.linePrice, 1) + QStringLiteral(" ج"));
-        price->setObjectName(QStringLiteral("itemPrice"));
-        price->setAlignment(Qt::AlignCenter);
-        for (QLabel* label : {static_cast<QLabel*>(name), quantity, price})
-            label->setFont(theme::font(9));
-        grid->addWidget(name, i + 1, 0);
-        grid->addWidget(quantity, i + 1, 1);
-        grid->addWidget(price, i + 1, 2);
-    }
-    grid->setRowStretch(int(lines.size()) + 1, 1);
-
-    area->setWidget(content);
-    outer->addWidget(area, 0, Qt::AlignCenter);
-    return box;
-}
-
-QWidget* ReceiptsReportPage::_deleteCell(qint64 id)
-{
-    auto* box = new QWidget;
-    box->setObjectName(QStringLiteral("deleteInvoiceCell"));
-    auto* layout = new QHBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* button = new QToolButton;
-    button->setObjectName(QStringLiteral("deleteInvoiceButton"));
-    button->setIcon(icons::icon(QStringLiteral("delete"), theme::red, 22));
-    button->setIconSize(QSize(22, 22));
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setToolTip(QStringLiteral("حذف الفاتورة نهائياً"));
-    button->setAccessibleName(QStringLiteral("حذف الفاتورة نهائياً"));
-    connect(button, &QToolButton::clicked, this, [this, id] { _deleteInvoice(id); });
-    layout->addWidget(button, 0, Qt::AlignCenter);
-    return box;
 }
 
 void ReceiptsReportPage::_deleteInvoice(qint64 id)

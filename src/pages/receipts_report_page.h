@@ -1,14 +1,18 @@
 #pragma once
 // Invoice report: every stored invoice with its items, the sum of their amounts and their number,
 // and a confirmed delete of one invoice.
+#include "util/latest_request.h"
+
 #include <QList>
 #include <QVariantMap>
 #include <QWidget>
 
+class InvoiceItemsDelegate;
+class ReceiptsReportModel;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
-class QTableWidget;
+class QTableView;
 
 class ReceiptsReportPage : public QWidget
 {
@@ -33,15 +37,13 @@ private:
     QWidget* _buildError();
     void _showReport();
     void _showLoadError(const QString& error);
-    QWidget* _itemsBox(const QVariant& items);
-    QWidget* _deleteCell(qint64 id);
 
     // Page state.
     QList<QVariantMap> _invoices;
     bool _loading = true;
     double _salesTotal = 0;
     // Only the newest load may fill the page (a delete reloads while a first load may still run).
-    quint64 _loadGeneration = 0;
+    vantel::LatestRequest _load;
 
     // Widgets.
     QStackedWidget* _pages = nullptr; // loading | error | report
@@ -50,5 +52,7 @@ private:
     QLabel* _totalValue = nullptr;
     QLabel* _countValue = nullptr;
     QStackedWidget* _content = nullptr; // empty text | table
-    QTableWidget* _table = nullptr;
+    ReceiptsReportModel* _model = nullptr;
+    QTableView* _table = nullptr;
+    InvoiceItemsDelegate* _itemsDelegate = nullptr;
 };

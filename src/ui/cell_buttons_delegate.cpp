@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionToolButton>
+#include <QToolButton>
 #include <QToolTip>
 
 namespace {
@@ -17,11 +18,18 @@ constexpr int kSpacing = 2; // between two buttons
 CellButtonsDelegate::CellButtonsDelegate(QAbstractItemView* view, QList<Button> buttons, Arrangement arrangement,
                                          int iconSize)
     : QStyledItemDelegate(view)
+    , _prototype(new QToolButton(view))
     , _view(view)
     , _buttons(std::move(buttons))
     , _arrangement(arrangement)
     , _iconSize(iconSize)
 {
+    _prototype->setObjectName(QStringLiteral("cellButtonPrototype"));
+    _prototype->setAutoRaise(true);
+    _prototype->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    _prototype->setIconSize(QSize(iconSize, iconSize));
+    _prototype->setIcon(_buttons.isEmpty() ? QIcon() : _buttons.first().icon);
+    _prototype->hide();
     _view->setMouseTracking(true);
     _view->viewport()->installEventFilter(this);
 }
@@ -41,15 +49,7 @@ bool CellButtonsDelegate::isEnabled(const QModelIndex& index) const
     return (index.flags() & Qt::ItemIsEnabled) && (!enabled.isValid() || enabled.toBool());
 }
 
-QSize CellButtonsDelegate::_buttonSize() const
-{
-    // What a QToolButton showing only this icon asks for in the view's style.
-    QStyleOptionToolButton option;
-    option.iconSize = QSize(_iconSize, _iconSize);
-    option.toolButtonStyle = Qt::ToolButtonIconOnly;
-    option.rect = QRect(QPoint(), option.iconSize);
-    return _view->style()->sizeFromContents(QStyle::CT_ToolButton, &option, option.iconSize, _view);
-}
+QSize CellButtonsDelegate::_buttonSize() const { return _prototype->sizeHint(); }
 
 QRect CellButtonsDelegate::_buttonRect(const QRect& cell, Qt::LayoutDirection direction, int i) const
 {
@@ -83,7 +83,7 @@ void CellButtonsDelegate::_initButtonOption(QStyleOptionToolButton* option, cons
     const bool enabled = isEnabled(index);
     const bool hovered = enabled && _hoverIndex == index && _hoverButton == i;
     const bool pressed = hovered && _pressIndex == index && _pressButton == i;
-    option->initFrom(_view);
+    option->initFrom(_prototype);
     option->icon = _buttons.at(i).icon;
     option->iconSize = QSize(_iconSize, _iconSize);
     option->toolButtonStyle = Qt::ToolButtonIconOnly;
@@ -106,12 +106,13 @@ void CellButtonsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const QString text = cell.text;
     cell.text.clear();
     cell.features &= ~QStyleOptionViewItem::HasDisplay;
-    QStyle* style = _view->style();
-    style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, _view);
+    _view->style()->drawControl(QStyle::CE_ItemViewItem, &cell, painter, _view);
 
+    // The buttons stand where a widget in the cell would: in the view's rect of the cell.
+    const QRect place = _view->visualRect(index);
     if (_arrangement == Arrangement::AroundText && !_buttons.isEmpty()) {
-        const QRect first = _buttonRect(option.rect, option.direction, 0);
-        const QRect last = _buttonRect(option.rect, option.direction, int(_buttons.size()) - 1);
+        const QRect first = _buttonRect(place, option.direction, 0);
+        const QRect last = _buttonRect(place, option.direction, int(_buttons.size()) - 1);
         const QRect between(QPoint(qMin(first.right(), last.right()) + 1 + kSpacing, option.rect.top()),
                             QPoint(qMax(first.left(), last.left()) - 1 - kSpacing, option.rect.bottom()));
         painter->save();
@@ -124,8 +125,8 @@ void CellButtonsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     for (int i = 0; i < _buttons.size(); ++i) {
         QStyleOptionToolButton button;
         _initButtonOption(&button, index, i);
-        button.rect = _buttonRect(option.rect, option.direction, i);
-        style->drawComplexControl(QStyle::CC_ToolButton, &button, painter, _view);
+        button.rect = _buttonRect(place, option.direction, i);
+        _prototype->style()->drawComplexControl(QStyle::CC_ToolButton, &button, painter, _prototype);
     }
 }
 
@@ -225,7 +226,7 @@ bool CellButtonsDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, 
 {
     if (event->type() == QEvent::ToolTip) {
         for (int i = 0; i < _buttons.size(); ++i) {
-            const QRect rect = _buttonRect(option.rect, option.direction, i);
+            const QRect rect = _buttonRect(_view->visualRect(index), option.direction, i);
             if (rect.contains(event->pos())) {
                 QToolTip::showText(event->globalPos(), _buttons.at(i).toolTip, view->viewport(), rect);
                 return true;

@@ -11,6 +11,7 @@
 
 class QAbstractItemView;
 class QStyleOptionToolButton;
+class QToolButton;
 
 class CellButtonsDelegate : public QStyledItemDelegate
 {
@@ -51,6 +52,9 @@ protected:
 
 private:
     QSize _buttonSize() const;
+    // What the buttons are measured and drawn as: one hidden auto-raise tool button in the view,
+    // so style sheets that reach a tool button there reach the painted buttons too.
+    QToolButton* _prototype;
     QRect _buttonRect(const QRect& cell, Qt::LayoutDirection direction, int i) const;
     // The (index, button) under a viewport position; button -1 when none.
     std::pair<QModelIndex, int> _hit(const QPoint& pos) const;
