@@ -9,6 +9,7 @@
 // VANTEL_FAULT_CHILD set (see main() at the end).
 #include "data/catalogue_sync.h"
 #include "data/database_helper.h"
+#include "data/db_error.h"
 #include "data/statement.h"
 #include "pages/calculate_page.h"
 #include "pages/instant_update_page.h"
@@ -18,6 +19,7 @@
 #include "support/test_profile.h"
 #include "ui/notification_bar.h"
 #include "ui/page_stack.h"
+#include "util/debug_log.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,6 +28,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <QtTest>
 #include <cstdio>
@@ -431,7 +434,7 @@ private slots:
         // Every write is refused with an error the page shows, never reported as done.
         const DbResult<qint64> saved = await(db.insertReceipt({{"items", "[]"}, {"cost", 1.0}}));
         QVERIFY(!saved.ok());
-        QVERIFY2(saved.error.contains("readonly"), qPrintable(saved.error));
+        QCOMPARE(saved.error, dberror::sentence(dberror::Kind::ReadOnly));
         QVERIFY(!await(db.insertCustomMedicine(testdb::medicine("New", 1))).ok());
         SettingsWindow settings;
         for (const char* button : {"clearDruglistButton", "clearReceiptsButton"}) {
@@ -535,12 +538,97 @@ private slots:
             // The other copy never lets go in time: the save fails with the error, nothing half done.
             const DbResult<qint64> saved = await(db.insertReceipt({{"items", "ours"}}));
             QVERIFY(!saved.ok());
-            QVERIFY2(saved.error.contains("locked"), qPrintable(saved.error));
+            QCOMPARE(saved.error, dberror::sentence(dberror::Kind::Busy));
             QVERIFY(other.rollback());
         }
         QCOMPARE(snapshot(file()), before);
         // The same save again, once the lock is gone, goes through.
         QCOMPARE(await(db.insertReceipt({{"items", "ours"}})).value, 3);
+    }
+
+    // ---- what the user reads when the database fails ----
+
+    // Each class of failure a pharmacy meets, provoked for real, reads as its Arabic sentence on
+    // the result the page shows; SQLite's English text goes to the debug log, and only there. A
+    // failure of no known class keeps SQLite's text.
+    void failureReadsAsItsSentence_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("detail"); // SQLite's words, expected in the debug log
+        QTest::newRow("another connection holds the write lock")
+            << "locked" << int(dberror::Kind::Busy) << "database is locked";
+        QTest::newRow("read-only file") << "read-only file" << int(dberror::Kind::ReadOnly) << "readonly database";
+        QTest::newRow("read-only folder, no file yet")
+            << "read-only folder" << int(dberror::Kind::ReadOnly) << "unable to open database file";
+        QTest::newRow("disk full") << "full" << int(dberror::Kind::Full) << "database or disk is full";
+        QTest::newRow("not a database") << "not a database" << int(dberror::Kind::NotADatabase)
+                                        << "file is not a database";
+        QTest::newRow("Desktop is a file, no database can be opened")
+            << "desktop is a file" << int(dberror::Kind::CantOpen) << "unable to open database file";
+        QTest::newRow("unknown failure keeps its text")
+            << "unknown" << int(dberror::Kind::Other) << "step: invoices are closed today";
+    }
+
+    void failureReadsAsItsSentence()
+    {
+        QFETCH(QString, fault);
+        QFETCH(int, kind);
+        QFETCH(QString, detail);
+
+        sqlite3* other = nullptr;
+        std::optional<ReadOnly> readOnly;
+        if (fault == "locked" || fault == "read-only file" || fault == "full" || fault == "unknown")
+            seedEveryTable();
+        if (fault == "locked") {
+            db.closeForTests();
+            QCOMPARE(sqlite3_open_v2(file().toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+            QCOMPARE(execSql(other, "BEGIN IMMEDIATE"), QString());
+            QCOMPARE(execSql(other, "INSERT INTO receipts (items) VALUES ('other connection')"), QString());
+        } else if (fault == "read-only file") {
+            db.closeForTests();
+            readOnly.emplace(file());
+        } else if (fault == "read-only folder") {
+            QVERIFY(QDir().mkpath(_profile->desktopPath()));
+            readOnly.emplace(_profile->desktopPath());
+        } else if (fault == "full") {
+            // The file may not grow by a page: the next write that needs one finds the "disk" full.
+            QCOMPARE(testdb::exec("PRAGMA max_page_count = 1"), QString());
+        } else if (fault == "not a database") {
+            QVERIFY(QDir().mkpath(_profile->desktopPath()));
+            QVERIFY(writeAll(file(), QByteArray(8192, 'x')));
+        } else if (fault == "desktop is a file") {
+            QVERIFY(writeAll(_profile->desktopPath(), "a file where the Desktop folder should be"));
+        } else if (fault == "unknown") {
+            QCOMPARE(testdb::exec("CREATE TRIGGER closed BEFORE INSERT ON receipts "
+                                  "BEGIN SELECT RAISE(ABORT, 'invoices are closed today'); END"),
+                     QString());
+        }
+        if (readOnly && !readOnly->ok())
+            QSKIP(qPrintable(readOnly->reason()));
+
+        debuglog::startCapture();
+        const DbResult<qint64> saved = await(db.insertReceipt({{"items", QString(20000, QLatin1Char('x'))}}));
+        const QStringList log = debuglog::take();
+        if (other) {
+            execSql(other, "ROLLBACK");
+            sqlite3_close_v2(other);
+        }
+
+        QVERIFY(!saved.ok());
+        const QString sentence = dberror::sentence(dberror::Kind(kind));
+        if (dberror::Kind(kind) == dberror::Kind::Other) {
+            QCOMPARE(sentence, QString());
+            QCOMPARE(saved.error, detail);
+        } else {
+            QCOMPARE(saved.error, sentence);
+            // Only Arabic reaches the user: no Latin letter of SQLite's text.
+            QVERIFY2(!saved.error.contains(QRegularExpression("[A-Za-z]")), qPrintable(saved.error));
+        }
+        QVERIFY2(saved.detail.contains(detail), qPrintable(saved.detail));
+        QVERIFY2(log.filter(detail).size() >= 1, qPrintable(log.join(QLatin1Char('\n'))));
+        for (const QString& line : log)
+            QVERIFY2(!line.contains(sentence) || sentence.isEmpty(), qPrintable(line)); // the log stays English
     }
 
     // ---- a statement failing part-way through a write ----
@@ -753,7 +841,9 @@ private slots:
         }
         const QString failed = calculator.save();
         QVERIFY2(failed.startsWith(kSaveFailed), qPrintable(failed));
-        QVERIFY2(!lockedByOtherCopy || failed.contains("locked"), qPrintable(failed));
+        // The page's own words, then the sentence for the lock; SQLite's English stays in the log.
+        if (lockedByOtherCopy)
+            QCOMPARE(failed, kSaveFailed + dberror::sentence(dberror::Kind::Busy));
         // Nothing lost: the lines and the total are still there for another try.
         QCOMPARE(calculator.page->items().size(), lines.size());
         for (qsizetype i = 0; i < lines.size(); ++i)

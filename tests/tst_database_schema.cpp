@@ -2,6 +2,7 @@
 // The database file: where it lies, how it is opened, its schema and version, the single
 // connection on the database thread, and what happens when the file is not a database.
 #include "data/database_helper.h"
+#include "data/db_error.h"
 #include "data/statement.h"
 #include "support/test_profile.h"
 #include "util/async.h"
@@ -208,8 +209,9 @@ private slots:
         QVERIFY(!await(db.deleteReceipt(1)).ok());
         QVERIFY(!await(db.clearSpecificTable("receipts")).ok());
         QVERIFY(!await(db.clearAllTablesCompletely()).ok());
-        const QString why = await(db.getMedicineById(1, 3)).error;
-        QVERIFY2(why.contains("not a database"), qPrintable(why));
+        const DbResult<std::optional<MedicineModel>> why = await(db.getMedicineById(1, 3));
+        QCOMPARE(why.error, dberror::sentence(dberror::Kind::NotADatabase));
+        QVERIFY2(why.detail.contains("not a database"), qPrintable(why.detail));
 
         QCOMPARE(db.openCountForTests(), 0);
         QCOMPARE(readAll(file), junk); // nothing was written into the user's file

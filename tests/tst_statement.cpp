@@ -1,5 +1,6 @@
 // ctest-label: unit
 // The RAII statement wrapper on an in-memory database: binding, reading back, errors, fault seam.
+#include "data/db_error.h"
 #include "data/statement.h"
 
 #include <QtTest>
@@ -117,6 +118,52 @@ private slots:
         Statement count(_db, "SELECT group_concat(v) FROM t");
         QVERIFY(count.step());
         QCOMPARE(count.value(0).toString(), QString("1,3"));
+    }
+
+    // Every result code, primary or extended, falls into its class; unknown ones into none.
+    void resultCodesFallIntoTheirClass_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("kind");
+        using K = dberror::Kind;
+        QTest::newRow("busy") << SQLITE_BUSY << int(K::Busy);
+        QTest::newRow("busy snapshot") << SQLITE_BUSY_SNAPSHOT << int(K::Busy);
+        QTest::newRow("locked") << SQLITE_LOCKED << int(K::Busy);
+        QTest::newRow("locked shared cache") << SQLITE_LOCKED_SHAREDCACHE << int(K::Busy);
+        QTest::newRow("readonly") << SQLITE_READONLY << int(K::ReadOnly);
+        QTest::newRow("readonly, file moved") << SQLITE_READONLY_DBMOVED << int(K::ReadOnly);
+        QTest::newRow("permission") << SQLITE_PERM << int(K::ReadOnly);
+        QTest::newRow("full") << SQLITE_FULL << int(K::Full);
+        QTest::newRow("not a database") << SQLITE_NOTADB << int(K::NotADatabase);
+        QTest::newRow("corrupt") << SQLITE_CORRUPT << int(K::NotADatabase);
+        QTest::newRow("corrupt index") << SQLITE_CORRUPT_INDEX << int(K::NotADatabase);
+        QTest::newRow("cannot open") << SQLITE_CANTOPEN << int(K::CantOpen);
+        QTest::newRow("cannot open, full path") << SQLITE_CANTOPEN_FULLPATH << int(K::CantOpen);
+        QTest::newRow("constraint") << SQLITE_CONSTRAINT << int(K::Other);
+        QTest::newRow("plain error") << SQLITE_ERROR << int(K::Other);
+    }
+    void resultCodesFallIntoTheirClass()
+    {
+        QFETCH(int, code);
+        QFETCH(int, kind);
+        QCOMPARE(int(dberror::kindOf(code)), kind);
+        const DbFailure failure = dberror::fromCode(code, QStringLiteral("step: what SQLite said"));
+        QCOMPARE(failure.detail, QStringLiteral("step: what SQLite said"));
+        const QString sentence = dberror::sentence(dberror::Kind(kind));
+        QCOMPARE(failure.error, sentence.isEmpty() ? failure.detail : sentence);
+    }
+
+    // A failed statement passes on the sentence with SQLite's text as detail; error() keeps the text.
+    void failedStatementCarriesSentenceAndDetail()
+    {
+        Statement bad(_db, "INSERT INTO missing VALUES (1)");
+        QVERIFY(!bad.ok());
+        QCOMPARE(bad.failure().detail, bad.error());
+        QCOMPARE(bad.failure().error, bad.error()); // no class: the text itself
+        const DbStatus status = runSql(_db, "INSERT INTO missing VALUES (1)");
+        QVERIFY(!status.ok());
+        QVERIFY2(status.detail.contains("no such table"), qPrintable(status.detail));
+        QVERIFY(runSql(_db, "INSERT INTO t VALUES (1)").ok());
     }
 };
 

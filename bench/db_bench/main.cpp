@@ -45,9 +45,9 @@ sqlite3* freshSchemaFile(const QString& path)
 {
     QFile::remove(path);
     sqlite3* db = bench::openRaw(path);
-    const QString error = DatabaseHelper::createTables(db);
-    if (!error.isEmpty()) {
-        std::fprintf(stderr, "schema: %s\n", qPrintable(error));
+    const DbStatus schema = DatabaseHelper::createTables(db);
+    if (!schema.ok()) {
+        std::fprintf(stderr, "schema: %s\n", qPrintable(schema.detail));
         std::exit(1);
     }
     return db;

@@ -171,7 +171,7 @@ DbResult<bool> collectMatches(sqlite3* db, const SearchTerms& terms, qint64 cap,
                     return DbResult<bool>::of(false);
             }
             if (!st.ok())
-                return DbResult<bool>::fail(st.error());
+                return DbResult<bool>::fail(st.failure());
         }
     }
     return DbResult<bool>::of(true);
@@ -192,7 +192,7 @@ DbResult<qint64> countMatches(sqlite3* db, const SearchTerms& terms)
             st.bind(1, terms.*(term.value));
             const qint64 n = st.step() ? st.int64(0) : 0;
             if (!st.ok())
-                return DbResult<qint64>::fail(st.error());
+                return DbResult<qint64>::fail(st.failure());
             if (n > 0)
                 matching.push_back(&term);
             sum += n;
@@ -211,7 +211,7 @@ DbResult<qint64> countMatches(sqlite3* db, const SearchTerms& terms)
             while (st.step())
                 ids.insert(st.int64(0));
             if (!st.ok())
-                return DbResult<qint64>::fail(st.error());
+                return DbResult<qint64>::fail(st.failure());
         }
         total += qint64(ids.size());
     }

@@ -40,12 +40,12 @@ public:
     explicit ReadSnapshot(sqlite3* db)
         : _db(db)
     {
-        _open = execSql(db, QStringLiteral("SAVEPOINT catalogue_listing")).isEmpty();
+        _open = runSql(db, QStringLiteral("SAVEPOINT catalogue_listing")).ok();
     }
     ~ReadSnapshot()
     {
         if (_open)
-            execSql(_db, QStringLiteral("RELEASE catalogue_listing"));
+            runSql(_db, QStringLiteral("RELEASE catalogue_listing"));
     }
     bool isOpen() const { return _open; }
 
@@ -106,12 +106,12 @@ DbResult<QList<Key>> collectKeys(sqlite3* db, const QString& sql, const QVariant
 {
     Statement st(db, sql);
     if (!st.bindAll(args))
-        return DbResult<QList<Key>>::fail(st.error());
+        return DbResult<QList<Key>>::fail(st.failure());
     QList<Key> keys;
     while (st.step())
         keys.append({int(st.int64(0)), st.int64(1)});
     if (!st.ok())
-        return DbResult<QList<Key>>::fail(st.error());
+        return DbResult<QList<Key>>::fail(st.failure());
     if (reversed)
         std::reverse(keys.begin(), keys.end());
     return DbResult<QList<Key>>::of(std::move(keys));
@@ -139,7 +139,7 @@ DbResult<std::vector<RowKey>> tableSlice(sqlite3* db, int table, qint64 rows, qi
     while (st.step())
         keys.push_back({table, st.int64(0), SortValue::fromColumn(st.handle(), 1)});
     if (!st.ok())
-        return R::fail(st.error());
+        return R::fail(st.failure());
     if (reversed)
         std::reverse(keys.begin(), keys.end());
     return R::of(std::move(keys));
@@ -154,7 +154,7 @@ DbResult<QList<Key>> mergedKeys(sqlite3* db, qint64 mainRows, qint64 customRows,
     using R = DbResult<QList<Key>>;
     const DbResult<std::vector<RowKey>> custom = tableSlice(db, 1, customRows, 0, customRows);
     if (!custom.ok())
-        return R::fail(custom.error);
+        return R::fail(custom.failure());
     const std::vector<RowKey>& b = custom.value;
     const qint64 bRows = qint64(b.size());
     // The largest j (custom rows before `offset`) such that custom row j-1 lies before druglist row
@@ -168,7 +168,7 @@ DbResult<QList<Key>> mergedKeys(sqlite3* db, qint64 mainRows, qint64 customRows,
         if (i < mainRows) {
             const DbResult<std::vector<RowKey>> a = tableSlice(db, 0, mainRows, i, 1);
             if (!a.ok() || a.value.empty())
-                return R::fail(a.ok() ? QStringLiteral("druglist row %1 vanished").arg(i) : a.error);
+                return R::fail(a.ok() ? DbFailure{QStringLiteral("druglist row %1 vanished").arg(i), {}} : a.failure());
             before = listedBefore(b[size_t(mid - 1)], a.value.front());
         }
         if (before)
@@ -179,7 +179,7 @@ DbResult<QList<Key>> mergedKeys(sqlite3* db, qint64 mainRows, qint64 customRows,
     const qint64 j = lo;
     const DbResult<std::vector<RowKey>> a = tableSlice(db, 0, mainRows, offset - j, limit);
     if (!a.ok())
-        return R::fail(a.error);
+        return R::fail(a.failure());
     QList<Key> keys;
     size_t ai = 0;
     size_t bi = size_t(j);
@@ -320,7 +320,7 @@ DbResult<QList<Key>> rangeKeys(sqlite3* db, const SearchTerms& terms, qint64 lim
     std::vector<RowKey> matches;
     const DbResult<bool> done = collectMatches(db, terms, -1, matches);
     if (!done.ok())
-        return DbResult<QList<Key>>::fail(done.error);
+        return DbResult<QList<Key>>::fail(done.failure());
     QList<Key> keys;
     for (const RowKey& k : pageOf(std::move(matches), limit, offset))
         keys.append({k.table, k.id});
@@ -337,14 +337,14 @@ DbResult<QList<Key>> automaticKeys(sqlite3* db, const SearchTerms& terms, qint64
 {
     const DbResult<qint64> rows = tableRows(db);
     if (!rows.ok())
-        return DbResult<QList<Key>>::fail(rows.error);
+        return DbResult<QList<Key>>::fail(rows.failure());
     const double need = double(offset) + double(limit);
     const double n = double(std::max<qint64>(rows.value, 1));
     const qint64 cap = qint64(g_capScale * std::sqrt(need * n * kWalkStepCost / kMatchCost)) + 1;
     std::vector<RowKey> matches;
     const DbResult<bool> complete = collectMatches(db, terms, cap, matches);
     if (!complete.ok())
-        return DbResult<QList<Key>>::fail(complete.error);
+        return DbResult<QList<Key>>::fail(complete.failure());
     if (complete.value) {
         *chosen = ListingPlan::Ranges;
         QList<Key> keys;
@@ -386,25 +386,25 @@ const QStringList& extraIndexStatements()
     return statements;
 }
 
-QString dropDruglistSpeedIndexes(sqlite3* db)
+DbStatus dropDruglistSpeedIndexes(sqlite3* db)
 {
     static const char* const names[] = {"idx_name_nocase", "idx_arabic_nocase", "idx_barcode2", "idx_sold_times"};
     for (const char* name : names) {
-        const QString error = execSql(db, QStringLiteral("DROP INDEX IF EXISTS %1;").arg(QLatin1String(name)));
-        if (!error.isEmpty())
-            return error;
+        const DbStatus status = runSql(db, QStringLiteral("DROP INDEX IF EXISTS %1;").arg(QLatin1String(name)));
+        if (!status.ok())
+            return status;
     }
-    return {};
+    return DbStatus::done();
 }
 
-QString createSpeedIndexes(sqlite3* db)
+DbStatus createSpeedIndexes(sqlite3* db)
 {
     for (const QString& sql : extraIndexStatements()) {
-        const QString error = execSql(db, sql);
-        if (!error.isEmpty())
-            return error;
+        const DbStatus status = runSql(db, sql);
+        if (!status.ok())
+            return status;
     }
-    return {};
+    return DbStatus::done();
 }
 
 QString originalSearchSql()

@@ -42,8 +42,8 @@ const QStringList& extraIndexStatements();
 // A bulk fill of an empty druglist drops the table's own speed indexes first and builds them once
 // at the end (sorting once is several times cheaper than keeping four more B-trees up to date row
 // by row). Both run inside the caller's transaction, so a rollback brings the indexes back.
-QString dropDruglistSpeedIndexes(sqlite3* db);
-QString createSpeedIndexes(sqlite3* db);
+DbStatus dropDruglistSpeedIndexes(sqlite3* db);
+DbStatus createSpeedIndexes(sqlite3* db);
 
 // The plain statements, with the tie-break "sold_times DESC, table, id". Their result rows carry a
 // 25th column (the table) after the 24 catalogue columns; readers take the first 24.

@@ -47,12 +47,12 @@ DbResult<QList<QVariantMap>> queryMaps(sqlite3* db, const QString& sql, const QV
 {
     Statement st(db, sql);
     if (!st.bindAll(args))
-        return DbResult<QList<QVariantMap>>::fail(st.error());
+        return DbResult<QList<QVariantMap>>::fail(st.failure());
     QList<QVariantMap> rows;
     while (st.step())
         rows.append(st.rowMap());
     if (!st.ok())
-        return DbResult<QList<QVariantMap>>::fail(st.error());
+        return DbResult<QList<QVariantMap>>::fail(st.failure());
     return DbResult<QList<QVariantMap>>::of(std::move(rows));
 }
 
@@ -60,7 +60,7 @@ DbResult<QList<MedicineModel>> queryModels(sqlite3* db, const QString& sql, cons
 {
     Statement st(db, sql);
     if (!st.bindAll(args))
-        return DbResult<QList<MedicineModel>>::fail(st.error());
+        return DbResult<QList<MedicineModel>>::fail(st.failure());
     QList<MedicineModel> records;
     while (st.step()) {
         QString error;
@@ -70,7 +70,7 @@ DbResult<QList<MedicineModel>> queryModels(sqlite3* db, const QString& sql, cons
         records.append(std::move(*record));
     }
     if (!st.ok())
-        return DbResult<QList<MedicineModel>>::fail(st.error());
+        return DbResult<QList<MedicineModel>>::fail(st.failure());
     return DbResult<QList<MedicineModel>>::of(std::move(records));
 }
 
@@ -78,12 +78,12 @@ DbResult<qint64> queryInt(sqlite3* db, const QString& sql, const QVariantList& a
 {
     Statement st(db, sql);
     if (!st.bindAll(args))
-        return DbResult<qint64>::fail(st.error());
+        return DbResult<qint64>::fail(st.failure());
     qint64 value = 0;
     if (st.step())
         value = st.value(0).toLongLong(); // NULL → 0
     if (!st.ok())
-        return DbResult<qint64>::fail(st.error());
+        return DbResult<qint64>::fail(st.failure());
     return DbResult<qint64>::of(value);
 }
 
@@ -91,14 +91,14 @@ DbResult<qint64> execChanges(sqlite3* db, const QString& sql, const QVariantList
 {
     Statement st(db, sql);
     if (!st.bindAll(args) || !st.exec())
-        return DbResult<qint64>::fail(st.error());
+        return DbResult<qint64>::fail(st.failure());
     return DbResult<qint64>::of(sqlite3_changes64(db));
 }
 
 DbResult<QList<MedicineModel>> toModels(const DbResult<QList<QVariantMap>>& rows)
 {
     if (!rows.ok())
-        return DbResult<QList<MedicineModel>>::fail(rows.error);
+        return DbResult<QList<MedicineModel>>::fail(rows.failure());
     QList<MedicineModel> records;
     records.reserve(rows.value.size());
     for (const QVariantMap& row : rows.value) {
@@ -145,7 +145,7 @@ DbResult<std::optional<MedicineModel>> byId(sqlite3* db, qint64 id, qint64 origi
     Statement st(db, QStringLiteral("SELECT * FROM %1 WHERE id = ?").arg(tableFor(originalId)));
     st.bind(1, id);
     if (!st.step())
-        return st.ok() ? R::of(std::nullopt) : R::fail(st.error());
+        return st.ok() ? R::of(std::nullopt) : R::fail(st.failure());
     QString error;
     std::optional<MedicineModel> record = MedicineModel::fromMap(st.rowMap(), &error);
     if (!record)

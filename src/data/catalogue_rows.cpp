@@ -132,16 +132,17 @@ struct KeyedStatements
         , custom(db, QStringLiteral("SELECT * FROM custom_druglist WHERE id = ?"))
     {
     }
-    QString error() const { return !main.ok() ? main.error() : custom.error(); }
+    bool ok() const { return main.ok() && custom.ok(); }
+    DbFailure failure() const { return !main.ok() ? main.failure() : custom.failure(); }
     // Positions the statement of `key`'s table on its row; null on error or when there is none.
-    Statement* seek(const TableKey& key, QString* error)
+    Statement* seek(const TableKey& key, DbFailure& failure)
     {
         Statement& st = key.table == 0 ? main : custom;
         st.reset();
         st.bind(1, key.id);
         if (st.step())
             return &st;
-        *error = st.ok() ? QStringLiteral("row %1 vanished").arg(key.id) : st.error();
+        failure = st.ok() ? DbFailure{QStringLiteral("row %1 vanished").arg(key.id), {}} : st.failure();
         return nullptr;
     }
 };
@@ -152,7 +153,7 @@ DbResult<QList<QVariantMap>> collectRows(sqlite3* db, const QString& sql, const 
 {
     Statement st(db, sql);
     if (!st.bindAll(args))
-        return DbResult<QList<QVariantMap>>::fail(st.error());
+        return DbResult<QList<QVariantMap>>::fail(st.failure());
     Columns names;
     QList<QVariantMap> rows;
     while (st.step()) {
@@ -161,7 +162,7 @@ DbResult<QList<QVariantMap>> collectRows(sqlite3* db, const QString& sql, const 
         rows.append(names.row(st));
     }
     if (!st.ok())
-        return DbResult<QList<QVariantMap>>::fail(st.error());
+        return DbResult<QList<QVariantMap>>::fail(st.failure());
     return DbResult<QList<QVariantMap>>::of(std::move(rows));
 }
 
@@ -169,16 +170,16 @@ DbResult<QList<QVariantMap>> rowMapsOf(sqlite3* db, const QList<TableKey>& keys)
 {
     using R = DbResult<QList<QVariantMap>>;
     KeyedStatements statements(db);
-    if (!statements.error().isEmpty())
-        return R::fail(statements.error());
+    if (!statements.ok())
+        return R::fail(statements.failure());
     Columns names[2];
     QList<QVariantMap> rows;
     rows.reserve(keys.size());
     for (const TableKey& key : keys) {
-        QString error;
-        Statement* st = statements.seek(key, &error);
+        DbFailure failure;
+        Statement* st = statements.seek(key, failure);
         if (!st)
-            return R::fail(error);
+            return R::fail(failure);
         Columns& c = names[key.table == 0 ? 0 : 1];
         if (!c.ready())
             c.read(*st, -1);
@@ -191,16 +192,16 @@ DbResult<QList<MedicineModel>> recordsOf(sqlite3* db, const QList<TableKey>& key
 {
     using R = DbResult<QList<MedicineModel>>;
     KeyedStatements statements(db);
-    if (!statements.error().isEmpty())
-        return R::fail(statements.error());
+    if (!statements.ok())
+        return R::fail(statements.failure());
     std::vector<Field> fields[2];
     QList<MedicineModel> records;
     records.reserve(keys.size());
     for (const TableKey& key : keys) {
-        QString error;
-        Statement* st = statements.seek(key, &error);
+        DbFailure failure;
+        Statement* st = statements.seek(key, failure);
         if (!st)
-            return R::fail(error);
+            return R::fail(failure);
         std::vector<Field>& f = fields[key.table == 0 ? 0 : 1];
         if (f.empty()) {
             for (int i = 0; i < st->columnCount(); ++i)

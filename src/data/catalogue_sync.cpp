@@ -97,12 +97,12 @@ QVariant bindValue(const OptInt& v) { return v ? QVariant::fromValue<qlonglong>(
 
 QVariant bindValue(const OptText& v) { return v ? QVariant(*v) : QVariant(); }
 
-// Inserts every row with one prepared statement; "" or the first error.
-QString insertRows(sqlite3* db, const std::vector<MedicineModel>& rows)
+// Inserts every row with one prepared statement; stops at the first error.
+DbStatus insertRows(sqlite3* db, const std::vector<MedicineModel>& rows)
 {
     Statement insert(db, insertSql());
     if (!insert.ok())
-        return insert.error();
+        return DbStatus::fail(insert.failure());
     const auto& cols = columns();
     for (const MedicineModel& row : rows) {
         for (int i = 0; i < int(cols.size()); ++i) {
@@ -110,10 +110,10 @@ QString insertRows(sqlite3* db, const std::vector<MedicineModel>& rows)
             insert.bind(i + 1, c.intField ? bindValue(row.*(c.intField)) : bindValue(row.*(c.textField)));
         }
         if (!insert.exec())
-            return insert.error();
+            return DbStatus::fail(insert.failure());
         insert.reset();
     }
-    return {};
+    return DbStatus::done();
 }
 
 // The whole replacement on the database thread: one transaction, rolled back on any error.
@@ -126,31 +126,31 @@ DbResult<SyncResult> writeRows(sqlite3* db, const ParsedCatalogue* parsed)
     if (parsed->rows.empty())
         return DbResult<SyncResult>::of({Outcome::EmptyAnswer, 0});
 
-    QString error = execSql(db, QStringLiteral("BEGIN IMMEDIATE"));
-    if (!error.isEmpty())
-        return DbResult<SyncResult>::fail(error);
+    DbStatus status = runSql(db, QStringLiteral("BEGIN IMMEDIATE"));
+    if (!status.ok())
+        return DbResult<SyncResult>::fail(status.failure());
     // Inside the transaction, so the old rows (and druglist's sequence entry) come back on rollback.
-    error = execSql(db, QStringLiteral("DROP TABLE IF EXISTS druglist;"));
-    if (error.isEmpty())
-        error = DatabaseHelper::createTables(db);
-    if (error.isEmpty())
-        error = catalogue::dropDruglistSpeedIndexes(db);
-    if (error.isEmpty())
-        error = insertRows(db, parsed->rows);
-    if (error.isEmpty())
-        error = catalogue::createSpeedIndexes(db);
-    if (error.isEmpty())
-        error = execSql(db, QStringLiteral("COMMIT"));
-    if (!error.isEmpty()) {
+    status = runSql(db, QStringLiteral("DROP TABLE IF EXISTS druglist;"));
+    if (status.ok())
+        status = DatabaseHelper::createTables(db);
+    if (status.ok())
+        status = catalogue::dropDruglistSpeedIndexes(db);
+    if (status.ok())
+        status = insertRows(db, parsed->rows);
+    if (status.ok())
+        status = catalogue::createSpeedIndexes(db);
+    if (status.ok())
+        status = runSql(db, QStringLiteral("COMMIT"));
+    if (!status.ok()) {
         if (!sqlite3_get_autocommit(db))
-            execSql(db, QStringLiteral("ROLLBACK"));
-        return DbResult<SyncResult>::fail(error);
+            runSql(db, QStringLiteral("ROLLBACK"));
+        return DbResult<SyncResult>::fail(status.failure());
     }
 
     // Same connection reset as after emptying a table: later callers get a freshly opened file.
-    error = DatabaseHelper::instance().resetConnectionOnDbThread(&db);
-    if (!error.isEmpty())
-        return DbResult<SyncResult>::fail(error);
+    status = DatabaseHelper::instance().resetConnectionOnDbThread(&db);
+    if (!status.ok())
+        return DbResult<SyncResult>::fail(status.failure());
     return DbResult<SyncResult>::of({Outcome::Replaced, qint64(parsed->rows.size())});
 }
 

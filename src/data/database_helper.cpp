@@ -3,6 +3,7 @@
 #include "data/catalogue_listing.h"
 #include "data/catalogue_queries.h"
 #include "data/database_helper_private.h"
+#include "data/db_error.h"
 #include "data/statement.h"
 
 #include <QDir>
@@ -53,25 +54,25 @@ const QStringList& schemaStatements()
 
 // A user version other than 1: one transaction that builds the schema on a new file (version 0)
 // and sets the version to 1. A file from a newer program is only set back to 1.
-QString versionStep(sqlite3* db)
+DbStatus versionStep(sqlite3* db)
 {
     const DbResult<qint64> version = catalogue::queryInt(db, QStringLiteral("PRAGMA user_version"));
     if (!version.ok())
-        return version.error;
+        return DbStatus::fail(version.failure());
     if (version.value == kSchemaVersion)
-        return {};
-    QString error = execSql(db, QStringLiteral("BEGIN"));
-    if (!error.isEmpty())
-        return error;
+        return DbStatus::done();
+    DbStatus status = runSql(db, QStringLiteral("BEGIN"));
+    if (!status.ok())
+        return status;
     if (version.value == 0)
-        error = DatabaseHelper::createTables(db);
-    if (error.isEmpty())
-        error = execSql(db, QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
-    if (error.isEmpty())
-        error = execSql(db, QStringLiteral("COMMIT"));
-    if (!error.isEmpty() && !sqlite3_get_autocommit(db))
-        execSql(db, QStringLiteral("ROLLBACK"));
-    return error;
+        status = DatabaseHelper::createTables(db);
+    if (status.ok())
+        status = runSql(db, QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
+    if (status.ok())
+        status = runSql(db, QStringLiteral("COMMIT"));
+    if (!status.ok() && !sqlite3_get_autocommit(db))
+        runSql(db, QStringLiteral("ROLLBACK"));
+    return status;
 }
 
 // One opening: folder, file, busy timeout, version step, schema.
@@ -79,31 +80,33 @@ DbResult<sqlite3*> openFile(const QString& path)
 {
     const int rc = sqlite3_initialize();
     if (rc != SQLITE_OK)
-        return DbResult<sqlite3*>::fail(QString::fromUtf8(sqlite3_errstr(rc)));
+        return DbResult<sqlite3*>::fail(dberror::fromCode(rc, QStringLiteral("initialize")));
     if (!QFileInfo::exists(path))
         QDir().mkpath(QFileInfo(path).absolutePath()); // a failure shows up in the opening below
 
     sqlite3* db = nullptr;
     // NOMUTEX: the connection only ever runs on the one database thread, so SQLite's own locking
     // around every call is pure cost.
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-        const QString error =
-            db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory while opening the database");
+    const int opened = sqlite3_open_v2(path.toUtf8().constData(), &db,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (opened != SQLITE_OK) {
+        const QString detail = QStringLiteral("open %1: %2")
+                                   .arg(path, db ? QString::fromUtf8(sqlite3_errmsg(db))
+                                                 : QStringLiteral("out of memory while opening the database"));
         sqlite3_close_v2(db);
-        return DbResult<sqlite3*>::fail(error);
+        return DbResult<sqlite3*>::fail(dberror::fromOpening(opened, path, detail));
     }
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     // A page cache that holds a national catalogue (about 20 MiB at 30,000 rows) and the hot
     // indexes of a ten times larger one, instead of SQLite's 2 MiB: a keystroke then reads no file.
-    execSql(db, QStringLiteral("PRAGMA cache_size = -%1").arg(kCacheKiB));
+    runSql(db, QStringLiteral("PRAGMA cache_size = -%1").arg(kCacheKiB));
 
-    QString error = versionStep(db);
-    if (error.isEmpty())
-        error = DatabaseHelper::createTables(db);
-    if (!error.isEmpty()) {
+    DbStatus status = versionStep(db);
+    if (status.ok())
+        status = DatabaseHelper::createTables(db);
+    if (!status.ok()) {
         sqlite3_close_v2(db);
-        return DbResult<sqlite3*>::fail(error);
+        return DbResult<sqlite3*>::fail(status.failure());
     }
     return DbResult<sqlite3*>::of(db);
 }
@@ -169,12 +172,12 @@ const QStringList& DatabaseHelper::tableNames()
     return names;
 }
 
-QString DatabaseHelper::createTables(sqlite3* db)
+DbStatus DatabaseHelper::createTables(sqlite3* db)
 {
     for (const QString& sql : schemaStatements()) {
-        const QString error = execSql(db, sql);
-        if (!error.isEmpty())
-            return error;
+        const DbStatus status = runSql(db, sql);
+        if (!status.ok())
+            return status;
     }
     // The indexes behind the fast catalogue listings, after the schema itself: a file made by an
     // earlier version gains them at its next opening.
@@ -194,7 +197,7 @@ DbResult<sqlite3*> DatabaseHelper::database()
     return opened;
 }
 
-QString DatabaseHelper::resetConnectionOnDbThread(sqlite3** db)
+DbStatus DatabaseHelper::resetConnectionOnDbThread(sqlite3** db)
 {
     if (d->db)
         sqlite3_close_v2(d->db);
@@ -202,7 +205,7 @@ QString DatabaseHelper::resetConnectionOnDbThread(sqlite3** db)
     DbResult<sqlite3*> reopened = database();
     if (db)
         *db = reopened.ok() ? reopened.value : nullptr;
-    return reopened.error;
+    return reopened.ok() ? DbStatus::done() : DbStatus::fail(reopened.failure());
 }
 
 void DatabaseHelper::closeForTests()

@@ -1,7 +1,9 @@
 #pragma once
 // The single database service. One SQLite connection, owned by one database thread; every
 // operation runs there and answers with a QFuture, so the UI thread never waits on SQLite.
-// Errors travel as values (DbResult), never as exceptions across threads.
+// Errors travel as values (DbResult, db_result.h), never as exceptions across threads; a failure
+// carries the sentence the user reads, its English detail goes to the debug log (db_error.h).
+#include "data/db_result.h"
 #include "data/medicine_model.h"
 
 #include <QFuture>
@@ -14,26 +16,6 @@
 
 struct sqlite3;
 class QThreadPool;
-
-template <typename T>
-struct DbResult
-{
-    T value{};
-    QString error; // empty on success
-    bool ok() const { return error.isEmpty(); }
-    static DbResult fail(const QString& e)
-    {
-        DbResult r;
-        r.error = e;
-        return r;
-    }
-    static DbResult of(T v)
-    {
-        DbResult r;
-        r.value = std::move(v);
-        return r;
-    }
-};
 
 class DatabaseHelper
 {
@@ -80,10 +62,10 @@ public:
 
     // Connection reset: close the held connection (if any) and open the file anew.
     // Only call from inside work that already runs on the database thread.
-    QString resetConnectionOnDbThread(sqlite3** db);
+    DbStatus resetConnectionOnDbThread(sqlite3** db);
 
     // Runs the schema statements on `db` (all IF NOT EXISTS). Database thread only.
-    static QString createTables(sqlite3* db);
+    static DbStatus createTables(sqlite3* db);
 
     // Tests: block until queued work is done and close the connection, so the next test starts
     // from a fresh file and a fresh opening. Never called by the application.

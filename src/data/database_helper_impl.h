@@ -38,7 +38,7 @@ QFuture<DbResult<T>> DatabaseHelper::withDatabase(std::function<DbResult<T>(sqli
     return dbthread::run(pool(), [this, work = std::move(work)]() -> DbResult<T> {
         DbResult<sqlite3*> db = database();
         if (!db.ok())
-            return DbResult<T>::fail(db.error);
+            return DbResult<T>::fail(db.failure());
         return work(db.value);
     });
 }

@@ -3,6 +3,7 @@
 #include "data/csv_reader.h"
 #include "data/database_helper.h"
 #include "data/database_helper_private.h"
+#include "data/db_error.h"
 
 #include <QFile>
 #include <sqlite3.h>
@@ -44,17 +45,18 @@ const char* const kInsertSql =
     "dosage_form, units, barcode, route, pharmacology, sold_times, Date_updated, cosmo, barcode2, qrcode, uses, "
     "dose, custom, shortage) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 
-QString lastError(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
-
-// One statement without rows; returns the error text or an empty string.
-QString run(sqlite3* db, const char* sql)
+// The failure of the last call on `db`, in SQLite's words as the import has always reported them.
+DbFailure lastFailure(sqlite3* db)
 {
-    char* message = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK)
-        return {};
-    const QString error = message ? QString::fromUtf8(message) : lastError(db);
-    sqlite3_free(message);
-    return error;
+    return dberror::fromCode(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
+// One statement without rows.
+DbStatus run(sqlite3* db, const char* sql)
+{
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK)
+        return DbStatus::done();
+    return DbStatus::fail(lastFailure(db));
 }
 
 struct StatementGuard
@@ -67,13 +69,13 @@ DbResult<qint64> countDruglist(sqlite3* db)
 {
     StatementGuard count;
     if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM druglist", -1, &count.stmt, nullptr) != SQLITE_OK)
-        return DbResult<qint64>::fail(lastError(db));
+        return DbResult<qint64>::fail(lastFailure(db));
     const int rc = sqlite3_step(count.stmt);
     if (rc == SQLITE_ROW)
         return DbResult<qint64>::of(sqlite3_column_int64(count.stmt, 0)); // NULL reads as 0
     if (rc == SQLITE_DONE)
         return DbResult<qint64>::of(0);
-    return DbResult<qint64>::fail(lastError(db));
+    return DbResult<qint64>::fail(lastFailure(db));
 }
 
 DbResult<QByteArray> readCatalogueFile(const QString& path)
@@ -93,7 +95,7 @@ DbResult<qint64> insertRows(sqlite3* db, const CsvDocument& doc)
 {
     StatementGuard insert;
     if (sqlite3_prepare_v3(db, kInsertSql, -1, SQLITE_PREPARE_PERSISTENT, &insert.stmt, nullptr) != SQLITE_OK)
-        return DbResult<qint64>::fail(lastError(db));
+        return DbResult<qint64>::fail(lastFailure(db));
     // Numbers written into text columns are formatted here; one buffer per column keeps each
     // bound text alive until the row is stepped, and the buffers are reused row after row.
     QByteArray scratch[kFieldCount];
@@ -122,10 +124,10 @@ DbResult<qint64> insertRows(sqlite3* db, const CsvDocument& doc)
                 }
             }
             if (rc != SQLITE_OK)
-                return DbResult<qint64>::fail(lastError(db));
+                return DbResult<qint64>::fail(lastFailure(db));
         }
         if (sqlite3_step(insert.stmt) != SQLITE_DONE)
-            return DbResult<qint64>::fail(lastError(db));
+            return DbResult<qint64>::fail(lastFailure(db));
         sqlite3_reset(insert.stmt);
         ++inserted;
     }
@@ -145,8 +147,8 @@ QFuture<QString> DatabaseHelper::importCsvData()
         // The count and the inserts share one write transaction. Every import runs on the one
         // database thread, so a second import queued behind this one finds the rows already
         // there; the transaction also keeps another process from filling the table in between.
-        if (const QString e = run(db, "BEGIN IMMEDIATE"); !e.isEmpty())
-            return kErrorPrefix + e;
+        if (const DbStatus begun = run(db, "BEGIN IMMEDIATE"); !begun.ok())
+            return kErrorPrefix + begun.error;
         auto fail = [db](const QString& error) {
             run(db, "ROLLBACK");
             return kErrorPrefix + error;
@@ -173,18 +175,18 @@ QFuture<QString> DatabaseHelper::importCsvData()
             return QStringLiteral("ملف الـ CSV فارغ تماماً!");
         }
 
-        if (const QString e = catalogue::dropDruglistSpeedIndexes(db); !e.isEmpty())
-            return fail(e);
+        if (const DbStatus dropped = catalogue::dropDruglistSpeedIndexes(db); !dropped.ok())
+            return fail(dropped.error);
         const DbResult<qint64> inserted = insertRows(db, doc);
         if (!inserted.ok())
             return fail(inserted.error);
-        if (const QString e = catalogue::createSpeedIndexes(db); !e.isEmpty())
-            return fail(e);
-        if (const QString e = run(db, "COMMIT"); !e.isEmpty())
-            return fail(e);
+        if (const DbStatus built = catalogue::createSpeedIndexes(db); !built.ok())
+            return fail(built.error);
+        if (const DbStatus committed = run(db, "COMMIT"); !committed.ok())
+            return fail(committed.error);
 
-        if (const QString e = resetConnectionOnDbThread(&db); !e.isEmpty())
-            return kErrorPrefix + e;
+        if (const DbStatus reopened = resetConnectionOnDbThread(&db); !reopened.ok())
+            return kErrorPrefix + reopened.error;
         return QStringLiteral("تم استيراد ") + QString::number(inserted.value) + QStringLiteral(" صنف بنجاح.");
     });
 }

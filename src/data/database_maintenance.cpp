@@ -2,6 +2,7 @@
 #include "data/catalogue_queries.h"
 #include "data/database_helper.h"
 #include "data/database_helper_private.h"
+#include "data/db_error.h"
 #include "data/statement.h"
 
 #include <QDateTime>
@@ -36,44 +37,48 @@ std::filesystem::path fsPath(const QString& path)
 
 // Copies every page of `source` into a new database file at `target` with SQLite's online
 // backup, which reads one consistent snapshot even while the source connection stays open.
-QString copyDatabase(sqlite3* source, const QString& target)
+DbStatus copyDatabase(sqlite3* source, const QString& target)
 {
     sqlite3* dest = nullptr;
-    if (sqlite3_open_v2(target.toUtf8().constData(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
-        const QString error = dest ? QString::fromUtf8(sqlite3_errmsg(dest)) : QStringLiteral("out of memory");
+    const int opened =
+        sqlite3_open_v2(target.toUtf8().constData(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (opened != SQLITE_OK) {
+        const DbFailure failure = dberror::fromOpening(
+            opened, target,
+            QStringLiteral("open %1: %2")
+                .arg(target, dest ? QString::fromUtf8(sqlite3_errmsg(dest)) : QStringLiteral("out of memory")));
         sqlite3_close_v2(dest);
-        return error;
+        return DbStatus::fail(failure);
     }
-    QString error;
+    DbStatus status;
     sqlite3_backup* backup = sqlite3_backup_init(dest, "main", source, "main");
     if (!backup) {
-        error = QString::fromUtf8(sqlite3_errmsg(dest));
+        status = DbStatus::fail(dberror::fromConnection(dest, "backup"));
     } else {
         const int rc = sqlite3_backup_step(backup, -1);
         sqlite3_backup_finish(backup);
         if (rc != SQLITE_DONE)
-            error = QString::fromUtf8(sqlite3_errstr(rc));
+            status = DbStatus::fail(dberror::fromCode(rc, QStringLiteral("backup: %1").arg(sqlite3_errstr(rc))));
     }
-    if (sqlite3_close(dest) != SQLITE_OK && error.isEmpty())
-        error = QString::fromUtf8(sqlite3_errmsg(dest));
-    return error;
+    if (sqlite3_close(dest) != SQLITE_OK && status.ok())
+        status = DbStatus::fail(dberror::fromConnection(dest, "close"));
+    return status;
 }
 
 // Runs `steps` inside one write transaction, so that they all take effect or none does: a
 // failure (or a crash) part-way through emptying tables leaves every table as it was.
 template <typename Steps>
-QString inTransaction(sqlite3* db, Steps steps)
+DbStatus inTransaction(sqlite3* db, Steps steps)
 {
-    QString error = execSql(db, QStringLiteral("BEGIN IMMEDIATE"));
-    if (!error.isEmpty())
-        return error;
-    error = steps();
-    if (error.isEmpty())
-        error = execSql(db, QStringLiteral("COMMIT"));
-    if (!error.isEmpty() && !sqlite3_get_autocommit(db))
-        execSql(db, QStringLiteral("ROLLBACK"));
-    return error;
+    DbStatus status = runSql(db, QStringLiteral("BEGIN IMMEDIATE"));
+    if (!status.ok())
+        return status;
+    status = steps();
+    if (status.ok())
+        status = runSql(db, QStringLiteral("COMMIT"));
+    if (!status.ok() && !sqlite3_get_autocommit(db))
+        runSql(db, QStringLiteral("ROLLBACK"));
+    return status;
 }
 
 } // namespace
@@ -133,30 +138,30 @@ QFuture<DbResult<bool>> DatabaseHelper::clearSpecificTable(const QString& name)
         return dbthread::run(pool(),
                              [name] { return DbResult<bool>::fail(QStringLiteral("اسم جدول غير معروف: ") + name); });
     return withDatabase<bool>([this, name](sqlite3* db) {
-        QString error = inTransaction(db, [db, &name] {
-            const QString dropped = execSql(db, QStringLiteral("DROP TABLE IF EXISTS %1;").arg(name));
-            return dropped.isEmpty() ? createTables(db) : dropped;
+        DbStatus status = inTransaction(db, [db, &name] {
+            const DbStatus dropped = runSql(db, QStringLiteral("DROP TABLE IF EXISTS %1;").arg(name));
+            return dropped.ok() ? createTables(db) : dropped;
         });
-        if (error.isEmpty())
-            error = resetConnectionOnDbThread(&db);
-        return error.isEmpty() ? DbResult<bool>::of(true) : DbResult<bool>::fail(error);
+        if (status.ok())
+            status = resetConnectionOnDbThread(&db);
+        return status.ok() ? DbResult<bool>::of(true) : DbResult<bool>::fail(status.failure());
     });
 }
 
 QFuture<DbResult<bool>> DatabaseHelper::clearAllTablesCompletely()
 {
     return withDatabase<bool>([this](sqlite3* db) {
-        QString error = inTransaction(db, [db] {
+        DbStatus status = inTransaction(db, [db] {
             for (const QString& table : tableNames()) {
-                const QString dropped = execSql(db, QStringLiteral("DROP TABLE IF EXISTS %1;").arg(table));
-                if (!dropped.isEmpty())
+                const DbStatus dropped = runSql(db, QStringLiteral("DROP TABLE IF EXISTS %1;").arg(table));
+                if (!dropped.ok())
                     return dropped;
             }
             return createTables(db);
         });
-        if (error.isEmpty())
-            error = resetConnectionOnDbThread(&db);
-        return error.isEmpty() ? DbResult<bool>::of(true) : DbResult<bool>::fail(error);
+        if (status.ok())
+            status = resetConnectionOnDbThread(&db);
+        return status.ok() ? DbResult<bool>::of(true) : DbResult<bool>::fail(status.failure());
     });
 }
 
@@ -180,10 +185,14 @@ QFuture<QString> DatabaseHelper::backupDatabase(const QString& folder)
         sqlite3* source = d->db;
         sqlite3* own = nullptr;
         if (!source) {
-            if (sqlite3_open_v2(sourcePath.toUtf8().constData(), &own, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-                const QString error = own ? QString::fromUtf8(sqlite3_errmsg(own)) : QStringLiteral("out of memory");
+            const int opened = sqlite3_open_v2(sourcePath.toUtf8().constData(), &own, SQLITE_OPEN_READONLY, nullptr);
+            if (opened != SQLITE_OK) {
+                const DbFailure failure =
+                    dberror::fromCode(opened, QStringLiteral("open %1: %2")
+                                                  .arg(sourcePath, own ? QString::fromUtf8(sqlite3_errmsg(own))
+                                                                       : QStringLiteral("out of memory")));
                 sqlite3_close_v2(own);
-                return kBackupFailed + error;
+                return kBackupFailed + failure.error;
             }
             sqlite3_busy_timeout(own, 5000);
             source = own;
@@ -192,24 +201,29 @@ QFuture<QString> DatabaseHelper::backupDatabase(const QString& folder)
         // Written next to the final name and renamed over it, so a failed copy never leaves a
         // broken file under the backup name and an older copy of the same second is replaced whole.
         QTemporaryFile part(QDir(folder).filePath(QStringLiteral("vantel_backup_XXXXXX.part")));
-        QString error;
+        DbStatus status;
         if (!part.open()) {
-            error = part.errorString();
+            // No file can be made in the chosen folder: the same classes as an opening there.
+            status = DbStatus::fail(
+                dberror::fromOpening(SQLITE_CANTOPEN, part.fileTemplate(),
+                                     QStringLiteral("create %1: %2").arg(part.fileTemplate(), part.errorString())));
         } else {
             part.close();
-            error = copyDatabase(source, part.fileName());
+            status = copyDatabase(source, part.fileName());
             QFile::setPermissions(part.fileName(), QFileInfo(sourcePath).permissions());
         }
         if (own)
             sqlite3_close_v2(own);
-        if (error.isEmpty()) {
+        if (status.ok()) {
             std::error_code ec;
             std::filesystem::rename(fsPath(part.fileName()), fsPath(target), ec);
             if (ec)
-                error = QString::fromStdString(ec.message());
+                status = DbStatus::fail(dberror::fromOpening(
+                    SQLITE_CANTOPEN, target,
+                    QStringLiteral("rename to %1: %2").arg(target, QString::fromStdString(ec.message()))));
         }
-        if (!error.isEmpty())
-            return kBackupFailed + error;
+        if (!status.ok())
+            return kBackupFailed + status.error;
         return kBackupDone + fileName;
     });
 }

@@ -1,5 +1,7 @@
 #include "data/statement.h"
 
+#include "data/db_error.h"
+
 #include <QByteArray>
 #include <QMetaType>
 #include <atomic>
@@ -26,7 +28,7 @@ Statement::Statement(sqlite3* db, const QString& sql)
     : _db(db)
 {
     if (!db) {
-        _error = QStringLiteral("no open database connection");
+        setFailure(dberror::fromCode(SQLITE_MISUSE, QStringLiteral("no open database connection")));
         return;
     }
     const QByteArray text = sql.toUtf8();
@@ -37,7 +39,7 @@ Statement::Statement(sqlite3* db, const QString& sql)
         _stmt = nullptr;
     } else if (!_stmt) {
         // Only white space or a comment: nothing to run, which is a caller error here.
-        _error = QStringLiteral("empty statement");
+        setFailure(dberror::fromCode(SQLITE_MISUSE, QStringLiteral("empty statement")));
     }
 }
 
@@ -47,10 +49,12 @@ Statement::~Statement()
         sqlite3_finalize(_stmt);
 }
 
-void Statement::setError(const char* what)
+void Statement::setError(const char* what) { setFailure(dberror::fromConnection(_db, what)); }
+
+void Statement::setFailure(DbFailure failure)
 {
-    const char* msg = _db ? sqlite3_errmsg(_db) : "no connection";
-    _error = QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromUtf8(msg));
+    _error = failure.detail;
+    _failure = std::move(failure);
 }
 
 bool Statement::bindAll(const QVariantList& args)
@@ -106,7 +110,7 @@ bool Statement::step()
     if (!_stmt || !ok())
         return false;
     if (takeInjectedFailure()) {
-        _error = QStringLiteral("step: injected failure");
+        setFailure(dberror::fromCode(SQLITE_ERROR, QStringLiteral("step: injected failure")));
         return false;
     }
     const int rc = sqlite3_step(_stmt);
@@ -130,6 +134,7 @@ void Statement::reset()
         return;
     sqlite3_reset(_stmt);
     _error.clear();
+    _failure = {};
 }
 
 int Statement::columnCount() const { return _stmt ? sqlite3_column_count(_stmt) : 0; }
@@ -178,6 +183,12 @@ QVariant Statement::columnValue(sqlite3_stmt* stmt, int i)
 }
 
 void Statement::failNthStepForTests(int n) { g_stepsUntilFailure.store(n > 0 ? n : 0); }
+
+DbStatus runSql(sqlite3* db, const QString& sql)
+{
+    Statement st(db, sql);
+    return st.exec() ? DbStatus::done() : DbStatus::fail(st.failure());
+}
 
 QString execSql(sqlite3* db, const QString& sql)
 {

@@ -1,5 +1,7 @@
 #pragma once
 // Thin RAII wrapper over sqlite3_stmt. Used only on the database thread.
+#include "data/db_result.h"
+
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -14,7 +16,11 @@ public:
     Statement& operator=(const Statement&) = delete;
 
     bool ok() const { return _error.isEmpty(); }
+    // SQLite's English text of the failure ("step: database is locked"), for logs and probes.
     const QString& error() const { return _error; }
+    // The failure as the data layer passes it on: the user's sentence with the English detail
+    // (written to the debug log when the failure happened).
+    const DbFailure& failure() const { return _failure; }
 
     // 1-based like SQLite. QVariant kinds: null → NULL, integer kinds → INTEGER, double → REAL,
     // everything else → TEXT (UTF-8).
@@ -46,10 +52,14 @@ public:
 
 private:
     void setError(const char* what);
+    void setFailure(DbFailure failure);
     sqlite3* _db = nullptr;
     sqlite3_stmt* _stmt = nullptr;
     QString _error;
+    DbFailure _failure;
 };
 
-// Runs one statement without arguments; returns an empty string or the error text.
+// Runs one statement without arguments.
+DbStatus runSql(sqlite3* db, const QString& sql);
+// The same for test helpers and tools that want SQLite's English text: empty on success.
 QString execSql(sqlite3* db, const QString& sql);
