@@ -1,5 +1,5 @@
 // Import of the shipped catalogue into an empty druglist.
-#include "data/catalogue_listing.h"
+#include "data/catalogue_indexes.h"
 #include "data/csv_reader.h"
 #include "data/database_helper.h"
 #include "data/database_helper_private.h"
