@@ -1,6 +1,6 @@
 // ctest-label: db
 // Invoices (store, list newest first, delete), emptying tables, and the backup copy.
-#include "data/catalogue_listing.h"
+#include "data/catalogue_indexes.h"
 #include "data/database_helper.h"
 #include "data/statement.h"
 #include "support/test_profile.h"

@@ -1,8 +1,8 @@
 // ctest-label: db
 // The fast catalogue listings (quick search, management pages and their count) give exactly the rows
-// of the plain statements, in the same order, over a generated catalogue: every term is run through
+// of the reference statements, in the same order, over a generated catalogue: every term is run through
 // each plan — the automatic choice, the walk down the sold_times index and the index ranges — and
-// compared row by row, all 24 columns with their storage kinds, with the plain statement read
+// compared row by row, all 24 columns with their storage kinds, with the reference statement read
 // straight through the SQLite C API on the same connection.
 #include "data/catalogue_listing.h"
 #include "data/catalogue_queries.h"
@@ -16,8 +16,8 @@ namespace {
 
 using catalogue::ListingPlan;
 
-// The plain statements as first written, with the one addition both forms share: equal sold_times
-// are ordered by table (druglist first), then by id.
+// The reference statements: the design's statements with the one addition both forms share: equal
+// sold_times are ordered by table (druglist first), then by id.
 const QString kCondition = "WHERE LOWER(name) LIKE ? OR arabic LIKE ? OR barcode = ? OR barcode2 = ?";
 const QString kSearchSql = "SELECT *, 0 AS listing_table FROM druglist " + kCondition +
                            " UNION ALL SELECT *, 1 FROM custom_druglist " + kCondition +
@@ -298,7 +298,7 @@ QStringList linesOf(const QList<MedicineModel>& records)
     return linesOf(rows);
 }
 
-// The plain statement straight through the C API: the first 24 columns of every row, by the names
+// The reference statement straight through the C API: the first 24 columns of every row, by the names
 // SQLite gives them. An error comes back as a single line starting with "error:".
 DbResult<QList<QVariantMap>> rawRows(sqlite3* db, const QString& sql, const QVariantList& args)
 {
@@ -363,13 +363,19 @@ DbResult<T> onDatabase(std::function<DbResult<T>(sqlite3*)> work)
     return DatabaseHelper::instance().withDatabase<T>(std::move(work)).result();
 }
 
+template <typename T>
+DbResult<T> onListing(std::function<DbResult<T>(catalogue::CatalogueListing&)> work)
+{
+    return DatabaseHelper::instance().withListing<T>(std::move(work)).result();
+}
+
 QString planName(ListingPlan p)
 {
     switch (p) {
     case ListingPlan::Automatic:
         return "automatic";
-    case ListingPlan::Original:
-        return "original";
+    case ListingPlan::Reference:
+        return "reference";
     case ListingPlan::Walk:
         return "walk";
     case ListingPlan::Ranges:
@@ -378,7 +384,7 @@ QString planName(ListingPlan p)
     return "?";
 }
 
-// What one plan answered for one listing, next to the plain statement's rows.
+// What one plan answered for one listing, next to the reference statement's rows.
 struct Compared
 {
     QStringList fast;
@@ -390,9 +396,10 @@ Compared compareListing(const QString& term, qint64 limit, qint64 offset, Listin
 {
     const catalogue::SearchTerms terms = catalogue::SearchTerms::from(term);
     Compared out;
-    const DbResult<QStringList> lines = onDatabase<QStringList>([&](sqlite3* db) {
+    const DbResult<QStringList> lines = onListing<QStringList>([&](catalogue::CatalogueListing& listing) {
+        sqlite3* db = listing.db();
         ListingPlan used = ListingPlan::Automatic;
-        const QStringList fast = linesOf(catalogue::listRows(db, terms, limit, offset, plan, &used));
+        const QStringList fast = linesOf(listing.rows({terms, limit, offset, plan}, &used));
         QVariantList args;
         QString sql;
         if (terms.trimmed.isEmpty()) {
@@ -418,8 +425,9 @@ Compared compareRecords(const QString& term, qint64 limit, qint64 offset, Listin
 {
     const catalogue::SearchTerms terms = catalogue::SearchTerms::from(term);
     Compared out;
-    onDatabase<bool>([&](sqlite3* db) {
-        const DbResult<QList<MedicineModel>> fast = catalogue::listRecords(db, terms, limit, offset, plan, &out.used);
+    onListing<bool>([&](catalogue::CatalogueListing& listing) {
+        sqlite3* db = listing.db();
+        const DbResult<QList<MedicineModel>> fast = listing.records({terms, limit, offset, plan}, &out.used);
         out.fast = fast.ok() ? linesOf(fast.value) : QStringList{"conversion failed"};
         DbResult<QList<QVariantMap>> raw;
         if (terms.trimmed.isEmpty())
@@ -456,8 +464,9 @@ CountAnswer fastCount(const QString& term, ListingPlan plan)
 {
     const catalogue::SearchTerms terms = catalogue::SearchTerms::from(term);
     CountAnswer answer;
-    answer.value =
-        onDatabase<qint64>([&](sqlite3* db) { return catalogue::countRows(db, terms, plan, &answer.used); }).value;
+    answer.value = onListing<qint64>([&](catalogue::CatalogueListing& listing) {
+                       return listing.count(terms, plan, &answer.used);
+                   }).value;
     return answer;
 }
 
@@ -520,7 +529,7 @@ void addTerms()
     for (const char* t : {"a", "am", "P", "بان", "6220000000007", ""}) {
         add(QString("no custom rows: %1").arg(t), t, true, Kind::NoCustomRows);
         add(QString("no main rows: %1").arg(t), t, true, Kind::NoMainRows);
-        // A name stored as a BLOB keeps the plain statement (LOWER turns it into text, LIKE skips
+        // A name stored as a BLOB keeps the reference statement (LOWER turns it into text, LIKE skips
         // BLOBs); the unfiltered listing needs no condition and stays fast.
         add(QString("odd values: %1").arg(t), t, QString(t).isEmpty(), Kind::OddValues);
         add(QString("odd popularity: %1").arg(t), t, true, Kind::OddPopularity);
@@ -565,13 +574,12 @@ private slots:
     }
     void cleanup()
     {
-        _profile.reset(); // no work is left on the database thread after this
-        catalogue::setListingTuningForTests(1, 0);
+        _profile.reset(); // no work is left on the database thread after this; the tuning went with the connection
     }
 
     // The quick search (200 rows at most) through every plan, and through the service as records.
-    void searchMatchesPlainStatement_data() { addTerms(); }
-    void searchMatchesPlainStatement()
+    void searchMatchesReferenceStatement_data() { addTerms(); }
+    void searchMatchesReferenceStatement()
     {
         QFETCH(QString, term);
         QFETCH(int, kind);
@@ -582,7 +590,7 @@ private slots:
             const Compared c = compareListing(term, 200, 0, plan);
             QVERIFY2(!c.plain.value(0).startsWith("error:"), qPrintable(c.plain.value(0)));
             QCOMPARE(c.fast, c.plain);
-            QCOMPARE(planName(c.used) == "original", !fastExpected);
+            QCOMPARE(planName(c.used) == "reference", !fastExpected);
         }
         // Read as records: the records of the plain rows, or a failure for both when a value has a
         // kind its field does not take (every plan reads its keys' rows the same way).
@@ -599,21 +607,21 @@ private slots:
 
     // Management pages at many offsets (first, second, middle, the last full and partial pages,
     // past the end) and the count they page through.
-    void pagesAndCountMatchPlainStatements_data() { addTerms(); }
-    void pagesAndCountMatchPlainStatements()
+    void pagesAndCountMatchReferenceStatements_data() { addTerms(); }
+    void pagesAndCountMatchReferenceStatements()
     {
         QFETCH(QString, term);
         QFETCH(int, kind);
         QFETCH(bool, fastExpected);
         seed(kind);
-        // The condition's count, through the plain statement and the fast one (a BLOB name keeps
+        // The condition's count, through the reference statement and the fast one (a BLOB name keeps
         // the plain one, even for a blank term).
         const qint64 matching = plainCount(term);
         QVERIFY(matching >= 0);
         for (ListingPlan plan : {ListingPlan::Automatic, ListingPlan::Ranges}) {
             const CountAnswer count = fastCount(term, plan);
             QCOMPARE(count.value, matching);
-            QCOMPARE(planName(count.used) == "original", !fastExpected || kind == int(Kind::OddValues));
+            QCOMPARE(planName(count.used) == "reference", !fastExpected || kind == int(Kind::OddValues));
         }
         const bool all = term.trimmed().isEmpty();
         const qint64 total = all ? db.getTotalMedicinesCount().result() : matching;
@@ -627,7 +635,7 @@ private slots:
                 const Compared c = compareListing(term, 15, offset, plan);
                 QVERIFY2(!c.plain.value(0).startsWith("error:"), qPrintable(c.plain.value(0)));
                 QVERIFY2(c.fast == c.plain, qPrintable(QString("offset %1, plan %2").arg(offset).arg(planName(plan))));
-                QCOMPARE(planName(c.used) == "original", !fastExpected);
+                QCOMPARE(planName(c.used) == "reference", !fastExpected);
             }
             // Every plan reads its keys' rows the same way: the records once per page.
             const Compared r = compareRecords(term, 15, offset, ListingPlan::Automatic);
@@ -646,7 +654,7 @@ private slots:
     }
 
     // The unfiltered listing page by page from start to end (both tables merged by position).
-    void wholeListingPagesMatchPlainStatement_data()
+    void wholeListingPagesMatchReferenceStatement_data()
     {
         QTest::addColumn<int>("kind");
         QTest::newRow("both tables") << int(Kind::Mixed);
@@ -654,7 +662,7 @@ private slots:
         QTest::newRow("no main rows") << int(Kind::NoMainRows);
         QTest::newRow("odd popularity") << int(Kind::OddPopularity);
     }
-    void wholeListingPagesMatchPlainStatement()
+    void wholeListingPagesMatchReferenceStatement()
     {
         QFETCH(int, kind);
         seed(kind);
@@ -669,7 +677,7 @@ private slots:
 
     // Both turns of the automatic plan: walking once the matches pass the cap, and handing over to
     // the ranges when the walk runs out of budget.
-    void automaticTurnsMatchPlainStatement_data()
+    void automaticTurnsMatchReferenceStatement_data()
     {
         QTest::addColumn<QString>("term");
         QTest::addColumn<qint64>("budget");
@@ -679,15 +687,15 @@ private slots:
             QTest::addRow("%s, out of budget", t) << QString(t) << qint64(1) << QString("ranges");
         }
     }
-    void automaticTurnsMatchPlainStatement()
+    void automaticTurnsMatchReferenceStatement()
     {
         QFETCH(QString, term);
         QFETCH(qint64, budget);
         QFETCH(QString, expectedPlan);
         seed(int(Kind::Mixed));
         auto tune = [](double scale, qint64 ops) {
-            onDatabase<bool>([=](sqlite3*) {
-                catalogue::setListingTuningForTests(scale, ops);
+            onListing<bool>([=](catalogue::CatalogueListing& listing) {
+                listing.setTuningForTests(scale, ops);
                 return DbResult<bool>::of(true);
             });
         };
@@ -700,6 +708,28 @@ private slots:
         const Compared c = compareListing(term, 200, 0, ListingPlan::Automatic);
         QCOMPARE(c.fast, c.plain);
         QCOMPARE(planName(c.used), expectedPlan);
+    }
+
+    // What the listing learnt about a connection goes with it: after the connection is reset (as
+    // emptying a table does), the plan choice starts afresh, here without the forced tuning.
+    void listingStateEndsWithItsConnection()
+    {
+        seed(int(Kind::Mixed));
+        // The plan a freshly opened connection chooses, then the other one forced by the tuning.
+        const QString fresh = planName(compareListing("a", 15, 0, ListingPlan::Automatic).used);
+        QVERIFY(fresh == "walk" || fresh == "ranges");
+        const QString forced = fresh == "walk" ? "ranges" : "walk";
+        onListing<bool>([&](catalogue::CatalogueListing& listing) {
+            listing.setTuningForTests(0, forced == "ranges" ? 1 : 1000000000);
+            return DbResult<bool>::of(true);
+        });
+        const Compared tuned = compareListing("a", 15, 0, ListingPlan::Automatic);
+        QCOMPARE(planName(tuned.used), forced);
+        QCOMPARE(tuned.fast, tuned.plain);
+        QVERIFY(db.clearSpecificTable("receipts").result().ok());
+        const Compared reset = compareListing("a", 15, 0, ListingPlan::Automatic);
+        QCOMPARE(planName(reset.used), fresh);
+        QCOMPARE(reset.fast, reset.plain);
     }
 
     // The calculator's unlimited search keeps its own statement; equal sold_times now come in the
@@ -727,10 +757,10 @@ private slots:
         const QStringList plain =
             linesOf(onDatabase<QList<QVariantMap>>([&](sqlite3* db) { return rawRows(db, kMapsSql, one + one); }));
         ListingPlan used = ListingPlan::Automatic;
-        const QStringList fast = linesOf(
-            onDatabase<QList<QVariantMap>>([&](sqlite3* db) { return catalogue::calculatorRows(db, terms, &used); }));
+        const QStringList fast = linesOf(onListing<QList<QVariantMap>>(
+            [&](catalogue::CatalogueListing& listing) { return listing.calculatorRows(terms, &used); }));
         QCOMPARE(fast, plain);
-        QCOMPARE(planName(used) == "original", !fastExpected);
+        QCOMPARE(planName(used) == "reference", !fastExpected);
         QCOMPARE(linesOf(db.getMapsCalculate(term).result()), plain);
     }
 
@@ -800,17 +830,17 @@ private slots:
         QCOMPARE(testdb::queryFile(file, "SELECT name FROM druglist ORDER BY id").size(), 2);
     }
 
-    // An index dropped by hand: the listing falls back to the plain statement and still answers.
-    void missingIndexFallsBackToPlainStatement()
+    // An index dropped by hand: the listing falls back to the reference statement and still answers.
+    void missingIndexFallsBackToReferenceStatement()
     {
         seed(int(Kind::Mixed));
         QCOMPARE(testdb::exec("DROP INDEX idx_sold_times"), QString());
         const Compared walk = compareListing("a", 200, 0, ListingPlan::Walk);
-        QCOMPARE(planName(walk.used), QString("original"));
+        QCOMPARE(planName(walk.used), QString("reference"));
         QCOMPARE(walk.fast, walk.plain);
         QVERIFY(!walk.plain.isEmpty());
         const Compared all = compareListing("", 15, 30, ListingPlan::Automatic);
-        QCOMPARE(planName(all.used), QString("original"));
+        QCOMPARE(planName(all.used), QString("reference"));
         QCOMPARE(all.fast, all.plain);
     }
 };

@@ -8,7 +8,7 @@
 // Each pair is printed as a ratio at the end.
 #include "bench_support.h"
 
-#include "data/catalogue_listing.h"
+#include "data/catalogue_indexes.h"
 #include "data/csv_reader.h"
 #include "data/database_helper.h"
 

@@ -209,15 +209,15 @@ int repeatSearch(const QString& profile, const QString& text, int n, const QStri
     // Where the time goes, on the database thread: the records of the listing (keys and rows).
     const catalogue::ListingPlan plan = forced == QLatin1String("walk")       ? catalogue::ListingPlan::Walk
                                         : forced == QLatin1String("ranges")   ? catalogue::ListingPlan::Ranges
-                                        : forced == QLatin1String("original") ? catalogue::ListingPlan::Original
+                                        : forced == QLatin1String("original") ? catalogue::ListingPlan::Reference
                                                                               : catalogue::ListingPlan::Automatic;
     Samples listing;
     catalogue::ListingPlan used = plan;
     for (int i = 0; i < n; ++i) {
-        db.withDatabase<bool>([&](sqlite3* d) {
+        db.withListing<bool>([&](catalogue::CatalogueListing& l) {
               const catalogue::SearchTerms terms = catalogue::SearchTerms::from(text);
               const double t0 = nowMs();
-              const auto records = catalogue::listRecords(d, terms, catalogue::kSearchLimit, 0, plan, &used);
+              const auto records = l.records({terms, catalogue::kSearchLimit, 0, plan}, &used);
               listing.add(nowMs() - t0);
               return DbResult<bool>::of(records.ok());
           }).result();
@@ -231,9 +231,9 @@ int repeatSearch(const QString& profile, const QString& text, int n, const QStri
         const double t0 = nowMs();
         calculatorRows = db.getMapsCalculate(text).result().size();
         calculator.add(nowMs() - t0);
-        db.withDatabase<bool>([&](sqlite3* d) {
+        db.withListing<bool>([&](catalogue::CatalogueListing& l) {
               const double t1 = nowMs();
-              const auto rows = catalogue::calculatorRows(d, catalogue::SearchTerms::from(text));
+              const auto rows = l.calculatorRows(catalogue::SearchTerms::from(text));
               calculatorThread.add(nowMs() - t1);
               return DbResult<bool>::of(rows.ok());
           }).result();

@@ -1,10 +1,10 @@
 #include "data/catalogue_keys.h"
 
-#include "data/catalogue_queries.h"
 #include "data/statement.h"
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <sqlite3.h>
 #include <unordered_set>
 
@@ -218,15 +218,200 @@ DbResult<qint64> countMatches(sqlite3* db, const SearchTerms& terms)
     return DbResult<qint64>::of(total);
 }
 
-std::vector<RowKey> pageOf(std::vector<RowKey> keys, qint64 limit, qint64 offset)
+QList<TableKey> pageOf(std::vector<RowKey> keys, qint64 limit, qint64 offset)
 {
     const qint64 size = qint64(keys.size());
     if (offset >= size || limit <= 0)
         return {};
     const qint64 end = std::min(size, offset + limit);
     std::partial_sort(keys.begin(), keys.begin() + end, keys.end(), listedBefore);
-    return std::vector<RowKey>(std::make_move_iterator(keys.begin() + offset),
-                               std::make_move_iterator(keys.begin() + end));
+    QList<TableKey> page;
+    page.reserve(end - offset);
+    for (qint64 i = offset; i < end; ++i)
+        page.append({keys[size_t(i)].table, keys[size_t(i)].id});
+    return page;
+}
+
+namespace {
+
+// The search condition on the columns that the sold_times index entries carry; numbered: ?1
+// lower-case prefix, ?2 prefix, ?3 trimmed term. SQLite's LIKE already ignores the case of A–Z,
+// so without LOWER() it selects the rows of "LOWER(name) LIKE ?" (the listing checks that it does).
+const QString kFastCondition = QStringLiteral("WHERE name LIKE ?1 OR arabic LIKE ?2 OR barcode = ?3 OR barcode2 = ?3");
+
+DbResult<QList<TableKey>> collectKeys(sqlite3* db, const QString& sql, const QVariantList& args, bool reversed)
+{
+    Statement st(db, sql);
+    if (!st.bindAll(args))
+        return DbResult<QList<TableKey>>::fail(st.failure());
+    QList<TableKey> keys;
+    while (st.step())
+        keys.append({int(st.int64(0)), st.int64(1)});
+    if (!st.ok())
+        return DbResult<QList<TableKey>>::fail(st.failure());
+    if (reversed)
+        std::reverse(keys.begin(), keys.end());
+    return DbResult<QList<TableKey>>::of(std::move(keys));
+}
+
+// Keys of positions first … first+count-1 of one table in listing order, with their sold_times,
+// walking its popularity index from the nearer end (skipping index entries costs little; a walk
+// of half the table is the most any call pays).
+DbResult<std::vector<RowKey>> tableSlice(sqlite3* db, int table, qint64 rows, qint64 first, qint64 count)
+{
+    using R = DbResult<std::vector<RowKey>>;
+    const qint64 end = std::min(rows, first + count);
+    if (first >= end)
+        return R::of({});
+    const bool reversed = first > rows - end;
+    const QString sql =
+        QStringLiteral("SELECT id, sold_times FROM %1 INDEXED BY %2 ORDER BY %3 LIMIT ?1 OFFSET ?2")
+            .arg(table == 0 ? QStringLiteral("druglist") : QStringLiteral("custom_druglist"),
+                 table == 0 ? QStringLiteral("idx_sold_times") : QStringLiteral("idx_cust_sold_times"),
+                 reversed ? QStringLiteral("sold_times, id DESC") : QStringLiteral("sold_times DESC, id"));
+    Statement st(db, sql);
+    st.bind(1, end - first);
+    st.bind(2, reversed ? rows - end : first);
+    std::vector<RowKey> keys;
+    while (st.step())
+        keys.push_back({table, st.int64(0), SortValue::fromColumn(st.handle(), 1)});
+    if (!st.ok())
+        return R::fail(st.failure());
+    if (reversed)
+        std::reverse(keys.begin(), keys.end());
+    return R::of(std::move(keys));
+}
+
+// Rows offset … offset+limit-1 of both tables together. Merging the two index walks in SQL pays
+// for every row skipped; instead: the user's own medicines are few, so read all their keys, find
+// by binary search how many of them lie before `offset` (each step looks at one druglist row by
+// its position), then merge the page from both.
+DbResult<QList<TableKey>> mergedKeys(sqlite3* db, qint64 mainRows, qint64 customRows, qint64 limit, qint64 offset)
+{
+    using R = DbResult<QList<TableKey>>;
+    const DbResult<std::vector<RowKey>> custom = tableSlice(db, 1, customRows, 0, customRows);
+    if (!custom.ok())
+        return R::fail(custom.failure());
+    const std::vector<RowKey>& b = custom.value;
+    const qint64 bRows = qint64(b.size());
+    // The largest j (custom rows before `offset`) such that custom row j-1 lies before druglist row
+    // offset-j; that condition holds for every smaller j and for none larger.
+    qint64 lo = std::max<qint64>(0, offset - mainRows);
+    qint64 hi = std::min(offset, bRows);
+    while (lo < hi) {
+        const qint64 mid = (lo + hi + 1) / 2;
+        const qint64 i = offset - mid;
+        bool before = true; // past the last druglist row
+        if (i < mainRows) {
+            const DbResult<std::vector<RowKey>> a = tableSlice(db, 0, mainRows, i, 1);
+            if (!a.ok() || a.value.empty())
+                return R::fail(a.ok() ? DbFailure{QStringLiteral("druglist row %1 vanished").arg(i), {}} : a.failure());
+            before = listedBefore(b[size_t(mid - 1)], a.value.front());
+        }
+        if (before)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    const qint64 j = lo;
+    const DbResult<std::vector<RowKey>> a = tableSlice(db, 0, mainRows, offset - j, limit);
+    if (!a.ok())
+        return R::fail(a.failure());
+    QList<TableKey> keys;
+    size_t ai = 0;
+    size_t bi = size_t(j);
+    while (keys.size() < limit && (ai < a.value.size() || bi < b.size())) {
+        const bool takeMain = bi >= b.size() || (ai < a.value.size() && listedBefore(a.value[ai], b[bi]));
+        const RowKey& k = takeMain ? a.value[ai++] : b[bi++];
+        keys.append({k.table, k.id});
+    }
+    return R::of(std::move(keys));
+}
+
+// Stops a statement once it has run `budget` virtual machine instructions.
+class StepBudget
+{
+public:
+    StepBudget(sqlite3* db, qint64 budgetOps)
+        : _db(db)
+        , _left(budgetOps / kOpsPerCall + 1)
+    {
+        sqlite3_progress_handler(db, kOpsPerCall, &StepBudget::onProgress, this);
+    }
+    ~StepBudget() { sqlite3_progress_handler(_db, 0, nullptr, nullptr); }
+    bool exhausted() const { return _left <= 0; }
+
+private:
+    static constexpr int kOpsPerCall = 1000;
+    static int onProgress(void* self)
+    {
+        auto* budget = static_cast<StepBudget*>(self);
+        return --budget->_left <= 0 ? 1 : 0;
+    }
+    sqlite3* _db;
+    qint64 _left;
+};
+
+} // namespace
+
+DbResult<QList<TableKey>> wholeListingKeys(sqlite3* db, qint64 limit, qint64 offset)
+{
+    qint64 main = 0;
+    qint64 custom = 0;
+    {
+        Statement st(db,
+                     QStringLiteral("SELECT (SELECT COUNT(*) FROM druglist), (SELECT COUNT(*) FROM custom_druglist)"));
+        if (!st.step())
+            return DbResult<QList<TableKey>>::fail(st.ok() ? DbFailure{QStringLiteral("no counts"), {}} : st.failure());
+        main = st.int64(0);
+        custom = st.int64(1);
+    }
+    const qint64 total = main + custom;
+    if (offset >= total || limit <= 0)
+        return DbResult<QList<TableKey>>::of({});
+    const qint64 end = std::min(total, offset + limit);
+    // Past the middle the walk starts from the other end, so no page costs more than half the
+    // catalogue.
+    const bool reversed = offset > total - end;
+    const qint64 skip = reversed ? total - end : offset;
+    const qint64 take = end - offset;
+
+    if (custom != 0 && main != 0)
+        return mergedKeys(db, main, custom, limit, offset);
+    const bool onlyCustom = main == 0;
+    const QString sql =
+        QStringLiteral("SELECT %1, id FROM %2 INDEXED BY %3 ORDER BY %4 LIMIT ?1 OFFSET ?2")
+            .arg(onlyCustom ? QStringLiteral("1") : QStringLiteral("0"),
+                 onlyCustom ? QStringLiteral("custom_druglist") : QStringLiteral("druglist"),
+                 onlyCustom ? QStringLiteral("idx_cust_sold_times") : QStringLiteral("idx_sold_times"),
+                 reversed ? QStringLiteral("sold_times, id DESC") : QStringLiteral("sold_times DESC, id"));
+    return collectKeys(db, sql, {take, skip}, reversed);
+}
+
+DbResult<QList<TableKey>> walkKeys(sqlite3* db, const SearchTerms& terms, qint64 limit, qint64 offset, qint64 budgetOps,
+                                   bool* exhausted)
+{
+    static const QString sql =
+        QStringLiteral("SELECT 0, id, sold_times FROM druglist INDEXED BY idx_sold_times ") + kFastCondition +
+        QStringLiteral(" UNION ALL SELECT 1, id, sold_times FROM custom_druglist INDEXED BY idx_cust_sold_times ") +
+        kFastCondition + QStringLiteral(" ORDER BY 3 DESC, 1, 2 LIMIT ?4 OFFSET ?5");
+    std::optional<StepBudget> budget;
+    if (budgetOps > 0)
+        budget.emplace(db, budgetOps);
+    DbResult<QList<TableKey>> keys =
+        collectKeys(db, sql, {terms.lowerPrefix, terms.prefix, terms.trimmed, limit, offset}, false);
+    if (exhausted)
+        *exhausted = budget && budget->exhausted() && !keys.ok();
+    return keys;
+}
+
+DbResult<QList<TableKey>> rangeKeys(sqlite3* db, const SearchTerms& terms, qint64 limit, qint64 offset)
+{
+    std::vector<RowKey> matches;
+    const DbResult<bool> done = collectMatches(db, terms, -1, matches);
+    if (!done.ok())
+        return DbResult<QList<TableKey>>::fail(done.failure());
+    return DbResult<QList<TableKey>>::of(pageOf(std::move(matches), limit, offset));
 }
 
 } // namespace catalogue

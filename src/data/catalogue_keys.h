@@ -1,9 +1,13 @@
 #pragma once
-// Keys of catalogue rows (table, id, sold_times) collected from index entries, and their listing
-// order. Used by the catalogue listings (catalogue_listing.cpp); database thread only.
-#include "data/database_helper.h"
+// Finding the keys (table, id) of the rows a listing shows, from index entries alone, in listing
+// order: sold_times highest first (NULL last), then druglist before custom_druglist, then id. The
+// listing (catalogue_listing.cpp) chooses which finder answers; the rows are read afterwards
+// (catalogue_rows.cpp). Database thread only.
+#include "data/catalogue_request.h"
+#include "data/db_result.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <vector>
 
@@ -12,7 +16,12 @@ struct sqlite3_stmt;
 
 namespace catalogue {
 
-struct SearchTerms;
+// A row of one of the catalogue tables.
+struct TableKey
+{
+    int table = 0; // 0 druglist, 1 custom_druglist
+    qint64 id = 0;
+};
 
 // One stored sold_times value with its storage kind, ordered exactly as SQLite orders the column
 // (BINARY collation): NULL, then numbers (integers and reals compared by value), then text (by
@@ -49,6 +58,16 @@ DbResult<qint64> countMatches(sqlite3* db, const SearchTerms& terms);
 
 // Sorts the keys into listing order far enough to yield rows offset … offset+limit-1, and returns
 // those.
-std::vector<RowKey> pageOf(std::vector<RowKey> keys, qint64 limit, qint64 offset);
+QList<TableKey> pageOf(std::vector<RowKey> keys, qint64 limit, qint64 offset);
+
+// The unfiltered listing, rows offset … offset+limit-1, walking the sold_times indexes.
+DbResult<QList<TableKey>> wholeListingKeys(sqlite3* db, qint64 limit, qint64 offset);
+// The walk: rows in listing order from the top of the sold_times indexes, whose entries carry
+// every column of the condition, stopping after offset+limit matches. `budgetOps` > 0 stops it
+// after that many SQLite instructions; `exhausted` (optional) then says so.
+DbResult<QList<TableKey>> walkKeys(sqlite3* db, const SearchTerms& terms, qint64 limit, qint64 offset,
+                                   qint64 budgetOps = 0, bool* exhausted = nullptr);
+// The ranges: every match from the name/Arabic/barcode indexes, sorted, the wanted ones kept.
+DbResult<QList<TableKey>> rangeKeys(sqlite3* db, const SearchTerms& terms, qint64 limit, qint64 offset);
 
 } // namespace catalogue

@@ -1,7 +1,5 @@
 #include "data/catalogue_queries.h"
 
-#include "data/catalogue_listing.h"
-#include "data/catalogue_rows.h"
 #include "data/statement.h"
 
 #include <sqlite3.h>
@@ -28,15 +26,6 @@ QVariantList recordValues(const MedicineModel& record)
 }
 
 } // namespace
-
-SearchTerms SearchTerms::from(const QString& text)
-{
-    SearchTerms t;
-    t.trimmed = text.trimmed();
-    t.lowerPrefix = t.trimmed.toLower() + QLatin1Char('%');
-    t.prefix = t.trimmed + QLatin1Char('%');
-    return t;
-}
 
 QString tableFor(qint64 originalId)
 {
@@ -111,23 +100,6 @@ DbResult<QList<MedicineModel>> toModels(const DbResult<QList<QVariantMap>>& rows
     return DbResult<QList<MedicineModel>>::of(std::move(records));
 }
 
-DbResult<QList<MedicineModel>> search(sqlite3* db, const SearchTerms& terms)
-{
-    return listRecords(db, terms, kSearchLimit, 0);
-}
-
-DbResult<QList<MedicineModel>> page(sqlite3* db, qint64 offset, const SearchTerms& terms)
-{
-    return listRecords(db, terms, kPageSize, offset);
-}
-
-DbResult<qint64> filteredCount(sqlite3* db, const SearchTerms& terms)
-{
-    if (terms.trimmed.isEmpty())
-        return totalCount(db);
-    return countRows(db, terms);
-}
-
 DbResult<qint64> totalCount(sqlite3* db)
 {
     const DbResult<qint64> main = queryInt(db, QStringLiteral("SELECT COUNT(*) FROM druglist"));
@@ -152,14 +124,6 @@ DbResult<std::optional<MedicineModel>> byId(sqlite3* db, qint64 id, qint64 origi
         return R::fail(error);
     return R::of(std::move(record));
 }
-
-DbResult<QList<MedicineModel>> uses(sqlite3* db, const QString& term)
-{
-    const QString pattern = QLatin1Char('%') + term + QLatin1Char('%');
-    return toModels(collectRows(db, originalUsesSql(), {pattern, pattern}, 24));
-}
-
-DbResult<QList<QVariantMap>> mapsCalculate(sqlite3* db, const SearchTerms& terms) { return calculatorRows(db, terms); }
 
 DbResult<qint64> insertCustom(sqlite3* db, const MedicineModel& record)
 {

@@ -91,6 +91,15 @@ const QHash<QString, Field>& fieldsByName()
     return fields;
 }
 
+// Where each column of a statement goes in a record.
+std::vector<Field> fieldsOf(const Statement& st)
+{
+    std::vector<Field> fields;
+    for (int i = 0; i < st.columnCount(); ++i)
+        fields.push_back(fieldsByName().value(st.columnName(i)));
+    return fields;
+}
+
 // The record of the current row; false when a value has a kind its field does not take.
 bool readRecord(sqlite3_stmt* st, const std::vector<Field>& fields, MedicineModel& record)
 {
@@ -203,15 +212,32 @@ DbResult<QList<MedicineModel>> recordsOf(sqlite3* db, const QList<TableKey>& key
         if (!st)
             return R::fail(failure);
         std::vector<Field>& f = fields[key.table == 0 ? 0 : 1];
-        if (f.empty()) {
-            for (int i = 0; i < st->columnCount(); ++i)
-                f.push_back(fieldsByName().value(st->columnName(i)));
-        }
+        if (f.empty())
+            f = fieldsOf(*st);
         MedicineModel record;
         if (!readRecord(st->handle(), f, record))
             return R::fail(QStringLiteral("type error in row %1").arg(key.id));
         records.append(std::move(record));
     }
+    return R::of(std::move(records));
+}
+
+DbResult<QList<MedicineModel>> recordsOf(sqlite3* db, const QString& sql, const QVariantList& args)
+{
+    using R = DbResult<QList<MedicineModel>>;
+    Statement st(db, sql);
+    if (!st.bindAll(args))
+        return R::fail(st.failure());
+    const std::vector<Field> fields = fieldsOf(st);
+    QList<MedicineModel> records;
+    while (st.step()) {
+        MedicineModel record;
+        if (!readRecord(st.handle(), fields, record))
+            return R::fail(QStringLiteral("type error in row %1 of the listing").arg(records.size()));
+        records.append(std::move(record));
+    }
+    if (!st.ok())
+        return R::fail(st.failure());
     return R::of(std::move(records));
 }
 

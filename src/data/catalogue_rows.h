@@ -1,9 +1,10 @@
 #pragma once
-// Reading catalogue rows: whole statements into column → value maps, and single rows by key,
-// either as maps or straight into MedicineModel records (the quick search and the management
-// table read up to 200 rows per keystroke; a map per row costs more than the row itself).
-// Database thread only.
-#include "data/database_helper.h"
+// Reading catalogue rows, the last step of a listing: the rows of the keys a plan found, or the
+// rows of a whole statement (the reference statement), either as column → value maps or straight
+// into MedicineModel records (the quick search and the management table read up to 200 rows per
+// keystroke; a map per row costs more than the row itself). Database thread only.
+#include "data/catalogue_keys.h"
+#include "data/db_result.h"
 #include "data/medicine_model.h"
 
 #include <QList>
@@ -15,13 +16,6 @@ struct sqlite3;
 
 namespace catalogue {
 
-// A row of one of the catalogue tables.
-struct TableKey
-{
-    int table = 0; // 0 druglist, 1 custom_druglist
-    qint64 id = 0;
-};
-
 // Runs a statement and keeps the first `columns` columns of every row (all when < 0).
 DbResult<QList<QVariantMap>> collectRows(sqlite3* db, const QString& sql, const QVariantList& args, int columns = -1);
 
@@ -31,5 +25,8 @@ DbResult<QList<QVariantMap>> rowMapsOf(sqlite3* db, const QList<TableKey>& keys)
 // holding anything but an integer or NULL, or a text column holding anything but text or NULL,
 // fails the whole call.
 DbResult<QList<MedicineModel>> recordsOf(sqlite3* db, const QList<TableKey>& keys);
+// The rows of a statement as records, by the same rules; columns that are not catalogue columns
+// (the reference statements' listing_table) are left out.
+DbResult<QList<MedicineModel>> recordsOf(sqlite3* db, const QString& sql, const QVariantList& args);
 
 } // namespace catalogue

@@ -1,6 +1,6 @@
 #include "data/catalogue_sync.h"
 
-#include "data/catalogue_listing.h"
+#include "data/catalogue_indexes.h"
 #include "data/statement.h"
 #include "services/price_service.h"
 #include "util/json_nesting.h"

@@ -1,5 +1,6 @@
 #include "data/database_helper.h"
 
+#include "data/catalogue_indexes.h"
 #include "data/catalogue_listing.h"
 #include "data/catalogue_queries.h"
 #include "data/database_helper_private.h"
@@ -149,9 +150,15 @@ DatabaseHelper::~DatabaseHelper()
 {
     // Let queued writes finish; then no thread uses the connection any more.
     d->pool.waitForDone();
-    if (d->db)
-        sqlite3_close_v2(d->db);
-    d->db = nullptr;
+    d->closeConnection();
+}
+
+void DatabaseHelper::Private::closeConnection()
+{
+    listing.reset();
+    if (db)
+        sqlite3_close_v2(db);
+    db = nullptr;
 }
 
 QThreadPool* DatabaseHelper::pool() { return &d->pool; }
@@ -192,16 +199,23 @@ DbResult<sqlite3*> DatabaseHelper::database()
     DbResult<sqlite3*> opened = openFile(databasePath());
     if (opened.ok()) {
         d->db = opened.value;
+        d->listing = std::make_unique<catalogue::CatalogueListing>(d->db);
         ++d->openCount;
     }
     return opened;
 }
 
+DbResult<catalogue::CatalogueListing*> DatabaseHelper::listing()
+{
+    const DbResult<sqlite3*> db = database();
+    if (!db.ok())
+        return DbResult<catalogue::CatalogueListing*>::fail(db.failure());
+    return DbResult<catalogue::CatalogueListing*>::of(d->listing.get());
+}
+
 DbStatus DatabaseHelper::resetConnectionOnDbThread(sqlite3** db)
 {
-    if (d->db)
-        sqlite3_close_v2(d->db);
-    d->db = nullptr;
+    d->closeConnection();
     DbResult<sqlite3*> reopened = database();
     if (db)
         *db = reopened.ok() ? reopened.value : nullptr;
@@ -210,11 +224,7 @@ DbStatus DatabaseHelper::resetConnectionOnDbThread(sqlite3** db)
 
 void DatabaseHelper::closeForTests()
 {
-    dbthread::run(pool(), [this] {
-        if (d->db)
-            sqlite3_close_v2(d->db);
-        d->db = nullptr;
-    }).waitForFinished();
+    dbthread::run(pool(), [this] { d->closeConnection(); }).waitForFinished();
     d->pool.waitForDone();
     d->openCount = 0;
     d->csvAssetPath = Private::defaultCsvAssetPath();
@@ -227,21 +237,21 @@ int DatabaseHelper::openCountForTests() const { return d->openCount.load(); }
 
 QFuture<QList<MedicineModel>> DatabaseHelper::searchMedicines(const QString& query)
 {
-    const catalogue::SearchTerms terms = catalogue::SearchTerms::from(query);
-    if (terms.trimmed.isEmpty())
+    catalogue::ListingRequest request{catalogue::SearchTerms::from(query), catalogue::kSearchLimit, 0};
+    if (request.terms.trimmed.isEmpty())
         return readyFuture(QList<MedicineModel>{});
-    return dbthread::run(pool(), [this, terms] {
-        const DbResult<sqlite3*> db = database();
-        return db.ok() ? valueOrEmpty(catalogue::search(db.value, terms)) : QList<MedicineModel>{};
+    return dbthread::run(pool(), [this, request] {
+        const DbResult<catalogue::CatalogueListing*> listing = this->listing();
+        return listing.ok() ? valueOrEmpty(listing.value->records(request)) : QList<MedicineModel>{};
     });
 }
 
 QFuture<QList<MedicineModel>> DatabaseHelper::getPaginatedMedicines(qint64 offset, const QString& query)
 {
-    const catalogue::SearchTerms terms = catalogue::SearchTerms::from(query);
-    return dbthread::run(pool(), [this, offset, terms] {
-        const DbResult<sqlite3*> db = database();
-        return db.ok() ? valueOrEmpty(catalogue::page(db.value, offset, terms)) : QList<MedicineModel>{};
+    catalogue::ListingRequest request{catalogue::SearchTerms::from(query), catalogue::kPageSize, offset};
+    return dbthread::run(pool(), [this, request] {
+        const DbResult<catalogue::CatalogueListing*> listing = this->listing();
+        return listing.ok() ? valueOrEmpty(listing.value->records(request)) : QList<MedicineModel>{};
     });
 }
 
@@ -249,8 +259,12 @@ QFuture<qint64> DatabaseHelper::getFilteredMedicinesCount(const QString& query)
 {
     const catalogue::SearchTerms terms = catalogue::SearchTerms::from(query);
     return dbthread::run(pool(), [this, terms] {
-        const DbResult<sqlite3*> db = database();
-        return db.ok() ? valueOrEmpty(catalogue::filteredCount(db.value, terms)) : qint64(0);
+        const DbResult<catalogue::CatalogueListing*> listing = this->listing();
+        if (!listing.ok())
+            return qint64(0);
+        // A blank text pages through the whole catalogue.
+        return valueOrEmpty(terms.trimmed.isEmpty() ? catalogue::totalCount(listing.value->db())
+                                                    : listing.value->count(terms));
     });
 }
 
@@ -265,8 +279,8 @@ QFuture<qint64> DatabaseHelper::getTotalMedicinesCount()
 QFuture<QList<MedicineModel>> DatabaseHelper::getUses(const QString& term)
 {
     return dbthread::run(pool(), [this, term] {
-        const DbResult<sqlite3*> db = database();
-        return db.ok() ? valueOrEmpty(catalogue::uses(db.value, term)) : QList<MedicineModel>{};
+        const DbResult<catalogue::CatalogueListing*> listing = this->listing();
+        return listing.ok() ? valueOrEmpty(listing.value->uses(term)) : QList<MedicineModel>{};
     });
 }
 
@@ -274,8 +288,8 @@ QFuture<QList<QVariantMap>> DatabaseHelper::getMapsCalculate(const QString& quer
 {
     const catalogue::SearchTerms terms = catalogue::SearchTerms::from(query);
     return dbthread::run(pool(), [this, terms] {
-        const DbResult<sqlite3*> db = database();
-        return db.ok() ? valueOrEmpty(catalogue::mapsCalculate(db.value, terms)) : QList<QVariantMap>{};
+        const DbResult<catalogue::CatalogueListing*> listing = this->listing();
+        return listing.ok() ? valueOrEmpty(listing.value->calculatorRows(terms)) : QList<QVariantMap>{};
     });
 }
 

@@ -16,6 +16,9 @@
 
 struct sqlite3;
 class QThreadPool;
+namespace catalogue {
+class CatalogueListing;
+}
 
 class DatabaseHelper
 {
@@ -59,6 +62,10 @@ public:
     // Used by pages and units that run statements of their own (details page, catalogue sync).
     template <typename T>
     QFuture<DbResult<T>> withDatabase(std::function<DbResult<T>(sqlite3* db)> work);
+    // The same with the open connection's catalogue listings (listing.db() is the connection):
+    // for tests and benchmarks that ask for a plan and compare it with the reference statement.
+    template <typename T>
+    QFuture<DbResult<T>> withListing(std::function<DbResult<T>(catalogue::CatalogueListing& listing)> work);
 
     // Connection reset: close the held connection (if any) and open the file anew.
     // Only call from inside work that already runs on the database thread.
@@ -79,6 +86,8 @@ private:
     QThreadPool* pool();
     // Database thread only: the open connection, opening it first when needed.
     DbResult<sqlite3*> database();
+    // Database thread only: the listings of the open connection, opening it first when needed.
+    DbResult<catalogue::CatalogueListing*> listing();
     struct Private;
     std::unique_ptr<Private> d;
 };

@@ -42,3 +42,14 @@ QFuture<DbResult<T>> DatabaseHelper::withDatabase(std::function<DbResult<T>(sqli
         return work(db.value);
     });
 }
+
+template <typename T>
+QFuture<DbResult<T>> DatabaseHelper::withListing(std::function<DbResult<T>(catalogue::CatalogueListing& listing)> work)
+{
+    return dbthread::run(pool(), [this, work = std::move(work)]() -> DbResult<T> {
+        DbResult<catalogue::CatalogueListing*> listing = this->listing();
+        if (!listing.ok())
+            return DbResult<T>::fail(listing.failure());
+        return work(*listing.value);
+    });
+}

@@ -1,5 +1,5 @@
 // Import of the shipped catalogue into an empty druglist.
-#include "data/catalogue_listing.h"
+#include "data/catalogue_indexes.h"
 #include "data/csv_reader.h"
 #include "data/database_helper.h"
 #include "data/database_helper_private.h"
@@ -45,12 +45,18 @@ const char* const kInsertSql =
     "dosage_form, units, barcode, route, pharmacology, sold_times, Date_updated, cosmo, barcode2, qrcode, uses, "
     "dose, custom, shortage) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 
+// The failure of the last call on `db`, in SQLite's words as the import has always reported them.
+DbFailure lastFailure(sqlite3* db)
+{
+    return dberror::fromCode(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
 // One statement without rows.
 DbStatus run(sqlite3* db, const char* sql)
 {
     if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK)
         return DbStatus::done();
-    return DbStatus::fail(dberror::fromConnection(db, sql));
+    return DbStatus::fail(lastFailure(db));
 }
 
 struct StatementGuard
@@ -63,13 +69,13 @@ DbResult<qint64> countDruglist(sqlite3* db)
 {
     StatementGuard count;
     if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM druglist", -1, &count.stmt, nullptr) != SQLITE_OK)
-        return DbResult<qint64>::fail(dberror::fromConnection(db, "prepare"));
+        return DbResult<qint64>::fail(lastFailure(db));
     const int rc = sqlite3_step(count.stmt);
     if (rc == SQLITE_ROW)
         return DbResult<qint64>::of(sqlite3_column_int64(count.stmt, 0)); // NULL reads as 0
     if (rc == SQLITE_DONE)
         return DbResult<qint64>::of(0);
-    return DbResult<qint64>::fail(dberror::fromConnection(db, "count"));
+    return DbResult<qint64>::fail(lastFailure(db));
 }
 
 DbResult<QByteArray> readCatalogueFile(const QString& path)
@@ -89,7 +95,7 @@ DbResult<qint64> insertRows(sqlite3* db, const CsvDocument& doc)
 {
     StatementGuard insert;
     if (sqlite3_prepare_v3(db, kInsertSql, -1, SQLITE_PREPARE_PERSISTENT, &insert.stmt, nullptr) != SQLITE_OK)
-        return DbResult<qint64>::fail(dberror::fromConnection(db, "prepare"));
+        return DbResult<qint64>::fail(lastFailure(db));
     // Numbers written into text columns are formatted here; one buffer per column keeps each
     // bound text alive until the row is stepped, and the buffers are reused row after row.
     QByteArray scratch[kFieldCount];
@@ -118,10 +124,10 @@ DbResult<qint64> insertRows(sqlite3* db, const CsvDocument& doc)
                 }
             }
             if (rc != SQLITE_OK)
-                return DbResult<qint64>::fail(dberror::fromConnection(db, "bind"));
+                return DbResult<qint64>::fail(lastFailure(db));
         }
         if (sqlite3_step(insert.stmt) != SQLITE_DONE)
-            return DbResult<qint64>::fail(dberror::fromConnection(db, "step"));
+            return DbResult<qint64>::fail(lastFailure(db));
         sqlite3_reset(insert.stmt);
         ++inserted;
     }
