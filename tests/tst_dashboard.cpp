@@ -10,7 +10,7 @@
 #include "services/auth_storage.h"
 #include "services/custom_ga4.h"
 #include "services/price_service.h"
-#include "support/fake_price_service.h"
+#include "support/fake_service/fake_price_service.h"
 #include "support/test_profile.h"
 #include "ui/page_stack.h"
 #include "util/debug_log.h"

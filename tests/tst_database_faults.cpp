@@ -14,7 +14,7 @@
 #include "pages/instant_update_page.h"
 #include "pages/settings_page.h"
 #include "services/auth_storage.h"
-#include "support/fake_price_service.h"
+#include "support/fake_service/fake_price_service.h"
 #include "support/test_profile.h"
 #include "ui/notification_bar.h"
 #include "ui/page_stack.h"

@@ -3,7 +3,7 @@
 // the catalogue kept on failure, the saved date, the green bar and the callback, leaving mid-run.
 #include "pages/instant_update_page.h"
 #include "services/auth_storage.h"
-#include "sync_fake_service.h"
+#include "support/fake_service/fake_price_service.h"
 #include "test_profile.h"
 #include "ui/notification_bar.h"
 #include "ui/page_stack.h"
@@ -128,7 +128,8 @@ private slots:
         AuthStorage::instance().resetForTests();
         NotificationBar::setTimeScaleForTests(1.0);
         _service.emplace();
-        QVERIFY(_service->isListening());
+        QVERIFY(_service->start() != 0);
+        qputenv("VANTEL_PRICE_SERVICE_URL", _service->baseUrl().toUtf8());
         QVERIFY(seedCatalogue());
         _calls = 0;
         _barAtCallback = {};
@@ -152,6 +153,7 @@ private slots:
     {
         delete _window;
         _service.reset();
+        qunsetenv("VANTEL_PRICE_SERVICE_URL");
         _profile.reset();
         AuthStorage::instance().resetForTests();
     }
@@ -286,7 +288,7 @@ private slots:
     void leavingDuringTheRequestChangesNothing()
     {
         _service->setCatalogueAnswer(jsonAnswer(kThreeDrugs));
-        _service->hold(QString::fromLatin1(SyncFakeService::cataloguePath));
+        _service->hold(FakePriceService::cataloguePath);
         QTest::mouseClick(startButton(), Qt::LeftButton);
         QTRY_COMPARE(_service->waitingCount(), 1);
 
@@ -357,7 +359,7 @@ private:
     }
 
     std::optional<TestProfile> _profile;
-    std::optional<SyncFakeService> _service;
+    std::optional<FakePriceService> _service;
     QWidget* _window = nullptr;
     PageStack* _stack = nullptr;
     InstantUpdatePage* _page = nullptr;

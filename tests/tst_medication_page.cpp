@@ -7,7 +7,7 @@
 #include "pages/medication_page.h"
 #include "services/price_service.h"
 #include "support/database_gate.h"
-#include "support/fake_price_service.h"
+#include "support/fake_service/fake_price_service.h"
 #include "support/test_profile.h"
 #include "ui/page_stack.h"
 #include "ui/picture_box.h"
