@@ -4,7 +4,7 @@
 #include "data/statement.h"
 #include "pages/calculate_page.h"
 #include "services/auth_storage.h"
-#include "support/invoices_db_gate.h"
+#include "support/database_gate.h"
 #include "support/test_profile.h"
 #include "ui/notification_bar.h"
 #include "ui/theme.h"
@@ -28,7 +28,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-using invoicestest::settle;
+using testdb::settle;
 
 namespace {
 
@@ -517,8 +517,7 @@ private slots:
         QCOMPARE(testdb::insertMedicines("druglist", {drug("Panadol", 1, "20", 1)}), QString());
         QVERIFY(search(QStringLiteral("pan")));
         QVERIFY(clickResult(0));
-        invoicestest::DbGate gate;
-        gate.close();
+        DatabaseGate gate;
         QPushButton* save = _page->findChild<QPushButton*>("saveReceiptButton");
         QTest::mouseClick(save, Qt::LeftButton);
         QTest::mouseClick(save, Qt::LeftButton);
@@ -539,8 +538,7 @@ private slots:
         QSignalSpy resets(model, &QAbstractItemModel::modelReset);
 
         // Two texts typed while the database is busy: only the newer one's answer is applied.
-        invoicestest::DbGate gate;
-        gate.close();
+        DatabaseGate gate;
         QTest::keyClicks(field(), QStringLiteral("pa"));
         QTest::keyClicks(field(), QStringLiteral("n"));
         gate.open();
@@ -567,8 +565,7 @@ private slots:
         QVERIFY(search(QStringLiteral("pan")));
         QVERIFY(clickResult(0));
 
-        invoicestest::DbGate gate;
-        gate.close();
+        DatabaseGate gate;
         QTest::keyClicks(field(), QStringLiteral("pan"));
         QTest::mouseClick(_page->findChild<QPushButton*>("saveReceiptButton"), Qt::LeftButton);
         delete _page; // the dashboard discards the page when another one is selected

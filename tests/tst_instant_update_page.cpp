@@ -3,6 +3,7 @@
 // the catalogue kept on failure, the saved date, the green bar and the callback, leaving mid-run.
 #include "pages/instant_update_page.h"
 #include "services/auth_storage.h"
+#include "support/database_gate.h"
 #include "support/fake_service/fake_price_service.h"
 #include "test_profile.h"
 #include "ui/notification_bar.h"
@@ -16,7 +17,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSemaphore>
 #include <QSettings>
 #include <QTcpServer>
 #include <QTest>
@@ -36,37 +36,6 @@ const QStringList kOldNames{QStringLiteral("Old A"), QStringLiteral("Old B")};
 const QByteArray kThreeDrugs =
     QStringLiteral(R"([{"name":"Zeta","arabic":"زيتا","price":25},{"name":"Alpha","units":"12"},{"name":"Mid"}])")
         .toUtf8();
-
-// Holds the database thread until released, so a test can look at the page between the parse
-// and the write. Released at the latest when it goes out of scope.
-class DbGate
-{
-public:
-    DbGate()
-    {
-        _job = DatabaseHelper::instance().withDatabase<bool>([this](sqlite3*) {
-            _entered.release();
-            _gate.acquire();
-            return DbResult<bool>::of(true);
-        });
-        _entered.acquire();
-    }
-    ~DbGate() { open(); }
-    void open()
-    {
-        if (_open)
-            return;
-        _open = true;
-        _gate.release();
-        _job.waitForFinished();
-    }
-
-private:
-    QSemaphore _gate;
-    QSemaphore _entered;
-    QFuture<DbResult<bool>> _job;
-    bool _open = false;
-};
 
 QStringList namesIn(const QList<QVariantMap>& rows)
 {
@@ -234,7 +203,7 @@ private slots:
     {
         _service->setCatalogueAnswer(jsonAnswer(kThreeDrugs));
         const QString before = datetext::stamp12h(QDateTime::currentDateTime());
-        std::optional<DbGate> gate(std::in_place);
+        std::optional<DatabaseGate> gate(std::in_place);
         QTest::mouseClick(startButton(), Qt::LeftButton);
 
         // While running: connecting text, spinner, blue status, button disabled.
@@ -306,7 +275,7 @@ private slots:
     void leavingDuringTheWriteFinishesItQuietly()
     {
         _service->setCatalogueAnswer(jsonAnswer(kThreeDrugs));
-        std::optional<DbGate> gate(std::in_place);
+        std::optional<DatabaseGate> gate(std::in_place);
         QTest::mouseClick(startButton(), Qt::LeftButton);
         QTRY_VERIFY(_page->statusText().contains(QStringLiteral("3 صنف")));
 

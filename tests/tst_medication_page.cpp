@@ -206,7 +206,7 @@ void TestMedicationPage::loadingShowsOnlyTheProgressIndicator()
     QVERIFY(busy && busy->isVisible());
     QVERIFY(!page->findChild<QLabel*>("priceBox"));
 
-    gate.release();
+    gate.open();
     QTRY_COMPARE(page->state(), MedicationPage::State::Loaded);
     QVERIFY(PageStack::titleBarOf(page)->isVisible());
 }

@@ -3,7 +3,7 @@
 // each invoice's item table, and the confirmed delete.
 #include "data/statement.h"
 #include "pages/receipts_report_page.h"
-#include "support/invoices_db_gate.h"
+#include "support/database_gate.h"
 #include "support/test_profile.h"
 #include "ui/confirm_dialog.h"
 #include "ui/notification_bar.h"
@@ -21,7 +21,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-using invoicestest::settle;
+using testdb::settle;
 
 Q_DECLARE_METATYPE(ConfirmDialog::Answer)
 
@@ -291,8 +291,7 @@ private slots:
 
     void loadingIndicatorWhileReading()
     {
-        invoicestest::DbGate gate;
-        gate.close();
+        DatabaseGate gate;
         auto* layout = new QVBoxLayout(_window);
         _page = new ReceiptsReportPage;
         layout->addWidget(_page);
@@ -314,8 +313,7 @@ private slots:
         QTest::mouseClick(deleteButton(0), Qt::LeftButton);
         ConfirmDialog* dialog = ConfirmDialog::current();
         QVERIFY(dialog);
-        invoicestest::DbGate gate;
-        gate.close();
+        DatabaseGate gate;
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton); // the delete now waits for the database
         delete _page;                                               // the user switched pages meanwhile
         QVERIFY(_page.isNull());
