@@ -3,6 +3,7 @@
 // the catalogue kept on failure, the saved date, the green bar and the callback, leaving mid-run.
 #include "pages/instant_update_page.h"
 #include "services/auth_storage.h"
+#include "support/app_window.h"
 #include "support/database_gate.h"
 #include "support/fake_service/fake_price_service.h"
 #include "test_profile.h"
@@ -103,10 +104,9 @@ private slots:
         _calls = 0;
         _barAtCallback = {};
 
-        _window = new QWidget;
-        _window->resize(1366, 768);
-        _stack = new PageStack(_window);
-        _stack->setGeometry(0, 0, 1366, 768);
+        _app.emplace(AppWindow::Root::Placeholder);
+        _window = _app->window();
+        _stack = _app->pageStack();
         _page = new InstantUpdatePage([this] {
             ++_calls;
             if (NotificationBar* bar = NotificationBar::current(_window))
@@ -114,13 +114,13 @@ private slots:
                                   bool(bar->alignment() & Qt::AlignHCenter)};
         });
         _stack->setRoot(_page);
-        _window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(_window));
+        QVERIFY(_app->show());
     }
 
     void cleanup()
     {
-        delete _window;
+        _app.reset();
+        _window = nullptr;
         _service.reset();
         qunsetenv("VANTEL_PRICE_SERVICE_URL");
         _profile.reset();
@@ -329,6 +329,7 @@ private:
 
     std::optional<TestProfile> _profile;
     std::optional<FakePriceService> _service;
+    std::optional<AppWindow> _app;
     QWidget* _window = nullptr;
     PageStack* _stack = nullptr;
     InstantUpdatePage* _page = nullptr;

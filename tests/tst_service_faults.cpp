@@ -6,7 +6,6 @@
 // window keeps working, and the analytics secret never reaches a log line.
 #include "app/main_dashboard.h"
 #include "app/quick_search_page.h"
-#include "app/startup.h"
 #include "data/catalogue_sync.h"
 #include "pages/instant_update_page.h"
 #include "pages/medication_page.h"
@@ -15,6 +14,7 @@
 #include "services/auth_storage.h"
 #include "services/custom_ga4.h"
 #include "services/price_service.h"
+#include "support/app_window.h"
 #include "support/fake_service/fake_http_server.h"
 #include "support/test_profile.h"
 #include "ui/page_stack.h"
@@ -99,22 +99,6 @@ QList<QPushButton*> visibleMessageButtons(QWidget* dashboard)
     return shown;
 }
 
-// The window in which the dashboard lives, as the program builds it.
-struct DashboardWindow
-{
-    QWidget window;
-    PageStack* stack = nullptr;
-    MainDashboard* dashboard = nullptr;
-    DashboardWindow()
-    {
-        window.resize(1366, 768);
-        stack = new PageStack(&window);
-        stack->setGeometry(window.rect());
-        dashboard = new MainDashboard;
-        stack->setRoot(dashboard);
-    }
-};
-
 } // namespace
 
 class TestServiceFaults : public QObject
@@ -136,7 +120,7 @@ class TestServiceFaults : public QObject
     void useService(const QString& baseUrl) { qputenv("VANTEL_PRICE_SERVICE_URL", baseUrl.toUtf8()); }
 
     // Starts the dashboard and waits until its message request has ended; returns the log.
-    QStringList startDashboardAndWaitForTheMessage(DashboardWindow& w)
+    QStringList startDashboardAndWaitForTheMessage(AppWindow& w)
     {
         bool ended = false;
         QMetaObject::Connection watch =
@@ -145,8 +129,7 @@ class TestServiceFaults : public QObject
                     ended = true;
             });
         auto unwatch = qScopeGuard([&] { disconnect(watch); });
-        w.window.show();
-        if (!QTest::qWaitForWindowExposed(&w.window))
+        if (!w.show())
             return {QStringLiteral("window not shown")};
         // The dashboard hears the answer in the same emission, right after the manager.
         if (!QTest::qWaitFor([&ended] { return ended; }, 30000))
@@ -156,12 +139,12 @@ class TestServiceFaults : public QObject
     }
 
     // The window still does what the user asks: another page opens, and the search page returns.
-    static bool windowResponds(DashboardWindow& w)
+    static bool windowResponds(AppWindow& w)
     {
-        w.dashboard->selectPage(7);
-        const bool switched = w.dashboard->selectedIndex() == 7 && w.dashboard->currentPage() != nullptr;
-        w.dashboard->selectPage(0);
-        return switched && w.dashboard->currentPage() == w.dashboard->quickSearchPage();
+        w.dashboard()->selectPage(7);
+        const bool switched = w.dashboard()->selectedIndex() == 7 && w.dashboard()->currentPage() != nullptr;
+        w.dashboard()->selectPage(0);
+        return switched && w.dashboard()->currentPage() == w.dashboard()->quickSearchPage();
     }
 
 private slots:
@@ -253,7 +236,7 @@ private slots:
             useService(QStringLiteral("http://127.0.0.1:%1").arg(closedLocalPort()));
         }
 
-        DashboardWindow w;
+        AppWindow w;
         const QStringList log = startDashboardAndWaitForTheMessage(w);
         const QStringList apiLines = linesStartingWith(log, "API Error");
         if (logged.isEmpty()) {
@@ -262,9 +245,9 @@ private slots:
             QCOMPARE(apiLines.size(), 1);
             QVERIFY2(apiLines.first().startsWith(logged), qPrintable(apiLines.first()));
         }
-        QVERIFY(w.dashboard->messageTitle().isEmpty());
-        QVERIFY(w.dashboard->secondMessageTitle().isEmpty());
-        QVERIFY(visibleMessageButtons(w.dashboard).isEmpty());
+        QVERIFY(w.dashboard()->messageTitle().isEmpty());
+        QVERIFY(w.dashboard()->secondMessageTitle().isEmpty());
+        QVERIFY(visibleMessageButtons(w.dashboard()).isEmpty());
         if (raw && reply.size() > (50 << 20))
             QTRY_VERIFY_WITH_TIMEOUT(raw->clientHungUpEarly(), 30000); // the huge body was never read whole
         QVERIFY(windowResponds(w));
@@ -299,9 +282,9 @@ private slots:
         useService(server->baseUrl());
         LinkRecorder recorder;
 
-        DashboardWindow w;
+        AppWindow w;
         startDashboardAndWaitForTheMessage(w);
-        const QList<QPushButton*> buttons = visibleMessageButtons(w.dashboard);
+        const QList<QPushButton*> buttons = visibleMessageButtons(w.dashboard());
         QCOMPARE(buttons.size(), 1);
         QTest::mouseClick(buttons.first(), Qt::LeftButton);
 
@@ -343,13 +326,11 @@ private slots:
         m.original_id = 1207;
         QCOMPARE(testdb::insertMedicines("druglist", {m}), QString());
 
-        QWidget window;
-        window.resize(1366, 768);
-        auto* stack = new PageStack(&window);
-        stack->setGeometry(window.rect());
+        AppWindow app(AppWindow::Root::Placeholder);
+        PageStack* stack = app.pageStack();
         auto* root = new QWidget;
         stack->setRoot(root);
-        window.show();
+        QVERIFY(app.show());
         MedicationPage* page = MedicationPage::open(root, 1, 1207);
         QVERIFY(page);
         QTRY_COMPARE(page->state(), MedicationPage::State::Loaded);
@@ -373,13 +354,11 @@ private slots:
         m.original_id = 1207;
         QCOMPARE(testdb::insertMedicines("druglist", {m}), QString());
 
-        QWidget window;
-        window.resize(1366, 768);
-        auto* stack = new PageStack(&window);
-        stack->setGeometry(window.rect());
+        AppWindow app(AppWindow::Root::Placeholder);
+        PageStack* stack = app.pageStack();
         auto* root = new QWidget;
         stack->setRoot(root);
-        window.show();
+        QVERIFY(app.show());
         QPointer<MedicationPage> page = MedicationPage::open(root, 1, 1207);
         QTRY_COMPARE(page->state(), MedicationPage::State::Loaded);
         QTRY_COMPARE(silent->openConnectionCount(), 1);
@@ -450,14 +429,12 @@ private slots:
                  QString());
         const QString dateBefore = AuthStorage::instance().lastUpdateDate();
 
-        QWidget window;
-        window.resize(1366, 768);
-        auto* stack = new PageStack(&window);
-        stack->setGeometry(window.rect());
+        AppWindow app(AppWindow::Root::Placeholder);
+        PageStack* stack = app.pageStack();
         int completed = 0;
         auto* page = new InstantUpdatePage([&completed] { ++completed; });
         stack->setRoot(page);
-        window.show();
+        QVERIFY(app.show());
         QTest::mouseClick(page->findChild<QPushButton*>("startButton"), Qt::LeftButton);
         QVERIFY(page->isRunning());
         QTRY_VERIFY_WITH_TIMEOUT(!page->isRunning(), 120000);
@@ -488,11 +465,11 @@ private slots:
             rawPeer(FakeAnswer::httpBytes("200 OK", "application/json; charset=utf-8", "[" + element + "]"));
         useService(server->baseUrl());
 
-        QWidget window;
-        auto* stack = new PageStack(&window);
+        AppWindow app(AppWindow::Root::Placeholder);
+        PageStack* stack = app.pageStack();
         auto* page = new InstantUpdatePage([] {});
         stack->setRoot(page);
-        window.show();
+        QVERIFY(app.show());
         QTest::mouseClick(page->findChild<QPushButton*>("startButton"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!page->isRunning(), 60000);
         QCOMPARE(page->statusText(), QStringLiteral("مبروك! تم تحديث جميع الأسعار بنجاح وإعادة بناء الجدول المحلي."));
@@ -519,10 +496,10 @@ private slots:
         useService(silent->baseUrl());
         QCOMPARE(testdb::insertMedicines("druglist", {testdb::medicine("Old A", 2)}), QString());
 
-        QWidget window;
-        auto* stack = new PageStack(&window);
+        AppWindow app(AppWindow::Root::Placeholder);
+        PageStack* stack = app.pageStack();
         stack->setRoot(new QWidget);
-        window.show();
+        QVERIFY(app.show());
         int completed = 0;
         auto* page = new InstantUpdatePage([&completed] { ++completed; });
         QPointer<InstantUpdatePage> watched(page);
@@ -578,13 +555,11 @@ private slots:
         } else {
             useService(QStringLiteral("http://127.0.0.1:%1").arg(closedLocalPort()));
         }
-        QWidget window;
-        window.resize(1366, 768);
-        auto* stack = new PageStack(&window);
-        stack->setGeometry(window.rect());
+        AppWindow app(AppWindow::Root::Placeholder);
+        PageStack* stack = app.pageStack();
         auto* page = new PricesList(7);
         stack->setRoot(page);
-        window.show();
+        QVERIFY(app.show());
         QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 60000);
 
         QCOMPARE(page->rowCount(), 0);
@@ -608,11 +583,11 @@ private slots:
                                 "\"Date_updated\":[1700000000]},{\"name\":\"\xff bad\",\"price\":12.50}]";
         const auto server = rawPeer(FakeAnswer::httpBytes("200 OK", "application/json", body));
         useService(server->baseUrl());
-        QWidget window;
-        auto* stack = new PageStack(&window);
+        AppWindow app(AppWindow::Root::Placeholder);
+        PageStack* stack = app.pageStack();
         auto* page = new PricesList(0);
         stack->setRoot(page);
-        window.show();
+        QVERIFY(app.show());
         QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 60000);
         QCOMPARE(page->rowCount(), 2);
         const QAbstractItemModel* model = page->findChild<QListView*>("pricesRows")->model();
@@ -631,10 +606,10 @@ private slots:
     {
         const auto silent = silentPeer();
         useService(silent->baseUrl());
-        QWidget window;
-        auto* stack = new PageStack(&window);
+        AppWindow app(AppWindow::Root::Placeholder);
+        PageStack* stack = app.pageStack();
         stack->setRoot(new QWidget);
-        window.show();
+        QVERIFY(app.show());
         auto* page = new PricesList(7);
         QPointer<PricesList> watched(page);
         stack->push(page, "قائمة الأسعار", Qt::darkBlue, Qt::white);
@@ -659,14 +634,12 @@ private slots:
         const auto service = rawPeer(FakeAnswer::httpBytes("200 OK", "application/json", "{\"title\":\"عرض\"}"));
         useService(service->baseUrl());
 
-        startup::startUp();
-        DashboardWindow w;
-        QSignalSpy counted(w.dashboard, &MainDashboard::totalCountLoaded);
-        w.window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+        AppWindow w(AppWindow::Root::Dashboard, AppWindow::Launch::StartUp);
+        QSignalSpy counted(w.dashboard(), &MainDashboard::totalCountLoaded);
+        QVERIFY(w.show());
         // The window is up, the catalogue counted and the message shown while the launch and
         // page-view events still wait for their answer, each on its open connection.
-        QTRY_COMPARE(w.dashboard->messageTitle(), QStringLiteral("عرض"));
+        QTRY_COMPARE(w.dashboard()->messageTitle(), QStringLiteral("عرض"));
         QVERIFY(counted.count() >= 1 || counted.wait(30000));
         QVERIFY(windowResponds(w));
         QTRY_VERIFY(collector->received().count("POST /mp/collect") == 4); // launch + three page views
@@ -676,7 +649,7 @@ private slots:
         collector.reset();
         QStringList lines;
         QTRY_VERIFY((lines += linesStartingWith(debuglog::take(), "GA4 Error: "), lines.size() >= 4));
-        QCOMPARE(w.dashboard->selectedIndex(), 0);
+        QCOMPARE(w.dashboard()->selectedIndex(), 0);
         QVERIFY(windowResponds(w));
     }
 
@@ -781,13 +754,13 @@ private slots:
             QSKIP(qPrintable(why));
         useService(server.baseUrl());
 
-        DashboardWindow w;
+        AppWindow w;
         const QStringList log = startDashboardAndWaitForTheMessage(w);
         const QStringList apiLines = linesStartingWith(log, "API Error: ");
         QCOMPARE(apiLines.size(), 1);
         QVERIFY(server.connectionCount() >= 1); // it did reach the server …
         QVERIFY(server.received().isEmpty());   // … and sent nothing over the untrusted channel
-        QVERIFY(visibleMessageButtons(w.dashboard).isEmpty());
+        QVERIFY(visibleMessageButtons(w.dashboard()).isEmpty());
 
         // The same for every request the price service makes.
         QObject context;
