@@ -1,4 +1,3 @@
-// ctest-label: gui
 // The prescription calculator driven as the pharmacist uses it: type, click cards, change
 // quantities, save; then the texts on screen and the invoice row in the database file.
 #include "data/statement.h"

@@ -1,4 +1,3 @@
-// ctest-label: net
 #include "services/custom_ga4.h"
 #include "support/fake_service/fake_http_server.h"
 #include "util/debug_log.h"

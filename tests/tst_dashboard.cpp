@@ -1,4 +1,3 @@
-// ctest-label: gui
 // The main dashboard driven through its real widgets, with a local price service that also
 // collects the analytics events: first start with the automatic import, sidebar selection and
 // page views, fresh pages per selection, the service's message buttons and their links, and the

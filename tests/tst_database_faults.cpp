@@ -1,4 +1,3 @@
-// ctest-label: db
 // The database file under faults: a file that is not a database, read-only files and folders, a
 // Desktop that is a file, a second running copy holding the write lock, a statement failing
 // part-way through a write, and the process dying in the middle of one. Afterwards the file

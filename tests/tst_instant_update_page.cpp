@@ -1,4 +1,3 @@
-// ctest-label: gui
 // The instant update page against a local stand-in of the price service: every outcome's status,
 // the catalogue kept on failure, the saved date, the green bar and the callback, leaving mid-run.
 #include "pages/instant_update_page.h"

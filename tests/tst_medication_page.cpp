@@ -1,4 +1,3 @@
-// ctest-label: gui
 // The medicine details page over a real database and a local price service: the record read
 // from the table its original_id names, the three states, prices and detail rows, the
 // alternatives statement and its limit, picture addresses, and answers that come too late.

@@ -1,4 +1,3 @@
-// ctest-label: gui
 // The daily price increases page against a local stand-in of the price service: paging rules,
 // row texts, the account name, errors kept to the debug log, leaving mid-fetch.
 #include "pages/price_list.h"

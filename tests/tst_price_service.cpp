@@ -1,4 +1,3 @@
-// ctest-label: net
 #include "services/app_settings.h"
 #include "services/price_service.h"
 #include "support/fake_service/fake_http_server.h"

@@ -1,4 +1,3 @@
-// ctest-label: gui
 // The quick search page inside the real dashboard: typing, the match chip and the cards with
 // their numbers, click-to-clear, barcode search, the 200 limit, late answers, page switches and
 // opening a card's details.

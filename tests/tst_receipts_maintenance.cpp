@@ -1,4 +1,3 @@
-// ctest-label: db
 // Invoices (store, list newest first, delete), emptying tables, and the backup copy.
 #include "data/catalogue_listing.h"
 #include "data/database_helper.h"

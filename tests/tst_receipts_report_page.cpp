@@ -1,4 +1,3 @@
-// ctest-label: gui
 // The invoice report over a real database file: banner figures, invoice rows with their fallbacks,
 // each invoice's item table, and the confirmed delete.
 #include "data/statement.h"

@@ -1,4 +1,3 @@
-// ctest-label: net
 // The price service and the analytics collector misbehaving, against real peers on 127.0.0.1:
 // refused connections, answers that never come, error statuses, bodies cut short, huge bodies,
 // wrong JSON types, broken UTF-8 and a TLS certificate nobody vouches for. Each ends as the

@@ -1,4 +1,3 @@
-// ctest-label: gui
 #include "app/startup.h"
 #include "app/vantel_app.h"
 #include "services/app_settings.h"
