@@ -1,4 +1,3 @@
-// ctest-label: gui
 // The add form inside a real window: checks on saving, the exact record written into
 // custom_druglist, the saving indicator, failures that keep the input, and late answers.
 #include "medicine_form_typing.h"

@@ -1,4 +1,3 @@
-// ctest-label: unit
 #include "services/auth_storage.h"
 #include "support/test_profile.h"
 #include "util/debug_log.h"

@@ -1,10 +1,9 @@
-// ctest-label: gui
 // The prescription calculator driven as the pharmacist uses it: type, click cards, change
 // quantities, save; then the texts on screen and the invoice row in the database file.
 #include "data/statement.h"
 #include "pages/calculate_page.h"
 #include "services/auth_storage.h"
-#include "support/invoices_db_gate.h"
+#include "support/database_gate.h"
 #include "support/test_profile.h"
 #include "ui/cell_buttons_delegate.h"
 #include "ui/notification_bar.h"
@@ -32,7 +31,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
-using invoicestest::settle;
+using testdb::settle;
 
 namespace {
 
@@ -569,8 +568,7 @@ private slots:
         QCOMPARE(testdb::insertMedicines("druglist", {drug("Panadol", 1, "20", 1)}), QString());
         QVERIFY(search(QStringLiteral("pan")));
         QVERIFY(clickResult(0));
-        invoicestest::DbGate gate;
-        gate.close();
+        DatabaseGate gate;
         QPushButton* save = _page->findChild<QPushButton*>("saveReceiptButton");
         QTest::mouseClick(save, Qt::LeftButton);
         QTest::mouseClick(save, Qt::LeftButton);
@@ -591,8 +589,7 @@ private slots:
         QSignalSpy resets(model, &QAbstractItemModel::modelReset);
 
         // Two texts typed while the database is busy: only the newer one's answer is applied.
-        invoicestest::DbGate gate;
-        gate.close();
+        DatabaseGate gate;
         QTest::keyClicks(field(), QStringLiteral("pa"));
         QTest::keyClicks(field(), QStringLiteral("n"));
         gate.open();
@@ -619,8 +616,7 @@ private slots:
         QVERIFY(search(QStringLiteral("pan")));
         QVERIFY(clickResult(0));
 
-        invoicestest::DbGate gate;
-        gate.close();
+        DatabaseGate gate;
         QTest::keyClicks(field(), QStringLiteral("pan"));
         QTest::mouseClick(_page->findChild<QPushButton*>("saveReceiptButton"), Qt::LeftButton);
         delete _page; // the dashboard discards the page when another one is selected

@@ -1,4 +1,3 @@
-// ctest-label: db
 // Catalogue search, paging, counting, reads by use and by id, and single-record edits.
 #include "data/database_helper.h"
 #include "support/test_profile.h"

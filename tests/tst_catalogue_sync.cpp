@@ -1,4 +1,3 @@
-// ctest-label: db
 // Rebuilding druglist from the full-catalogue answer: the record conversion, and that the previous
 // catalogue survives every failure until the new rows are committed.
 #include "data/catalogue_sync.h"

@@ -1,4 +1,3 @@
-// ctest-label: db
 // The shipped catalogue import: its messages, the conversion of every kind of field, the
 // all-or-nothing batch, the guard against filling twice and the shipped file itself.
 #include "data/database_helper.h"

@@ -1,4 +1,3 @@
-// ctest-label: unit
 #include "data/csv_reader.h"
 
 #include <QtTest>

@@ -1,6 +1,5 @@
-// ctest-label: net
 #include "services/custom_ga4.h"
-#include "support/local_http_server.h"
+#include "support/fake_service/fake_http_server.h"
 #include "util/debug_log.h"
 
 #include <QNetworkRequest>
@@ -150,8 +149,8 @@ void TestCustomGA4::bodyIsCompactOrderedJson()
 
 void TestCustomGA4::eventReachesTheCollector()
 {
-    LocalHttpServer server;
-    QVERIFY(server.isListening());
+    FakeHttpServer server;
+    QVERIFY(server.start() != 0);
     server.setAnswer(u"/mp/collect"_qs, {204, {}, {}});
     auto client = configuredClient(server.baseUrl());
     QSignalSpy finished(client.get(), &CustomGA4::finished);
@@ -163,7 +162,7 @@ void TestCustomGA4::eventReachesTheCollector()
     QVERIFY(finished.wait(10000));
 
     QCOMPARE(server.requests().size(), 1);
-    const RecordedRequest& request = server.requests().first();
+    const FakeRequest request = server.requests().first();
     QCOMPARE(request.method, QByteArray("POST"));
     QCOMPARE(request.path, u"/mp/collect"_qs);
     QCOMPARE(request.query, u"measurement_id=G-AB12CD34EF&api_secret=Xy7secretQwErTy0987aBc"_qs);
@@ -178,7 +177,8 @@ void TestCustomGA4::eventReachesTheCollector()
 
 void TestCustomGA4::concurrentEventsAreIndependent()
 {
-    LocalHttpServer server;
+    FakeHttpServer server;
+    QVERIFY(server.start() != 0);
     server.setAnswer(u"/mp/collect"_qs, {200, "application/json", "{}"});
     auto client = configuredClient(server.baseUrl());
     QSignalSpy finished(client.get(), &CustomGA4::finished);
@@ -188,7 +188,7 @@ void TestCustomGA4::concurrentEventsAreIndependent()
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 10000);
 
     QStringList bodies;
-    for (const RecordedRequest& request : server.requests())
+    for (const FakeRequest& request : server.requests())
         bodies << QString::fromUtf8(request.body);
     bodies.sort();
     QCOMPARE(
@@ -201,7 +201,8 @@ void TestCustomGA4::concurrentEventsAreIndependent()
 void TestCustomGA4::errorStatusIsNotReported()
 {
     // The answer is not examined: an error status is no failure of the send.
-    LocalHttpServer server;
+    FakeHttpServer server;
+    QVERIFY(server.start() != 0);
     server.setAnswer(u"/mp/collect"_qs, {500, "text/plain", "collector broken"});
     auto client = configuredClient(server.baseUrl());
     QSignalSpy finished(client.get(), &CustomGA4::finished);
@@ -228,8 +229,9 @@ void TestCustomGA4::refusedConnectionWritesOneErrorLine()
 
 void TestCustomGA4::silentCollectorTimesOut()
 {
-    SilentHttpServer server;
-    QVERIFY(server.isListening());
+    FakeHttpServer server;
+    server.setFallback([](const FakeRequest&) { return FakeAnswer::hang(); });
+    QVERIFY(server.start() != 0);
     auto client = configuredClient(server.baseUrl());
     client->setTransferTimeoutForTests(200);
     QSignalSpy finished(client.get(), &CustomGA4::finished);
@@ -262,7 +264,8 @@ void TestCustomGA4::missingCredentialsSendNothing()
     QFETCH(QString, id);
     QFETCH(QString, secret);
     QFETCH(QString, reason);
-    LocalHttpServer server;
+    FakeHttpServer server;
+    QVERIFY(server.start() != 0);
     server.setAnswer(u"/mp/collect"_qs, {204, {}, {}});
     auto client = configuredClient(server.baseUrl());
     QSignalSpy finished(client.get(), &CustomGA4::finished);

@@ -1,4 +1,3 @@
-// ctest-label: gui
 // The main dashboard driven through its real widgets, with a local price service that also
 // collects the analytics events: first start with the automatic import, sidebar selection and
 // page views, fresh pages per selection, the service's message buttons and their links, and the
@@ -10,7 +9,7 @@
 #include "services/auth_storage.h"
 #include "services/custom_ga4.h"
 #include "services/price_service.h"
-#include "support/fake_price_service.h"
+#include "support/fake_service/fake_price_service.h"
 #include "support/test_profile.h"
 #include "ui/page_stack.h"
 #include "util/debug_log.h"

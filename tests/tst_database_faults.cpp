@@ -1,4 +1,3 @@
-// ctest-label: db
 // The database file under faults: a file that is not a database, read-only files and folders, a
 // Desktop that is a file, a second running copy holding the write lock, a statement failing
 // part-way through a write, and the process dying in the middle of one. Afterwards the file
@@ -15,7 +14,7 @@
 #include "pages/instant_update_page.h"
 #include "pages/settings_page.h"
 #include "services/auth_storage.h"
-#include "support/fake_price_service.h"
+#include "support/fake_service/fake_price_service.h"
 #include "support/test_profile.h"
 #include "ui/notification_bar.h"
 #include "ui/page_stack.h"

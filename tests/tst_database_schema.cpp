@@ -1,4 +1,3 @@
-// ctest-label: db
 // The database file: where it lies, how it is opened, its schema and version, the single
 // connection on the database thread, and what happens when the file is not a database.
 #include "data/database_helper.h"

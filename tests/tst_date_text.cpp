@@ -1,4 +1,3 @@
-// ctest-label: unit
 #include "util/date_text.h"
 
 #include <QLocale>

@@ -1,4 +1,3 @@
-// ctest-label: gui
 // The edit form inside a real window: which table it reads and writes, the record written back
 // with every unshown field kept, its checks, and failures that never leave it stuck loading.
 #include "medicine_form_typing.h"

@@ -1,4 +1,3 @@
-// ctest-label: unit
 // Inputs found while fuzzing the readers of outside data (see fuzz/README.md), kept so that each
 // finding stays fixed.
 #include "data/catalogue_sync.h"

@@ -1,9 +1,10 @@
-// ctest-label: gui
 // The instant update page against a local stand-in of the price service: every outcome's status,
 // the catalogue kept on failure, the saved date, the green bar and the callback, leaving mid-run.
 #include "pages/instant_update_page.h"
 #include "services/auth_storage.h"
-#include "sync_fake_service.h"
+#include "support/app_window.h"
+#include "support/database_gate.h"
+#include "support/fake_service/fake_price_service.h"
 #include "test_profile.h"
 #include "ui/notification_bar.h"
 #include "ui/page_stack.h"
@@ -16,7 +17,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSemaphore>
 #include <QSettings>
 #include <QTcpServer>
 #include <QTest>
@@ -36,37 +36,6 @@ const QStringList kOldNames{QStringLiteral("Old A"), QStringLiteral("Old B")};
 const QByteArray kThreeDrugs =
     QStringLiteral(R"([{"name":"Zeta","arabic":"زيتا","price":25},{"name":"Alpha","units":"12"},{"name":"Mid"}])")
         .toUtf8();
-
-// Holds the database thread until released, so a test can look at the page between the parse
-// and the write. Released at the latest when it goes out of scope.
-class DbGate
-{
-public:
-    DbGate()
-    {
-        _job = DatabaseHelper::instance().withDatabase<bool>([this](sqlite3*) {
-            _entered.release();
-            _gate.acquire();
-            return DbResult<bool>::of(true);
-        });
-        _entered.acquire();
-    }
-    ~DbGate() { open(); }
-    void open()
-    {
-        if (_open)
-            return;
-        _open = true;
-        _gate.release();
-        _job.waitForFinished();
-    }
-
-private:
-    QSemaphore _gate;
-    QSemaphore _entered;
-    QFuture<DbResult<bool>> _job;
-    bool _open = false;
-};
 
 QStringList namesIn(const QList<QVariantMap>& rows)
 {
@@ -128,15 +97,15 @@ private slots:
         AuthStorage::instance().resetForTests();
         NotificationBar::setTimeScaleForTests(1.0);
         _service.emplace();
-        QVERIFY(_service->isListening());
+        QVERIFY(_service->start() != 0);
+        qputenv("VANTEL_PRICE_SERVICE_URL", _service->baseUrl().toUtf8());
         QVERIFY(seedCatalogue());
         _calls = 0;
         _barAtCallback = {};
 
-        _window = new QWidget;
-        _window->resize(1366, 768);
-        _stack = new PageStack(_window);
-        _stack->setGeometry(0, 0, 1366, 768);
+        _app.emplace(AppWindow::Root::Placeholder);
+        _window = _app->window();
+        _stack = _app->pageStack();
         _page = new InstantUpdatePage([this] {
             ++_calls;
             if (NotificationBar* bar = NotificationBar::current(_window))
@@ -144,14 +113,15 @@ private slots:
                                   bool(bar->alignment() & Qt::AlignHCenter)};
         });
         _stack->setRoot(_page);
-        _window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(_window));
+        QVERIFY(_app->show());
     }
 
     void cleanup()
     {
-        delete _window;
+        _app.reset();
+        _window = nullptr;
         _service.reset();
+        qunsetenv("VANTEL_PRICE_SERVICE_URL");
         _profile.reset();
         AuthStorage::instance().resetForTests();
     }
@@ -232,7 +202,7 @@ private slots:
     {
         _service->setCatalogueAnswer(jsonAnswer(kThreeDrugs));
         const QString before = datetext::stamp12h(QDateTime::currentDateTime());
-        std::optional<DbGate> gate(std::in_place);
+        std::optional<DatabaseGate> gate(std::in_place);
         QTest::mouseClick(startButton(), Qt::LeftButton);
 
         // While running: connecting text, spinner, blue status, button disabled.
@@ -286,7 +256,7 @@ private slots:
     void leavingDuringTheRequestChangesNothing()
     {
         _service->setCatalogueAnswer(jsonAnswer(kThreeDrugs));
-        _service->hold(QString::fromLatin1(SyncFakeService::cataloguePath));
+        _service->hold(FakePriceService::cataloguePath);
         QTest::mouseClick(startButton(), Qt::LeftButton);
         QTRY_COMPARE(_service->waitingCount(), 1);
 
@@ -304,7 +274,7 @@ private slots:
     void leavingDuringTheWriteFinishesItQuietly()
     {
         _service->setCatalogueAnswer(jsonAnswer(kThreeDrugs));
-        std::optional<DbGate> gate(std::in_place);
+        std::optional<DatabaseGate> gate(std::in_place);
         QTest::mouseClick(startButton(), Qt::LeftButton);
         QTRY_VERIFY(_page->statusText().contains(QStringLiteral("3 صنف")));
 
@@ -357,7 +327,8 @@ private:
     }
 
     std::optional<TestProfile> _profile;
-    std::optional<SyncFakeService> _service;
+    std::optional<FakePriceService> _service;
+    std::optional<AppWindow> _app;
     QWidget* _window = nullptr;
     PageStack* _stack = nullptr;
     InstantUpdatePage* _page = nullptr;

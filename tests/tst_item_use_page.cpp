@@ -1,4 +1,3 @@
-// ctest-label: gui
 // The medicines of one use category: loading, empty text, card texts and order, opening details.
 #include "pages/item_use_page.h"
 #include "pages/medication_page.h"

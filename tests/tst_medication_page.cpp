@@ -1,4 +1,3 @@
-// ctest-label: gui
 // The medicine details page over a real database and a local price service: the record read
 // from the table its original_id names, the three states, prices and detail rows, the
 // alternatives statement and its limit, picture addresses, and answers that come too late.
@@ -6,8 +5,9 @@
 #include "data/statement.h"
 #include "pages/medication_page.h"
 #include "services/price_service.h"
+#include "support/app_window.h"
 #include "support/database_gate.h"
-#include "support/fake_price_service.h"
+#include "support/fake_service/fake_price_service.h"
 #include "support/test_profile.h"
 #include "ui/page_stack.h"
 #include "ui/picture_box.h"
@@ -115,7 +115,8 @@ private:
 
     std::optional<TestProfile> _profile;
     std::unique_ptr<FakePriceService> _service;
-    std::unique_ptr<PageStack> _stack;
+    std::unique_ptr<AppWindow> _app;
+    PageStack* _stack = nullptr;
 };
 
 void TestMedicationPage::initTestCase()
@@ -131,15 +132,15 @@ void TestMedicationPage::init()
     _service = std::make_unique<FakePriceService>();
     QVERIFY(_service->start() != 0);
     qputenv("VANTEL_PRICE_SERVICE_URL", _service->baseUrl().toUtf8());
-    _stack = std::make_unique<PageStack>();
-    _stack->setRoot(new QWidget);
-    _stack->resize(1366, 768);
-    _stack->show();
+    _app = std::make_unique<AppWindow>(AppWindow::Root::Placeholder);
+    _stack = _app->pageStack();
+    QVERIFY(_app->show());
 }
 
 void TestMedicationPage::cleanup()
 {
-    _stack.reset();
+    _stack = nullptr;
+    _app.reset();
     _service.reset();
     qunsetenv("VANTEL_PRICE_SERVICE_URL");
     _profile.reset();
@@ -206,7 +207,7 @@ void TestMedicationPage::loadingShowsOnlyTheProgressIndicator()
     QVERIFY(busy && busy->isVisible());
     QVERIFY(!page->findChild<QLabel*>("priceBox"));
 
-    gate.release();
+    gate.open();
     QTRY_COMPARE(page->state(), MedicationPage::State::Loaded);
     QVERIFY(PageStack::titleBarOf(page)->isVisible());
 }

@@ -1,4 +1,3 @@
-// ctest-label: unit
 #include "data/medicine_model.h"
 
 #include <QtTest>

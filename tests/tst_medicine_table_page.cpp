@@ -1,4 +1,3 @@
-// ctest-label: gui
 // The management table driven inside a real window: paging and its footer, search, the fall-back
 // to the first page, delete with its confirmation, and that every action addresses the row's own table.
 #include "medicine_form_typing.h"

@@ -1,4 +1,3 @@
-// ctest-label: unit
 #include "util/number_text.h"
 
 #include <QRandomGenerator>

@@ -1,10 +1,9 @@
-// ctest-label: gui
 // The daily price increases page against a local stand-in of the price service: paging rules,
 // row texts, the account name, errors kept to the debug log, leaving mid-fetch.
 #include "pages/price_list.h"
 #include "pages/price_list_rows.h"
 #include "services/auth_storage.h"
-#include "sync_fake_service.h"
+#include "support/fake_service/fake_price_service.h"
 #include "test_profile.h"
 #include "ui/notification_bar.h"
 #include "ui/page_stack.h"
@@ -20,7 +19,7 @@
 #include <QToolButton>
 #include <optional>
 
-Q_DECLARE_METATYPE(SyncFakeService::Answer)
+Q_DECLARE_METATYPE(FakeAnswer)
 
 namespace {
 
@@ -28,7 +27,7 @@ const QString kGuest = QStringLiteral("مستعرض عام");
 const QString kNoRows = QStringLiteral("لا توجد تعديلات أسعار جديدة مسجلة حالياً.");
 const QString kEndOfList = QStringLiteral("وصلت إلى نهاية قائمة الجداول المحدثة!");
 
-SyncFakeService::Answer rowsOf(const QByteArray& objects) { return jsonAnswer("[" + objects + "]"); }
+FakeAnswer rowsOf(const QByteArray& objects) { return jsonAnswer("[" + objects + "]"); }
 
 } // namespace
 
@@ -45,7 +44,11 @@ private slots:
         NotificationBar::setTimeScaleForTests(1.0);
         debuglog::startCapture();
         _service.emplace();
-        QVERIFY(_service->isListening());
+        QVERIFY(_service->start() != 0);
+        qputenv("VANTEL_PRICE_SERVICE_URL", _service->baseUrl().toUtf8());
+        // No increases and no account name unless a test serves them.
+        _service->setIncreaseCount(0);
+        _service->setAccountAnswer(jsonAnswer("[]"));
         _window = new QWidget;
         _window->resize(1366, 768);
         _stack = new PageStack(_window);
@@ -59,14 +62,15 @@ private slots:
         delete _window;
         _page = nullptr;
         _service.reset();
+        qunsetenv("VANTEL_PRICE_SERVICE_URL");
         _profile.reset();
         debuglog::take();
     }
 
     void showsTitleHeaderAndColumns()
     {
-        _service->setRowsAnswer(
-            [](qint64 offset) { return jsonAnswer(SyncFakeService::rowsJson(int(offset) + 1, 3)); });
+        _service->setIncreasesAnswer(
+            [](qint64 offset) { return jsonAnswer(FakePriceService::rowsJson(int(offset) + 1, 3)); });
         open(7);
         QTRY_COMPARE(rowCount(), 3);
         for (const QString& text :
@@ -78,7 +82,7 @@ private slots:
         // Both requests went out: the offset, then the account number.
         QCOMPARE(_service->sent(QStringLiteral("lastpricesForFlutter")), QStringList{QStringLiteral("0")});
         QCOMPARE(_service->sent(QStringLiteral("responseUserForFlutter")), QStringList{QStringLiteral("7")});
-        QCOMPARE(_service->requests().first().form.hasQueryItem(QStringLiteral("lastpricesForFlutter")), true);
+        QCOMPARE(_service->requests().first().form().hasQueryItem(QStringLiteral("lastpricesForFlutter")), true);
         // The row is exposed to screen readers with all its texts.
         QCOMPARE(model()->index(0, 0).data(Qt::AccessibleTextRole).toString(),
                  model()->index(0, 0).data(Qt::DisplayRole).toString());
@@ -99,7 +103,7 @@ private slots:
     {
         QFETCH(int, rows);
         QFETCH(bool, nextEnabled);
-        _service->setRowsAnswer([rows](qint64) { return jsonAnswer(SyncFakeService::rowsJson(1, rows)); });
+        _service->setIncreasesAnswer([rows](qint64) { return jsonAnswer(FakePriceService::rowsJson(1, rows)); });
         open();
         QTRY_VERIFY(!_page->isLoading());
         QCOMPARE(rowCount(), rows);
@@ -111,8 +115,8 @@ private slots:
 
     void pagingSendsOffsetsAndNumbersRowsOn()
     {
-        _service->setRowsAnswer([](qint64 offset) {
-            return jsonAnswer(SyncFakeService::rowsJson(int(offset) + 1, offset < 200 ? 100 : 30));
+        _service->setIncreasesAnswer([](qint64 offset) {
+            return jsonAnswer(FakePriceService::rowsJson(int(offset) + 1, offset < 200 ? 100 : 30));
         });
         open();
         QTRY_VERIFY(button("nextButton")->isEnabled());
@@ -148,7 +152,7 @@ private slots:
 
     void nextWithoutAFullPageShowsTheEndOfTheList()
     {
-        _service->setRowsAnswer([](qint64) { return jsonAnswer(SyncFakeService::rowsJson(1, 40)); });
+        _service->setIncreasesAnswer([](qint64) { return jsonAnswer(FakePriceService::rowsJson(1, 40)); });
         open();
         QTRY_VERIFY(!_page->isLoading());
         const int requests = int(_service->requests().size());
@@ -224,7 +228,7 @@ private slots:
         QFETCH(QString, newPrice);
         QFETCH(QString, oldPrice);
         QFETCH(QString, date);
-        _service->setRowsAnswer([row](qint64) { return rowsOf(row); });
+        _service->setIncreasesAnswer([row](qint64) { return rowsOf(row); });
         open();
         QTRY_COMPARE(rowCount(), 1);
         const QModelIndex index = model()->index(0, 0);
@@ -255,7 +259,7 @@ private slots:
         QFETCH(QByteArray, second);
         QFETCH(QString, shown);
         QFETCH(bool, logged);
-        _service->setRowsAnswer([](qint64) { return jsonAnswer(SyncFakeService::rowsJson(1, 2)); });
+        _service->setIncreasesAnswer([](qint64) { return jsonAnswer(FakePriceService::rowsJson(1, 2)); });
         _service->setAccountAnswer(jsonAnswer(QStringLiteral(R"([{"name":"صيدلية النور"}])").toUtf8()));
         open();
         QTRY_VERIFY(!_page->isLoading());
@@ -271,22 +275,22 @@ private slots:
 
     void errorsKeepTheRowsAndGoToTheLog_data()
     {
-        QTest::addColumn<SyncFakeService::Answer>("second");
+        QTest::addColumn<FakeAnswer>("second");
         QTest::addColumn<bool>("logged");
         QTest::addColumn<bool>("askedForName");
-        QTest::newRow("500 keeps the rows") << SyncFakeService::Answer{500, "text/plain", "down"} << false << true;
+        QTest::newRow("500 keeps the rows") << FakeAnswer{500, "text/plain", "down"} << false << true;
         QTest::newRow("not JSON") << jsonAnswer("<html>") << true << false;
         QTest::newRow("not an array") << jsonAnswer(R"({"rows":[]})") << true << false;
     }
 
     void errorsKeepTheRowsAndGoToTheLog()
     {
-        QFETCH(SyncFakeService::Answer, second);
+        QFETCH(FakeAnswer, second);
         QFETCH(bool, logged);
         QFETCH(bool, askedForName);
         int calls = 0;
-        _service->setRowsAnswer(
-            [&calls, second](qint64) { return ++calls == 1 ? jsonAnswer(SyncFakeService::rowsJson(1, 5)) : second; });
+        _service->setIncreasesAnswer(
+            [&calls, second](qint64) { return ++calls == 1 ? jsonAnswer(FakePriceService::rowsJson(1, 5)) : second; });
         open();
         QTRY_COMPARE(rowCount(), 5);
         debuglog::take();
@@ -304,7 +308,7 @@ private slots:
 
     void loadingShowsTheSpinnerThenTheEmptyText()
     {
-        _service->hold(QString::fromLatin1(SyncFakeService::increasesPath));
+        _service->hold(FakePriceService::increasesPath);
         open();
         QTRY_COMPARE(_service->waitingCount(), 1);
         QVERIFY(_page->isLoading());
@@ -323,7 +327,7 @@ private slots:
 
     void leavingMidFetchDropsTheAnswer()
     {
-        _service->hold(QString::fromLatin1(SyncFakeService::increasesPath));
+        _service->hold(FakePriceService::increasesPath);
         open();
         QTRY_COMPARE(_service->waitingCount(), 1);
         QPointer<PricesList> page(_page);
@@ -357,7 +361,7 @@ private:
     static QStringList errorLines() { return debuglog::take().filter(QStringLiteral("Error fetching data: ")); }
 
     std::optional<TestProfile> _profile;
-    std::optional<SyncFakeService> _service;
+    std::optional<FakePriceService> _service;
     QWidget* _window = nullptr;
     PageStack* _stack = nullptr;
     PricesList* _page = nullptr;

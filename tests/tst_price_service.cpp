@@ -1,7 +1,6 @@
-// ctest-label: net
 #include "services/app_settings.h"
 #include "services/price_service.h"
-#include "support/local_http_server.h"
+#include "support/fake_service/fake_http_server.h"
 
 #include <QNetworkAccessManager>
 #include <QPointer>
@@ -240,8 +239,8 @@ void TestPriceService::requestsOnTheWire()
     QFETCH(QString, path);
     QFETCH(QByteArray, body);
 
-    LocalHttpServer server;
-    QVERIFY(server.isListening());
+    FakeHttpServer server;
+    QVERIFY(server.start() != 0);
     const QByteArray answerBody = QStringLiteral("[{\"name\":\"%1\"}]").arg(arabic).toUtf8();
     server.setAnswer(path, {200, "application/json", answerBody});
     qputenv("VANTEL_PRICE_SERVICE_URL", server.baseUrl().toUtf8());
@@ -256,7 +255,7 @@ void TestPriceService::requestsOnTheWire()
     QCOMPARE(answer->text(), QStringLiteral("[{\"name\":\"%1\"}]").arg(arabic));
 
     QCOMPARE(server.requests().size(), 1);
-    const RecordedRequest& request = server.requests().first();
+    const FakeRequest request = server.requests().first();
     QCOMPARE(request.method, method);
     QCOMPARE(request.path, path);
     QCOMPARE(request.query, QString());
@@ -268,7 +267,8 @@ void TestPriceService::requestsOnTheWire()
 
 void TestPriceService::errorStatusIsAnAnswer()
 {
-    LocalHttpServer server;
+    FakeHttpServer server;
+    QVERIFY(server.start() != 0);
     server.setAnswer(u"/revu_desktop/instant_sync.php"_qs, {500, "text/plain", "database down"});
     qputenv("VANTEL_PRICE_SERVICE_URL", server.baseUrl().toUtf8());
 
@@ -282,7 +282,8 @@ void TestPriceService::errorStatusIsAnAnswer()
 
 void TestPriceService::malformedAndLargeBodiesArriveWhole()
 {
-    LocalHttpServer server;
+    FakeHttpServer server;
+    QVERIFY(server.start() != 0);
     server.setAnswer(u"/revu_desktop/api.php"_qs, {200, "application/json", "{\"title\": \"unterminated"});
     QByteArray large(12 * 1024 * 1024, 'x');
     large.front() = '[';
@@ -318,8 +319,9 @@ void TestPriceService::refusedConnectionIsAnError()
 void TestPriceService::messageGivesUpAfterItsTimeLimit()
 {
     QCOMPARE(messageTimeoutMs, 5000);
-    SilentHttpServer server;
-    QVERIFY(server.isListening());
+    FakeHttpServer server;
+    server.setFallback([](const FakeRequest&) { return FakeAnswer::hang(); });
+    QVERIFY(server.start() != 0);
     qputenv("VANTEL_PRICE_SERVICE_URL", server.baseUrl().toUtf8());
     setMessageTimeoutForTests(200);
 
@@ -333,7 +335,9 @@ void TestPriceService::messageGivesUpAfterItsTimeLimit()
 
 void TestPriceService::answerForADestroyedContextIsDropped()
 {
-    SilentHttpServer server;
+    FakeHttpServer server;
+    server.setFallback([](const FakeRequest&) { return FakeAnswer::hang(); });
+    QVERIFY(server.start() != 0);
     qputenv("VANTEL_PRICE_SERVICE_URL", server.baseUrl().toUtf8());
     auto* page = new QObject;
     bool called = false;
@@ -349,7 +353,8 @@ void TestPriceService::answerForADestroyedContextIsDropped()
 
 void TestPriceService::emptyPictureMakesNoRequest()
 {
-    LocalHttpServer server;
+    FakeHttpServer server;
+    QVERIFY(server.start() != 0);
     qputenv("VANTEL_PRICE_SERVICE_URL", server.baseUrl().toUtf8());
     QObject context;
     std::optional<ServiceAnswer> answer;

@@ -1,4 +1,3 @@
-// ctest-label: gui
 // The quick search page inside the real dashboard: typing, the match chip and the cards with
 // their numbers, click-to-clear, barcode search, the 200 limit, late answers, page switches and
 // opening a card's details.
@@ -10,7 +9,7 @@
 #include "services/auth_storage.h"
 #include "services/custom_ga4.h"
 #include "support/database_gate.h"
-#include "support/fake_price_service.h"
+#include "support/fake_service/fake_price_service.h"
 #include "support/test_profile.h"
 #include "ui/page_stack.h"
 #include "ui/result_card.h"

@@ -1,4 +1,3 @@
-// ctest-label: unit
 // Invoice lines, the items JSON written into `receipts`, the invoice row and the report's decoder.
 #include "data/receipt_items.h"
 #include "services/auth_storage.h"

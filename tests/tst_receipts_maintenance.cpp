@@ -1,4 +1,3 @@
-// ctest-label: db
 // Invoices (store, list newest first, delete), emptying tables, and the backup copy.
 #include "data/catalogue_indexes.h"
 #include "data/database_helper.h"

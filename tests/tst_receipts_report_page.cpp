@@ -1,11 +1,10 @@
-// ctest-label: gui
 // The invoice report over a real database file: banner figures, invoice rows with their fallbacks,
 // each invoice's item table, and the confirmed delete.
 #include "data/statement.h"
 #include "pages/invoice_items_delegate.h"
 #include "pages/receipts_report_model.h"
 #include "pages/receipts_report_page.h"
-#include "support/invoices_db_gate.h"
+#include "support/database_gate.h"
 #include "support/test_profile.h"
 #include "ui/cell_buttons_delegate.h"
 #include "ui/confirm_dialog.h"
@@ -28,7 +27,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
-using invoicestest::settle;
+using testdb::settle;
 
 Q_DECLARE_METATYPE(ConfirmDialog::Answer)
 
@@ -361,8 +360,7 @@ private slots:
 
     void loadingIndicatorWhileReading()
     {
-        invoicestest::DbGate gate;
-        gate.close();
+        DatabaseGate gate;
         auto* layout = new QVBoxLayout(_window);
         _page = new ReceiptsReportPage;
         layout->addWidget(_page);
@@ -384,8 +382,7 @@ private slots:
         QVERIFY(clickDelete(0));
         ConfirmDialog* dialog = ConfirmDialog::current();
         QVERIFY(dialog);
-        invoicestest::DbGate gate;
-        gate.close();
+        DatabaseGate gate;
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton); // the delete now waits for the database
         delete _page;                                               // the user switched pages meanwhile
         QVERIFY(_page.isNull());

@@ -1,4 +1,3 @@
-// ctest-label: db
 // The fast catalogue listings (quick search, management pages and their count) give exactly the rows
 // of the reference statements, in the same order, over a generated catalogue: every term is run through
 // each plan — the automatic choice, the walk down the sold_times index and the index ranges — and

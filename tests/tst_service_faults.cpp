@@ -1,4 +1,3 @@
-// ctest-label: net
 // The price service and the analytics collector misbehaving, against real peers on 127.0.0.1:
 // refused connections, answers that never come, error statuses, bodies cut short, huge bodies,
 // wrong JSON types, broken UTF-8 and a TLS certificate nobody vouches for. Each ends as the
@@ -7,7 +6,6 @@
 #include "app/main_dashboard.h"
 #include "app/quick_search_page.h"
 #include "app/quick_search_state.h"
-#include "app/startup.h"
 #include "data/catalogue_sync.h"
 #include "pages/instant_update_page.h"
 #include "pages/medication_page.h"
@@ -16,7 +14,8 @@
 #include "services/auth_storage.h"
 #include "services/custom_ga4.h"
 #include "services/price_service.h"
-#include "support/local_http_server.h"
+#include "support/app_window.h"
+#include "support/fake_service/fake_http_server.h"
 #include "support/test_profile.h"
 #include "ui/page_stack.h"
 #include "ui/picture_box.h"
@@ -31,15 +30,7 @@
 #include <QJsonObject>
 #include <QListView>
 #include <QNetworkAccessManager>
-#include <QProcess>
 #include <QPushButton>
-#include <QSet>
-#include <QSslCertificate>
-#include <QSslKey>
-#include <QSslSocket>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QUrlQuery>
 #include <QtTest>
 
@@ -48,148 +39,24 @@ namespace {
 // ---- peers ----
 
 // Answers every request with the same raw bytes (status line, headers and body exactly as given)
-// and then closes the connection, or keeps it open. It notices a client that hangs up before it
-// has taken the whole answer.
-class RawHttpServer : public QObject
+// and then closes the connection. It notices a client that hangs up before it has taken the
+// whole answer.
+std::unique_ptr<FakeHttpServer> rawPeer(const QByteArray& reply)
 {
-    Q_OBJECT
-public:
-    explicit RawHttpServer(QByteArray reply, bool closeAfterReply = true)
-        : _reply(std::move(reply))
-        , _close(closeAfterReply)
-    {
-        _server.listen(QHostAddress::LocalHost, 0);
-        connect(&_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = _server.nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { readFrom(socket); });
-                connect(socket, &QTcpSocket::bytesWritten, socket, [this, socket](qint64 n) { _written[socket] += n; });
-                connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
-                    if (_answered.contains(socket) && _written.value(socket) < _reply.size())
-                        _hungUpEarly = true;
-                    // The next socket may be allocated at the same address: a stale entry would
-                    // make it look answered already, and the client would wait for ever.
-                    _buffers.remove(socket);
-                    _written.remove(socket);
-                    _answered.remove(socket);
-                    socket->deleteLater();
-                });
-            }
-        });
-    }
-    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(_server.serverPort()); }
-    int requests() const { return _requests; }
-    QByteArray received() const { return _received; }
-    bool clientHungUpEarly() const { return _hungUpEarly; }
-
-private:
-    // Answers once the whole request (headers and the body they announce) has arrived.
-    void readFrom(QTcpSocket* socket)
-    {
-        QByteArray& buffer = _buffers[socket];
-        const QByteArray data = socket->readAll();
-        buffer += data;
-        _received += data;
-        const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
-        if (headerEnd < 0 || _answered.contains(socket))
-            return;
-        qsizetype length = 0;
-        for (const QByteArray& line : buffer.left(headerEnd).split('\n'))
-            if (line.toLower().startsWith("content-length:"))
-                length = line.mid(15).trimmed().toLongLong();
-        if (buffer.size() < headerEnd + 4 + length)
-            return;
-        _answered.insert(socket);
-        ++_requests;
-        socket->write(_reply);
-        if (_close)
-            socket->disconnectFromHost(); // after the buffer is written
-    }
-
-    QByteArray _reply;
-    bool _close;
-    QByteArray _received;
-    QHash<QTcpSocket*, QByteArray> _buffers;
-    QHash<QTcpSocket*, qint64> _written;
-    QSet<QTcpSocket*> _answered;
-    int _requests = 0;
-    bool _hungUpEarly = false;
-    // Last, so that it goes first: its sockets report their end while the tables above still exist.
-    QTcpServer _server;
-};
-
-QByteArray httpReply(const QByteArray& status, const QByteArray& contentType, const QByteArray& body,
-                     qsizetype announcedLength = -1)
-{
-    QByteArray reply = "HTTP/1.1 " + status + "\r\n";
-    if (!contentType.isEmpty())
-        reply += "Content-Type: " + contentType + "\r\n";
-    reply += "Content-Length: " + QByteArray::number(announcedLength >= 0 ? announcedLength : body.size()) +
-             "\r\nConnection: close\r\n\r\n" + body;
-    return reply;
+    auto peer = std::make_unique<FakeHttpServer>();
+    peer->setFallback([reply](const FakeRequest&) { return FakeAnswer::rawBytes(reply); });
+    peer->start();
+    return peer;
 }
 
-// A TLS server whose certificate is self-signed (made with the openssl command). It records
-// whether any request ever arrived through the encrypted channel.
-class SelfSignedTlsServer : public QTcpServer
+// Takes every request and never answers a byte.
+std::unique_ptr<FakeHttpServer> silentPeer()
 {
-    Q_OBJECT
-public:
-    // Empty when it could not be set up, with the reason in `why`.
-    bool setUp(QString* why)
-    {
-        if (!QSslSocket::supportsSsl()) {
-            *why = QStringLiteral("no TLS backend in this Qt");
-            return false;
-        }
-        const QString key = _dir.filePath("key.pem");
-        const QString cert = _dir.filePath("cert.pem");
-        const int rc =
-            QProcess::execute("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                                          "-nodes", "-keyout", key, "-out", cert, "-days", "2", "-subj",
-                                          "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
-        QFile k(key), c(cert);
-        if (rc != 0 || !k.open(QIODevice::ReadOnly) || !c.open(QIODevice::ReadOnly)) {
-            *why = QStringLiteral("the openssl command could not make a certificate");
-            return false;
-        }
-        _key = QSslKey(k.readAll(), QSsl::Ec);
-        _certificate = QSslCertificate(c.readAll());
-        if (_key.isNull() || _certificate.isNull() || !listen(QHostAddress::LocalHost, 0)) {
-            *why = QStringLiteral("the certificate or the listening socket could not be set up");
-            return false;
-        }
-        return true;
-    }
-    QString baseUrl() const { return QStringLiteral("https://127.0.0.1:%1").arg(serverPort()); }
-    int connections() const { return _connections; }
-    QByteArray decrypted() const { return _decrypted; }
-
-protected:
-    void incomingConnection(qintptr descriptor) override
-    {
-        auto* socket = new QSslSocket(this);
-        if (!socket->setSocketDescriptor(descriptor)) {
-            delete socket;
-            return;
-        }
-        ++_connections;
-        socket->setPrivateKey(_key);
-        socket->setLocalCertificate(_certificate);
-        connect(socket, &QSslSocket::readyRead, socket, [this, socket] {
-            _decrypted += socket->readAll();
-            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}");
-        });
-        connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
-        socket->startServerEncryption();
-    }
-
-private:
-    QTemporaryDir _dir;
-    QSslKey _key;
-    QSslCertificate _certificate;
-    int _connections = 0;
-    QByteArray _decrypted;
-};
+    auto peer = std::make_unique<FakeHttpServer>();
+    peer->setFallback([](const FakeRequest&) { return FakeAnswer::hang(); });
+    peer->start();
+    return peer;
+}
 
 // Records which links reach the operating system's handler, instead of opening a browser.
 class LinkRecorder : public QObject
@@ -232,22 +99,6 @@ QList<QPushButton*> visibleMessageButtons(QWidget* dashboard)
     return shown;
 }
 
-// The window in which the dashboard lives, as the program builds it.
-struct DashboardWindow
-{
-    QWidget window;
-    PageStack* stack = nullptr;
-    MainDashboard* dashboard = nullptr;
-    DashboardWindow()
-    {
-        window.resize(1366, 768);
-        stack = new PageStack(&window);
-        stack->setGeometry(window.rect());
-        dashboard = new MainDashboard;
-        stack->setRoot(dashboard);
-    }
-};
-
 } // namespace
 
 class TestServiceFaults : public QObject
@@ -256,11 +107,12 @@ class TestServiceFaults : public QObject
     std::optional<TestProfile> _profile;
     // Where analytics go unless a case points them elsewhere: it answers at once, so the
     // dashboards of these tests leave no analytics lines behind.
-    RawHttpServer _analyticsSink{"HTTP/1.1 204 No Content\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"};
+    std::unique_ptr<FakeHttpServer> _analyticsSink =
+        rawPeer("HTTP/1.1 204 No Content\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
 
     void restoreAnalytics()
     {
-        analytics().setEndpointForTests(_analyticsSink.baseUrl());
+        analytics().setEndpointForTests(_analyticsSink->baseUrl());
         analytics().setCredentialsForTests(QStringLiteral("G-TEST000000"), QStringLiteral("t0p-s3cr3t-value"));
         analytics().setTransferTimeoutForTests(CustomGA4::transferTimeoutMs);
     }
@@ -268,7 +120,7 @@ class TestServiceFaults : public QObject
     void useService(const QString& baseUrl) { qputenv("VANTEL_PRICE_SERVICE_URL", baseUrl.toUtf8()); }
 
     // Starts the dashboard and waits until its message request has ended; returns the log.
-    QStringList startDashboardAndWaitForTheMessage(DashboardWindow& w)
+    QStringList startDashboardAndWaitForTheMessage(AppWindow& w)
     {
         bool ended = false;
         QMetaObject::Connection watch =
@@ -277,8 +129,7 @@ class TestServiceFaults : public QObject
                     ended = true;
             });
         auto unwatch = qScopeGuard([&] { disconnect(watch); });
-        w.window.show();
-        if (!QTest::qWaitForWindowExposed(&w.window))
+        if (!w.show())
             return {QStringLiteral("window not shown")};
         // The dashboard hears the answer in the same emission, right after the manager.
         if (!QTest::qWaitFor([&ended] { return ended; }, 30000))
@@ -288,12 +139,12 @@ class TestServiceFaults : public QObject
     }
 
     // The window still does what the user asks: another page opens, and the search page returns.
-    static bool windowResponds(DashboardWindow& w)
+    static bool windowResponds(AppWindow& w)
     {
-        w.dashboard->selectPage(7);
-        const bool switched = w.dashboard->selectedIndex() == 7 && w.dashboard->currentPage() != nullptr;
-        w.dashboard->selectPage(0);
-        return switched && w.dashboard->currentPage() == w.dashboard->quickSearchPage();
+        w.dashboard()->selectPage(7);
+        const bool switched = w.dashboard()->selectedIndex() == 7 && w.dashboard()->currentPage() != nullptr;
+        w.dashboard()->selectPage(0);
+        return switched && w.dashboard()->currentPage() == w.dashboard()->quickSearchPage();
     }
 
 private slots:
@@ -327,24 +178,27 @@ private slots:
                                             << "API Error: ";
         QTest::newRow("no answer within the limit") << QByteArray() << "silent"
                                                     << "API Error: no answer within";
-        QTest::newRow("status 500") << httpReply("500 Internal Server Error", json,
-                                                 "{\"title\":\"Offer\",\"url\":\"https://example.com\"}")
+        QTest::newRow("status 500") << FakeAnswer::httpBytes("500 Internal Server Error", json,
+                                                             "{\"title\":\"Offer\",\"url\":\"https://example.com\"}")
                                     << "raw"
                                     << "";
-        QTest::newRow("body cut short") << httpReply("200 OK", json,
-                                                     "{\"title\":\"Offer\",\"url\":\"https://example.com\"}", 400)
+        QTest::newRow("body cut short") << FakeAnswer::httpBytes(
+                                               "200 OK", json, "{\"title\":\"Offer\",\"url\":\"https://example.com\"}",
+                                               400)
                                         << "raw"
                                         << "API Error: ";
-        QTest::newRow("50 MB body") << httpReply("200 OK", json, "{\"title\":\"" + QByteArray(50 << 20, 'a') + "\"}")
+        QTest::newRow("50 MB body") << FakeAnswer::httpBytes("200 OK", json,
+                                                             "{\"title\":\"" + QByteArray(50 << 20, 'a') + "\"}")
                                     << "raw"
                                     << "API Error: the answer is larger than";
-        QTest::newRow("invalid UTF-8") << httpReply("200 OK", json,
-                                                    "{\"title\":\"\xff\xfe\x80\",\"url\":\"https://example.com\"}")
+        QTest::newRow("invalid UTF-8") << FakeAnswer::httpBytes(
+                                              "200 OK", json,
+                                              "{\"title\":\"\xff\xfe\x80\",\"url\":\"https://example.com\"}")
                                        << "raw"
                                        << "API Error: ";
-        QTest::newRow("not JSON") << httpReply("200 OK", json, "<html>maintenance</html>") << "raw"
+        QTest::newRow("not JSON") << FakeAnswer::httpBytes("200 OK", json, "<html>maintenance</html>") << "raw"
                                   << "API Error: ";
-        QTest::newRow("an array") << httpReply("200 OK", json, "[1,2]") << "raw"
+        QTest::newRow("an array") << FakeAnswer::httpBytes("200 OK", json, "[1,2]") << "raw"
                                   << "API Error: ";
         const QList<QPair<QByteArray, QByteArray>> good{{"title", "\"T\""},
                                                         {"url", "\"https://a.example\""},
@@ -358,7 +212,7 @@ private slots:
                         (body.size() > 1 ? "," : "") + ("\"" + name + "\":") + (name == field ? QByteArray(wrong) : v);
                 body += "}";
                 QTest::addRow("%s is %s", field.constData(), wrong)
-                    << httpReply("200 OK", json, body) << "raw"
+                    << FakeAnswer::httpBytes("200 OK", json, body) << "raw"
                     << QStringLiteral("API Error: member '%1'").arg(QString::fromLatin1(field));
             }
         }
@@ -369,20 +223,20 @@ private slots:
         QFETCH(QByteArray, reply);
         QFETCH(QString, peer);
         QFETCH(QString, logged);
-        std::unique_ptr<RawHttpServer> raw;
-        std::unique_ptr<SilentHttpServer> silent;
+        std::unique_ptr<FakeHttpServer> raw;
+        std::unique_ptr<FakeHttpServer> silent;
         if (peer == "raw") {
-            raw = std::make_unique<RawHttpServer>(reply);
+            raw = rawPeer(reply);
             useService(raw->baseUrl());
         } else if (peer == "silent") {
-            silent = std::make_unique<SilentHttpServer>();
+            silent = silentPeer();
             useService(silent->baseUrl());
             priceservice::setMessageTimeoutForTests(300);
         } else {
             useService(QStringLiteral("http://127.0.0.1:%1").arg(closedLocalPort()));
         }
 
-        DashboardWindow w;
+        AppWindow w;
         const QStringList log = startDashboardAndWaitForTheMessage(w);
         const QStringList apiLines = linesStartingWith(log, "API Error");
         if (logged.isEmpty()) {
@@ -391,9 +245,9 @@ private slots:
             QCOMPARE(apiLines.size(), 1);
             QVERIFY2(apiLines.first().startsWith(logged), qPrintable(apiLines.first()));
         }
-        QVERIFY(w.dashboard->quickSearchState()->messageTitle().isEmpty());
-        QVERIFY(w.dashboard->quickSearchState()->secondMessageTitle().isEmpty());
-        QVERIFY(visibleMessageButtons(w.dashboard).isEmpty());
+        QVERIFY(w.dashboard()->quickSearchState()->messageTitle().isEmpty());
+        QVERIFY(w.dashboard()->quickSearchState()->secondMessageTitle().isEmpty());
+        QVERIFY(visibleMessageButtons(w.dashboard()).isEmpty());
         if (raw && reply.size() > (50 << 20))
             QTRY_VERIFY_WITH_TIMEOUT(raw->clientHungUpEarly(), 30000); // the huge body was never read whole
         QVERIFY(windowResponds(w));
@@ -423,13 +277,14 @@ private slots:
         QFETCH(QString, link);
         QFETCH(bool, opens);
         QJsonObject message{{"title", "افتح"}, {"url", link}};
-        RawHttpServer server(httpReply("200 OK", "application/json", QJsonDocument(message).toJson()));
-        useService(server.baseUrl());
+        const auto server =
+            rawPeer(FakeAnswer::httpBytes("200 OK", "application/json", QJsonDocument(message).toJson()));
+        useService(server->baseUrl());
         LinkRecorder recorder;
 
-        DashboardWindow w;
+        AppWindow w;
         startDashboardAndWaitForTheMessage(w);
-        const QList<QPushButton*> buttons = visibleMessageButtons(w.dashboard);
+        const QList<QPushButton*> buttons = visibleMessageButtons(w.dashboard());
         QCOMPARE(buttons.size(), 1);
         QTest::mouseClick(buttons.first(), Qt::LeftButton);
 
@@ -445,20 +300,23 @@ private slots:
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<QString>("peer");
         QTest::newRow("connection refused") << QByteArray() << "refused";
-        QTest::newRow("status 500") << httpReply("500 Internal Server Error", "image/png", priceservicePng()) << "raw";
+        QTest::newRow("status 500") << FakeAnswer::httpBytes("500 Internal Server Error", "image/png",
+                                                             priceservicePng())
+                                    << "raw";
         QTest::newRow("picture cut short")
-            << httpReply("200 OK", "image/png", priceservicePng().left(60), 4000) << "raw";
-        QTest::newRow("not a picture") << httpReply("200 OK", "image/png", "<html>oops</html>") << "raw";
-        QTest::newRow("50 MB body") << httpReply("200 OK", "image/png", QByteArray(50 << 20, '\x89')) << "raw";
+            << FakeAnswer::httpBytes("200 OK", "image/png", priceservicePng().left(60), 4000) << "raw";
+        QTest::newRow("not a picture") << FakeAnswer::httpBytes("200 OK", "image/png", "<html>oops</html>") << "raw";
+        QTest::newRow("50 MB body") << FakeAnswer::httpBytes("200 OK", "image/png", QByteArray(50 << 20, '\x89'))
+                                    << "raw";
     }
 
     void pictureFaultsShowThePlaceholder()
     {
         QFETCH(QByteArray, reply);
         QFETCH(QString, peer);
-        std::unique_ptr<RawHttpServer> raw;
+        std::unique_ptr<FakeHttpServer> raw;
         if (peer == "raw") {
-            raw = std::make_unique<RawHttpServer>(reply);
+            raw = rawPeer(reply);
             useService(raw->baseUrl());
         } else {
             useService(QStringLiteral("http://127.0.0.1:%1").arg(closedLocalPort()));
@@ -468,13 +326,11 @@ private slots:
         m.original_id = 1207;
         QCOMPARE(testdb::insertMedicines("druglist", {m}), QString());
 
-        QWidget window;
-        window.resize(1366, 768);
-        auto* stack = new PageStack(&window);
-        stack->setGeometry(window.rect());
+        AppWindow app(AppWindow::Root::Placeholder);
+        PageStack* stack = app.pageStack();
         auto* root = new QWidget;
         stack->setRoot(root);
-        window.show();
+        QVERIFY(app.show());
         MedicationPage* page = MedicationPage::open(root, 1, 1207);
         QVERIFY(page);
         QTRY_COMPARE(page->state(), MedicationPage::State::Loaded);
@@ -491,23 +347,21 @@ private slots:
 
     void leavingWhileThePictureNeverComes()
     {
-        SilentHttpServer silent;
-        useService(silent.baseUrl());
+        const auto silent = silentPeer();
+        useService(silent->baseUrl());
         MedicineModel m = testdb::medicine("Panadol", 5, "بانادول");
         m.img = QStringLiteral("img/panadol.png");
         m.original_id = 1207;
         QCOMPARE(testdb::insertMedicines("druglist", {m}), QString());
 
-        QWidget window;
-        window.resize(1366, 768);
-        auto* stack = new PageStack(&window);
-        stack->setGeometry(window.rect());
+        AppWindow app(AppWindow::Root::Placeholder);
+        PageStack* stack = app.pageStack();
         auto* root = new QWidget;
         stack->setRoot(root);
-        window.show();
+        QVERIFY(app.show());
         QPointer<MedicationPage> page = MedicationPage::open(root, 1, 1207);
         QTRY_COMPARE(page->state(), MedicationPage::State::Loaded);
-        QTRY_COMPARE(silent.openConnectionCount(), 1);
+        QTRY_COMPARE(silent->openConnectionCount(), 1);
         // No time limit: the picture keeps loading, and the rest of the page is there to read.
         QCOMPARE(page->pictureBox()->state(), PictureBox::State::Loading);
         QVERIFY(page->isVisible());
@@ -515,7 +369,7 @@ private slots:
         // Leaving drops the request: the connection is closed and nothing calls back.
         stack->pop();
         QTRY_VERIFY(page.isNull());
-        QTRY_COMPARE(silent.openConnectionCount(), 0);
+        QTRY_COMPARE(silent->openConnectionCount(), 0);
         QCOMPARE(stack->depth(), 0);
         QCOMPARE(stack->topPage(), root);
     }
@@ -534,17 +388,19 @@ private slots:
         const QString success = "مبروك! تم تحديث جميع الأسعار بنجاح وإعادة بناء الجدول المحلي.";
         const QByteArray good = "[{\"original_id\":1,\"name\":\"New\",\"price\":\"5\"}]";
         QTest::newRow("connection refused") << QByteArray() << "refused" << unexpected << false;
-        QTest::newRow("status 500") << httpReply("500 Internal Server Error", json, good) << "raw"
+        QTest::newRow("status 500") << FakeAnswer::httpBytes("500 Internal Server Error", json, good) << "raw"
                                     << "حدث خطأ في استجابة الخادم: الكود 500" << false;
-        QTest::newRow("body cut short") << httpReply("200 OK", json, good, good.size() + 500) << "raw" << unexpected
-                                        << false;
+        QTest::newRow("body cut short") << FakeAnswer::httpBytes("200 OK", json, good, good.size() + 500) << "raw"
+                                        << unexpected << false;
         QTest::newRow("50 MB of nonsense")
-            << httpReply("200 OK", json, QByteArray(50 << 20, 'x')) << "raw" << unexpected << false;
-        QTest::newRow("not an array") << httpReply("200 OK", json, "{\"rows\":[]}") << "raw" << unexpected << false;
+            << FakeAnswer::httpBytes("200 OK", json, QByteArray(50 << 20, 'x')) << "raw" << unexpected << false;
+        QTest::newRow("not an array") << FakeAnswer::httpBytes("200 OK", json, "{\"rows\":[]}") << "raw" << unexpected
+                                      << false;
         QTest::newRow("an element is not an object")
-            << httpReply("200 OK", json, "[{\"name\":\"a\"},7]") << "raw" << unexpected << false;
+            << FakeAnswer::httpBytes("200 OK", json, "[{\"name\":\"a\"},7]") << "raw" << unexpected << false;
         QTest::newRow("nested without end")
-            << httpReply("200 OK", json, "[{\"name\":" + QByteArray(300000, '[') + QByteArray(300000, ']') + "}]")
+            << FakeAnswer::httpBytes("200 OK", json,
+                                     "[{\"name\":" + QByteArray(300000, '[') + QByteArray(300000, ']') + "}]")
             << "raw" << unexpected << false;
         // A big catalogue is no fault: five medicines with 10 MB descriptions each.
         QByteArray big = "[";
@@ -553,7 +409,7 @@ private slots:
                    ("{\"original_id\":" + QByteArray::number(i) + ",\"name\":\"Big " + QByteArray::number(i) +
                     "\",\"description\":\"" + QByteArray(10 << 20, 'd') + "\"}");
         big += "]";
-        QTest::newRow("50 MB catalogue") << httpReply("200 OK", json, big) << "raw" << success << true;
+        QTest::newRow("50 MB catalogue") << FakeAnswer::httpBytes("200 OK", json, big) << "raw" << success << true;
     }
 
     void instantUpdateFaults()
@@ -562,9 +418,9 @@ private slots:
         QFETCH(QString, peer);
         QFETCH(QString, status);
         QFETCH(bool, replaced);
-        std::unique_ptr<RawHttpServer> raw;
+        std::unique_ptr<FakeHttpServer> raw;
         if (peer == "raw") {
-            raw = std::make_unique<RawHttpServer>(reply);
+            raw = rawPeer(reply);
             useService(raw->baseUrl());
         } else {
             useService(QStringLiteral("http://127.0.0.1:%1").arg(closedLocalPort()));
@@ -573,14 +429,12 @@ private slots:
                  QString());
         const QString dateBefore = AuthStorage::instance().lastUpdateDate();
 
-        QWidget window;
-        window.resize(1366, 768);
-        auto* stack = new PageStack(&window);
-        stack->setGeometry(window.rect());
+        AppWindow app(AppWindow::Root::Placeholder);
+        PageStack* stack = app.pageStack();
         int completed = 0;
         auto* page = new InstantUpdatePage([&completed] { ++completed; });
         stack->setRoot(page);
-        window.show();
+        QVERIFY(app.show());
         QTest::mouseClick(page->findChild<QPushButton*>("startButton"), Qt::LeftButton);
         QVERIFY(page->isRunning());
         QTRY_VERIFY_WITH_TIMEOUT(!page->isRunning(), 120000);
@@ -607,14 +461,15 @@ private slots:
         QByteArray element = "{\"original_id\":\"x\",\"units\":1.5,\"sold_times\":true,\"cosmo\":[],\"custom\":{},"
                              "\"shortage\":\"no\",\"name\":\"bad \xff\xfe name\",\"arabic\":5,\"price\":12.50,"
                              "\"oldprice\":true,\"active\":[1,\"a\"],\"img\":{\"k\":null},\"description\":null}";
-        RawHttpServer server(httpReply("200 OK", "application/json; charset=utf-8", "[" + element + "]"));
-        useService(server.baseUrl());
+        const auto server =
+            rawPeer(FakeAnswer::httpBytes("200 OK", "application/json; charset=utf-8", "[" + element + "]"));
+        useService(server->baseUrl());
 
-        QWidget window;
-        auto* stack = new PageStack(&window);
+        AppWindow app(AppWindow::Root::Placeholder);
+        PageStack* stack = app.pageStack();
         auto* page = new InstantUpdatePage([] {});
         stack->setRoot(page);
-        window.show();
+        QVERIFY(app.show());
         QTest::mouseClick(page->findChild<QPushButton*>("startButton"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!page->isRunning(), 60000);
         QCOMPARE(page->statusText(), QStringLiteral("مبروك! تم تحديث جميع الأسعار بنجاح وإعادة بناء الجدول المحلي."));
@@ -637,20 +492,20 @@ private slots:
 
     void leavingWhileTheCatalogueNeverComes()
     {
-        SilentHttpServer silent;
-        useService(silent.baseUrl());
+        const auto silent = silentPeer();
+        useService(silent->baseUrl());
         QCOMPARE(testdb::insertMedicines("druglist", {testdb::medicine("Old A", 2)}), QString());
 
-        QWidget window;
-        auto* stack = new PageStack(&window);
+        AppWindow app(AppWindow::Root::Placeholder);
+        PageStack* stack = app.pageStack();
         stack->setRoot(new QWidget);
-        window.show();
+        QVERIFY(app.show());
         int completed = 0;
         auto* page = new InstantUpdatePage([&completed] { ++completed; });
         QPointer<InstantUpdatePage> watched(page);
         stack->push(page, "تحديث فوري للأسعار", Qt::darkBlue, Qt::white);
         QTest::mouseClick(page->findChild<QPushButton*>("startButton"), Qt::LeftButton);
-        QTRY_COMPARE(silent.openConnectionCount(), 1);
+        QTRY_COMPARE(silent->openConnectionCount(), 1);
         // No time limit: the page keeps waiting and stays as it was.
         QVERIFY(page->isRunning());
         QVERIFY(!page->findChild<QPushButton*>("startButton")->isEnabled());
@@ -658,7 +513,7 @@ private slots:
         // Leaving abandons the download: the connection closes, nothing is written, nothing calls back.
         stack->pop();
         QTRY_VERIFY(watched.isNull());
-        QTRY_COMPARE(silent.openConnectionCount(), 0);
+        QTRY_COMPARE(silent->openConnectionCount(), 0);
         QCOMPARE(completed, 0);
         QCOMPARE(testdb::scalar("SELECT COUNT(*) FROM druglist"), 1);
     }
@@ -675,14 +530,16 @@ private slots:
         const QString prefix = "Error fetching data: ";
         const QByteArray rows = "[{\"name\":\"panadol\",\"price\":\"30\"}]";
         QTest::newRow("connection refused") << QByteArray() << "refused" << prefix;
-        QTest::newRow("status 500") << httpReply("500 Internal Server Error", json, rows) << "raw"
+        QTest::newRow("status 500") << FakeAnswer::httpBytes("500 Internal Server Error", json, rows) << "raw"
                                     << "";
-        QTest::newRow("body cut short") << httpReply("200 OK", json, rows, rows.size() + 100) << "raw" << prefix;
-        QTest::newRow("50 MB body") << httpReply("200 OK", json, "[" + QByteArray(50 << 20, ' ') + "]") << "raw"
-                                    << prefix + "the answer is larger than";
-        QTest::newRow("not JSON") << httpReply("200 OK", json, "<html/>") << "raw" << prefix;
+        QTest::newRow("body cut short") << FakeAnswer::httpBytes("200 OK", json, rows, rows.size() + 100) << "raw"
+                                        << prefix;
+        QTest::newRow("50 MB body") << FakeAnswer::httpBytes("200 OK", json, "[" + QByteArray(50 << 20, ' ') + "]")
+                                    << "raw" << prefix + "the answer is larger than";
+        QTest::newRow("not JSON") << FakeAnswer::httpBytes("200 OK", json, "<html/>") << "raw" << prefix;
         QTest::newRow("nested without end")
-            << httpReply("200 OK", json, "[{\"name\":" + QByteArray(300000, '[') + QByteArray(300000, ']') + "}]")
+            << FakeAnswer::httpBytes("200 OK", json,
+                                     "[{\"name\":" + QByteArray(300000, '[') + QByteArray(300000, ']') + "}]")
             << "raw" << prefix + "the answer nests deeper";
     }
 
@@ -691,20 +548,18 @@ private slots:
         QFETCH(QByteArray, reply);
         QFETCH(QString, peer);
         QFETCH(QString, logged);
-        std::unique_ptr<RawHttpServer> raw;
+        std::unique_ptr<FakeHttpServer> raw;
         if (peer == "raw") {
-            raw = std::make_unique<RawHttpServer>(reply);
+            raw = rawPeer(reply);
             useService(raw->baseUrl());
         } else {
             useService(QStringLiteral("http://127.0.0.1:%1").arg(closedLocalPort()));
         }
-        QWidget window;
-        window.resize(1366, 768);
-        auto* stack = new PageStack(&window);
-        stack->setGeometry(window.rect());
+        AppWindow app(AppWindow::Root::Placeholder);
+        PageStack* stack = app.pageStack();
         auto* page = new PricesList(7);
         stack->setRoot(page);
-        window.show();
+        QVERIFY(app.show());
         QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 60000);
 
         QCOMPARE(page->rowCount(), 0);
@@ -726,13 +581,13 @@ private slots:
     {
         const QByteArray body = "[{\"name\":5,\"arabic\":[\"\xd8\xa8\"],\"price\":true,\"oldprice\":{},"
                                 "\"Date_updated\":[1700000000]},{\"name\":\"\xff bad\",\"price\":12.50}]";
-        RawHttpServer server(httpReply("200 OK", "application/json", body));
-        useService(server.baseUrl());
-        QWidget window;
-        auto* stack = new PageStack(&window);
+        const auto server = rawPeer(FakeAnswer::httpBytes("200 OK", "application/json", body));
+        useService(server->baseUrl());
+        AppWindow app(AppWindow::Root::Placeholder);
+        PageStack* stack = app.pageStack();
         auto* page = new PricesList(0);
         stack->setRoot(page);
-        window.show();
+        QVERIFY(app.show());
         QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 60000);
         QCOMPARE(page->rowCount(), 2);
         const QAbstractItemModel* model = page->findChild<QListView*>("pricesRows")->model();
@@ -749,22 +604,22 @@ private slots:
 
     void leavingWhileThePriceListNeverComes()
     {
-        SilentHttpServer silent;
-        useService(silent.baseUrl());
-        QWidget window;
-        auto* stack = new PageStack(&window);
+        const auto silent = silentPeer();
+        useService(silent->baseUrl());
+        AppWindow app(AppWindow::Root::Placeholder);
+        PageStack* stack = app.pageStack();
         stack->setRoot(new QWidget);
-        window.show();
+        QVERIFY(app.show());
         auto* page = new PricesList(7);
         QPointer<PricesList> watched(page);
         stack->push(page, "قائمة الأسعار", Qt::darkBlue, Qt::white);
-        QTRY_COMPARE(silent.openConnectionCount(), 1);
+        QTRY_COMPARE(silent->openConnectionCount(), 1);
         QVERIFY(page->isLoading());
         // The refresh chip stays usable while the answer is awaited.
         QVERIFY(page->findChild<QAbstractButton*>("refreshChip")->isEnabled());
         stack->pop();
         QTRY_VERIFY(watched.isNull());
-        QTRY_COMPARE(silent.openConnectionCount(), 0);
+        QTRY_COMPARE(silent->openConnectionCount(), 0);
         QVERIFY(linesStartingWith(debuglog::take(), "Error fetching data: ").isEmpty());
     }
 
@@ -772,21 +627,19 @@ private slots:
 
     void analyticsThatNeverAnswersDoesNotHoldUpStartUp()
     {
-        auto collector = std::make_unique<SilentHttpServer>();
+        auto collector = silentPeer();
         analytics().setEndpointForTests(collector->baseUrl());
         analytics().setTransferTimeoutForTests(60000);
         auto restore = qScopeGuard([this] { restoreAnalytics(); });
-        RawHttpServer service(httpReply("200 OK", "application/json", "{\"title\":\"عرض\"}"));
-        useService(service.baseUrl());
+        const auto service = rawPeer(FakeAnswer::httpBytes("200 OK", "application/json", "{\"title\":\"عرض\"}"));
+        useService(service->baseUrl());
 
-        startup::startUp();
-        DashboardWindow w;
-        QSignalSpy counted(w.dashboard, &MainDashboard::totalCountLoaded);
-        w.window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+        AppWindow w(AppWindow::Root::Dashboard, AppWindow::Launch::StartUp);
+        QSignalSpy counted(w.dashboard(), &MainDashboard::totalCountLoaded);
+        QVERIFY(w.show());
         // The window is up, the catalogue counted and the message shown while the launch and
         // page-view events still wait for their answer, each on its open connection.
-        QTRY_COMPARE(w.dashboard->quickSearchState()->messageTitle(), QStringLiteral("عرض"));
+        QTRY_COMPARE(w.dashboard()->quickSearchState()->messageTitle(), QStringLiteral("عرض"));
         QVERIFY(counted.count() >= 1 || counted.wait(30000));
         QVERIFY(windowResponds(w));
         QTRY_VERIFY(collector->received().count("POST /mp/collect") == 4); // launch + three page views
@@ -796,7 +649,7 @@ private slots:
         collector.reset();
         QStringList lines;
         QTRY_VERIFY((lines += linesStartingWith(debuglog::take(), "GA4 Error: "), lines.size() >= 4));
-        QCOMPARE(w.dashboard->selectedIndex(), 0);
+        QCOMPARE(w.dashboard()->selectedIndex(), 0);
         QVERIFY(windowResponds(w));
     }
 
@@ -814,33 +667,33 @@ private slots:
     {
         QFETCH(QString, secret);
         QFETCH(QString, fault);
-        std::unique_ptr<RawHttpServer> raw;
-        std::unique_ptr<SilentHttpServer> silent;
-        std::unique_ptr<SelfSignedTlsServer> tls;
+        std::unique_ptr<FakeHttpServer> raw;
+        std::unique_ptr<FakeHttpServer> silent;
+        std::unique_ptr<FakeHttpServer> tls;
         QString endpoint;
         const quint16 closed = closedLocalPort();
         if (fault == "refused") {
             endpoint = QStringLiteral("http://127.0.0.1:%1").arg(closed);
         } else if (fault == "silent") {
-            silent = std::make_unique<SilentHttpServer>();
+            silent = silentPeer();
             endpoint = silent->baseUrl();
         } else if (fault == "tls") {
-            tls = std::make_unique<SelfSignedTlsServer>();
+            tls = std::make_unique<FakeHttpServer>();
             QString why;
-            if (!tls->setUp(&why))
+            if (!tls->startTls(&why))
                 QSKIP(qPrintable(why));
             endpoint = tls->baseUrl();
         } else {
             QByteArray reply;
             if (fault == "status 500")
-                reply = httpReply("500 Internal Server Error", "text/plain", "bad");
+                reply = FakeAnswer::httpBytes("500 Internal Server Error", "text/plain", "bad");
             else if (fault == "cut short")
-                reply = httpReply("200 OK", "text/plain", "abc", 500);
+                reply = FakeAnswer::httpBytes("200 OK", "text/plain", "abc", 500);
             else
                 reply = "HTTP/1.1 307 Temporary Redirect\r\nLocation: http://127.0.0.1:" + QByteArray::number(closed) +
                         "/mp/collect?api_secret=" + QUrl::toPercentEncoding(secret) +
                         "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-            raw = std::make_unique<RawHttpServer>(reply);
+            raw = rawPeer(reply);
             endpoint = raw->baseUrl();
         }
         analytics().setEndpointForTests(endpoint);
@@ -888,26 +741,26 @@ private slots:
             QCOMPARE(QUrlQuery(sentUrl).queryItemValue("measurement_id", QUrl::FullyDecoded), QString("G-TEST000000"));
         }
         if (tls)
-            QVERIFY(tls->decrypted().isEmpty());
+            QVERIFY(tls->received().isEmpty());
     }
 
     // ---- TLS ----
 
     void untrustedCertificateIsRefused()
     {
-        SelfSignedTlsServer server;
+        FakeHttpServer server;
         QString why;
-        if (!server.setUp(&why))
+        if (!server.startTls(&why))
             QSKIP(qPrintable(why));
         useService(server.baseUrl());
 
-        DashboardWindow w;
+        AppWindow w;
         const QStringList log = startDashboardAndWaitForTheMessage(w);
         const QStringList apiLines = linesStartingWith(log, "API Error: ");
         QCOMPARE(apiLines.size(), 1);
-        QVERIFY(server.connections() >= 1);    // it did reach the server …
-        QVERIFY(server.decrypted().isEmpty()); // … and sent nothing over the untrusted channel
-        QVERIFY(visibleMessageButtons(w.dashboard).isEmpty());
+        QVERIFY(server.connectionCount() >= 1); // it did reach the server …
+        QVERIFY(server.received().isEmpty());   // … and sent nothing over the untrusted channel
+        QVERIFY(visibleMessageButtons(w.dashboard()).isEmpty());
 
         // The same for every request the price service makes.
         QObject context;
@@ -924,7 +777,7 @@ private slots:
         QVERIFY(download.resultCount() == 1);
         QVERIFY2(!download.result().error.isEmpty(), "the download was taken over an untrusted channel");
         QCOMPARE(download.result().status, 0);
-        QVERIFY(server.decrypted().isEmpty());
+        QVERIFY(server.received().isEmpty());
     }
 
 private:

@@ -1,4 +1,3 @@
-// ctest-label: gui
 // The maintenance desk driven through its real buttons: what each action empties, what it asks
 // first, and what the user reads in the status line afterwards.
 #include "data/database_helper.h"

@@ -1,11 +1,10 @@
-// ctest-label: gui
 #include "app/startup.h"
 #include "app/vantel_app.h"
 #include "services/app_settings.h"
 #include "services/auth_storage.h"
 #include "services/custom_ga4.h"
 #include "services/price_service.h"
-#include "support/local_http_server.h"
+#include "support/fake_service/fake_http_server.h"
 #include "support/test_profile.h"
 #include "ui/page_stack.h"
 
@@ -45,14 +44,14 @@ private slots:
 
 private:
     std::optional<TestProfile> _profile;
-    std::unique_ptr<LocalHttpServer> _collector;
+    std::unique_ptr<FakeHttpServer> _collector;
 };
 
 void TestStartup::initTestCase()
 {
     // Analytics goes to a local collector instead of the real service.
-    _collector = std::make_unique<LocalHttpServer>();
-    QVERIFY(_collector->isListening());
+    _collector = std::make_unique<FakeHttpServer>();
+    QVERIFY(_collector->start() != 0);
     _collector->setAnswer(u"/mp/collect"_qs, {204, {}, {}});
     analytics().setEndpointForTests(_collector->baseUrl());
     analytics().setCredentialsForTests(u"G-TEST000000"_qs, u"testsecret"_qs);

@@ -1,4 +1,3 @@
-// ctest-label: unit
 // The RAII statement wrapper on an in-memory database: binding, reading back, errors, fault seam.
 #include "data/db_error.h"
 #include "data/statement.h"

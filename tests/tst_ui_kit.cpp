@@ -1,4 +1,3 @@
-// ctest-label: gui
 // The shell kit every page stands on: page stack results, notification bar, confirmation dialog.
 #include "ui/confirm_dialog.h"
 #include "ui/icons.h"

@@ -1,4 +1,3 @@
-// ctest-label: unit
 // The built-in categories of the uses guide: their number, order, keys and pictures.
 #include "pages/use_categories.h"
 

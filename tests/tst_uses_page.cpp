@@ -1,4 +1,3 @@
-// ctest-label: gui
 // The uses index: the category tiles, their order and flow, their pictures, and the list each opens.
 #include "pages/item_use_page.h"
 #include "pages/use_categories.h"

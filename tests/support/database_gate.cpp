@@ -2,24 +2,38 @@
 
 #include "util/async.h"
 
-DatabaseGate::DatabaseGate()
-    : _open(std::make_shared<QSemaphore>(0))
+#include <QTest>
+
+DatabaseGate::DatabaseGate(Start start)
 {
-    auto open = _open;
-    _job = DatabaseHelper::instance().withDatabase<bool>([open](sqlite3*) {
-        open->acquire();
-        return DbResult<bool>::of(true);
-    });
+    if (start == Start::Closed)
+        close();
 }
 
-DatabaseGate::~DatabaseGate() { release(); }
+DatabaseGate::~DatabaseGate() { open(); }
 
-void DatabaseGate::release()
+void DatabaseGate::close()
 {
-    if (_released)
+    if (_held)
         return;
-    _released = true;
-    _open->release();
+    // Shared with the job, so a gate that is gone can never leave the thread waiting on freed memory.
+    auto held = std::make_shared<Hold>();
+    _held = held;
+    _job = DatabaseHelper::instance().withDatabase<bool>([held](sqlite3*) {
+        held->entered.release();
+        held->release.acquire();
+        return DbResult<bool>::of(true);
+    });
+    held->entered.acquire();
+}
+
+void DatabaseGate::open()
+{
+    if (!_held)
+        return;
+    _held->release.release();
+    _held.reset();
+    _job.waitForFinished();
 }
 
 void afterQueuedDatabaseWork(QObject* context, std::function<void()> done)
@@ -27,3 +41,16 @@ void afterQueuedDatabaseWork(QObject* context, std::function<void()> done)
     auto sentinel = DatabaseHelper::instance().withDatabase<bool>([](sqlite3*) { return DbResult<bool>::of(true); });
     vantel::onReady(sentinel, context, [done = std::move(done)](const DbResult<bool>&) { done(); });
 }
+
+namespace testdb {
+
+bool settle()
+{
+    QObject context;
+    bool done = false;
+    afterQueuedDatabaseWork(&context, [&done] { done = true; });
+    // The database thread's own pace decides this: a generous limit only for a thread that hangs.
+    return QTest::qWaitFor([&done] { return done; }, 10000);
+}
+
+} // namespace testdb

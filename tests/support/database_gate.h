@@ -1,29 +1,50 @@
 #pragma once
-// Holds the database thread until released, so a test can decide when queued answers arrive
-// (for example after the page that asked for them has been closed).
+// Holds the database thread, so a test decides when queued work runs and its answers arrive
+// (for example after the page that asked for them has been closed, or between a parse and its
+// write). While closed, the thread waits inside one job and later operations queue up behind it.
 #include "data/database_helper.h"
 
 #include <QFuture>
+#include <QObject>
 #include <QSemaphore>
+#include <functional>
 #include <memory>
 
 class DatabaseGate
 {
 public:
-    DatabaseGate();  // queues a job that waits on the database thread
-    ~DatabaseGate(); // releases it, if not done yet
+    enum class Start { Closed, Open };
+
+    // Closed by default: returns once the database thread is held (everything queued before
+    // has run by then).
+    explicit DatabaseGate(Start start = Start::Closed);
+    ~DatabaseGate(); // opens it, if not done yet
     DatabaseGate(const DatabaseGate&) = delete;
     DatabaseGate& operator=(const DatabaseGate&) = delete;
 
-    void release();
+    void close(); // holds the thread again (no-op while closed)
+    void open();  // lets it go on and waits until the holding job has ended (no-op while open)
+    bool isClosed() const { return _held != nullptr; }
 
 private:
-    std::shared_ptr<QSemaphore> _open;
+    struct Hold
+    {
+        QSemaphore entered;
+        QSemaphore release;
+    };
+    std::shared_ptr<Hold> _held;
     QFuture<DbResult<bool>> _job;
-    bool _released = false;
 };
 
 // Runs a no-op on the database thread behind everything queued so far and calls `done` on
 // `context`'s thread after the answers of that earlier work have been delivered to their
 // watchers (deliveries are queued in finishing order).
 void afterQueuedDatabaseWork(QObject* context, std::function<void()> done);
+
+namespace testdb {
+
+// Waits until the database thread has finished everything queued before this call and every
+// answer from it has reached its receiver. False if that did not happen in time.
+[[nodiscard]] bool settle();
+
+} // namespace testdb

@@ -1,5 +1,5 @@
 // price_service_stub: the local stand-in of the vendor's price service, for demos and manual
-// checks. The same server runs in-process in the tests (tests/support/fake_price_service).
+// checks. The same server runs in-process in the tests (library vantel_fake_service).
 #include "fake_price_service.h"
 
 #include <QCommandLineParser>

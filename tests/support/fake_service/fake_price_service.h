@@ -1,31 +1,26 @@
 #pragma once
-// A local stand-in of the vendor's price service on 127.0.0.1, used in-process by tests and
-// as the command-line tool tools/price_service_stub. It answers:
+// The vendor's price service as routes of a FakeHttpServer on 127.0.0.1, used in-process by
+// tests and as the command-line tool tools/price_service_stub. It answers:
 //   GET  /revu_desktop/api.php                       the message object (title, url, title2, url2)
 //   POST /revu_desktop/instant_sync.php              fetch_all_drugs=1 → the whole catalogue
 //   POST /revu_desktop/price_increase.php            lastpricesForFlutter=offset → ≤ 100 increases
 //                                                    responseUserForFlutter=account → [{"name": …}]
 //   POST /mp/collect                                 analytics events: recorded, 204
 //   GET  any other path                              a generated PNG picture ("…missing…": 404)
-// Every request is recorded. Faults (error status, malformed body, delay, no answer) can be
-// switched on for one endpoint or for all.
-#include <QAbstractHttpServer>
-#include <QByteArray>
-#include <QHash>
+// Any endpoint's answer can be replaced, held, or spoiled (error status, malformed body, delay,
+// no answer); every request is recorded by the server underneath.
+#include "fake_http_server.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QList>
-#include <QPair>
-#include <QString>
-#include <QUrlQuery>
+#include <QStringList>
 
-class QTcpSocket;
-
-class FakePriceService : public QAbstractHttpServer
+class FakePriceService : public FakeHttpServer
 {
     Q_OBJECT
 public:
     enum class Endpoint { Message, Catalogue, PriceIncreases, AccountName, Picture, Analytics };
+    using Request = FakeRequest;
 
     struct Behaviour
     {
@@ -35,23 +30,12 @@ public:
         bool neverAnswer = false; // keep the connection open without an answer
     };
 
-    struct Request
-    {
-        QByteArray method;
-        QString path;
-        QString query; // as sent, without "?"
-        QByteArray body;
-        QByteArray contentType;
-        QList<QPair<QByteArray, QByteArray>> headers;
-        QUrlQuery form() const; // the body read as application/x-www-form-urlencoded
-    };
+    static inline const QString messagePath = QStringLiteral("/revu_desktop/api.php");
+    static inline const QString cataloguePath = QStringLiteral("/revu_desktop/instant_sync.php");
+    static inline const QString increasesPath = QStringLiteral("/revu_desktop/price_increase.php");
+    static inline const QString analyticsPath = QStringLiteral("/mp/collect");
 
     explicit FakePriceService(QObject* parent = nullptr);
-
-    // Listens on 127.0.0.1 (`port` 0: any free port). Returns the port, 0 on failure.
-    quint16 start(quint16 port = 0);
-    quint16 port() const { return _port; }
-    QString baseUrl() const; // "http://127.0.0.1:<port>"
 
     // ---- data ----
     void setMessage(const QJsonObject& message);
@@ -65,42 +49,36 @@ public:
     void setIncreaseCount(int count);
     void setAccountName(const QString& name);
 
+    // ---- answers of one endpoint, instead of the canned ones ----
+    using FakeHttpServer::setAnswer;
+    void setAnswer(Endpoint endpoint, const FakeAnswer& answer);
+    void setCatalogueAnswer(const FakeAnswer& answer) { setAnswer(Endpoint::Catalogue, answer); }
+    void setAccountAnswer(const FakeAnswer& answer) { setAnswer(Endpoint::AccountName, answer); }
+    // The price increases answer for a given `lastpricesForFlutter` offset.
+    void setIncreasesAnswer(std::function<FakeAnswer(qint64 offset)> answer);
+    using FakeHttpServer::hold;
+    void hold(Endpoint endpoint);
+
     // ---- faults ----
     void setBehaviour(Endpoint endpoint, const Behaviour& behaviour);
     void setBehaviourForAll(const Behaviour& behaviour);
 
-    // ---- observation ----
-    QList<Request> requests() const { return _requests; }
-    QList<Request> requestsTo(const QString& path) const;
-    void clearRequests() { _requests.clear(); }
-
+    static Endpoint endpointOf(const FakeRequest& request);
     static QJsonArray increasesPage(int total, int offset);
+    // `count` price-increase rows named "drug<n>" from `first`, as a JSON array.
+    static QByteArray rowsJson(int first, int count);
     static QByteArray picturePng(const QString& path);
     static QStringList catalogueColumns(); // the 23 columns, original_id … shortage
     static bool isIntegerColumn(const QString& column);
 
-signals:
-    void requestReceived(const FakePriceService::Request& request);
-
-protected:
-    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
-    void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
-
 private:
-    struct Answer
-    {
-        int status = 200;
-        QByteArray body;
-        QByteArray contentType;
-    };
-    Answer _answer(const Request& request, Endpoint endpoint) const;
-    Endpoint _endpointOf(const Request& request) const;
+    FakeAnswer _serve(const FakeRequest& request) const;
+    FakeAnswer _canned(const FakeRequest& request, Endpoint endpoint) const;
 
-    quint16 _port = 0;
     QByteArray _message;
     QJsonArray _catalogue;
     int _increaseCount = 250;
     QString _accountName = QStringLiteral("صيدلية النور");
+    QHash<int, FakeHandler> _answers;
     QHash<int, Behaviour> _behaviours;
-    QList<Request> _requests;
 };

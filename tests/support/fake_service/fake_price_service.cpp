@@ -2,42 +2,13 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QHttpServerRequest>
 #include <QImage>
 #include <QJsonDocument>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
-#include <QTcpSocket>
-#include <QTimer>
 
 namespace {
-
-const QString messagePath = QStringLiteral("/revu_desktop/api.php");
-const QString syncPath = QStringLiteral("/revu_desktop/instant_sync.php");
-const QString increasePath = QStringLiteral("/revu_desktop/price_increase.php");
-const QString analyticsPath = QStringLiteral("/mp/collect");
-
-QByteArray reason(int status)
-{
-    switch (status) {
-    case 200:
-        return "OK";
-    case 204:
-        return "No Content";
-    case 400:
-        return "Bad Request";
-    case 404:
-        return "Not Found";
-    case 500:
-        return "Internal Server Error";
-    case 503:
-        return "Service Unavailable";
-    default:
-        return "Status";
-    }
-}
 
 // Rows of a CSV text: "," between fields, double quotes around fields that need them, doubled
 // quotes inside, CR LF (or LF) between rows.
@@ -92,16 +63,10 @@ QList<QStringList> parseCsv(const QString& text)
 
 } // namespace
 
-QUrlQuery FakePriceService::Request::form() const
-{
-    QString text = QString::fromUtf8(body);
-    text.replace(QLatin1Char('+'), QStringLiteral("%20"));
-    return QUrlQuery(text);
-}
-
 FakePriceService::FakePriceService(QObject* parent)
-    : QAbstractHttpServer(parent)
+    : FakeHttpServer(parent)
 {
+    setFallback([this](const FakeRequest& request) { return _serve(request); });
     setMessage(QJsonObject{
         {QStringLiteral("title"), QStringLiteral("عروض اليوم: أسعار محدثة لأكثر من ألف صنف")},
         {QStringLiteral("url"), QStringLiteral("https://example.com/offers")},
@@ -109,14 +74,6 @@ FakePriceService::FakePriceService(QObject* parent)
         {QStringLiteral("url2"), QStringLiteral("https://example.com/download")},
     });
 }
-
-quint16 FakePriceService::start(quint16 port)
-{
-    _port = listen(QHostAddress::LocalHost, port);
-    return _port;
-}
-
-QString FakePriceService::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(_port); }
 
 void FakePriceService::setMessage(const QJsonObject& message)
 {
@@ -198,14 +155,37 @@ void FakePriceService::setBehaviourForAll(const Behaviour& behaviour)
         setBehaviour(e, behaviour);
 }
 
-QList<FakePriceService::Request> FakePriceService::requestsTo(const QString& path) const
+void FakePriceService::setAnswer(Endpoint endpoint, const FakeAnswer& answer)
 {
-    QList<Request> matching;
-    for (const Request& r : _requests) {
-        if (r.path == path)
-            matching.append(r);
+    _answers.insert(int(endpoint), [answer](const FakeRequest&) { return answer; });
+}
+
+void FakePriceService::setIncreasesAnswer(std::function<FakeAnswer(qint64 offset)> answer)
+{
+    _answers.insert(int(Endpoint::PriceIncreases), [answer = std::move(answer)](const FakeRequest& request) {
+        return answer(request.form().queryItemValue(QStringLiteral("lastpricesForFlutter")).toLongLong());
+    });
+}
+
+void FakePriceService::hold(Endpoint endpoint)
+{
+    holdWhere([endpoint](const FakeRequest& request) { return endpointOf(request) == endpoint; });
+}
+
+QByteArray FakePriceService::rowsJson(int first, int count)
+{
+    QByteArray json = "[";
+    for (int i = 0; i < count; ++i) {
+        if (i)
+            json += ',';
+        json += QStringLiteral(
+                    R"({"name":"drug%1","arabic":"دواء %1","price":"%2","oldprice":"%3","Date_updated":"1700000000"})")
+                    .arg(first + i)
+                    .arg(20 + i)
+                    .arg(10 + i)
+                    .toUtf8();
     }
-    return matching;
+    return json + "]";
 }
 
 QJsonArray FakePriceService::increasesPage(int total, int offset)
@@ -258,13 +238,13 @@ QByteArray FakePriceService::picturePng(const QString& path)
     return png;
 }
 
-FakePriceService::Endpoint FakePriceService::_endpointOf(const Request& request) const
+FakePriceService::Endpoint FakePriceService::endpointOf(const FakeRequest& request)
 {
     if (request.path == messagePath)
         return Endpoint::Message;
-    if (request.path == syncPath)
+    if (request.path == cataloguePath)
         return Endpoint::Catalogue;
-    if (request.path == increasePath)
+    if (request.path == increasesPath)
         return request.form().hasQueryItem(QStringLiteral("responseUserForFlutter")) ? Endpoint::AccountName
                                                                                      : Endpoint::PriceIncreases;
     if (request.path == analyticsPath)
@@ -272,102 +252,59 @@ FakePriceService::Endpoint FakePriceService::_endpointOf(const Request& request)
     return Endpoint::Picture;
 }
 
-FakePriceService::Answer FakePriceService::_answer(const Request& request, Endpoint endpoint) const
+FakeAnswer FakePriceService::_canned(const FakeRequest& request, Endpoint endpoint) const
 {
     const QByteArray json = "application/json; charset=utf-8";
     const QUrlQuery form = request.form();
     switch (endpoint) {
     case Endpoint::Message:
         if (request.method != "GET")
-            return {405, {}, "text/plain"};
+            return {405, "text/plain", {}};
         // Labelled as a typical script answer; the client reads it as UTF-8 regardless.
-        return {200, _message, "text/html"};
+        return {200, "text/html", _message};
     case Endpoint::Catalogue:
         if (request.method != "POST" || form.queryItemValue(QStringLiteral("fetch_all_drugs")) != QLatin1String("1"))
-            return {400, "[]", json};
-        return {200, QJsonDocument(_catalogue).toJson(QJsonDocument::Compact), json};
+            return {400, json, "[]"};
+        return {200, json, QJsonDocument(_catalogue).toJson(QJsonDocument::Compact)};
     case Endpoint::PriceIncreases: {
         bool ok = false;
         const int offset = form.queryItemValue(QStringLiteral("lastpricesForFlutter")).toInt(&ok);
         if (request.method != "POST" || !ok)
-            return {400, "[]", json};
-        return {200, QJsonDocument(increasesPage(_increaseCount, offset)).toJson(QJsonDocument::Compact), json};
+            return {400, json, "[]"};
+        return {200, json, QJsonDocument(increasesPage(_increaseCount, offset)).toJson(QJsonDocument::Compact)};
     }
     case Endpoint::AccountName:
         if (request.method != "POST")
-            return {400, "[]", json};
-        return {200,
+            return {400, json, "[]"};
+        return {200, json,
                 QJsonDocument(QJsonArray{QJsonObject{{QStringLiteral("name"), _accountName}}})
-                    .toJson(QJsonDocument::Compact),
-                json};
+                    .toJson(QJsonDocument::Compact)};
     case Endpoint::Analytics:
         return {204, {}, {}};
     case Endpoint::Picture:
         if (request.method != "GET")
-            return {405, {}, "text/plain"};
+            return {405, "text/plain", {}};
         if (request.path.contains(QLatin1String("missing")))
-            return {404, "not found", "text/plain"};
-        return {200, picturePng(request.path), "image/png"};
+            return {404, "text/plain", "not found"};
+        return {200, "image/png", picturePng(request.path)};
     }
-    return {404, {}, "text/plain"};
+    return {404, "text/plain", {}};
 }
 
-bool FakePriceService::handleRequest(const QHttpServerRequest& httpRequest, QTcpSocket* socket)
+FakeAnswer FakePriceService::_serve(const FakeRequest& request) const
 {
-    Request request;
-    switch (httpRequest.method()) {
-    case QHttpServerRequest::Method::Get:
-        request.method = "GET";
-        break;
-    case QHttpServerRequest::Method::Post:
-        request.method = "POST";
-        break;
-    default:
-        request.method = "OTHER";
-        break;
-    }
-    request.path = httpRequest.url().path();
-    request.query = httpRequest.url().query(QUrl::FullyEncoded);
-    request.body = httpRequest.body();
-    request.headers = httpRequest.headers();
-    for (const auto& header : request.headers) {
-        if (header.first.compare("Content-Type", Qt::CaseInsensitive) == 0)
-            request.contentType = header.second;
-    }
-    _requests.append(request);
-    emit requestReceived(request);
-
-    const Endpoint endpoint = _endpointOf(request);
+    const Endpoint endpoint = endpointOf(request);
     const Behaviour behaviour = _behaviours.value(int(endpoint));
     if (behaviour.neverAnswer)
-        return true; // the connection stays open and silent
+        return FakeAnswer::hang();
 
-    Answer answer = _answer(request, endpoint);
+    const auto replaced = _answers.constFind(int(endpoint));
+    FakeAnswer answer = replaced != _answers.constEnd() ? (*replaced)(request) : _canned(request, endpoint);
     if (behaviour.status != 200)
-        answer = {behaviour.status, "{\"error\":\"failure\"}", "application/json; charset=utf-8"};
+        answer = {behaviour.status, "application/json; charset=utf-8", "{\"error\":\"failure\"}"};
     else if (behaviour.malformed && answer.status == 200)
         answer.body =
             endpoint == Endpoint::Picture ? QByteArray("this is not a picture") : QByteArray("{\"title\": \"cut off");
-
-    // The answer is written by hand, so that it can also be sent later without holding on to
-    // any object of the server's request handling.
-    QByteArray bytes = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reason(answer.status) + "\r\n";
-    if (!answer.contentType.isEmpty())
-        bytes += "Content-Type: " + answer.contentType + "\r\n";
-    bytes += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n\r\n" + answer.body;
-    QPointer<QTcpSocket> target(socket);
-    const auto send = [target, bytes] {
-        if (target && target->state() == QAbstractSocket::ConnectedState)
-            target->write(bytes);
-    };
-    if (behaviour.delayMs > 0)
-        QTimer::singleShot(behaviour.delayMs, this, send);
-    else
-        send();
-    return true;
-}
-
-void FakePriceService::missingHandler(const QHttpServerRequest&, QTcpSocket* socket)
-{
-    socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+    answer.delayMs = qMax(answer.delayMs, behaviour.delayMs);
+    return answer;
 }
