@@ -224,8 +224,8 @@ QWidget* QuickSearchPage::_buildMessageButtons()
     _secondGap = new QWidget(_messages);
     _secondGap->setFixedHeight(10);
     column->addWidget(_secondGap);
-    _secondButton = messageButton(QStringLiteral("secondMessageButton"), QStringLiteral("install_desktop"),
-                                  "green", _messages);
+    _secondButton =
+        messageButton(QStringLiteral("secondMessageButton"), QStringLiteral("install_desktop"), "green", _messages);
     connect(_secondButton, &QPushButton::clicked, this, [this] { _openLink(_state.secondMessageLink()); });
     column->addWidget(_secondButton);
     return _messages;
