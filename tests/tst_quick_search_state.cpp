@@ -1,4 +1,3 @@
-// ctest-label: unit
 // The quick search state on its own, with searches answered by hand: only the answer to the newest
 // text is taken, whatever order the answers come in; a clear drops what is under way; each field
 // reports its own changes.

@@ -1,4 +1,3 @@
-// ctest-label: gui
 // The application's one style sheet: looks that widgets opt into by property, colours from the
 // theme's names, and no change for widgets that opt into nothing.
 #include "ui/page_parts.h"
