@@ -88,7 +88,7 @@ void CalculateResultDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     QPainterPath path;
     path.addRoundedRect(box, 10, 10);
     painter->fillPath(path, hovered ? theme::lightCyan.darker(104) : theme::lightCyan);
-    painter->setPen(QPen(theme::cardOutline, 1));
+    painter->setPen(QPen(theme::paleCyanOutline, 1));
     painter->drawPath(path);
 
     // Laid out left to right whatever the window's direction: English name first, price at the end.
@@ -122,7 +122,7 @@ void CalculateResultDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     rtl.setWrapMode(QTextOption::NoWrap);
     QFont arabicFont = theme::font(10);
     painter->setFont(arabicFont);
-    painter->setPen(theme::darkText);
+    painter->setPen(theme::ink);
     painter->drawText(line(1), QFontMetricsF(arabicFont).elidedText(card.arabic, Qt::ElideRight, text.width()), rtl);
 
     // Line 3: active ingredient and company, red, one line with an ellipsis.
@@ -135,7 +135,7 @@ void CalculateResultDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     // Line 4: units and unit price.
     QFont unitsFont = theme::font(9);
     painter->setFont(unitsFont);
-    painter->setPen(theme::cardDetail);
+    painter->setPen(theme::inkMuted);
     painter->drawText(line(3), QFontMetricsF(unitsFont).elidedText(card.unitsLine, Qt::ElideRight, text.width()), ltr);
 
     // The card's end: pack price and the struck-through old price.

@@ -50,7 +50,7 @@ void KindBadgeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(badge), kRadius, kRadius);
-    painter->fillPath(shape, custom ? theme::customBadge : theme::lightBlue);
+    painter->fillPath(shape, custom ? theme::palePurple : theme::lightBlue);
     painter->setFont(badgeFont());
     painter->setPen(custom ? theme::purple : theme::blue);
     painter->drawText(badge, Qt::AlignCenter, text);

@@ -77,13 +77,13 @@ void PriceRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->save();
     painter->setLayoutDirection(option.direction);
     const QRect row = option.rect;
-    QColor bg = index.row() % 2 == 0 ? theme::evenRow : QColor(Qt::white);
+    QColor bg = index.row() % 2 == 0 ? theme::listEvenRow : QColor(Qt::white);
     if (index.row() == _pressedRow)
         bg = theme::lightBlue.darker(106);
     else if (option.state & QStyle::State_MouseOver)
         bg = theme::lightBlue;
     painter->fillRect(row, bg);
-    painter->setPen(theme::rowSeparator);
+    painter->setPen(theme::listSeparator);
     painter->drawLine(row.bottomLeft(), row.bottomRight());
 
     const auto cols = pricecolumns::split(row.width());
@@ -131,7 +131,7 @@ void PriceRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->drawText(cell(3), Qt::AlignCenter, text(PriceRowsModel::OldPriceRole));
 
     painter->setFont(theme::font(10));
-    painter->setPen(theme::secondaryText);
+    painter->setPen(theme::inkListRow);
     painter->drawText(cell(4), Qt::AlignCenter, text(PriceRowsModel::DateRole));
     painter->restore();
 }

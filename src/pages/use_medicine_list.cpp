@@ -103,7 +103,7 @@ void UseMedicineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         fill = fill.darker(104);
     painter->fillPath(path, fill);
     const bool focused = (option.state & QStyle::State_HasFocus) && (option.state & QStyle::State_Active);
-    painter->setPen(focused ? QPen(theme::teal, 2) : QPen(theme::cardOutlineStrong, 1));
+    painter->setPen(focused ? QPen(theme::teal, 2) : QPen(theme::cyanOutline, 1));
     painter->drawPath(path);
 
     // Left to right whatever the window's direction: the name block first, the price last.
@@ -136,7 +136,7 @@ void UseMedicineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
 
     const QRect arabicBox(inner.left(), inner.top() + line1 + kLineGap, blockWidth, arabicMetrics.height());
     painter->setFont(arabicFont());
-    painter->setPen(theme::secondaryText);
+    painter->setPen(theme::inkListRow);
     drawLeft(painter, arabicBox, arabicMetrics.elidedText(card.arabic, Qt::ElideRight, blockWidth), Qt::RightToLeft);
 
     painter->restore();

@@ -166,7 +166,7 @@ QList<ResultCard::Run> ResultCard::layout(const QRectF& card) const
     { // 2: Arabic name, right to left but at the left edge
         const QString shown = elided(f.arabic, arabic, leftWidth);
         if (!shown.isEmpty()) {
-            runs.append({shown, f.arabic, theme::cardText,
+            runs.append({shown, f.arabic, theme::inkSoft,
                          QRectF(left, y, qMin(leftWidth, advance(f.arabic, shown)), lineHeight(f.arabic)), true});
         }
         y += lineHeight(f.arabic) + lineGap;
@@ -181,9 +181,9 @@ QList<ResultCard::Run> ResultCard::layout(const QRectF& card) const
     { // 4: units * unit price
         LineBuilder line(runs, left, y, qMax(ascent(f.detail), ascent(f.detailBold)));
         line.add(units, f.detailBold, theme::red);
-        line.add(QStringLiteral(" units * u. price: "), f.detail, theme::cardText);
+        line.add(QStringLiteral(" units * u. price: "), f.detail, theme::inkSoft);
         line.add(unitPrice, f.detailBold, theme::red);
-        line.add(QStringLiteral(" L.E."), f.detail, theme::cardText);
+        line.add(QStringLiteral(" L.E."), f.detail, theme::inkSoft);
     }
     return runs;
 }

@@ -40,16 +40,6 @@ inline const QColor purple{0x7B, 0x1F, 0xA2};
 inline const QColor amber{0xFF, 0xA0, 0x00};
 inline const QColor grey{0x75, 0x75, 0x75};
 inline const QColor lightGrey{0xEE, 0xEE, 0xEE};
-// Texts, outlines and fills of cards, rows and badges in the item views.
-inline const QColor cardText{0x37, 0x47, 0x4F};          // body text of the quick search card
-inline const QColor cardDetail{0x45, 0x5A, 0x64};        // the calculator card's units line
-inline const QColor cardOutline{0xB2, 0xEB, 0xF2};       // the calculator card's border
-inline const QColor cardOutlineStrong{0x80, 0xDE, 0xEA}; // a category's medicine card border
-inline const QColor darkText{0x21, 0x21, 0x21};          // the calculator card's Arabic name
-inline const QColor secondaryText{0x42, 0x42, 0x42};     // Arabic names and dates in lists
-inline const QColor evenRow{0xF7, 0xF8, 0xFA};           // every other row of the price list
-inline const QColor rowSeparator{0xE6, 0xE8, 0xEC};      // the line under a price list row
-inline const QColor customBadge{0xF3, 0xE5, 0xF5};       // kind badge of user-added medicines
 
 // ---- text ----
 inline const QColor onAccent{0xFF, 0xFF, 0xFF};        // text and icons on a filled accent
