@@ -7,9 +7,11 @@
 #include "pages/edit_medicine_page.h"
 #include "pages/instant_update_page.h"
 #include "pages/item_use_page.h"
+#include "pages/medicine_table_model.h"
 #include "pages/medicine_table_page.h"
 #include "pages/receipts_report_page.h"
 #include "pages/settings_page.h"
+#include "ui/cell_buttons_delegate.h"
 #include "ui/notification_bar.h"
 #include "ui/page_stack.h"
 
@@ -88,7 +90,15 @@ QList<ScreenshotTour::Step> ScreenshotTour::pageSteps()
                  [](ScreenshotTour& t) { return t.elapsedInStepMs() > 300; }});
     list.append(popPage());
     list.append({QStringLiteral("21d_edit_medicine"),
-                 [](ScreenshotTour& t) { clickShown(t, QStringLiteral("editButton")); },
+                 [](ScreenshotTour& t) {
+                     auto* table = shown<QTableView>(t, QStringLiteral("medicineTable"));
+                     auto* actions = qobject_cast<CellButtonsDelegate*>(
+                         table->itemDelegateForColumn(MedicineTableModel::ActionColumn));
+                     const QModelIndex index = table->model()->index(0, MedicineTableModel::ActionColumn);
+                     ScreenshotTour::click(
+                         table->viewport(),
+                         actions->buttonRect(index, actions->buttonIndex(QStringLiteral("editButton"))).center());
+                 },
                  [](ScreenshotTour& t) {
                      auto* page = qobject_cast<EditMedicinePage*>(t.topPage());
                      return page && !page->isLoading();
