@@ -152,12 +152,7 @@ MedicineTablePage::MedicineTablePage(QWidget* parent)
     _table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     _table->verticalHeader()->hide();
     _table->verticalHeader()->setDefaultSectionSize(44);
-    _table->setStyleSheet(
-        QStringLiteral("QTableView { background: white; }"
-                       "QTableView::item { border-bottom: 1px solid #EEEEEE; }"
-                       "QHeaderView::section { background: #EEEEEE; color: #37474F; border: none; padding: 8px 6px;"
-                       " font-weight: bold; }") +
-        QLatin1String(MedicineFormField::slimScrollBarStyle));
+    _table->setProperty("slimScrollBars", true);
     QHeaderView* header = _table->horizontalHeader();
     header->setFont(theme::font(10, true));
     header->setDefaultAlignment(Qt::AlignLeading | Qt::AlignVCenter);

@@ -108,8 +108,14 @@ MedicineFormField QLineEdit, MedicineFormField QPlainTextEdit, MedicineFormField
 
 /* ---- headers of the tables that set their font in code: a header's font does not reach the
    viewport it paints on under an application sheet ---- */
-#calculatePage QTableWidget#receiptTable QHeaderView, #receiptsReportPage QTableWidget#receiptsTable QHeaderView {
+#calculatePage QTableView#receiptTable QHeaderView, #receiptsReportPage QTableView#receiptsTable QHeaderView {
     font-weight: bold; }
+
+/* ---- management table ---- */
+#medicineTablePage QTableView#medicineTable { background: @surface; }
+#medicineTablePage QTableView#medicineTable::item { border-bottom: 1px solid @tableRowLine; }
+#medicineTablePage QTableView#medicineTable QHeaderView::section { background: @tableHeaderBg; color: @tableHeaderText;
+    border: none; padding: 8px 6px; font-weight: bold; }
 
 /* ---- invoice ---- */
 #calculatePage QFrame#totalBox { background: @successBg; border: 1px solid @successOutline; border-radius: 10px; }
@@ -181,6 +187,9 @@ QList<QPair<QString, QColor>> namedColours()
         {QStringLiteral("palePurple"), palePurple},
         {QStringLiteral("paleRed"), paleRed},
         {QStringLiteral("mutedHover"), mutedHover},
+        {QStringLiteral("tableHeaderBg"), tableHeaderBg},
+        {QStringLiteral("tableHeaderText"), tableHeaderText},
+        {QStringLiteral("tableRowLine"), tableRowLine},
     };
     std::stable_sort(all.begin(), all.end(),
                      [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
