@@ -264,9 +264,9 @@ struct CalculatorWindow
         own.id = 1;
         own.original_id = 0;
         own.price = QStringLiteral("12.5");
-        page->_addItemToReceipt(panadol);
-        page->_addItemToReceipt(panadol);
-        page->_addItemToReceipt(own);
+        page->addToInvoice(panadol);
+        page->addToInvoice(panadol);
+        page->addToInvoice(own);
     }
     // Clicks save and waits for the notification that answers it.
     QString save()

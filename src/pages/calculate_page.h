@@ -29,6 +29,13 @@ public:
     double total() const { return _total; }
     int resultsCount() const { return _resultsCount; }
 
+    // Adds one of `medicine` to the invoice, as a click on its search result does.
+    void addToInvoice(const MedicineModel& medicine) { _addItemToReceipt(medicine); }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
     // Lines are addressed by their key (receipts::lineKey), never by the stored id alone, so two
     // different user-added medicines, which both store id 0, stay two lines.
     void _searchMedicines(const QString& text);
@@ -40,10 +47,6 @@ public:
     void _clearReceipt();
     void _saveReceipt();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
     QWidget* _buildSearchPanel();
     QWidget* _buildInvoicePanel();
     void _setResults(const QList<MedicineModel>& results);

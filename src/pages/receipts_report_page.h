@@ -25,13 +25,13 @@ public:
     double salesTotal() const { return _salesTotal; }
     const QList<QVariantMap>& invoices() const { return _invoices; }
 
-    void _loadReceiptsReport();
-    void _deleteInvoice(qint64 id);
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void _loadReceiptsReport();
+    void _deleteInvoice(qint64 id);
+
     QWidget* _buildReport();
     void _fitColumns();
     QWidget* _buildError();
