@@ -58,7 +58,8 @@ DbStatus copyDatabase(sqlite3* source, const QString& target)
         const int rc = sqlite3_backup_step(backup, -1);
         sqlite3_backup_finish(backup);
         if (rc != SQLITE_DONE)
-            status = DbStatus::fail(dberror::fromCode(rc, QStringLiteral("backup: %1").arg(sqlite3_errstr(rc))));
+            status = DbStatus::fail(
+                dberror::fromCode(rc, QStringLiteral("backup: %1").arg(QString::fromUtf8(sqlite3_errstr(rc)))));
     }
     if (sqlite3_close(dest) != SQLITE_OK && status.ok())
         status = DbStatus::fail(dberror::fromConnection(dest, "close"));

@@ -28,8 +28,8 @@ QNetworkRequest CustomGA4::buildRequest() const
     // Each value is percent-encoded whole, so that no character of it (&, =, #, +, blanks) can
     // split the query or change what the collector reads.
     QUrl url(_endpoint + QStringLiteral("/mp/collect"));
-    url.setQuery(QByteArrayLiteral("measurement_id=") + QUrl::toPercentEncoding(_measurementId) +
-                     QByteArrayLiteral("&api_secret=") + QUrl::toPercentEncoding(_apiSecret),
+    url.setQuery(QString::fromLatin1(QByteArrayLiteral("measurement_id=") + QUrl::toPercentEncoding(_measurementId) +
+                                     QByteArrayLiteral("&api_secret=") + QUrl::toPercentEncoding(_apiSecret)),
                  QUrl::StrictMode);
     QNetworkRequest request{url};
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
