@@ -31,7 +31,8 @@ CellButtonsDelegate::CellButtonsDelegate(QAbstractItemView* view, QList<Button> 
     _prototype->setIcon(_buttons.isEmpty() ? QIcon() : _buttons.first().icon);
     _prototype->hide();
     _view->setMouseTracking(true);
-    _view->viewport()->installEventFilter(this);
+    _viewport = _view->viewport();
+    _viewport->installEventFilter(this);
 }
 
 int CellButtonsDelegate::buttonIndex(const QString& name) const
@@ -173,9 +174,12 @@ void CellButtonsDelegate::_setHover(const QModelIndex& index, int button)
 
 bool CellButtonsDelegate::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != _view->viewport())
+    if (!_viewport || watched != _viewport)
         return QStyledItemDelegate::eventFilter(watched, event);
     switch (event->type()) {
+    case QEvent::Destroy:
+        _viewport = nullptr;
+        break;
     case QEvent::MouseMove: {
         const auto [index, button] = _hit(static_cast<QMouseEvent*>(event)->position().toPoint());
         _setHover(index, button);

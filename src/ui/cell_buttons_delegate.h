@@ -62,6 +62,9 @@ private:
     void _initButtonOption(QStyleOptionToolButton* option, const QModelIndex& index, int i) const;
 
     QAbstractItemView* _view;
+    // The viewport whose mouse events are watched; null once it is being destroyed, when the view
+    // around it is no longer an item view and must not be asked anything.
+    QObject* _viewport = nullptr;
     QList<Button> _buttons;
     Arrangement _arrangement;
     int _iconSize;

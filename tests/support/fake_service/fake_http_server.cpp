@@ -1,5 +1,6 @@
 #include "fake_http_server.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QHostAddress>
 #include <QPointer>
@@ -402,8 +403,8 @@ quint16 closedLocalPort()
 {
     // A TCP socket bound to a free port that never listens: connections to the port are refused,
     // and nothing else can take it in the meantime (a port merely let go of could be reused by
-    // any other test or program running at the same time). Held until the process ends.
-    auto* socket = new QTcpSocket;
+    // any other test or program running at the same time). Held as long as the application object.
+    auto* socket = new QTcpSocket(QCoreApplication::instance());
     if (!socket->bind(QHostAddress::LocalHost, 0, QAbstractSocket::DontShareAddress)) {
         delete socket;
         return 0;
