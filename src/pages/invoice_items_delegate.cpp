@@ -203,7 +203,9 @@ QSize InvoiceItemsDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIn
 
 bool InvoiceItemsDelegate::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == _view->viewport() && event->type() == QEvent::Wheel) {
+    // The type first: while the view is being destroyed its viewport still sends events (Destroy),
+    // and the view must not be asked anything then.
+    if (event->type() == QEvent::Wheel && watched == _view->viewport()) {
         auto* wheel = static_cast<QWheelEvent*>(event);
         const QPoint pos = wheel->position().toPoint();
         const QModelIndex index = _view->indexAt(pos);
