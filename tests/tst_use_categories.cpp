@@ -1,5 +1,5 @@
 // The built-in categories of the uses guide: their number, order, keys and pictures.
-#include "pages/use_categories.h"
+#include "data/use_categories.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // The uses index: the category tiles, their order and flow, their pictures, and the list each opens.
 #include "pages/item_use_page.h"
-#include "pages/use_categories.h"
+#include "data/use_categories.h"
 #include "pages/use_tile.h"
 #include "pages/uses_page.h"
 #include "test_profile.h"

@@ -1,7 +1,7 @@
 #pragma once
 // One category tile of the uses guide: the picture, a thin line and the Arabic name on a light
 // blue rounded card. A button underneath, so mouse, keyboard and screen readers all reach it.
-#include "pages/use_categories.h"
+#include "data/use_categories.h"
 
 #include <QAbstractButton>
 

@@ -1,7 +1,7 @@
 #include "pages/uses_page.h"
 
 #include "pages/item_use_page.h"
-#include "pages/use_categories.h"
+#include "data/use_categories.h"
 #include "pages/use_tile.h"
 #include "ui/flow_layout.h"
 #include "ui/page_stack.h"
