@@ -1,8 +1,9 @@
 // The uses index: the category tiles, their order and flow, their pictures, and the list each opens.
-#include "pages/item_use_page.h"
 #include "data/use_categories.h"
+#include "pages/item_use_page.h"
 #include "pages/use_tile.h"
 #include "pages/uses_page.h"
+#include "support/app_window.h"
 #include "test_profile.h"
 #include "ui/icons.h"
 #include "ui/page_stack.h"
@@ -17,7 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
-#include <QVBoxLayout>
+#include <memory>
 #include <optional>
 
 class TestUsesPage : public QObject
@@ -26,25 +27,27 @@ class TestUsesPage : public QObject
 
 private:
     std::optional<TestProfile> _profile;
-    QWidget* _window = nullptr;
+    std::unique_ptr<AppWindow> _app;
     PageStack* _stack = nullptr;
 
     UsesPage* page() const { return qobject_cast<UsesPage*>(_stack->widget(0)); }
+    QWidget* window() const { return _app->window(); }
 
-    // A window of the given direction and size whose page stack holds a fresh uses page.
-    [[nodiscard]] bool build(Qt::LayoutDirection direction, const QSize& size = QSize(1366, 768))
+    // The application window in the given direction, a fresh uses page in place of its root;
+    // `size` narrows it below the program's own minimum (to make the tiles wrap).
+    [[nodiscard]] bool build(Qt::LayoutDirection direction, const QSize& size = QSize())
     {
-        delete _window;
-        _window = new QWidget;
-        _window->setLayoutDirection(direction);
-        _window->resize(size);
-        auto* column = new QVBoxLayout(_window);
-        column->setContentsMargins(0, 0, 0, 0);
-        _stack = new PageStack(_window);
-        column->addWidget(_stack);
+        _stack = nullptr;
+        _app.reset();
+        _app = std::make_unique<AppWindow>(AppWindow::Root::Placeholder);
+        _app->window()->setLayoutDirection(direction);
+        if (size.isValid()) {
+            _app->window()->setMinimumSize(0, 0);
+            _app->window()->resize(size);
+        }
+        _stack = _app->pageStack();
         _stack->setRoot(new UsesPage);
-        _window->show();
-        return QTest::qWaitForWindowExposed(_window);
+        return _app->show();
     }
 
     UseTile* tile(const QString& id) const { return page()->findChild<UseTile*>(QStringLiteral("useTile_") + id); }
@@ -79,8 +82,8 @@ private slots:
 
     void cleanup()
     {
-        delete _window;
-        _window = nullptr;
+        _stack = nullptr;
+        _app.reset();
         UsesPage::setPicturePrefixForTests(QString());
         _profile.reset();
     }
@@ -100,7 +103,7 @@ private slots:
             QCOMPARE(t->category().id, categories[i].id);
             QCOMPARE(t->accessibleName(), categories[i].arabic_uses);
             QCOMPARE(t->findChild<QLabel*>(QStringLiteral("tileName"))->text(), categories[i].arabic_uses);
-            QVERIFY(t->isVisibleTo(_window));
+            QVERIFY(t->isVisibleTo(window()));
             QVERIFY(t->hasPicture());
             QCOMPARE(t->width(), 140);
             QVERIFY(t->focusPolicy() & Qt::TabFocus);
