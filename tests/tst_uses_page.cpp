@@ -66,6 +66,17 @@ private:
         return t->findChild<QLabel*>(QStringLiteral("tilePicture"))->pixmap().toImage();
     }
 
+    // The label shows all of its text: wrapped at its width the text needs no more room than
+    // the label has, in either direction.
+    static bool nameFits(const QLabel* label)
+    {
+        const QRect room = label->contentsRect();
+        const QRect needed =
+            QFontMetrics(label->font())
+                .boundingRect(QRect(0, 0, room.width(), 100000), Qt::AlignTop | Qt::TextWordWrap, label->text());
+        return needed.width() <= room.width() && needed.height() <= room.height();
+    }
+
     void click(UseTile* t)
     {
         page()->findChild<QScrollArea*>(QStringLiteral("usesScroll"))->ensureWidgetVisible(t);
@@ -112,6 +123,54 @@ private slots:
         QCOMPARE(tile(QStringLiteral("12"))->accessibleName(), QStringLiteral("مضاد فيروسات"));
         const qsizetype antiviral = tiles.indexOf(tile(QStringLiteral("12")));
         QCOMPARE(tiles[antiviral + 1]->accessibleName(), QStringLiteral("الاورام"));
+    }
+
+    void everyNameShowsWholeAndTheRowsLineUp()
+    {
+        // Each of the 72 names, wrapped at its tile's width, fits its label: no line cut off at
+        // the bottom and none wider than the tile.
+        const QList<UseTile*>& tiles = page()->tiles();
+        QCOMPARE(tiles.size(), 72);
+        for (const UseTile* t : tiles) {
+            const auto* name = t->findChild<QLabel*>(QStringLiteral("tileName"));
+            QVERIFY(name->wordWrap());
+            QCOMPARE(name->width(), t->width() - 20);
+            QVERIFY2(nameFits(name), qPrintable(name->text()));
+            // One height for all, so the rows line up.
+            QCOMPARE(t->height(), tiles.first()->height());
+        }
+    }
+
+    void longNameGrowsTheTile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("atLeastLines");
+        QTest::newRow("one word") << QStringLiteral("للديدان") << 1;
+        QTest::newRow("the longest of the guide") << QStringLiteral("زيادة الخصوبة وتأخر الانجاب") << 1;
+        QTest::newRow("three lines") << QStringLiteral("زيادة الخصوبة وتأخر الانجاب ومساج العظام والعضلات") << 3;
+        QTest::newRow("five lines")
+            << QStringLiteral(
+                   "زيادة الخصوبة وتأخر الانجاب ومساج العظام والعضلات وادوية الحديد والانيميا والكالسيوم للعظام")
+            << 5;
+    }
+
+    void longNameGrowsTheTile()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, atLeastLines);
+        const UseCategory category{QStringLiteral("99"), QStringLiteral("key"), name, QStringLiteral("acne.png")};
+        auto* holder = new QWidget;
+        auto* t = new UseTile(category, QStringLiteral(":/assets/usesimg/acne.png"), holder);
+        _stack->push(holder, QString(), theme::green, Qt::white);
+        QTRY_VERIFY(t->isVisible());
+        const auto* label = t->findChild<QLabel*>(QStringLiteral("tileName"));
+        QVERIFY2(nameFits(label), qPrintable(name));
+        const int lineSpacing = QFontMetrics(label->font()).lineSpacing();
+        QVERIFY(label->height() >= atLeastLines * lineSpacing);
+        // Picture, line and name stacked inside the padding: the tile is as tall as its name needs.
+        QCOMPARE(t->height(), label->geometry().bottom() + 1 + 10);
+        QCOMPARE(t->width(), 140);
+        QCOMPARE(t->accessibleName(), name);
     }
 
     void tilesFlowInReadingDirectionCentredAndSixteenApart_data()

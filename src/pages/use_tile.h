@@ -22,6 +22,12 @@ public:
     // False when the picture could not be loaded and the icon stands in for it.
     bool hasPicture() const { return _hasPicture; }
 
+    // The height the name needs to show whole, wrapped at the tile's width.
+    int nameHeightNeeded() const;
+    // Gives the name at least this height (and never less than it needs, nor than two lines):
+    // the page gives every tile the tallest need, so the rows line up and no name is cut.
+    void setNameHeight(int height);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
