@@ -2,6 +2,7 @@
 #include "pages/item_use_page.h"
 #include "pages/medication_page.h"
 #include "pages/use_medicine_list.h"
+#include "support/app_window.h"
 #include "test_profile.h"
 #include "ui/page_stack.h"
 #include "ui/spinner.h"
@@ -13,7 +14,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QToolButton>
-#include <QVBoxLayout>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -55,8 +56,10 @@ class TestItemUsePage : public QObject
 
 private:
     std::optional<TestProfile> _profile;
-    QWidget* _window = nullptr;
+    std::unique_ptr<AppWindow> _app;
     PageStack* _stack = nullptr;
+
+    QWidget* window() const { return _app->window(); }
 
     ItemUsePage* open(const QString& key, const QString& arabic = QStringLiteral("تصنيف"))
     {
@@ -70,22 +73,15 @@ private slots:
     {
         _profile.emplace();
         QVERIFY(_profile->isValid());
-        _window = new QWidget;
-        _window->setLayoutDirection(Qt::RightToLeft);
-        _window->resize(1366, 768);
-        auto* column = new QVBoxLayout(_window);
-        column->setContentsMargins(0, 0, 0, 0);
-        _stack = new PageStack(_window);
-        column->addWidget(_stack);
-        _stack->setRoot(new QLabel(QStringLiteral("root")));
-        _window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(_window));
+        _app = std::make_unique<AppWindow>(AppWindow::Root::Placeholder);
+        _stack = _app->pageStack();
+        QVERIFY(_app->show());
     }
 
     void cleanup()
     {
-        delete _window;
-        _window = nullptr;
+        _stack = nullptr;
+        _app.reset();
         _profile.reset();
     }
 
@@ -112,7 +108,7 @@ private slots:
         QTRY_VERIFY(!page->isLoading());
         QVERIFY(testing::showsText(page, QStringLiteral("لا توجد أدوية مسجلة لهذا التصنيف حالياً.")));
         QVERIFY(!testing::visibleChild<Spinner>(page, QStringLiteral("loadingIndicator")));
-        QVERIFY(!page->listView()->isVisibleTo(_window));
+        QVERIFY(!page->listView()->isVisibleTo(window()));
         QVERIFY(page->medicines().isEmpty());
     }
 
@@ -122,7 +118,7 @@ private slots:
                  QString());
         ItemUsePage* page = open(QStringLiteral("acne"));
         QTRY_VERIFY(!page->isLoading());
-        QVERIFY(page->listView()->isVisibleTo(_window));
+        QVERIFY(page->listView()->isVisibleTo(window()));
         const QWidget* column = page->findChild<QWidget*>(QStringLiteral("itemUseColumn"));
         QCOMPARE(column->width(), 550);
         QVERIFY(qAbs(column->geometry().center().x() - page->rect().center().x()) <= 1);
@@ -205,7 +201,7 @@ private slots:
                  QString());
         ItemUsePage* page = open(QStringLiteral("hypertens"));
         QTRY_VERIFY(!page->isLoading());
-        QVERIFY(page->listView()->isVisibleTo(_window));
+        QVERIFY(page->listView()->isVisibleTo(window()));
         QCOMPARE(firstLines(page->listView()), (QStringList{"Alpha (50)", "Beta (30)", "Gamma (10)", "Delta (0)"}));
         QVERIFY(page->medicines().at(1).isCustom());
     }

@@ -12,7 +12,9 @@
 #include "ui/page_stack.h"
 #include "ui/picture_box.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QBuffer>
 #include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
@@ -107,6 +109,9 @@ private slots:
     void detailsStandBeforeAlternativesInReadingOrder();
     void pictureAddress_data();
     void pictureAddress();
+    void largePictureIsKeptAtTheSizeItIsShown();
+    void pictureIsNamedAfterTheMedicine_data();
+    void pictureIsNamedAfterTheMedicine();
     void answerAfterCloseIsDropped();
     void failedStatementShowsErrorWithWayBack();
 
@@ -483,6 +488,59 @@ void TestMedicationPage::pictureAddress()
         paths.append(r.path);
     paths.removeAll("/sentinel.png");
     QCOMPARE(paths, requestedPath.isEmpty() ? QStringList() : QStringList{requestedPath});
+}
+
+void TestMedicationPage::largePictureIsKeptAtTheSizeItIsShown()
+{
+    // A photograph of several megapixels: decoded off the UI thread and kept at the box's size.
+    QImage photo(QSize(3200, 2400), QImage::Format_RGB32);
+    photo.fill(QColor(20, 120, 200));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(photo.save(&buffer, "PNG"));
+    _service->setAnswer(FakePriceService::Endpoint::Picture, FakeAnswer(200, "image/png", png));
+    const qint64 id = insert("druglist", {{}, 1, "Photo", {}, "x", "1", {}, {}, {}, {}, QString("big.png")});
+
+    MedicationPage* page = open(id, 1);
+    QTRY_COMPARE(page->state(), MedicationPage::State::Loaded);
+    PictureBox* box = page->pictureBox();
+    QTRY_COMPARE(box->state(), PictureBox::State::Picture);
+    QCOMPARE(box->picture().size(), QSize(220, 165) * box->devicePixelRatioF());
+    QCOMPARE(box->picture().pixelColor(box->picture().rect().center()), QColor(20, 120, 200));
+}
+
+void TestMedicationPage::pictureIsNamedAfterTheMedicine_data()
+{
+    QTest::addColumn<std::optional<QString>>("name");
+    QTest::addColumn<std::optional<QString>>("arabic");
+    QTest::addColumn<std::optional<QString>>("img");
+    QTest::addColumn<QString>("accessibleName");
+    QTest::addColumn<QString>("description");
+    using S = std::optional<QString>;
+    QTest::newRow("picture, trade name") << S("Panadol") << S("بنادول") << S("pics/p.png") << "Panadol"
+                                         << QStringLiteral("صورة الصنف");
+    QTest::newRow("no picture, Arabic name only")
+        << S() << S("بنادول") << S() << QStringLiteral("بنادول") << QStringLiteral("لا توجد صورة");
+    QTest::newRow("picture missing, no names")
+        << S() << S() << S("pics/missing.png") << QStringLiteral("صورة الصنف") << QStringLiteral("الصورة غير متاحة");
+}
+
+void TestMedicationPage::pictureIsNamedAfterTheMedicine()
+{
+    QFETCH(std::optional<QString>, name);
+    QFETCH(std::optional<QString>, arabic);
+    QFETCH(std::optional<QString>, img);
+    QFETCH(QString, description);
+    const qint64 id = insert("druglist", {{}, 1, name, arabic, "x", "1", {}, {}, {}, {}, img});
+    MedicationPage* page = open(id, 1);
+    QTRY_COMPARE(page->state(), MedicationPage::State::Loaded);
+    PictureBox* box = page->pictureBox();
+    QTRY_VERIFY(box->state() != PictureBox::State::Loading);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box);
+    QVERIFY(accessible);
+    QTEST(accessible->text(QAccessible::Name), "accessibleName");
+    QCOMPARE(accessible->text(QAccessible::Description), description);
 }
 
 void TestMedicationPage::answerAfterCloseIsDropped()

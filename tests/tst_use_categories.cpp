@@ -1,11 +1,12 @@
 // The built-in categories of the uses guide: their number, order, keys and pictures.
-#include "pages/use_categories.h"
+#include "data/use_categories.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QSet>
 #include <QTest>
+#include <iterator>
 
 class TestUseCategories : public QObject
 {
@@ -41,77 +42,102 @@ private slots:
         QCOMPARE(all[antiviral + 1].id, QStringLiteral("14"));
     }
 
-    void rowsHoldTheirKeysExactlyAsWritten_data()
+    void everyRowMatchesTheGuideTable()
     {
-        QTest::addColumn<QString>("id");
-        QTest::addColumn<QString>("key");
-        QTest::addColumn<QString>("arabic");
-        QTest::addColumn<QString>("img");
-        QTest::newRow("first") << "1"
-                               << "acne"
-                               << "حب الشباب"
-                               << "acne.png";
-        QTest::newRow("word stem") << "9"
-                                   << "hypertens"
-                                   << "ادوية الضغط"
-                                   << "htn.png";
-        QTest::newRow("blank inside the key") << "4"
-                                              << "tonic for men"
-                                              << "مقوي للرجال"
-                                              << "tonic.png";
-        QTest::newRow("hamza in the name") << "22"
-                                           << "delay action"
-                                           << "للتأخير للرجال"
-                                           << "delay.png";
-        QTest::newRow("capital letter kept") << "31"
-                                             << "vitamin B"
-                                             << "فيتامين بي"
-                                             << "vitaminb.png";
-        QTest::newRow("latin letter in the name") << "32"
-                                                  << "vitamin c"
-                                                  << "فيتامين C"
-                                                  << "vitaminc.png";
-        QTest::newRow("misspelt picture name") << "37"
-                                               << "local anesthesia"
-                                               << "مخدر موضعي"
-                                               << "anethesia.png";
-        QTest::newRow("stem") << "48"
-                              << "inflamm"
-                              << "مضادات الالتهاب"
-                              << "inflammatory.png";
-        QTest::newRow("trailing dot") << "57"
-                                      << "colon."
-                                      << "ادوية القولون"
-                                      << "colon.png";
-        QTest::newRow("long name") << "69"
-                                   << "infertility"
-                                   << "زيادة الخصوبة وتأخر الانجاب"
-                                   << "sperm.png";
-        QTest::newRow("long key") << "72"
-                                  << "cerebral circulatory inhancer"
-                                  << "زيادة التركيز والانتباه"
-                                  << "concentration.png";
-        QTest::newRow("last") << "73"
-                              << "whitening"
-                              << "تفتيح البشرة"
-                              << "whitening.png";
-    }
-
-    void rowsHoldTheirKeysExactlyAsWritten()
-    {
-        QFETCH(QString, id);
-        QFETCH(QString, key);
-        QFETCH(QString, arabic);
-        QFETCH(QString, img);
-        const UseCategory* found = nullptr;
-        for (const UseCategory& c : useCategories()) {
-            if (c.id == id)
-                found = &c;
+        // The whole guide, written out once: a typo in any id, key, name or picture shows here.
+        // Keys are used exactly as written (stems, trailing dots, capitals, inner blanks).
+        const struct
+        {
+            const char16_t* id;
+            const char16_t* key;
+            const char16_t* arabic;
+            const char16_t* img;
+        } guide[] = {
+            {u"1", u"acne", u"حب الشباب", u"acne.png"},
+            {u"2", u"diarrhea", u"الاسهال", u"diarrhea.png"},
+            {u"3", u"analgesic", u"المسكنات", u"analgesic.png"},
+            {u"4", u"tonic for men", u"مقوي للرجال", u"tonic.png"},
+            {u"5", u"vitamin", u"فيتامينات", u"vitamins.png"},
+            {u"6", u"cold", u"ادوية البرد", u"cold.png"},
+            {u"7", u"laxative", u"الملينات", u"laxative.png"},
+            {u"8", u"cough", u"ادوية الكحة", u"cough.png"},
+            {u"9", u"hypertens", u"ادوية الضغط", u"htn.png"},
+            {u"10", u"antibiotic", u"مضاد حيوي", u"antibiotic.png"},
+            {u"11", u"antifungal", u"مضاد فطريات", u"antifungal.png"},
+            {u"12", u"antiviral", u"مضاد فيروسات", u"antiviral.png"},
+            {u"14", u"antineoplastic", u"الاورام", u"tumor.png"},
+            {u"15", u"soothing", u"ملطف للجلد", u"emollient.png"},
+            {u"16", u"psychiatric", u"امراض نفسية", u"psycho.png"},
+            {u"17", u"antacid", u"الحموضة", u"acidity.png"},
+            {u"18", u"psoriasis", u"علاج الصدفية", u"psoriasis.png"},
+            {u"19", u"hyperlipidemic", u"الكوليسترول", u"cholesterol.png"},
+            {u"20", u"bronchodilator", u"موسع الشعب", u"bronchodilator.png"},
+            {u"21", u"anti-diabetic", u"ادوية السكر", u"diabetes.png"},
+            {u"22", u"delay action", u"للتأخير للرجال", u"delay.png"},
+            {u"23", u"vaccine", u"أمصال وتطعيمات", u"vaccine.png"},
+            {u"24", u"mucolytic", u"مذيبات البلغم", u"mucus.png"},
+            {u"25", u"antipyretic", u"ادوية السخونة", u"antipyretic.png"},
+            {u"26", u"penicillins", u"مضادات حيوية", u"penicillin.png"},
+            {u"27", u"sweetner", u"سكر صناعي", u"sugar.png"},
+            {u"28", u"contraceptive", u"موانع الحمل", u"contraceptive.png"},
+            {u"29", u"edema", u"مضادات التورم", u"edema.png"},
+            {u"30", u"migraine", u"الصداع النصفي", u"migraine.png"},
+            {u"31", u"vitamin B", u"فيتامين بي", u"vitaminb.png"},
+            {u"32", u"vitamin c", u"فيتامين C", u"vitaminc.png"},
+            {u"33", u"folic acid", u"حمض الفوليك", u"folic.png"},
+            {u"34", u"iron", u"ادوية الحديد والانيميا", u"iron.png"},
+            {u"35", u"calcium supplement", u"الكالسيوم للعظام", u"calcium.png"},
+            {u"36", u"vitamin d", u"فيتامين D", u"vitamind.png"},
+            {u"37", u"local anesthesia", u"مخدر موضعي", u"anethesia.png"},
+            {u"38", u"immunity", u"مقويات المناعة", u"immunity.png"},
+            {u"39", u"rheumatic", u"الروماتيزم", u"rheumatic.png"},
+            {u"40", u"gout", u"النقرس", u"gout.png"},
+            {u"41", u"histamin", u"مضادات الحساسية", u"allergy.png"},
+            {u"42", u"epileptic", u"مهدئات", u"calm.png"},
+            {u"43", u"antiprotozoal", u"مضاد طفيليات", u"parasite.png"},
+            {u"44", u"oxidant", u"مضادات اكسدة", u"oxidant.png"},
+            {u"45", u"coagulant", u"مضاد جلطات", u"clot.png"},
+            {u"46", u"zinc", u"الزنك", u"zinc.png"},
+            {u"47", u"asthma", u"ادوية الازمة", u"asthma.png"},
+            {u"48", u"inflamm", u"مضادات الالتهاب", u"inflammatory.png"},
+            {u"49", u"aspirin", u"الاسبرين", u"aspirin.png"},
+            {u"50", u"depressant", u"مضادات الاكتئاب", u"depression.png"},
+            {u"51", u"massage", u"مساج العظام والعضلات", u"massage.png"},
+            {u"52", u"muscle", u"ادوية العضلات", u"muscle.png"},
+            {u"53", u"cerebral", u"ادوية المخ", u"brain.png"},
+            {u"54", u"diuretic", u"مدر البول", u"diuretic.png"},
+            {u"55", u"peptic", u"قرحة المعدة", u"ulcer.png"},
+            {u"56", u"hypotens", u"انخفاض ضغط الدم", u"hypotension.png"},
+            {u"57", u"colon.", u"ادوية القولون", u"colon.png"},
+            {u"58", u"flatulen", u"الانتفاخ والغازات", u"gases.png"},
+            {u"59", u"spasm", u"المغص والتقلصات", u"spasm.png"},
+            {u"60", u"vomit", u"القيء والترجيع", u"vomit.png"},
+            {u"61", u"nausea", u"ادوية الغثيان", u"nausea.png"},
+            {u"62", u"antiseptic", u"المطهرات", u"desinfectant.png"},
+            {u"63", u"prostate", u"ادوية البروستاتا", u"prostate.png"},
+            {u"64", u"healing", u"تسريع الالتئام", u"healing.png"},
+            {u"65", u"moisturizing", u"مرطب الجلد", u"emollient.png"},
+            {u"66", u"appetizer", u"فاتح الشهية", u"appetizer.png"},
+            {u"67", u"digestive", u"عسر الهضم", u"digestion.png"},
+            {u"68", u"anthelmintic", u"للديدان", u"worms.png"},
+            {u"69", u"infertility", u"زيادة الخصوبة وتأخر الانجاب", u"sperm.png"},
+            {u"70", u"dandruff", u"مضاد للقشرة", u"dandruff.png"},
+            {u"71", u"scar therapy", u"اخفاء الندبات", u"scar.png"},
+            {u"72", u"cerebral circulatory inhancer", u"زيادة التركيز والانتباه", u"concentration.png"},
+            {u"73", u"whitening", u"تفتيح البشرة", u"whitening.png"},
+        };
+        const QList<UseCategory>& all = useCategories();
+        QCOMPARE(all.size(), qsizetype(std::size(guide)));
+        for (qsizetype i = 0; i < all.size(); ++i) {
+            const auto& want = guide[i];
+            const UseCategory& got = all[i];
+            // One text per row, so a failure names the row and the field that differs.
+            const QString row = QStringLiteral("row %1: ").arg(i + 1);
+            QCOMPARE(row + got.id, row + QString::fromUtf16(want.id));
+            QCOMPARE(row + got.english_uses, row + QString::fromUtf16(want.key));
+            QCOMPARE(row + got.arabic_uses, row + QString::fromUtf16(want.arabic));
+            QCOMPARE(row + got.img, row + QString::fromUtf16(want.img));
         }
-        QVERIFY(found);
-        QCOMPARE(found->english_uses, key);
-        QCOMPARE(found->arabic_uses, arabic);
-        QCOMPARE(found->img, img);
     }
 
     void twoSkinCategoriesShareAPictureButSearchApart()

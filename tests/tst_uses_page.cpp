@@ -1,8 +1,9 @@
 // The uses index: the category tiles, their order and flow, their pictures, and the list each opens.
+#include "data/use_categories.h"
 #include "pages/item_use_page.h"
-#include "pages/use_categories.h"
 #include "pages/use_tile.h"
 #include "pages/uses_page.h"
+#include "support/app_window.h"
 #include "test_profile.h"
 #include "ui/icons.h"
 #include "ui/page_stack.h"
@@ -17,7 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
-#include <QVBoxLayout>
+#include <memory>
 #include <optional>
 
 class TestUsesPage : public QObject
@@ -26,25 +27,27 @@ class TestUsesPage : public QObject
 
 private:
     std::optional<TestProfile> _profile;
-    QWidget* _window = nullptr;
+    std::unique_ptr<AppWindow> _app;
     PageStack* _stack = nullptr;
 
     UsesPage* page() const { return qobject_cast<UsesPage*>(_stack->widget(0)); }
+    QWidget* window() const { return _app->window(); }
 
-    // A window of the given direction and size whose page stack holds a fresh uses page.
-    [[nodiscard]] bool build(Qt::LayoutDirection direction, const QSize& size = QSize(1366, 768))
+    // The application window in the given direction, a fresh uses page in place of its root;
+    // `size` narrows it below the program's own minimum (to make the tiles wrap).
+    [[nodiscard]] bool build(Qt::LayoutDirection direction, const QSize& size = QSize())
     {
-        delete _window;
-        _window = new QWidget;
-        _window->setLayoutDirection(direction);
-        _window->resize(size);
-        auto* column = new QVBoxLayout(_window);
-        column->setContentsMargins(0, 0, 0, 0);
-        _stack = new PageStack(_window);
-        column->addWidget(_stack);
+        _stack = nullptr;
+        _app.reset();
+        _app = std::make_unique<AppWindow>(AppWindow::Root::Placeholder);
+        _app->window()->setLayoutDirection(direction);
+        if (size.isValid()) {
+            _app->window()->setMinimumSize(0, 0);
+            _app->window()->resize(size);
+        }
+        _stack = _app->pageStack();
         _stack->setRoot(new UsesPage);
-        _window->show();
-        return QTest::qWaitForWindowExposed(_window);
+        return _app->show();
     }
 
     UseTile* tile(const QString& id) const { return page()->findChild<UseTile*>(QStringLiteral("useTile_") + id); }
@@ -63,6 +66,17 @@ private:
         return t->findChild<QLabel*>(QStringLiteral("tilePicture"))->pixmap().toImage();
     }
 
+    // The label shows all of its text: wrapped at its width the text needs no more room than
+    // the label has, in either direction.
+    static bool nameFits(const QLabel* label)
+    {
+        const QRect room = label->contentsRect();
+        const QRect needed =
+            QFontMetrics(label->font())
+                .boundingRect(QRect(0, 0, room.width(), 100000), Qt::AlignTop | Qt::TextWordWrap, label->text());
+        return needed.width() <= room.width() && needed.height() <= room.height();
+    }
+
     void click(UseTile* t)
     {
         page()->findChild<QScrollArea*>(QStringLiteral("usesScroll"))->ensureWidgetVisible(t);
@@ -79,8 +93,8 @@ private slots:
 
     void cleanup()
     {
-        delete _window;
-        _window = nullptr;
+        _stack = nullptr;
+        _app.reset();
         UsesPage::setPicturePrefixForTests(QString());
         _profile.reset();
     }
@@ -100,7 +114,7 @@ private slots:
             QCOMPARE(t->category().id, categories[i].id);
             QCOMPARE(t->accessibleName(), categories[i].arabic_uses);
             QCOMPARE(t->findChild<QLabel*>(QStringLiteral("tileName"))->text(), categories[i].arabic_uses);
-            QVERIFY(t->isVisibleTo(_window));
+            QVERIFY(t->isVisibleTo(window()));
             QVERIFY(t->hasPicture());
             QCOMPARE(t->width(), 140);
             QVERIFY(t->focusPolicy() & Qt::TabFocus);
@@ -109,6 +123,54 @@ private slots:
         QCOMPARE(tile(QStringLiteral("12"))->accessibleName(), QStringLiteral("مضاد فيروسات"));
         const qsizetype antiviral = tiles.indexOf(tile(QStringLiteral("12")));
         QCOMPARE(tiles[antiviral + 1]->accessibleName(), QStringLiteral("الاورام"));
+    }
+
+    void everyNameShowsWholeAndTheRowsLineUp()
+    {
+        // Each of the 72 names, wrapped at its tile's width, fits its label: no line cut off at
+        // the bottom and none wider than the tile.
+        const QList<UseTile*>& tiles = page()->tiles();
+        QCOMPARE(tiles.size(), 72);
+        for (const UseTile* t : tiles) {
+            const auto* name = t->findChild<QLabel*>(QStringLiteral("tileName"));
+            QVERIFY(name->wordWrap());
+            QCOMPARE(name->width(), t->width() - 20);
+            QVERIFY2(nameFits(name), qPrintable(name->text()));
+            // One height for all, so the rows line up.
+            QCOMPARE(t->height(), tiles.first()->height());
+        }
+    }
+
+    void longNameGrowsTheTile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("atLeastLines");
+        QTest::newRow("one word") << QStringLiteral("للديدان") << 1;
+        QTest::newRow("the longest of the guide") << QStringLiteral("زيادة الخصوبة وتأخر الانجاب") << 1;
+        QTest::newRow("three lines") << QStringLiteral("زيادة الخصوبة وتأخر الانجاب ومساج العظام والعضلات") << 3;
+        QTest::newRow("five lines")
+            << QStringLiteral(
+                   "زيادة الخصوبة وتأخر الانجاب ومساج العظام والعضلات وادوية الحديد والانيميا والكالسيوم للعظام")
+            << 5;
+    }
+
+    void longNameGrowsTheTile()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, atLeastLines);
+        const UseCategory category{QStringLiteral("99"), QStringLiteral("key"), name, QStringLiteral("acne.png")};
+        auto* holder = new QWidget;
+        auto* t = new UseTile(category, QStringLiteral(":/assets/usesimg/acne.png"), holder);
+        _stack->push(holder, QString(), theme::green, Qt::white);
+        QTRY_VERIFY(t->isVisible());
+        const auto* label = t->findChild<QLabel*>(QStringLiteral("tileName"));
+        QVERIFY2(nameFits(label), qPrintable(name));
+        const int lineSpacing = QFontMetrics(label->font()).lineSpacing();
+        QVERIFY(label->height() >= atLeastLines * lineSpacing);
+        // Picture, line and name stacked inside the padding: the tile is as tall as its name needs.
+        QCOMPARE(t->height(), label->geometry().bottom() + 1 + 10);
+        QCOMPARE(t->width(), 140);
+        QCOMPARE(t->accessibleName(), name);
     }
 
     void tilesFlowInReadingDirectionCentredAndSixteenApart_data()

@@ -52,6 +52,8 @@ struct Report
     QString keystrokes, refresh, calculator, coldStart, stalls, memory;
     // Key figures for the summary of targets (ms, MiB).
     std::map<std::string, double> figures;
+    // Some cases only (perf_bench --only): targets not measured and empty sections are left out.
+    bool partial = false;
     QString markdown() const;
 };
 
@@ -79,6 +81,8 @@ void writeKeystrokeTable(const Catalogue& c, Report& r, const std::map<QString, 
 void measureColdStart(const Catalogue& small, const QString& workDir, Report& r);
 void measureStalls(const Catalogue& small, const Catalogue& large, const QString& workDir, Report& r);
 void measureMemory(const Catalogue& c, const QString& workDir, Report& r);
+// The details page opening a large picture, against the same page without one (needs no catalogue).
+void measurePictureStalls(const QString& workDir, Report& r);
 
 // Child process: opens the window on `profile`, reports peak memory after the count is shown and
 // after a search that fills 200 results. Prints "after-start <MiB>" and "after-search <MiB> <rows>".

@@ -1,114 +1,22 @@
 // Cases through the real window: keystrokes in the quick search page, UI-thread stalls during long
 // operations, cold start of the application binary, and peak memory in a child process.
+#include "bench_window.h"
 #include "cases.h"
 
-#include "app/main_dashboard.h"
 #include "app/quick_search_page.h"
-#include "app/quick_search_state.h"
 #include "app/vantel_app.h"
 #include "data/database_helper.h"
-#include "ui/result_card.h"
 #include "util/async.h"
 
-#include <QAbstractItemModel>
 #include <QApplication>
 #include <QDir>
-#include <QKeyEvent>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QProcess>
 #include <cstdio>
-#include <memory>
 
 namespace perf {
 
 namespace {
-
-// Notices the first paint of any widget after it was created.
-class PaintSeen : public QObject
-{
-public:
-    PaintSeen() { qApp->installEventFilter(this); }
-    bool seen = false;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            seen = true;
-        return false;
-    }
-};
-
-// The application's window with the dashboard as its root page, on the current profile.
-struct Window
-{
-    std::unique_ptr<VantelApp> app;
-    MainDashboard* dashboard = nullptr;
-    QuickSearchPage* page = nullptr;
-    qint64 count = -1;
-    int resets = 0;
-    QString resetText; // the search text at the last reset of the result model
-    double resetAt = 0;
-    double resetStartAt = 0; // when the page began to replace the rows
-
-    Window()
-    {
-        PaintSeen painted;
-        app = std::make_unique<VantelApp>([] { return new MainDashboard; });
-        dashboard = app->findChild<MainDashboard*>();
-        page = dashboard->quickSearchPage();
-        QObject::connect(dashboard, &MainDashboard::totalCountLoaded, app.get(), [this](qint64 n) { count = n; });
-        QObject::connect(page->resultsModel(), &QAbstractItemModel::modelAboutToBeReset, app.get(),
-                         [this] { resetStartAt = nowMs(); });
-        QObject::connect(page->resultsModel(), &QAbstractItemModel::modelReset, app.get(), [this] {
-            resetAt = nowMs();
-            ++resets;
-            resetText = dashboard->quickSearchState()->text();
-        });
-        app->show();
-        waitUntil([&] { return painted.seen; });
-        QCoreApplication::processEvents();
-    }
-    ~Window()
-    {
-        app.reset();
-        DatabaseHelper::instance().closeForTests();
-    }
-    bool waitForCount()
-    {
-        return waitUntil([this] { return count > 0; }, 600000);
-    }
-
-    QLineEdit* field() const { return page->searchField(); }
-
-    void key(int code, const QString& text)
-    {
-        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, text);
-        QCoreApplication::sendEvent(field(), &press);
-        QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, text);
-        QCoreApplication::sendEvent(field(), &release);
-    }
-    void type(QChar c) { key(Qt::Key_unknown, QString(c)); }
-    void backspace() { key(Qt::Key_Backspace, QString()); }
-    // A click into a field that holds text empties it (and the results).
-    void clickField()
-    {
-        const QPointF at(field()->width() / 2.0, field()->height() / 2.0);
-        QMouseEvent press(QEvent::MouseButtonPress, at, field()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QCoreApplication::sendEvent(field(), &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, field()->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
-        QCoreApplication::sendEvent(field(), &release);
-    }
-    // Waits for the result model to be reset with the answer for `text`, after `since` resets.
-    bool waitForResults(const QString& text, int since)
-    {
-        return waitUntil([&] { return resets > since && resetText == text; }, 120000);
-    }
-    int rows() const { return page->resultsModel()->rowCount(); }
-};
 
 QProcessEnvironment appEnvironment(const QString& profile)
 {
@@ -244,7 +152,7 @@ int repeatPage(const QString& profile, const QString& text, int n)
         bool done = false;
         double at = 0;
         const double t0 = nowMs();
-        vantel::onReady(DatabaseHelper::instance().getTotalMedicinesCount(), w.app.get(), [&](qint64) {
+        vantel::onReady(DatabaseHelper::instance().getTotalMedicinesCount(), w.app, [&](qint64) {
             at = nowMs();
             done = true;
         });

@@ -9,6 +9,9 @@
 // to the file VANTEL_BENCH_PERF_FIGURES, else to standard output.
 //
 //   perf_bench                          everything
+//   perf_bench --only <case>[,<case>…]  these cases alone: keystrokes, refresh, calculator, memory,
+//                                       cold-start, stalls, picture (the details page opening a
+//                                       large picture; needs no catalogue)
 //   perf_bench --memory <profile> <t>   (child process of the memory case)
 //   perf_bench --repeat-search <profile> <text> <n> [walk|ranges|original]
 //                                       n searches through DatabaseHelper and their median, and
@@ -34,6 +37,8 @@ QString targetLine(const Report& r, const char* what, const std::string& key, do
                    bool below = false)
 {
     const auto it = r.figures.find(key);
+    if (it == r.figures.end() && r.partial)
+        return {};
     if (it == r.figures.end())
         return QStringLiteral("| %1 | ≤ %2 %3 | not measured | – |\n")
             .arg(QString::fromUtf8(what))
@@ -78,49 +83,55 @@ QString Report::markdown() const
     out += targetLine(r, "UI stall, import of 30,000 rows", "stall_import_30k", 50, "ms");
     out += targetLine(r, "UI stall, emptying druglist (300,000 rows)", "stall_emptying", 50, "ms");
     out += targetLine(r, "UI stall, backup (300,000 rows)", "stall_backup", 50, "ms");
+    out += targetLine(r, "UI stall, details page opening a 16 MB-class picture", "stall_details_picture", 50, "ms");
     out += targetLine(r, "cold start to first frame (30,000 rows present)", "cold_first_frame", 500, "ms", true);
     out += targetLine(r, "peak memory after start, 30,000 rows", "memory_start_30000", 150, "MiB", true);
     out += targetLine(r, "peak memory after a 200-result search, 30,000 rows", "memory_search_30000", 150, "MiB", true);
 
-    out += QStringLiteral("\n#### Keystroke to results\n\nOne keystroke that completes the search text, with the "
-                          "answer for the text before it already shown. *Service*: from calling "
-                          "`searchMedicines` to its future holding the records. *Page*: from the key event on "
-                          "the quick search field of the real dashboard to the result model holding the new "
-                          "rows. *Plain statement*: the original search statement with the same arguments, "
-                          "prepared, stepped and read column by column through the SQLite C API on a file "
-                          "without the added indexes, as it ran before.\n");
-    out += keystrokes;
-    out += QStringLiteral("\n#### Management table refresh\n\n`getFilteredMedicinesCount` and "
-                          "`getPaginatedMedicines` asked together, until both have answered; next to the plain "
-                          "count and page statements.\n");
-    out += refresh;
-    out += QStringLiteral("\n#### Calculator search (`getMapsCalculate`, no limit) for one letter\n\n"
-                          "The service returns every row as a column → value map. *Plain statement*: read "
-                          "column by column, no maps; *plain + maps*: the same rows turned into the same maps, "
-                          "as the service did before.\n\n"
-                          "| rows | text | results | service median ms | p99 | plain statement median ms | plain + "
-                          "maps median ms | ÷ plain | ÷ plain + maps |\n"
-                          "|---:|---|---:|---:|---:|---:|---:|---:|---:|\n");
-    out += calculator;
-    out += QStringLiteral("\n#### Cold start of the application binary\n\nFrom starting the process to the "
-                          "probe line it writes (bench/startup_probe: the product's start-up that reports the "
-                          "first frame or the shown count and quits); offscreen "
-                          "platform, database file in the OS file cache, first run not counted.\n\n"
-                          "| case | median ms | p99 ms | runs |\n|---|---:|---:|---:|\n");
-    out += coldStart;
-    out += QStringLiteral("\n#### Longest stall of the UI thread's event loop\n\nA 1 ms timer on the UI thread "
-                          "with the dashboard shown; the longest gap between two of its ticks while the "
-                          "operation runs, and the longest time the UI thread itself was busy (its CPU time) "
-                          "within one gap: a gap much longer than that is the thread waiting for a core of "
-                          "this shared machine.\n\n| operation | longest stall ms (all runs) | median of the "
-                          "runs' longest ms | UI thread busy in a gap, longest ms | runs |\n"
-                          "|---|---:|---:|---:|---:|\n");
-    out += stalls;
-    out += QStringLiteral("\n#### Peak resident memory\n\nA child process opens the dashboard on the catalogue "
-                          "(VmHWM once the count is shown), then types one letter into the quick search "
-                          "(VmHWM once the results are shown).\n\n| rows | after start MiB | after the search "
-                          "MiB |\n|---:|---:|---:|\n");
-    out += memory;
+    // A section whose case did not run (perf_bench --only) is left out.
+    const auto section = [&](const QString& head, const QString& body) {
+        if (!(partial && body.isEmpty()))
+            out += head + body;
+    };
+    section(QStringLiteral("\n#### Keystroke to results\n\nOne keystroke that completes the search text, with the "
+                           "answer for the text before it already shown. *Service*: from calling "
+                           "`searchMedicines` to its future holding the records. *Page*: from the key event on "
+                           "the quick search field of the real dashboard to the result model holding the new "
+                           "rows. *Plain statement*: the original search statement with the same arguments, "
+                           "prepared, stepped and read column by column through the SQLite C API on a file "
+                           "without the added indexes, as it ran before.\n"),
+            keystrokes);
+    section(QStringLiteral("\n#### Management table refresh\n\n`getFilteredMedicinesCount` and "
+                           "`getPaginatedMedicines` asked together, until both have answered; next to the plain "
+                           "count and page statements.\n"),
+            refresh);
+    section(QStringLiteral("\n#### Calculator search (`getMapsCalculate`, no limit) for one letter\n\n"
+                           "The service returns every row as a column → value map. *Plain statement*: read "
+                           "column by column, no maps; *plain + maps*: the same rows turned into the same maps, "
+                           "as the service did before.\n\n"
+                           "| rows | text | results | service median ms | p99 | plain statement median ms | plain + "
+                           "maps median ms | ÷ plain | ÷ plain + maps |\n"
+                           "|---:|---|---:|---:|---:|---:|---:|---:|---:|\n"),
+            calculator);
+    section(QStringLiteral("\n#### Cold start of the application binary\n\nFrom starting the process to the "
+                           "probe line it writes (bench/startup_probe: the product's start-up that reports the "
+                           "first frame or the shown count and quits); offscreen "
+                           "platform, database file in the OS file cache, first run not counted.\n\n"
+                           "| case | median ms | p99 ms | runs |\n|---|---:|---:|---:|\n"),
+            coldStart);
+    section(QStringLiteral("\n#### Longest stall of the UI thread's event loop\n\nA 1 ms timer on the UI thread "
+                           "with the dashboard shown; the longest gap between two of its ticks while the "
+                           "operation runs, and the longest time the UI thread itself was busy (its CPU time) "
+                           "within one gap: a gap much longer than that is the thread waiting for a core of "
+                           "this shared machine.\n\n| operation | longest stall ms (all runs) | median of the "
+                           "runs' longest ms | UI thread busy in a gap, longest ms | runs |\n"
+                           "|---|---:|---:|---:|---:|\n"),
+            stalls);
+    section(QStringLiteral("\n#### Peak resident memory\n\nA child process opens the dashboard on the catalogue "
+                           "(VmHWM once the count is shown), then types one letter into the quick search "
+                           "(VmHWM once the results are shown).\n\n| rows | after start MiB | after the search "
+                           "MiB |\n|---:|---:|---:|\n"),
+            memory);
     return out;
 }
 
@@ -144,38 +155,74 @@ int main(int argc, char** argv)
     if (args.value(1) == QLatin1String("--repeat-search"))
         return repeatSearch(args.value(2), args.value(3), args.value(4).toInt(), args.value(5));
 
+    // perf_bench --only a,b: those cases alone.
+    static const QStringList cases{
+        QStringLiteral("keystrokes"), QStringLiteral("refresh"), QStringLiteral("calculator"), QStringLiteral("memory"),
+        QStringLiteral("cold-start"), QStringLiteral("stalls"),  QStringLiteral("picture")};
+    QStringList only;
+    if (args.value(1) == QLatin1String("--only")) {
+        only = args.value(2).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        for (const QString& name : std::as_const(only)) {
+            if (!cases.contains(name)) {
+                std::fprintf(stderr, "unknown case %s (cases: %s)\n", qPrintable(name),
+                             qPrintable(cases.join(QStringLiteral(", "))));
+                return 2;
+            }
+        }
+        if (only.isEmpty()) {
+            std::fprintf(stderr, "usage: perf_bench --only %s\n", qPrintable(cases.join(QLatin1Char(','))));
+            return 2;
+        }
+    }
+    const auto wants = [&only](const char* name) { return only.isEmpty() || only.contains(QLatin1String(name)); };
+    const bool needsCatalogues = wants("keystrokes") || wants("refresh") || wants("calculator") || wants("memory") ||
+                                 wants("cold-start") || wants("stalls");
+
     const QString dataDir =
         qEnvironmentVariable("VANTEL_BENCH_DATA", QDir::current().filePath(QStringLiteral("bench_data")));
+    QDir().mkpath(dataDir);
     QTemporaryDir work(QDir(dataDir).filePath(QStringLiteral("perf-XXXXXX")));
     if (!work.isValid()) {
         std::fprintf(stderr, "cannot create a work folder in %s\n", qPrintable(dataDir));
         return 1;
     }
     QList<Catalogue> catalogues;
-    for (int rows : {30000, 300000}) {
-        if (QFile::exists(QDir(dataDir).filePath(QStringLiteral("catalogue_%1.csv").arg(rows))))
-            catalogues << prepareCatalogue(rows, dataDir, work.path());
-    }
-    if (catalogues.size() < 2) {
-        std::fprintf(stderr, "needs catalogue_30000.csv and catalogue_300000.csv in %s (run bench/run)\n",
-                     qPrintable(dataDir));
-        return 1;
+    if (needsCatalogues) {
+        for (int rows : {30000, 300000}) {
+            if (QFile::exists(QDir(dataDir).filePath(QStringLiteral("catalogue_%1.csv").arg(rows))))
+                catalogues << prepareCatalogue(rows, dataDir, work.path());
+        }
+        if (catalogues.size() < 2) {
+            std::fprintf(stderr, "needs catalogue_30000.csv and catalogue_300000.csv in %s (run bench/run)\n",
+                         qPrintable(dataDir));
+            return 1;
+        }
     }
 
     Report report;
+    report.partial = !only.isEmpty();
     for (const Catalogue& c : catalogues) {
         std::fprintf(stderr, "%d rows: prefix \"%s\", Arabic \"%s\", barcode %s\n", c.rows, qPrintable(c.prefix5),
                      qPrintable(c.arabic), qPrintable(c.barcode));
-        std::map<QString, Samples> service, page, raw;
-        measureKeystrokesService(c, report, service, raw);
-        measureKeystrokesPage(c, page);
-        writeKeystrokeTable(c, report, service, page, raw);
-        measureRefresh(c, report);
-        measureCalculator(c, report);
-        measureMemory(c, work.path(), report);
+        if (wants("keystrokes")) {
+            std::map<QString, Samples> service, page, raw;
+            measureKeystrokesService(c, report, service, raw);
+            measureKeystrokesPage(c, page);
+            writeKeystrokeTable(c, report, service, page, raw);
+        }
+        if (wants("refresh"))
+            measureRefresh(c, report);
+        if (wants("calculator"))
+            measureCalculator(c, report);
+        if (wants("memory"))
+            measureMemory(c, work.path(), report);
     }
-    measureColdStart(catalogues.first(), work.path(), report);
-    measureStalls(catalogues.first(), catalogues.last(), work.path(), report);
+    if (wants("cold-start"))
+        measureColdStart(catalogues.first(), work.path(), report);
+    if (wants("stalls"))
+        measureStalls(catalogues.first(), catalogues.last(), work.path(), report);
+    if (wants("picture"))
+        measurePictureStalls(work.path(), report);
 
     const QString markdown = report.markdown();
     const QString file = qEnvironmentVariable("VANTEL_BENCH_PERF_FIGURES");

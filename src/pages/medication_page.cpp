@@ -10,7 +10,6 @@
 #include "util/async.h"
 #include "util/debug_log.h"
 
-#include <QImage>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -202,15 +201,15 @@ void MedicationPage::_loadPicture()
         return;
     }
     _picture->showLoading();
-    // The answer goes to the box; it is dropped with the page when the page is closed.
+    // The answers go to the box; they are dropped with the page when the page is closed.
     PictureBox* box = _picture;
     priceservice::fetchPicture(img, box, [box](const ServiceAnswer& answer) {
-        QImage image;
-        if (answer.ok())
-            image.loadFromData(answer.body);
-        if (image.isNull())
-            box->showIcon(QStringLiteral("image_not_supported"), theme::grey, 60);
-        else
-            box->showPicture(image);
+        const auto unavailable = [box] { box->showIcon(QStringLiteral("image_not_supported"), theme::grey, 60); };
+        if (!answer.ok() || answer.body.isEmpty()) {
+            unavailable();
+            return;
+        }
+        // Up to 16 MB: decoded and scaled off the UI thread.
+        box->showEncodedPicture(answer.body, unavailable);
     });
 }

@@ -128,6 +128,8 @@ QWidget* MedicationPage::_buildMainInfoCard()
 
     _picture = new PictureBox(220, card);
     _picture->setObjectName(QStringLiteral("pictureBox"));
+    // A screen reader names the picture after the medicine it shows.
+    _picture->setSubject(r.name && !r.name->isEmpty() ? *r.name : r.arabic.value_or(QString()));
     column->addWidget(_picture, 0, Qt::AlignHCenter);
     column->addWidget(makeDivider(card));
 

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -77,8 +78,7 @@ UseTile::UseTile(const UseCategory& category, const QString& picturePath, QWidge
     _name->setFont(theme::font(10, true));
     _name->setAlignment(Qt::AlignCenter);
     _name->setWordWrap(true);
-    // Two lines for every tile, so the rows line up whatever the length of the names.
-    _name->setFixedHeight(QFontMetrics(_name->font()).lineSpacing() * 2 + 2);
+    setNameHeight(0);
 
     // The labels only show; presses belong to the tile.
     for (QWidget* child : {static_cast<QWidget*>(_picture), _line, static_cast<QWidget*>(_name)})
@@ -91,6 +91,16 @@ UseTile::UseTile(const UseCategory& category, const QString& picturePath, QWidge
     column->addWidget(_line);
     column->addWidget(_name);
 
+    setFixedSize(sizeHint());
+}
+
+int UseTile::nameHeightNeeded() const { return _name->heightForWidth(kWidth - 2 * kPadding); }
+
+void UseTile::setNameHeight(int height)
+{
+    // Two lines at least, so short names sit where long ones do.
+    const int twoLines = QFontMetrics(_name->font()).lineSpacing() * 2 + 2;
+    _name->setFixedHeight(std::max({height, twoLines, nameHeightNeeded()}));
     setFixedSize(sizeHint());
 }
 

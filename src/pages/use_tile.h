@@ -1,7 +1,7 @@
 #pragma once
 // One category tile of the uses guide: the picture, a thin line and the Arabic name on a light
 // blue rounded card. A button underneath, so mouse, keyboard and screen readers all reach it.
-#include "pages/use_categories.h"
+#include "data/use_categories.h"
 
 #include <QAbstractButton>
 
@@ -21,6 +21,12 @@ public:
     const UseCategory& category() const { return _category; }
     // False when the picture could not be loaded and the icon stands in for it.
     bool hasPicture() const { return _hasPicture; }
+
+    // The height the name needs to show whole, wrapped at the tile's width.
+    int nameHeightNeeded() const;
+    // Gives the name at least this height (and never less than it needs, nor than two lines):
+    // the page gives every tile the tallest need, so the rows line up and no name is cut.
+    void setNameHeight(int height);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -1,7 +1,7 @@
 #include "pages/uses_page.h"
 
+#include "data/use_categories.h"
 #include "pages/item_use_page.h"
-#include "pages/use_categories.h"
 #include "pages/use_tile.h"
 #include "ui/flow_layout.h"
 #include "ui/page_stack.h"
@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -52,6 +53,12 @@ UsesPage::UsesPage(QWidget* parent)
         flow->addWidget(tile);
         _tiles.append(tile);
     }
+    // Every name shown whole: the tiles all take the height of the longest, so the rows line up.
+    int nameHeight = 0;
+    for (const UseTile* tile : std::as_const(_tiles))
+        nameHeight = std::max(nameHeight, tile->nameHeightNeeded());
+    for (UseTile* tile : std::as_const(_tiles))
+        tile->setNameHeight(nameHeight);
 
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("usesScroll"));

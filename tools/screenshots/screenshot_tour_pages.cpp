@@ -19,9 +19,12 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QListView>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QThread>
+#include <algorithm>
 
 namespace {
 
@@ -154,6 +157,15 @@ QList<ScreenshotTour::Step> ScreenshotTour::pageSteps()
                      return page && !page->isLoading();
                  }});
     list.append(popPage());
+    // The rest of the 72 tiles, half a screen further each time, so every name shows whole in one.
+    for (int half = 1; half <= 7; ++half) {
+        list.append({QStringLiteral("25c_page5_uses_scrolled%1").arg(half),
+                     [half](ScreenshotTour& t) {
+                         QScrollBar* bar = shown<QScrollArea>(t, QStringLiteral("usesScroll"))->verticalScrollBar();
+                         bar->setValue(std::min(bar->maximum(), half * bar->pageStep() / 2));
+                     },
+                     nullptr});
+    }
 
     // 6: the report with the invoice saved above.
     list.append(openPage(6));

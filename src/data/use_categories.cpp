@@ -1,4 +1,4 @@
-#include "pages/use_categories.h"
+#include "data/use_categories.h"
 
 using namespace Qt::Literals::StringLiterals;
 
