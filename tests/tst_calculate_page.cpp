@@ -1,14 +1,18 @@
 // The prescription calculator driven as the pharmacist uses it: type, click cards, change
 // quantities, save; then the texts on screen and the invoice row in the database file.
+#include "data/db_error.h"
 #include "data/statement.h"
 #include "pages/calculate_page.h"
 #include "services/auth_storage.h"
+#include "support/app_window.h"
 #include "support/database_gate.h"
 #include "support/test_profile.h"
 #include "ui/cell_buttons_delegate.h"
 #include "ui/notification_bar.h"
+#include "ui/page_stack.h"
 #include "ui/theme.h"
 #include "util/date_text.h"
+#include "util/debug_log.h"
 #include "util/number_text.h"
 #include "widget_finder.h"
 
@@ -21,6 +25,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPointer>
+#include <QPromise>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -29,13 +34,17 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolTip>
-#include <QVBoxLayout>
+#include <optional>
+#include <sqlite3.h>
 
 using testdb::settle;
 
 namespace {
 
 const QString kEmptyNotice = QStringLiteral("الروشتة فارغة حالياً! قم بإضافة أصناف أولاً.");
+const QString kSaveFailed = QStringLiteral("❌ حدث خطأ أثناء الحفظ: ");
+const QString kSaveText = QStringLiteral("حفظ الفاتورة");
+const QString kSavingText = QStringLiteral("جارٍ حفظ الفاتورة...");
 
 QString countText(int n)
 {
@@ -53,6 +62,50 @@ MedicineModel drug(const QString& name, std::optional<qint64> originalId, const 
     return m;
 }
 
+// Another program with the database file open in a write transaction: every writer of ours
+// waits for it (up to the connection's busy timeout) until it lets go.
+class OtherProgram
+{
+public:
+    explicit OtherProgram(const QString& file)
+    {
+        if (sqlite3_open_v2(file.toUtf8().constData(), &_db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+            _holds = sqlite3_exec(_db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~OtherProgram()
+    {
+        release();
+        sqlite3_close_v2(_db);
+    }
+    OtherProgram(const OtherProgram&) = delete;
+    OtherProgram& operator=(const OtherProgram&) = delete;
+
+    bool holds() const { return _holds; }
+    void release()
+    {
+        if (_holds)
+            sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        _holds = false;
+    }
+
+private:
+    sqlite3* _db = nullptr;
+    bool _holds = false;
+};
+
+// How long the application's connection waits for another program's lock (5 s as shipped):
+// longer than any test needs while it holds a save open, or short when the wait is to fail.
+bool setBusyTimeout(int milliseconds)
+{
+    return DatabaseHelper::instance()
+        .withDatabase<bool>([milliseconds](sqlite3* db) {
+            sqlite3_busy_timeout(db, milliseconds);
+            return DbResult<bool>::of(true);
+        })
+        .result()
+        .ok();
+}
+
 } // namespace
 
 class TestCalculatePage : public QObject
@@ -61,8 +114,11 @@ class TestCalculatePage : public QObject
 
 private:
     std::optional<TestProfile> _profile;
-    QWidget* _window = nullptr;
+    std::optional<AppWindow> _app;
+    QWidget* _window = nullptr; // the application window
     QPointer<CalculatePage> _page;
+
+    QPushButton* saveButton() const { return _page->findChild<QPushButton*>(QStringLiteral("saveReceiptButton")); }
 
     QLineEdit* field() const { return _page->findChild<QLineEdit*>(QStringLiteral("searchField")); }
     QListView* results() const { return _page->findChild<QListView*>(QStringLiteral("resultsList")); }
@@ -144,25 +200,16 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        qApp->setLayoutDirection(Qt::RightToLeft);
-        qApp->setFont(theme::font(10));
-    }
-
     void init()
     {
         _profile.emplace();
         QVERIFY(_profile->isValid());
         AuthStorage::instance().resetForTests();
-        _window = new QWidget;
-        _window->resize(1366, 768);
-        auto* layout = new QVBoxLayout(_window);
-        layout->setContentsMargins(0, 0, 0, 0);
+        _app.emplace(AppWindow::Root::Placeholder);
+        _window = _app->window();
         _page = new CalculatePage;
-        layout->addWidget(_page);
-        _window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(_window));
+        _app->pageStack()->setRoot(_page);
+        QVERIFY(_app->show());
         new QAbstractItemModelTester(table()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest, _page);
         new QAbstractItemModelTester(results()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest, _page);
     }
@@ -170,8 +217,8 @@ private slots:
     void cleanup()
     {
         Statement::failNthStepForTests(0);
-        delete _window;
         _window = nullptr;
+        _app.reset();
         _profile.reset();
     }
 
@@ -626,6 +673,125 @@ private slots:
         // The insert itself was already under way and completes; nobody is told.
         QCOMPARE(storedReceipts().size(), 1);
         QCOMPARE(NotificationBar::current(_window), nullptr);
+    }
+
+    void saveUnderWayLocksTheInvoice_data()
+    {
+        QTest::addColumn<bool>("otherProgram");
+        QTest::newRow("another program holds the file") << true;
+        QTest::newRow("the database thread is busy") << false;
+    }
+
+    void saveUnderWayLocksTheInvoice()
+    {
+        QFETCH(bool, otherProgram);
+        QCOMPARE(testdb::insertMedicines("druglist", {drug("Panadol", 1, "20", 1), drug("Brufen", 2, "15", 1)}),
+                 QString());
+        QVERIFY(search(QStringLiteral("pan")));
+        QVERIFY(clickResult(0));
+        QVERIFY(search(QStringLiteral("bru")));
+        QCOMPARE(countLabel(), countText(1));
+
+        std::optional<OtherProgram> other;
+        std::optional<DatabaseGate> gate;
+        if (otherProgram) {
+            QVERIFY(setBusyTimeout(600000));
+            other.emplace(_profile->databasePath());
+            QVERIFY(other->holds());
+        } else {
+            gate.emplace();
+        }
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        QVERIFY(_page->isSaving());
+        QCOMPARE(saveButton()->text(), kSavingText);
+        QVERIFY(!saveButton()->isEnabled());
+        QVERIFY(!_page->findChild<QWidget*>(QStringLiteral("invoicePanel"))->isEnabled());
+
+        // Every way to change the lines is refused while they are being stored: an edit made now
+        // would be emptied with the stored lines without ever being stored.
+        QVERIFY(clickButton(0, 2, "increaseQuantityButton"));
+        QVERIFY(clickButton(0, 5, "removeItemButton"));
+        QTest::mouseClick(_page->findChild<QPushButton*>("clearReceiptButton"), Qt::LeftButton);
+        QVERIFY(clickResult(0));
+        _page->addToInvoice(drug("Brufen", 2, "15", 1));
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(lineCount(), 1);
+        QCOMPARE(quantityAt(0), QStringLiteral("1"));
+        QCOMPARE(totalLabel(), QStringLiteral("20.00 L.E."));
+
+        if (other)
+            other->release();
+        else
+            gate->open();
+        QTRY_VERIFY(!_page->isSaving());
+        QVERIFY(settle());
+        const QList<QVariantMap> rows = storedReceipts();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].value("items").toString(),
+                 QStringLiteral("[{\"id\":1,\"name\":\"Panadol\",\"quantity\":1,\"price\":20.0,\"unitprice\":20.0}]"));
+        QVERIFY(notification().startsWith(QStringLiteral("✅")));
+        QCOMPARE(lineCount(), 0);
+        QCOMPARE(saveButton()->text(), kSaveText);
+        QVERIFY(saveButton()->isEnabled());
+
+        // Open again for the next invoice.
+        QVERIFY(search(QStringLiteral("bru")));
+        QVERIFY(clickResult(0));
+        QCOMPARE(lineCount(), 1);
+    }
+
+    void saveOnALockedDatabaseSaysSoInArabic()
+    {
+        QCOMPARE(testdb::insertMedicines("druglist", {drug("Nexium", 91, "120", 2)}), QString());
+        QVERIFY(search(QStringLiteral("nex")));
+        QVERIFY(clickResult(0));
+        QVERIFY(setBusyTimeout(100));
+        OtherProgram other(_profile->databasePath());
+        QVERIFY(other.holds());
+
+        debuglog::startCapture();
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(!_page->isSaving());
+        const QStringList log = debuglog::take();
+        QCOMPARE(notification(), kSaveFailed + dberror::sentence(dberror::Kind::Busy));
+        // SQLite's English words go to the debug log only.
+        QVERIFY2(log.join(QLatin1Char('\n')).contains(QStringLiteral("database is locked")),
+                 qPrintable(log.join(QLatin1Char('\n'))));
+        QCOMPARE(lineCount(), 1);
+        QCOMPARE(saveButton()->text(), kSaveText);
+
+        other.release();
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        QVERIFY(settle());
+        QCOMPARE(storedReceipts().size(), 1);
+        QCOMPARE(lineCount(), 0);
+    }
+
+    void saveEndingWithoutAnAnswerUnlocks()
+    {
+        QCOMPARE(testdb::insertMedicines("druglist", {drug("Antinal", 12, "18", 1)}), QString());
+        QVERIFY(search(QStringLiteral("anti")));
+        QVERIFY(clickResult(0));
+        // Work dropped before it ran (a database thread shutting down) ends its future without
+        // a result.
+        QPromise<DbResult<qint64>> dropped;
+        dropped.start();
+        _page->setReceiptStore([future = dropped.future()](const QVariantMap&) { return future; });
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        QVERIFY(_page->isSaving());
+        dropped.finish();
+        QTRY_VERIFY(!_page->isSaving());
+        QCOMPARE(notification(), kSaveFailed + QStringLiteral("لم تكتمل عملية الحفظ، حاول مرة أخرى."));
+        QCOMPARE(lineCount(), 1);
+        QCOMPARE(saveButton()->text(), kSaveText);
+
+        // The next click saves: the page is not left waiting for an answer that never comes.
+        _page->setReceiptStore({});
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        QVERIFY(settle());
+        QCOMPARE(storedReceipts().size(), 1);
+        QCOMPARE(lineCount(), 0);
     }
 
     void lineNamesAreCapitalised_data()

@@ -37,6 +37,7 @@ private slots:
     void concurrentEventsAreIndependent();
     void errorStatusIsNotReported();
     void refusedConnectionWritesOneErrorLine();
+    void silentCollectorTimesOut_data();
     void silentCollectorTimesOut();
     void missingCredentialsSendNothing_data();
     void missingCredentialsSendNothing();
@@ -103,7 +104,9 @@ void TestCustomGA4::requestAddressHeaderAndTimeLimit()
         u"https://www.google-analytics.com/mp/collect?measurement_id=G-AB12CD34EF&api_secret=Xy7secretQwErTy0987aBc"_qs);
     QCOMPARE(request.rawHeaderList(), QList<QByteArray>{"Content-Type"});
     QCOMPARE(request.rawHeader("Content-Type"), QByteArray("application/json"));
-    QCOMPARE(request.transferTimeout(), 4000);
+    // The 4 s limit is on the whole request (see silentCollectorTimesOut), not on silence alone.
+    QCOMPARE(CustomGA4::transferTimeoutMs, 4000);
+    QCOMPARE(request.transferTimeout(), 0);
 }
 
 void TestCustomGA4::bodyIsCompactOrderedJson_data()
@@ -227,10 +230,23 @@ void TestCustomGA4::refusedConnectionWritesOneErrorLine()
     QVERIFY2(errors.first().contains(u"refused"_qs, Qt::CaseInsensitive), qPrintable(errors.first()));
 }
 
+void TestCustomGA4::silentCollectorTimesOut_data()
+{
+    QTest::addColumn<FakeAnswer>("served");
+    QTest::newRow("silent") << FakeAnswer::hang();
+    // A byte every 20 ms: the connection is never silent for long, the whole answer takes 40 s.
+    FakeAnswer trickle(204, QByteArray(), QByteArray());
+    trickle.headers.append({"X-Padding", QByteArray(2000, 'x')});
+    trickle.trickleBytes = 1;
+    trickle.trickleIntervalMs = 20;
+    QTest::newRow("trickling") << trickle;
+}
+
 void TestCustomGA4::silentCollectorTimesOut()
 {
+    QFETCH(FakeAnswer, served);
     FakeHttpServer server;
-    server.setFallback([](const FakeRequest&) { return FakeAnswer::hang(); });
+    server.setFallback([served](const FakeRequest&) { return served; });
     QVERIFY(server.start() != 0);
     auto client = configuredClient(server.baseUrl());
     client->setTransferTimeoutForTests(200);

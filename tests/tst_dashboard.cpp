@@ -9,6 +9,7 @@
 #include "services/auth_storage.h"
 #include "services/custom_ga4.h"
 #include "services/price_service.h"
+#include "support/app_window.h"
 #include "support/fake_service/fake_price_service.h"
 #include "support/test_profile.h"
 #include "ui/page_stack.h"
@@ -28,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -70,6 +72,7 @@ private slots:
     void pageWithoutFactoryShowsPlaceholder();
     void messageButtons_data();
     void messageButtons();
+    void messageTimeLimit_data();
     void messageTimeLimit();
     void linksOpenOnlyOnTheWeb_data();
     void linksOpenOnlyOnTheWeb();
@@ -85,7 +88,7 @@ private:
 
     std::optional<TestProfile> _profile;
     std::unique_ptr<FakePriceService> _service;
-    std::unique_ptr<PageStack> _stack;
+    std::optional<AppWindow> _app;
     MainDashboard* _dashboard = nullptr;
     std::unique_ptr<QSignalSpy> _counts; // every count the dashboard stored, from its creation
     LinkRecorder _links;
@@ -128,8 +131,8 @@ void TestDashboard::cleanupTestCase()
 void TestDashboard::cleanup()
 {
     _counts.reset();
-    _stack.reset();
     _dashboard = nullptr;
+    _app.reset();
     _service.reset();
     qunsetenv("VANTEL_PRICE_SERVICE_URL");
     priceservice::setMessageTimeoutForTests(0);
@@ -138,13 +141,11 @@ void TestDashboard::cleanup()
 
 void TestDashboard::showDashboard()
 {
-    _stack = std::make_unique<PageStack>();
-    _dashboard = new MainDashboard;
+    _app.emplace();
+    _dashboard = _app->dashboard();
+    // Before the window shows: the first count is loaded when it does.
     _counts = std::make_unique<QSignalSpy>(_dashboard, &MainDashboard::totalCountLoaded);
-    _stack->setRoot(_dashboard);
-    _stack->resize(1366, 768);
-    _stack->show();
-    QVERIFY(QTest::qWaitForWindowExposed(_stack.get()));
+    QVERIFY(_app->show());
 }
 
 QAbstractButton* TestDashboard::entry(int index) const
@@ -391,15 +392,35 @@ void TestDashboard::messageButtons()
     QVERIFY(!button2->isVisible());
 }
 
+void TestDashboard::messageTimeLimit_data()
+{
+    QTest::addColumn<bool>("trickling");
+    QTest::newRow("silent") << false;
+    QTest::newRow("a byte every 20 ms") << true;
+}
+
 void TestDashboard::messageTimeLimit()
 {
+    QFETCH(bool, trickling);
     priceservice::setMessageTimeoutForTests(300);
-    FakePriceService::Behaviour silent;
-    silent.neverAnswer = true;
-    _service->setBehaviour(FakePriceService::Endpoint::Message, silent);
+    if (trickling) {
+        // Never silent for long, and 40 s for the whole message: the limit is on the whole request.
+        FakeAnswer slow =
+            FakeAnswer::json(R"({"title":"عرض خاص","url":"https://example.com"})" + QByteArray(2000, ' '));
+        slow.trickleBytes = 1;
+        slow.trickleIntervalMs = 20;
+        _service->setAnswer(FakePriceService::Endpoint::Message, slow);
+    } else {
+        FakePriceService::Behaviour silent;
+        silent.neverAnswer = true;
+        _service->setBehaviour(FakePriceService::Endpoint::Message, silent);
+    }
     QCOMPARE(testdb::insertMedicines("druglist", {testdb::medicine("Panadol")}), QString());
     showDashboard();
     QTRY_VERIFY(anyLogStartsWith(QStringLiteral("API Error: ")));
+    QVERIFY(std::any_of(_log.begin(), _log.end(), [](const QString& l) {
+        return l.startsWith(QStringLiteral("API Error: no answer within 300 ms"));
+    }));
     QVERIFY(!_dashboard->quickSearchPage()->findChild<QAbstractButton*>("messageButton")->isVisible());
 }
 
@@ -476,8 +497,9 @@ void TestDashboard::instantUpdateCompletion()
     QCOMPARE(pageViews().at(2).first, titles.at(5));
 
     // A callback kept past the dashboard's life does nothing.
-    _stack.reset();
+    _counts.reset();
     _dashboard = nullptr;
+    _app.reset();
     done();
 }
 

@@ -3,6 +3,7 @@
 #include "pages/price_list.h"
 #include "pages/price_list_rows.h"
 #include "services/auth_storage.h"
+#include "support/app_window.h"
 #include "support/fake_service/fake_price_service.h"
 #include "test_profile.h"
 #include "ui/notification_bar.h"
@@ -18,8 +19,6 @@
 #include <QTest>
 #include <QToolButton>
 #include <optional>
-
-Q_DECLARE_METATYPE(FakeAnswer)
 
 namespace {
 
@@ -49,18 +48,18 @@ private slots:
         // No increases and no account name unless a test serves them.
         _service->setIncreaseCount(0);
         _service->setAccountAnswer(jsonAnswer("[]"));
-        _window = new QWidget;
-        _window->resize(1366, 768);
-        _stack = new PageStack(_window);
-        _stack->setGeometry(0, 0, 1366, 768);
-        _window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(_window));
+        _app.emplace(AppWindow::Root::Placeholder);
+        _window = _app->window();
+        _stack = _app->pageStack();
+        QVERIFY(_app->show());
     }
 
     void cleanup()
     {
-        delete _window;
         _page = nullptr;
+        _stack = nullptr;
+        _window = nullptr;
+        _app.reset();
         _service.reset();
         qunsetenv("VANTEL_PRICE_SERVICE_URL");
         _profile.reset();
@@ -362,7 +361,8 @@ private:
 
     std::optional<TestProfile> _profile;
     std::optional<FakePriceService> _service;
-    QWidget* _window = nullptr;
+    std::optional<AppWindow> _app;
+    QWidget* _window = nullptr; // the application window
     PageStack* _stack = nullptr;
     PricesList* _page = nullptr;
 };

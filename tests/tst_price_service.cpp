@@ -76,6 +76,7 @@ private slots:
     void errorStatusIsAnAnswer();
     void malformedAndLargeBodiesArriveWhole();
     void refusedConnectionIsAnError();
+    void messageGivesUpAfterItsTimeLimit_data();
     void messageGivesUpAfterItsTimeLimit();
     void answerForADestroyedContextIsDropped();
     void emptyPictureMakesNoRequest();
@@ -316,11 +317,24 @@ void TestPriceService::refusedConnectionIsAnError()
     QVERIFY2(answer->error.contains(u"refused"_qs, Qt::CaseInsensitive), qPrintable(answer->error));
 }
 
+void TestPriceService::messageGivesUpAfterItsTimeLimit_data()
+{
+    QTest::addColumn<FakeAnswer>("served");
+    QTest::newRow("silent") << FakeAnswer::hang();
+    // A byte every 20 ms never lets the connection fall silent: the limit is on the whole
+    // request, which would otherwise take 40 s here.
+    FakeAnswer trickle = FakeAnswer::json(QByteArray(2000, ' ') + "{}");
+    trickle.trickleBytes = 1;
+    trickle.trickleIntervalMs = 20;
+    QTest::newRow("trickling") << trickle;
+}
+
 void TestPriceService::messageGivesUpAfterItsTimeLimit()
 {
+    QFETCH(FakeAnswer, served);
     QCOMPARE(messageTimeoutMs, 5000);
     FakeHttpServer server;
-    server.setFallback([](const FakeRequest&) { return FakeAnswer::hang(); });
+    server.setFallback([served](const FakeRequest&) { return served; });
     QVERIFY(server.start() != 0);
     qputenv("VANTEL_PRICE_SERVICE_URL", server.baseUrl().toUtf8());
     setMessageTimeoutForTests(200);

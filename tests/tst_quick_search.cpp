@@ -8,6 +8,7 @@
 #include "pages/medication_page.h"
 #include "services/auth_storage.h"
 #include "services/custom_ga4.h"
+#include "support/app_window.h"
 #include "support/database_gate.h"
 #include "support/fake_service/fake_price_service.h"
 #include "support/test_profile.h"
@@ -16,13 +17,17 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -51,6 +56,7 @@ private slots:
     void cardTexts_data();
     void cardTexts();
     void clickIntoTheFieldClears();
+    void rightClickOpensTheMenuAndKeepsTheText();
     void barcodeSearch_data();
     void barcodeSearch();
     void atMost200Cards();
@@ -71,7 +77,7 @@ private:
 
     std::optional<TestProfile> _profile;
     std::unique_ptr<FakePriceService> _service;
-    std::unique_ptr<PageStack> _stack;
+    std::optional<AppWindow> _app;
     MainDashboard* _dashboard = nullptr;
 };
 
@@ -95,8 +101,8 @@ void TestQuickSearch::init()
 
 void TestQuickSearch::cleanup()
 {
-    _stack.reset();
     _dashboard = nullptr;
+    _app.reset();
     _service.reset();
     qunsetenv("VANTEL_PRICE_SERVICE_URL");
     _profile.reset();
@@ -104,12 +110,9 @@ void TestQuickSearch::cleanup()
 
 void TestQuickSearch::showDashboard()
 {
-    _stack = std::make_unique<PageStack>();
-    _dashboard = new MainDashboard;
-    _stack->setRoot(_dashboard);
-    _stack->resize(1366, 768);
-    _stack->show();
-    QVERIFY(QTest::qWaitForWindowExposed(_stack.get()));
+    _app.emplace();
+    _dashboard = _app->dashboard();
+    QVERIFY(_app->show());
 }
 
 QString TestQuickSearch::text(const QString& objectName) const
@@ -297,6 +300,45 @@ void TestQuickSearch::clickIntoTheFieldClears()
     QTRY_COMPARE(cards(), 1);
 }
 
+void TestQuickSearch::rightClickOpensTheMenuAndKeepsTheText()
+{
+    QCOMPARE(testdb::insertMedicines("druglist", {medicine("Panadol")}), QString());
+    showDashboard();
+    QTest::keyClicks(field(), "pan");
+    QTRY_COMPARE(cards(), 1);
+
+    // The context menu pops up on its own: it is read and closed as soon as it shows.
+    bool menuShown = false;
+    bool copyEnabled = false;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, this, [&] {
+        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!popup)
+            return;
+        menuShown = true;
+        const QList<QAction*> actions = popup->actions();
+        const QString copyKey = QKeySequence(QKeySequence::Copy).toString(QKeySequence::NativeText);
+        copyEnabled = std::any_of(actions.begin(), actions.end(), [&copyKey](const QAction* a) {
+            const bool copy = a->objectName() == QLatin1String("edit-copy") || a->text().endsWith(copyKey);
+            return copy && a->isEnabled();
+        });
+        popup->close();
+    });
+    closer.start(10);
+
+    field()->selectAll();
+    QTest::mouseClick(field(), Qt::RightButton, {}, field()->rect().center());
+    QCOMPARE(field()->text(), QStringLiteral("pan"));
+    const QPoint centre = field()->rect().center();
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, centre, field()->mapToGlobal(centre));
+    QApplication::sendEvent(field(), &menuEvent);
+    QTRY_VERIFY(menuShown);
+    QVERIFY(copyEnabled); // the selection is still there to copy
+    QCOMPARE(field()->text(), QStringLiteral("pan"));
+    QCOMPARE(cards(), 1);
+    QCOMPARE(_dashboard->quickSearchState()->text(), QStringLiteral("pan"));
+}
+
 void TestQuickSearch::barcodeSearch_data()
 {
     QTest::addColumn<QString>("typed");
@@ -419,15 +461,15 @@ void TestQuickSearch::cardOpensTheDetailsOfThatRecord()
 
     QListView* view = page()->resultsView();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 0)).center());
-    QCOMPARE(_stack->depth(), 1);
-    auto* details = qobject_cast<MedicationPage*>(_stack->topPage());
+    QCOMPARE(_app->pageStack()->depth(), 1);
+    auto* details = qobject_cast<MedicationPage*>(_app->pageStack()->topPage());
     QVERIFY(details);
     QTRY_COMPARE(details->state(), MedicationPage::State::Loaded);
     QCOMPARE(details->record()->name, std::optional<QString>("Picked"));
 
     // Back: the quick search is as it was.
     QTest::mouseClick(PageStack::titleBarOf(details)->backButton(), Qt::LeftButton);
-    QCOMPARE(_stack->depth(), 0);
+    QCOMPARE(_app->pageStack()->depth(), 0);
     QCOMPARE(field()->text(), QStringLiteral("pick"));
     QCOMPARE(cards(), 1);
 }

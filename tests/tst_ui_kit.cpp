@@ -1,10 +1,12 @@
 // The shell kit every page stands on: page stack results, notification bar, confirmation dialog.
+#include "ui/accessibility.h"
 #include "ui/confirm_dialog.h"
 #include "ui/icons.h"
 #include "ui/notification_bar.h"
 #include "ui/page_stack.h"
 #include "widget_finder.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -237,6 +239,52 @@ private slots:
             QVERIFY2(metrics.inFontUcs4(g.at(0).unicode()), qPrintable(name));
         }
         QVERIFY(icons::glyph("no_such_icon").isEmpty());
+    }
+
+    void glyphsAreHiddenUnlessNamed()
+    {
+        // A decoration is passed over; a glyph that means something is an image with a name.
+        QLabel* decoration = icons::label(QStringLiteral("storage"), Qt::black, 18, _root);
+        QAccessibleInterface* hidden = QAccessible::queryAccessibleInterface(decoration);
+        QVERIFY(accessibility::isHidden(decoration));
+        QVERIFY(hidden->state().invisible);
+        QCOMPARE(hidden->role(), QAccessible::NoRole);
+        QCOMPARE(hidden->text(QAccessible::Name), QString());
+
+        QLabel* sign = icons::label(QStringLiteral("warning"), Qt::red, 18, QStringLiteral("تنبيه"), _root);
+        QAccessibleInterface* named = QAccessible::queryAccessibleInterface(sign);
+        QVERIFY(!accessibility::isHidden(sign));
+        QCOMPARE(named->role(), QAccessible::Graphic);
+        QCOMPARE(named->text(QAccessible::Name), QStringLiteral("تنبيه"));
+    }
+
+    void checkableButtonsAsTabsOrListItems_data()
+    {
+        QTest::addColumn<int>("role");
+        QTest::newRow("page tab") << int(QAccessible::PageTab);
+        QTest::newRow("list item") << int(QAccessible::ListItem);
+    }
+
+    void checkableButtonsAsTabsOrListItems()
+    {
+        QFETCH(int, role);
+        auto* button = new QPushButton;
+        accessibility::setRole(button, QAccessible::Role(role));
+        button->setParent(_root);
+        button->setText(QStringLiteral("الإعدادات"));
+        button->setCheckable(true);
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(button);
+        QCOMPARE(int(iface->role()), role);
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("الإعدادات"));
+        QVERIFY(iface->state().selectable);
+        QVERIFY(!iface->state().checkable);
+        QVERIFY(!iface->state().selected);
+
+        // Pressed through its action, as a reader or an automation client does.
+        QVERIFY(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QVERIFY(button->isChecked());
+        QVERIFY(iface->state().selected);
     }
 
 private:

@@ -8,6 +8,7 @@
 #include "services/app_settings.h"
 #include "services/custom_ga4.h"
 #include "services/price_service.h"
+#include "ui/accessibility.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
 #include "util/async.h"
@@ -37,7 +38,7 @@ const QColor hoverHighlight = theme::sidebarHover;
 
 // One sidebar entry: icon and text on the slate, drawn so that the selected look (green, bold,
 // faint white highlight) does not depend on the platform style. It stays a real button, so it
-// takes keyboard focus and reports its text to screen readers.
+// takes keyboard focus; screen readers are told it is a page tab, selected while its page shows.
 class SidebarEntry : public QAbstractButton
 {
 public:
@@ -45,6 +46,8 @@ public:
         : QAbstractButton(parent)
         , _icon(icon)
     {
+        // First: an interface made before the role is known would be kept (a check box).
+        accessibility::setRole(this, QAccessible::PageTab);
         setText(text);
         setAccessibleName(text);
         setCheckable(true);
@@ -203,7 +206,8 @@ QWidget* MainDashboard::_buildSidebar()
     column->setContentsMargins(0, 24, 0, 12);
     column->setSpacing(0);
 
-    auto* sign = icons::label(QStringLiteral("local_pharmacy"), theme::green, 56, sidebar);
+    auto* sign =
+        icons::label(QStringLiteral("local_pharmacy"), theme::green, 56, QStringLiteral("شعار الصيدلية"), sidebar);
     sign->setObjectName(QStringLiteral("pharmacySign"));
     column->addWidget(sign, 0, Qt::AlignHCenter);
     column->addSpacing(10);
@@ -232,6 +236,8 @@ QWidget* MainDashboard::_buildSidebar()
 
     auto* list = new QWidget;
     list->setObjectName(QStringLiteral("sidebarList"));
+    accessibility::setRole(list, QAccessible::PageTabList);
+    list->setAccessibleName(QStringLiteral("أقسام البرنامج"));
     list->setAutoFillBackground(false);
     auto* entries = new QVBoxLayout(list);
     entries->setContentsMargins(8, 0, 8, 0);

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpacerItem>
@@ -292,8 +293,10 @@ void QuickSearchPage::_showLastUpdateDate() { _lastUpdateLabel->setText(AuthStor
 
 bool QuickSearchPage::eventFilter(QObject* watched, QEvent* event)
 {
-    // A click into a field that holds text starts a new search from an empty field.
-    if (watched == _field && event->type() == QEvent::MouseButtonPress && !_field->text().isEmpty())
+    // A left click into a field that holds text starts a new search from an empty field; the
+    // right button is for the context menu (copy, paste) and leaves the text alone.
+    if (watched == _field && event->type() == QEvent::MouseButtonPress && !_field->text().isEmpty() &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
         _state.clear();
     return QWidget::eventFilter(watched, event);
 }

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QDateTime>
 #include <QFrame>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -28,6 +29,10 @@ namespace {
 
 const QString kEmptyPrescription = QStringLiteral("الروشتة فارغة حالياً! قم بإضافة أصناف أولاً.");
 const QString kSaveFailed = QStringLiteral("❌ حدث خطأ أثناء الحفظ: ");
+const QString kSaveText = QStringLiteral("حفظ الفاتورة");
+const QString kSavingText = QStringLiteral("جارٍ حفظ الفاتورة...");
+// A save whose work was dropped before it answered (the database thread shutting down).
+const QString kSaveUnfinished = QStringLiteral("لم تكتمل عملية الحفظ، حاول مرة أخرى.");
 
 } // namespace
 
@@ -63,7 +68,13 @@ QWidget* CalculatePage::_buildSearchPanel()
     _searchField->setFont(theme::font(11));
     _searchField->setMinimumHeight(40);
     ui::setFramed(_searchField);
-    _searchField->addAction(icons::icon(QStringLiteral("search"), theme::grey, 20), QLineEdit::LeadingPosition);
+    QAction* searchAction =
+        _searchField->addAction(icons::icon(QStringLiteral("search"), theme::grey, 20), QLineEdit::LeadingPosition);
+    // The field's buttons are named for screen readers by their actions' texts.
+    searchAction->setObjectName(QStringLiteral("searchAction"));
+    searchAction->setText(QStringLiteral("ابحث"));
+    searchAction->setToolTip(QStringLiteral("ابحث"));
+    connect(searchAction, &QAction::triggered, _searchField, [this] { _searchField->setFocus(Qt::OtherFocusReason); });
     _clearAction =
         _searchField->addAction(icons::icon(QStringLiteral("close"), theme::grey, 20), QLineEdit::TrailingPosition);
     _clearAction->setObjectName(QStringLiteral("clearSearchAction"));
@@ -113,6 +124,7 @@ QWidget* CalculatePage::_buildSearchPanel()
 QWidget* CalculatePage::_buildInvoicePanel()
 {
     QFrame* frame = ui::panel(QStringLiteral("invoicePanel"));
+    _invoicePanel = frame;
     // The invoice reads left to right: English heading and amounts, the line number first.
     frame->setLayoutDirection(Qt::LeftToRight);
     auto* column = new QVBoxLayout(frame);
@@ -222,7 +234,7 @@ QWidget* CalculatePage::_buildInvoicePanel()
     ui::setButtonLook(_clearButton, "outline");
     connect(_clearButton, &QPushButton::clicked, this, &CalculatePage::_clearReceipt);
 
-    _saveButton = new QPushButton(icons::icon(QStringLiteral("save"), Qt::white, 20), QStringLiteral("حفظ الفاتورة"));
+    _saveButton = new QPushButton(icons::icon(QStringLiteral("save"), Qt::white, 20), kSaveText);
     _saveButton->setObjectName(QStringLiteral("saveReceiptButton"));
     _saveButton->setMinimumHeight(44);
     _saveButton->setFont(theme::font(11, true));
@@ -283,6 +295,8 @@ void CalculatePage::_setResults(const QList<MedicineModel>& results)
 
 void CalculatePage::_addItemToReceipt(const MedicineModel& medicine)
 {
+    if (_saving)
+        return;
     _lines->add(receipts::itemFor(medicine));
     _calculateTotal();
 
@@ -296,18 +310,24 @@ void CalculatePage::_addItemToReceipt(const MedicineModel& medicine)
 
 void CalculatePage::_increaseQuantity(const QString& key)
 {
+    if (_saving)
+        return;
     _lines->increase(key);
     _calculateTotal();
 }
 
 void CalculatePage::_decreaseQuantity(const QString& key)
 {
+    if (_saving)
+        return;
     _lines->decrease(key); // never below 1: only the delete button removes a line
     _calculateTotal();
 }
 
 void CalculatePage::_removeItem(const QString& key)
 {
+    if (_saving)
+        return;
     _lines->remove(key);
     _calculateTotal();
     _showInvoice();
@@ -321,6 +341,8 @@ void CalculatePage::_calculateTotal()
 
 void CalculatePage::_clearReceipt()
 {
+    if (_saving)
+        return;
     _lines->clear();
     _total = 0;
     _calculateTotal();
@@ -348,23 +370,59 @@ void CalculatePage::_saveReceipt()
         return;
     }
 
-    _saving = true;
-    vantel::onReady(DatabaseHelper::instance().insertReceipt(*record), this, [this](const DbResult<qint64>& result) {
-        _saving = false;
-        if (!result.ok()) {
-            NotificationBar::show(this, kSaveFailed + result.error); // the lines stay for another try
-            return;
-        }
-        if (result.value > 0) {
-            NotificationBar::Options options;
-            options.background = theme::teal;
-            NotificationBar::show(this,
-                                  QStringLiteral("✅ تم حفظ الفاتورة برقم (") + QString::number(result.value) +
-                                      QStringLiteral(") بنجاح في قاعدة البيانات!"),
-                                  options);
-            _clearReceipt();
-        }
+    _setSaving(true);
+    const QFuture<DbResult<qint64>> stored =
+        _store ? _store(*record) : DatabaseHelper::instance().insertReceipt(*record);
+    // A watcher of its own rather than vantel::onReady: the save must end here even when the
+    // future ends without an answer, or the page would stay locked and ignore every later save.
+    auto* watcher = new QFutureWatcher<DbResult<qint64>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        _saveEnded(watcher->future());
     });
+    watcher->setFuture(stored);
+}
+
+void CalculatePage::_saveEnded(const QFuture<DbResult<qint64>>& future)
+{
+    _setSaving(false);
+    if (future.isCanceled() || future.resultCount() == 0) {
+        NotificationBar::show(this, kSaveFailed + kSaveUnfinished); // the lines stay for another try
+        return;
+    }
+    const DbResult<qint64> result = future.result();
+    if (!result.ok()) {
+        NotificationBar::show(this, kSaveFailed + result.error); // the lines stay for another try
+        return;
+    }
+    if (result.value > 0) {
+        NotificationBar::Options options;
+        options.background = theme::teal;
+        NotificationBar::show(this,
+                              QStringLiteral("✅ تم حفظ الفاتورة برقم (") + QString::number(result.value) +
+                                  QStringLiteral(") بنجاح في قاعدة البيانات!"),
+                              options);
+        _clearReceipt();
+    }
+}
+
+void CalculatePage::_setSaving(bool saving)
+{
+    _saving = saving;
+    // The whole invoice panel (lines, quantities, clear and save) and the results that would add
+    // lines take no input meanwhile; the save button says why.
+    _invoicePanel->setEnabled(!saving);
+    _resultsView->setEnabled(!saving);
+    _saveButton->setText(saving ? kSavingText : kSaveText);
+    if (saving) {
+        // White on the green button although it is disabled: it is busy, not unavailable.
+        const QPixmap busy = icons::pixmap(QStringLiteral("sync"), Qt::white, 20);
+        QIcon icon(busy);
+        icon.addPixmap(busy, QIcon::Disabled);
+        _saveButton->setIcon(icon);
+    } else {
+        _saveButton->setIcon(icons::icon(QStringLiteral("save"), Qt::white, 20));
+    }
 }
 
 void CalculatePage::_showInvoice() { _invoiceStack->setCurrentIndex(items().isEmpty() ? 0 : 1); }

@@ -1,12 +1,16 @@
 #pragma once
 // Prescription calculator: search the catalogue, click medicines into invoice lines, adjust
 // quantities, read the running total and save the invoice into `receipts`.
+#include "data/db_result.h"
 #include "data/medicine_model.h"
 #include "data/receipt_items.h"
 #include "util/latest_request.h"
 
+#include <QFuture>
 #include <QList>
+#include <QVariantMap>
 #include <QWidget>
+#include <functional>
 
 class CalculateResultsModel;
 class InvoiceLinesModel;
@@ -29,8 +33,16 @@ public:
     double total() const { return _total; }
     int resultsCount() const { return _resultsCount; }
 
-    // Adds one of `medicine` to the invoice, as a click on its search result does.
+    // Adds one of `medicine` to the invoice, as a click on its search result does (refused
+    // while a save runs, like the click).
     void addToInvoice(const MedicineModel& medicine) { _addItemToReceipt(medicine); }
+
+    // Where an invoice is stored; DatabaseHelper::insertReceipt unless replaced (the screenshot
+    // tour holds a save open with it).
+    using ReceiptStore = std::function<QFuture<DbResult<qint64>>(const QVariantMap& record)>;
+    void setReceiptStore(ReceiptStore store) { _store = std::move(store); }
+    // A save is under way: the invoice panel and the results are locked until it ends.
+    bool isSaving() const { return _saving; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -46,6 +58,8 @@ private:
     void _calculateTotal();
     void _clearReceipt();
     void _saveReceipt();
+    void _setSaving(bool saving);
+    void _saveEnded(const QFuture<DbResult<qint64>>& future);
 
     QWidget* _buildSearchPanel();
     QWidget* _buildInvoicePanel();
@@ -58,8 +72,11 @@ private:
     int _resultsCount = 0;
     // Only the answer for the newest text is shown.
     vantel::LatestRequest _search;
-    // A second click on save while the first is still being stored would store the lines twice.
+    // While an invoice is being stored its lines must not change: they are cleared once it is
+    // stored, and an edit made meanwhile would be lost with them. A second click on save would
+    // store the lines twice.
     bool _saving = false;
+    ReceiptStore _store;
     bool _focusedOnce = false;
 
     // Widgets.
@@ -68,6 +85,7 @@ private:
     QLabel* _resultsCountLabel = nullptr;
     QListView* _resultsView = nullptr;
     CalculateResultsModel* _resultsModel = nullptr;
+    QWidget* _invoicePanel = nullptr;
     QStackedWidget* _invoiceStack = nullptr;
     InvoiceLinesModel* _lines = nullptr;
     QTableView* _table = nullptr;

@@ -33,7 +33,8 @@ QNetworkRequest CustomGA4::buildRequest() const
                  QUrl::StrictMode);
     QNetworkRequest request{url};
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    request.setTransferTimeout(_transferTimeoutMs);
+    // The time limit is on the whole request (see sendEvent), not on silence.
+    request.setTransferTimeout(0);
     return request;
 }
 
@@ -108,15 +109,19 @@ void CustomGA4::sendEvent(const QString& name, const EventParams& params)
     }
 
     QNetworkReply* reply = _nam->post(buildRequest(), buildBody(name, params));
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+    const std::shared_ptr<const bool> timedOut = priceservice::limitTotalTime(reply, _transferTimeoutMs);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, timedOut] {
         reply->deleteLater();
-        // Only a failure to get any answer counts; the status and body are not examined.
+        // Only a failure to get any answer counts; the status and body are not examined. An
+        // answer still arriving when the time is up is no answer either.
         const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-        if (reply->error() != QNetworkReply::NoError && !answered) {
-            QString error = reply->errorString();
-            if (reply->error() == QNetworkReply::OperationCanceledError)
-                error = QStringLiteral("no answer within %1 ms (%2)").arg(_transferTimeoutMs).arg(error);
-            debuglog::write(QStringLiteral("GA4 Error: ") + redact(error));
+        if (*timedOut) {
+            debuglog::write(
+                QStringLiteral("GA4 Error: ") +
+                redact(
+                    QStringLiteral("no answer within %1 ms (%2)").arg(_transferTimeoutMs).arg(reply->errorString())));
+        } else if (reply->error() != QNetworkReply::NoError && !answered) {
+            debuglog::write(QStringLiteral("GA4 Error: ") + redact(reply->errorString()));
         }
         emit finished();
     });

@@ -40,9 +40,9 @@ void parseContentType(const QByteArray& contentType, QByteArray& mediaType, QByt
     }
 }
 
-QString networkError(QNetworkReply* reply, int timeoutMs)
+QString networkError(QNetworkReply* reply, int timeoutMs, bool timedOut)
 {
-    if (reply->error() == QNetworkReply::OperationCanceledError && timeoutMs > 0)
+    if (timedOut)
         return QStringLiteral("no answer within %1 ms (%2)").arg(timeoutMs).arg(reply->errorString());
     return reply->errorString();
 }
@@ -76,10 +76,12 @@ void send(const QUrl& url, const QByteArray* formData, int timeoutMs, qint64 max
     if (formData)
         request.setHeader(QNetworkRequest::ContentTypeHeader,
                           QByteArrayLiteral("application/x-www-form-urlencoded; charset=utf-8"));
-    request.setTransferTimeout(timeoutMs > 0 ? timeoutMs : 0);
+    // No transfer timeout: it only measures silence, and bytes trickling in would reset it.
+    request.setTransferTimeout(0);
 
     QNetworkAccessManager& nam = network();
     QNetworkReply* reply = formData ? nam.post(request, *formData) : nam.get(request);
+    const std::shared_ptr<const bool> timedOut = limitTotalTime(reply, timeoutMs);
 
     // The answer goes to `context` only. When it is destroyed first, the request is abandoned;
     // the callback is cut off before the abort, which would otherwise report to a dying object.
@@ -107,7 +109,7 @@ void send(const QUrl& url, const QByteArray* formData, int timeoutMs, qint64 max
         QObject::connect(reply, &QNetworkReply::readyRead, reply, check);
     }
     QObject::connect(reply, &QNetworkReply::finished, context,
-                     [reply, timeoutMs, maxBytes, tooLarge, done = std::move(done)] {
+                     [reply, timeoutMs, maxBytes, tooLarge, timedOut, done = std::move(done)] {
                          reply->deleteLater();
                          ServiceAnswer answer;
                          const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -118,7 +120,7 @@ void send(const QUrl& url, const QByteArray* formData, int timeoutMs, qint64 max
                              answer.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
                              answer.body = reply->readAll();
                          } else {
-                             answer.error = networkError(reply, timeoutMs);
+                             answer.error = networkError(reply, timeoutMs, *timedOut);
                              if (answer.error.isEmpty())
                                  answer.error = QStringLiteral("no answer");
                          }
@@ -185,6 +187,25 @@ QNetworkAccessManager& network()
     if (!manager)
         manager = new QNetworkAccessManager(QCoreApplication::instance());
     return *manager;
+}
+
+std::shared_ptr<const bool> limitTotalTime(QNetworkReply* reply, int milliseconds)
+{
+    auto timedOut = std::make_shared<bool>(false);
+    if (milliseconds <= 0)
+        return timedOut;
+    // Parented to the reply: gone with it, so a finished request is never aborted late.
+    auto* timer = new QTimer(reply);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, reply, [reply, timedOut] {
+        if (reply->isFinished())
+            return;
+        *timedOut = true;
+        reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::finished, timer, &QTimer::stop);
+    timer->start(milliseconds);
+    return timedOut;
 }
 
 void getMessage(QObject* context, Callback done)

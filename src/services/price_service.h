@@ -6,6 +6,7 @@
 #include <QString>
 #include <QUrl>
 #include <functional>
+#include <memory>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -37,13 +38,19 @@ QUrl pictureUrl(const QString& img);
 QByteArray formBody(const QString& field, const QString& value);
 QString decodeText(const QByteArray& body, const QByteArray& contentType);
 
-// Time limit of the dashboard message request; the other requests have none.
+// Time limit of the dashboard message request, on the whole request (a server that keeps sending
+// a byte now and then does not hold it open); the other requests have none.
 inline constexpr int messageTimeoutMs = 5000;
 // Tests: a shorter message time limit (0 or less restores the default).
 void setMessageTimeoutForTests(int milliseconds);
 
 // The shared network access manager of the UI thread.
 QNetworkAccessManager& network();
+
+// Aborts `reply` once `milliseconds` have passed since this call, however much it is still
+// receiving; the answer tells whether that happened (read it once the reply has finished).
+// A limit of 0 or less sets none.
+std::shared_ptr<const bool> limitTotalTime(QNetworkReply* reply, int milliseconds);
 
 void getMessage(QObject* context, Callback done);                         // 5 s limit
 void fetchAllDrugs(QObject* context, Callback done);                      // no limit

@@ -46,8 +46,9 @@ int CellButtonsDelegate::buttonIndex(const QString& name) const
 
 bool CellButtonsDelegate::isEnabled(const QModelIndex& index) const
 {
+    // A disabled view (a page locked while it stores its lines) disables every button it paints.
     const QVariant enabled = index.data(EnabledRole);
-    return (index.flags() & Qt::ItemIsEnabled) && (!enabled.isValid() || enabled.toBool());
+    return _view->isEnabled() && (index.flags() & Qt::ItemIsEnabled) && (!enabled.isValid() || enabled.toBool());
 }
 
 QSize CellButtonsDelegate::_buttonSize() const { return _prototype->sizeHint(); }

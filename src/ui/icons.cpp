@@ -1,5 +1,6 @@
 #include "ui/icons.h"
 
+#include "ui/accessibility.h"
 #include "ui/theme.h"
 
 #include <QFile>
@@ -134,9 +135,18 @@ QIcon icon(const QString& name, const QColor& color, int size)
 QLabel* label(const QString& name, const QColor& color, int size, QWidget* parent)
 {
     auto* l = new QLabel(parent);
+    accessibility::hide(l);
     l->setPixmap(pixmap(name, color, size));
     l->setFixedSize(size, size);
-    l->setAccessibleName(name);
+    return l;
+}
+
+QLabel* label(const QString& name, const QColor& color, int size, const QString& accessibleName, QWidget* parent)
+{
+    auto* l = new QLabel(parent);
+    l->setPixmap(pixmap(name, color, size));
+    l->setFixedSize(size, size);
+    l->setAccessibleName(accessibleName);
     return l;
 }
 

@@ -20,7 +20,11 @@ QString glyph(const QString& name);
 QFont font(int pixelSize);
 QPixmap pixmap(const QString& name, const QColor& color, int size);
 QIcon icon(const QString& name, const QColor& color, int size = 24);
-// A label showing the glyph; its accessible name is `name` unless given.
+// A label showing the glyph as a decoration, hidden from assistive technology (the text beside it
+// says what it means).
 QLabel* label(const QString& name, const QColor& color, int size, QWidget* parent = nullptr);
+// A glyph that means something on its own (a sign, a state): an image with this Arabic name.
+QLabel* label(const QString& name, const QColor& color, int size, const QString& accessibleName,
+              QWidget* parent = nullptr);
 
 } // namespace icons

@@ -4,6 +4,7 @@
 #include "app/main_dashboard.h"
 #include "data/database_helper.h"
 #include "pages/add_medicine_page.h"
+#include "pages/calculate_page.h"
 #include "pages/edit_medicine_page.h"
 #include "pages/instant_update_page.h"
 #include "pages/item_use_page.h"
@@ -21,10 +22,13 @@
 #include <QListView>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QThread>
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -61,6 +65,37 @@ bool listFilled(ScreenshotTour& t, const QString& name)
 {
     auto* view = shown<QListView>(t, name);
     return view && view->model() && view->model()->rowCount() > 0;
+}
+
+// Holds the database thread until released, so a save stays under way while its state is grabbed.
+struct DatabaseHold
+{
+    QSemaphore entered;
+    QSemaphore release;
+};
+
+std::shared_ptr<DatabaseHold>& heldDatabase()
+{
+    static std::shared_ptr<DatabaseHold> hold;
+    return hold;
+}
+
+void holdDatabaseUntilReleased()
+{
+    auto hold = std::make_shared<DatabaseHold>();
+    heldDatabase() = hold;
+    DatabaseHelper::instance().withDatabase<bool>([hold](sqlite3*) {
+        hold->entered.release();
+        hold->release.acquire();
+        return DbResult<bool>::of(true);
+    });
+    hold->entered.acquire(); // everything queued before has run
+}
+
+void releaseDatabase()
+{
+    if (std::shared_ptr<DatabaseHold> hold = std::exchange(heldDatabase(), nullptr))
+        hold->release.release();
 }
 
 // Holds the database thread for a moment so a busy state stays on screen long enough to grab.
@@ -136,8 +171,17 @@ QList<ScreenshotTour::Step> ScreenshotTour::pageSteps()
                      }});
     }
     list.append({QStringLiteral("22b_calculate_lines"), nullptr, nullptr});
-    list.append({QStringLiteral("22c_calculate_saved"),
-                 [](ScreenshotTour& t) { clickShown(t, QStringLiteral("saveReceiptButton")); },
+    // A save that waits for the database: the invoice is locked and the button says so.
+    list.append({QStringLiteral("22c_calculate_saving"),
+                 [](ScreenshotTour& t) {
+                     holdDatabaseUntilReleased();
+                     clickShown(t, QStringLiteral("saveReceiptButton"));
+                 },
+                 [](ScreenshotTour& t) {
+                     auto* page = shown<CalculatePage>(t, QStringLiteral("calculatePage"));
+                     return page && page->isSaving();
+                 }});
+    list.append({QStringLiteral("22d_calculate_saved"), [](ScreenshotTour&) { releaseDatabase(); },
                  [](ScreenshotTour& t) { return shown<QWidget>(t, QStringLiteral("emptyReceipt")) != nullptr; }});
 
     // 3 and 4: the service pages.

@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QMetaType>
 #include <QPair>
 #include <QSslCertificate>
 #include <QSslKey>
@@ -71,6 +72,9 @@ struct FakeAnswer
 
     QByteArray wireBytes() const; // what goes on the wire
 };
+
+// Rows of test tables can carry whole answers.
+Q_DECLARE_METATYPE(FakeAnswer)
 
 // A JSON answer from a JSON text literal (keeps test tables readable).
 inline FakeAnswer jsonAnswer(const QByteArray& body, int status = 200) { return FakeAnswer::json(body, status); }

@@ -1,0 +1,214 @@
+// The real window as a screen reader or a UI automation client reads it: the accessibility tree
+// walked from the window down, as Qt hands it to them. The sidebar is a set of page tabs with
+// the shown page selected; glyphs are named in Arabic where they mean something and hidden where
+// they decorate; every button has a name.
+#include "app/main_dashboard.h"
+#include "services/auth_storage.h"
+#include "services/custom_ga4.h"
+#include "support/app_window.h"
+#include "support/fake_service/fake_price_service.h"
+#include "support/test_profile.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTest>
+#include <optional>
+
+namespace {
+
+struct Node
+{
+    QAccessibleInterface* iface = nullptr;
+    QString path; // roles and names from the window down, for messages
+};
+
+QString describe(QAccessibleInterface* iface)
+{
+    return QStringLiteral("%1 '%2' (%3 %4)")
+        .arg(QString::number(int(iface->role())), iface->text(QAccessible::Name),
+             iface->object() ? QString::fromLatin1(iface->object()->metaObject()->className()) : QString())
+        .arg(iface->object() ? iface->object()->objectName() : QString());
+}
+
+// What a reader can reach: every valid node that is not invisible, and their children.
+void collect(QAccessibleInterface* iface, const QString& path, QList<Node>& out)
+{
+    if (!iface || !iface->isValid() || iface->state().invisible)
+        return;
+    const QString here = path + QStringLiteral(" / ") + describe(iface);
+    out.append({iface, here});
+    for (int i = 0; i < iface->childCount(); ++i)
+        collect(iface->child(i), here, out);
+}
+
+QList<Node> readableTree(QWidget* window)
+{
+    QList<Node> nodes;
+    collect(QAccessible::queryAccessibleInterface(window), QString(), nodes);
+    return nodes;
+}
+
+bool isButton(QAccessible::Role role)
+{
+    switch (role) {
+    case QAccessible::PushButton:
+    case QAccessible::CheckBox:
+    case QAccessible::RadioButton:
+    case QAccessible::ButtonDropDown:
+    case QAccessible::ButtonMenu:
+    case QAccessible::ButtonDropGrid:
+    case QAccessible::PageTab:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QAccessibleInterface* interfaceOf(QObject* object) { return QAccessible::queryAccessibleInterface(object); }
+
+} // namespace
+
+class TestAccessibility : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        _profile.emplace();
+        QVERIFY(_profile->isValid());
+        AuthStorage::instance().resetForTests();
+        _service.emplace();
+        QVERIFY(_service->start() != 0);
+        qputenv("VANTEL_PRICE_SERVICE_URL", _service->baseUrl().toUtf8());
+        analytics().setEndpointForTests(_service->baseUrl());
+        analytics().setCredentialsForTests(QStringLiteral("G-TEST"), QStringLiteral("test-secret"));
+        _service->setMessage(QJsonObject{{"title", QStringLiteral("عرض خاص")},
+                                         {"url", "https://example.com/a"},
+                                         {"title2", QStringLiteral("حمل الإصدار الجديد")},
+                                         {"url2", "https://example.com/b"}});
+        // A filled catalogue: no first-start import.
+        QCOMPARE(testdb::insertMedicines("druglist", {testdb::medicine("Panadol")}), QString());
+        _app.emplace();
+        QVERIFY(_app->show());
+    }
+
+    void cleanup()
+    {
+        _app.reset();
+        _service.reset();
+        qunsetenv("VANTEL_PRICE_SERVICE_URL");
+        _profile.reset();
+    }
+
+    void sidebarIsASetOfPageTabs()
+    {
+        MainDashboard* dashboard = _app->dashboard();
+        const auto entry = [dashboard](int i) {
+            return dashboard->findChild<QAbstractButton*>(QStringLiteral("sidebarEntry%1").arg(i));
+        };
+        const auto selectedTabs = [&] {
+            QList<int> selected;
+            for (int i = 0; i < MainDashboard::pageCount; ++i) {
+                if (interfaceOf(entry(i))->state().selected)
+                    selected.append(i);
+            }
+            return selected;
+        };
+        for (int i = 0; i < MainDashboard::pageCount; ++i) {
+            QAccessibleInterface* tab = interfaceOf(entry(i));
+            QVERIFY(tab);
+            QCOMPARE(tab->role(), QAccessible::PageTab);
+            QCOMPARE(tab->text(QAccessible::Name), MainDashboard::sidebarTexts().at(i));
+            QVERIFY(!tab->state().checkable);
+            QVERIFY(tab->state().selectable);
+            QVERIFY(tab->state().focusable);
+            QCOMPARE(tab->parent()->role(), QAccessible::PageTabList);
+            QCOMPARE(tab->parent()->text(QAccessible::Name), QStringLiteral("أقسام البرنامج"));
+        }
+        QCOMPARE(selectedTabs(), QList<int>{0});
+
+        QTest::mouseClick(entry(2), Qt::LeftButton);
+        QCOMPARE(selectedTabs(), QList<int>{2});
+
+        // A reader selects a page through the tab's action.
+        QAccessibleInterface* tab = interfaceOf(entry(5));
+        QVERIFY(tab->actionInterface());
+        QVERIFY(tab->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        tab->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(dashboard->selectedIndex(), 5);
+        QCOMPARE(selectedTabs(), QList<int>{5});
+    }
+
+    void glyphsAreNamedOrHidden()
+    {
+        MainDashboard* dashboard = _app->dashboard();
+        QAccessibleInterface* sign = interfaceOf(dashboard->findChild<QLabel*>(QStringLiteral("pharmacySign")));
+        QCOMPARE(sign->role(), QAccessible::Graphic);
+        QCOMPARE(sign->text(QAccessible::Name), QStringLiteral("شعار الصيدلية"));
+        // The magnifier beside the field that is named "Trade Name Search" says nothing more.
+        QAccessibleInterface* magnifier = interfaceOf(dashboard->findChild<QLabel*>(QStringLiteral("searchIcon")));
+        QVERIFY(magnifier->state().invisible);
+        QCOMPARE(magnifier->text(QAccessible::Name), QString());
+    }
+
+    void everyReadableItemIsNamed_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("typed"); // into the page's search field, so its clear button shows
+        QTest::newRow("quick search with the service's message") << 0 << QString();
+        QTest::newRow("calculator") << 2 << QStringLiteral("pan");
+        QTest::newRow("price increases") << 4 << QString();
+    }
+
+    void everyReadableItemIsNamed()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, typed);
+        MainDashboard* dashboard = _app->dashboard();
+        if (page == 0) {
+            QTRY_VERIFY(dashboard->findChild<QAbstractButton*>(QStringLiteral("secondMessageButton"))->isVisible());
+        } else {
+            dashboard->selectPage(page);
+        }
+        if (!typed.isEmpty()) {
+            auto* field = dashboard->currentPage()->findChild<QLineEdit*>(QStringLiteral("searchField"));
+            QVERIFY(field);
+            QTest::keyClicks(field, typed);
+        }
+
+        // A font's glyph name ("local_pharmacy", "storage", "search") is no name for a reader.
+        static const QRegularExpression glyphName(QStringLiteral("^[a-z][a-z0-9_]*$"));
+        int buttons = 0;
+        for (const Node& node : readableTree(_app->window())) {
+            const QString name = node.iface->text(QAccessible::Name);
+            QVERIFY2(!glyphName.match(name).hasMatch(), qPrintable(node.path));
+            if (node.iface->role() == QAccessible::Graphic)
+                QVERIFY2(!name.trimmed().isEmpty(), qPrintable(node.path));
+            if (isButton(node.iface->role())) {
+                QVERIFY2(!name.trimmed().isEmpty(), qPrintable(node.path));
+                ++buttons;
+            }
+        }
+        QVERIFY(buttons >= MainDashboard::pageCount); // the walk reached the sidebar at least
+
+        if (page == 0) {
+            QCOMPARE(interfaceOf(dashboard->findChild<QAbstractButton*>(QStringLiteral("messageButton")))
+                         ->text(QAccessible::Name),
+                     QStringLiteral("عرض خاص"));
+        }
+    }
+
+private:
+    std::optional<TestProfile> _profile;
+    std::optional<FakePriceService> _service;
+    std::optional<AppWindow> _app;
+};
+
+QTEST_MAIN(TestAccessibility)
+#include "tst_accessibility.moc"
