@@ -1,7 +1,10 @@
-// The add form inside a real window: checks on saving, the exact record written into
+// The add form inside the application window: checks on saving, the exact record written into
 // custom_druglist, the saving indicator, failures that keep the input, and late answers.
+#include "data/db_error.h"
 #include "medicine_form_typing.h"
 #include "pages/add_medicine_page.h"
+#include "support/app_window.h"
+#include "support/database_gate.h"
 #include "test_profile.h"
 #include "ui/notification_bar.h"
 #include "ui/page_stack.h"
@@ -16,10 +19,10 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
-#include <QVBoxLayout>
 
 class TestAddMedicinePage : public QObject
 {
@@ -27,26 +30,22 @@ class TestAddMedicinePage : public QObject
 
 private:
     std::optional<TestProfile> _profile;
+    std::optional<AppWindow> _app;
     QWidget* _window = nullptr;
     PageStack* _stack = nullptr;
     QPointer<AddMedicinePage> _page;
     QList<QVariant> _results; // what the form handed back to the page below
 
+    // The application window with the form pushed over its placeholder root.
     bool openPage()
     {
-        _window = new QWidget;
-        _window->setLayoutDirection(Qt::RightToLeft);
-        _window->resize(1366, 768);
-        auto* column = new QVBoxLayout(_window);
-        column->setContentsMargins(0, 0, 0, 0);
-        _stack = new PageStack(_window);
-        column->addWidget(_stack);
-        _stack->setRoot(new QLabel(QStringLiteral("table")));
+        _app.emplace(AppWindow::Root::Placeholder);
+        _window = _app->window();
+        _stack = _app->pageStack();
         _page = new AddMedicinePage;
         _stack->push(_page, QStringLiteral("إضافة صنف دواء جديد"), theme::green, Qt::white,
                      [this](const QVariant& result) { _results << result; });
-        _window->show();
-        return QTest::qWaitForWindowExposed(_window);
+        return _app->show();
     }
 
     QLineEdit* input(const QString& name) const { return _page->findChild<QLineEdit*>(name + QStringLiteral("Input")); }
@@ -71,11 +70,7 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        theme::apply(*qApp);
-        NotificationBar::setTimeScaleForTests(100.0);
-    }
+    void initTestCase() { NotificationBar::setTimeScaleForTests(100.0); }
 
     void init()
     {
@@ -88,7 +83,7 @@ private slots:
 
     void cleanup()
     {
-        delete _window;
+        _app.reset();
         _window = nullptr;
         _profile.reset();
     }
@@ -256,9 +251,20 @@ private slots:
         QCOMPARE(customRows().size(), 1);
     }
 
+    void insertWithoutANewKeyReportsFailure_data()
+    {
+        QTest::addColumn<bool>("earlierInsert");
+        QTest::newRow("fresh connection") << false;
+        // The connection's last inserted id then belongs to that earlier row: no proof of this save.
+        QTest::newRow("after an earlier insert on the same connection") << true;
+    }
+
     void insertWithoutANewKeyReportsFailure()
     {
-        // The trigger skips the insert without an error, so no new key comes back (0 on this fresh connection).
+        QFETCH(bool, earlierInsert);
+        if (earlierInsert)
+            QCOMPARE(testdb::exec(QStringLiteral("INSERT INTO custom_druglist (name) VALUES ('Earlier')")), QString());
+        // The trigger skips the insert without an error, so the statement adds no row.
         QCOMPARE(testdb::exec(QStringLiteral(
                      "CREATE TRIGGER skip_insert BEFORE INSERT ON custom_druglist BEGIN SELECT RAISE(IGNORE); END")),
                  QString());
@@ -277,6 +283,29 @@ private slots:
         QCOMPARE(_stack->depth(), 1);
         QCOMPARE(_results, QList<QVariant>());
         QCOMPARE(input(QStringLiteral("name"))->text(), QStringLiteral("Ghost"));
+        QCOMPARE(customRows().size(), earlierInsert ? 1 : 0);
+    }
+
+    // Another program holds the file: the save fails after the wait with the page's words and the
+    // Arabic sentence for a held file; the input stays for another try.
+    void saveWhileAnotherProgramHoldsTheFile()
+    {
+        QVERIFY(openPage());
+        type(QStringLiteral("name"), QStringLiteral("Held"));
+        type(QStringLiteral("arabic"), QStringLiteral("محجوز"));
+        type(QStringLiteral("price"), QStringLiteral("4"));
+        DatabaseLock lock;
+        QVERIFY2(lock.isLocked(), qPrintable(lock.error()));
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(NotificationBar::current(_window), 20000);
+        const QString shown = NotificationBar::current(_window)->text();
+        QCOMPARE(shown, QStringLiteral("حدث خطأ أثناء حفظ الصنف: ") + dberror::sentence(dberror::Kind::Busy));
+        QVERIFY2(!shown.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(shown));
+        lock.release();
+        QVERIFY(!_page->isSaving());
+        QCOMPARE(_stack->depth(), 1);
+        QCOMPARE(input(QStringLiteral("name"))->text(), QStringLiteral("Held"));
+        QCOMPARE(customRows().size(), 0);
     }
 
     void answerAfterThePageIsGoneIsDropped()

@@ -1,4 +1,5 @@
 // Catalogue search, paging, counting, reads by use and by id, and single-record edits.
+#include "data/catalogue_listing.h"
 #include "data/database_helper.h"
 #include "support/test_profile.h"
 
@@ -302,6 +303,80 @@ private slots:
         QCOMPARE(testdb::scalar("SELECT COUNT(*) FROM druglist"), 1);
         QCOMPARE(await(db.deleteMedicine(7, 3)).value, 1);
         QCOMPARE(await(db.getTotalMedicinesCount()), 0);
+    }
+
+    // Every listing says which table each row comes from, whatever its original_id: the price
+    // service may send 0 for a catalogue row, and a user's own row may have none. Edit and delete
+    // by that table reach the row itself, never its namesake in the other table.
+    void listedRowsKnowTheirTable_data()
+    {
+        QTest::addColumn<int>("plan");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("reference, search") << int(catalogue::ListingPlan::Reference) << "twin";
+        QTest::newRow("walk, search") << int(catalogue::ListingPlan::Walk) << "twin";
+        QTest::newRow("ranges, search") << int(catalogue::ListingPlan::Ranges) << "twin";
+        QTest::newRow("automatic, whole catalogue") << int(catalogue::ListingPlan::Automatic) << "";
+        QTest::newRow("reference, whole catalogue") << int(catalogue::ListingPlan::Reference) << "";
+    }
+
+    void listedRowsKnowTheirTable()
+    {
+        QFETCH(int, plan);
+        QFETCH(QString, text);
+        QCOMPARE(
+            testdb::insertRows("druglist", {{{"id", 7}, {"original_id", 0}, {"name", "Twin zero"}, {"sold_times", 9}},
+                                            {{"id", 8}, {"original_id", 5}, {"name", "Twin main"}, {"sold_times", 7}}}),
+            QString());
+        QCOMPARE(testdb::insertRows("custom_druglist",
+                                    {{{"id", 7}, {"original_id", QVariant()}, {"name", "Twin own"}, {"sold_times", 8}},
+                                     {{"id", 8}, {"original_id", 0}, {"name", "Twin own 2"}, {"sold_times", 6}}}),
+                 QString());
+        const catalogue::ListingRequest request{catalogue::SearchTerms::from(text), 15, 0,
+                                                catalogue::ListingPlan(plan)};
+        const DbResult<QList<MedicineModel>> listed = await(db.withListing<QList<MedicineModel>>(
+            [request](catalogue::CatalogueListing& listing) { return listing.records(request); }));
+        QCOMPARE(listed.error, QString());
+        QStringList seen;
+        for (const MedicineModel& m : listed.value)
+            seen << *m.name + (m.source == CatalogueTable::Custom     ? QStringLiteral(" custom")
+                               : m.source == CatalogueTable::Druglist ? QStringLiteral(" druglist")
+                                                                      : QStringLiteral(" unknown"));
+        QCOMPARE(seen,
+                 (QStringList{"Twin zero druglist", "Twin own custom", "Twin main druglist", "Twin own 2 custom"}));
+        QVERIFY(!listed.value.at(0).isCustom());
+        QCOMPARE(listed.value.at(0).tableOriginalId(), -1);
+        QVERIFY(listed.value.at(1).isCustom());
+        QCOMPARE(listed.value.at(1).tableOriginalId(), 0);
+
+        // The listed catalogue row with original_id 0: read, written and deleted in druglist.
+        MedicineModel zero = *await(db.getMedicineById(7, listed.value.at(0).table())).value;
+        QCOMPARE(zero.name, OptText("Twin zero"));
+        zero.name = "Twin zero renamed";
+        QCOMPARE(await(db.updateMedicine(zero)).value, 1);
+        QCOMPARE(testdb::scalar("SELECT COUNT(*) FROM druglist WHERE name = 'Twin zero renamed'"), 1);
+        QCOMPARE(await(db.deleteMedicine(7, listed.value.at(0).table())).value, 1);
+        // The user's own row without original_id: the same in custom_druglist.
+        MedicineModel own = *await(db.getMedicineById(7, listed.value.at(1).table())).value;
+        QCOMPARE(own.name, OptText("Twin own"));
+        own.name = "Twin own renamed";
+        QCOMPARE(await(db.updateMedicine(own)).value, 1);
+        QCOMPARE(testdb::scalar("SELECT COUNT(*) FROM custom_druglist WHERE name = 'Twin own renamed'"), 1);
+        QCOMPARE(await(db.deleteMedicine(7, listed.value.at(1).table())).value, 1);
+        QCOMPARE(testdb::scalar("SELECT COUNT(*) FROM druglist"), 1);
+        QCOMPARE(testdb::scalar("SELECT COUNT(*) FROM custom_druglist"), 1);
+    }
+
+    // An insert that adds no row (a trigger drops it) yields no id, even when the connection's
+    // last inserted id is that of an earlier insert.
+    void insertThatAddsNoRowYieldsNoId()
+    {
+        QCOMPARE(await(db.insertCustomMedicine(record({"Earlier", 0}))).value, 1);
+        QCOMPARE(testdb::exec("CREATE TRIGGER skip BEFORE INSERT ON custom_druglist BEGIN SELECT RAISE(IGNORE); END"),
+                 QString());
+        const DbResult<qint64> skipped = await(db.insertCustomMedicine(record({"Dropped", 0})));
+        QCOMPARE(skipped.error, QString());
+        QCOMPARE(skipped.value, 0);
+        QCOMPARE(testdb::scalar("SELECT COUNT(*) FROM custom_druglist"), 1);
     }
 
     void insertCustomMedicine()

@@ -178,8 +178,6 @@ private slots:
         const QByteArray arabicUtf8 = QStringLiteral(R"([{"name":"دواء"}])").toUtf8();
         QTest::newRow("application/json is UTF-8") << arabicUtf8 << QByteArray("application/json") << "دواء";
         QTest::newRow("charset named") << arabicUtf8 << QByteArray("text/html; charset=utf-8") << "دواء";
-        QTest::newRow("ill-formed UTF-8 is replaced, not refused")
-            << QByteArray("[{\"name\":\"a\xff\"}]") << QByteArray("application/json") << QStringLiteral("a\ufffd");
         QTest::newRow("other type without charset is Latin-1")
             << QByteArray("[{\"name\":\"caf\xe9\"}]") << QByteArray("text/html") << QStringLiteral("caf\u00e9");
     }
@@ -192,6 +190,33 @@ private slots:
         const DbResult<SyncResult> result = rebuild(body, contentType);
         QVERIFY2(result.ok(), qPrintable(result.error));
         QCOMPARE(druglistNames(), QStringList{name});
+    }
+
+    // Bytes that are no UTF-8 in a body read as UTF-8 would reach the names as replacement
+    // characters: the answer is refused and the catalogue stays as it was.
+    void refusesIllFormedUtf8_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::newRow("stray byte, application/json")
+            << QByteArray("[{\"name\":\"a\xff\"}]") << QByteArray("application/json");
+        QTest::newRow("stray byte, charset named")
+            << QByteArray("[{\"name\":\"a\xff\"}]") << QByteArray("text/html; charset=utf-8");
+        QTest::newRow("surrogate encoded")
+            << QByteArray("[{\"name\":\"a\xed\xa0\x80\"}]") << QByteArray("application/json");
+        QTest::newRow("overlong slash") << QByteArray("[{\"name\":\"a\xc0\xaf\"}]") << QByteArray("application/json");
+    }
+
+    void refusesIllFormedUtf8()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, contentType);
+        QVERIFY(seedOldCatalogue());
+        const QStringList before = druglistNames();
+        const DbResult<SyncResult> result = rebuild(body, contentType);
+        QCOMPARE(result.error, QStringLiteral("رد الخادم ليس نصاً بترميز UTF-8، ولم يُغيَّر دليل الأدوية."));
+        QCOMPARE(parseCatalogue(body, contentType)->error, result.error);
+        QCOMPARE(druglistNames(), before);
     }
 
     void replacesTheCatalogueInArrayOrderWithIdsFromOne()

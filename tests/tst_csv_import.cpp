@@ -1,12 +1,15 @@
 // The shipped catalogue import: its messages, the conversion of every kind of field, the
 // all-or-nothing batch, the guard against filling twice and the shipped file itself.
 #include "data/database_helper.h"
+#include "data/statement.h"
 #include "support/test_profile.h"
 
 #include <QFile>
 #include <QSet>
 #include <QtTest>
+#include <atomic>
 #include <optional>
+#include <sqlite3.h>
 
 namespace {
 
@@ -16,6 +19,21 @@ const QString kEmptyFile = QStringLiteral("ملف الـ CSV فارغ تماما
 const QString kDonePrefix = QStringLiteral("تم استيراد ");
 const QString kDoneSuffix = QStringLiteral(" صنف بنجاح.");
 const QString kErrorPrefix = QStringLiteral("خطأ أثناء الاستيراد: ");
+
+const QString kNothingImported =
+    kErrorPrefix + QStringLiteral("لا يحوي ملف الأصناف أي صنف يمكن استيراده (صفوف من ثلاثة حقول على الأقل بعد سطر "
+                                  "العناوين، تنتهي أسطرها بـ CR LF).");
+
+// Armed by a test: the commit hook lets the commit through and makes the second statement after
+// it fail, which is the reopening's read of the file's version.
+std::atomic<bool> g_failTheReopening{false};
+
+int failTheReopeningAfterCommit(void*)
+{
+    if (g_failTheReopening.exchange(false))
+        Statement::failNthStepForTests(2);
+    return 0;
+}
 
 QString full(qint64 n) { return kFullPrefix + QString::number(n) + kFullSuffix; }
 QString done(qint64 n) { return kDonePrefix + QString::number(n) + kDoneSuffix; }
@@ -132,6 +150,7 @@ private slots:
     void outcomes();
     void fieldsBecomeColumns();
     void shortRowsAndEmptyLinesAreSkipped();
+    void committedImportWhoseReopeningFailsIsASuccess();
     void failedInsertChangesNothing();
     void twoImportsAtOnceFillOnce();
     void secondImportAfterSuccessIsRefused();
@@ -148,7 +167,12 @@ void TestCsvImport::init()
     QVERIFY(_profile->isValid());
 }
 
-void TestCsvImport::cleanup() { _profile.reset(); }
+void TestCsvImport::cleanup()
+{
+    g_failTheReopening = false;
+    Statement::failNthStepForTests(0);
+    _profile.reset();
+}
 
 QString TestCsvImport::writeFile(const QByteArray& bytes)
 {
@@ -181,10 +205,14 @@ void TestCsvImport::outcomes_data()
     QTest::addColumn<bool>("reopened");
 
     QTest::newRow("empty file") << true << QByteArray() << kEmptyFile << false << false;
-    QTest::newRow("header only") << true << kHeader << done(0) << false << true;
-    QTest::newRow("header without line end") << true << kHeader.chopped(2) << done(0) << false << true;
+    // A file that yields no medicine is a failure, never "0 imported": the table stays empty and
+    // the next start tries again.
+    QTest::newRow("header only") << true << kHeader << kNothingImported << false << false;
+    QTest::newRow("header without line end") << true << kHeader.chopped(2) << kNothingImported << false << false;
     QTest::newRow("LF-only file is one row")
-        << true << QByteArray("original_id,name,arabic\n1,A,ا\n2,B,ب\n") << done(0) << false << true;
+        << true << QByteArray("original_id,name,arabic\n1,A,ا\n2,B,ب\n") << kNothingImported << false << false;
+    QTest::newRow("only rows of two fields")
+        << true << (kHeader + "1,A\r\n2,B\r\n\r\n") << kNothingImported << false << false;
     QTest::newRow("missing file") << false << QByteArray() << kErrorPrefix << true << false;
     QTest::newRow("not UTF-8") << true << (kHeader + "1,Bad\xff,x\r\n") << kErrorPrefix << true << false;
 }
@@ -208,8 +236,33 @@ void TestCsvImport::outcomes()
     QCOMPARE(errorPrefixOnly ? message.left(expected.size()) : message, expected);
     QCOMPARE(message.size() > expected.size(), errorPrefixOnly);
     QCOMPARE(druglistCount(), 0);
+    QCOMPARE(druglistIndexes(), kDruglistIndexes);
     // Only a finished import drops the connection and opens a new one.
     QCOMPARE(DatabaseHelper::instance().openCountForTests(), opens + (reopened ? 1 : 0));
+}
+
+void TestCsvImport::committedImportWhoseReopeningFailsIsASuccess()
+{
+    DatabaseHelper::instance().setCsvAssetPathForTests(writeFile(kHeader + "1,A,ا\r\n2,B,ب\r\n"));
+    QCOMPARE(druglistCount(), 0); // opens the connection that will commit
+    const int opens = DatabaseHelper::instance().openCountForTests();
+    g_failTheReopening = true;
+    QCOMPARE(DatabaseHelper::instance()
+                 .withDatabase<bool>([](sqlite3* db) {
+                     sqlite3_commit_hook(db, failTheReopeningAfterCommit, nullptr);
+                     return DbResult<bool>::of(true);
+                 })
+                 .result()
+                 .error,
+             QString());
+
+    // The rows are committed: the import succeeded, whatever the reopening did.
+    QCOMPARE(importNow(), done(2));
+    QVERIFY(!g_failTheReopening);
+    QCOMPARE(DatabaseHelper::instance().openCountForTests(), opens); // closed, not open again yet
+    QCOMPARE(druglistCount(), 2);                                    // the next use opens the file
+    QCOMPARE(DatabaseHelper::instance().openCountForTests(), opens + 1);
+    QCOMPARE(importNow(), full(2));
 }
 
 void TestCsvImport::fieldsBecomeColumns()

@@ -14,6 +14,7 @@
 #include "pages/instant_update_page.h"
 #include "pages/settings_page.h"
 #include "services/auth_storage.h"
+#include "support/app_window.h"
 #include "support/fake_service/fake_price_service.h"
 #include "support/test_profile.h"
 #include "ui/notification_bar.h"
@@ -218,16 +219,13 @@ private:
 
 struct SettingsWindow
 {
-    QWidget window;
+    AppWindow app{AppWindow::Root::Placeholder};
     SettingsPage* page = nullptr;
     SettingsWindow()
     {
-        window.resize(1100, 760);
-        auto* stack = new PageStack(&window);
-        stack->setGeometry(window.rect());
         page = new SettingsPage;
-        stack->setRoot(page);
-        window.show();
+        app.pageStack()->setRoot(page);
+        app.window()->show();
     }
     // Clicks a button and waits until the page is idle again; returns the status line.
     QString run(const char* button)
@@ -245,15 +243,13 @@ struct SettingsWindow
 // The prescription calculator with two lines on it.
 struct CalculatorWindow
 {
-    QWidget window;
+    AppWindow app{AppWindow::Root::Placeholder};
+    QWidget& window = *app.window();
     CalculatePage* page = nullptr;
     CalculatorWindow()
     {
-        window.resize(1366, 768);
-        auto* stack = new PageStack(&window);
-        stack->setGeometry(window.rect());
         page = new CalculatePage;
-        stack->setRoot(page);
+        app.pageStack()->setRoot(page);
         window.show();
         MedicineModel panadol = testdb::medicine("Panadol");
         panadol.id = 1;
@@ -630,6 +626,57 @@ private slots:
             QVERIFY2(!line.contains(sentence) || sentence.isEmpty(), qPrintable(line)); // the log stays English
     }
 
+    // ---- the backup of a file SQLite cannot read ----
+
+    // A damaged file, or one another program holds beyond the wait, refuses SQLite's online
+    // backup: exactly when a copy matters most. The file's bytes are copied instead, and the
+    // status says which kind of copy was made and why.
+    void backupFallsBackToTheFilesBytes_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("not a database") << "not a database" << int(dberror::Kind::NotADatabase);
+        QTest::newRow("damaged after the header") << "damaged" << int(dberror::Kind::NotADatabase);
+        QTest::newRow("another copy holds the lock") << "locked" << int(dberror::Kind::Busy);
+    }
+
+    void backupFallsBackToTheFilesBytes()
+    {
+        QFETCH(QString, fault);
+        QFETCH(int, kind);
+        std::optional<LockHolder> other;
+        if (fault == "locked") {
+            seedEveryTable();
+            other.emplace(this);
+            QVERIFY(other->isLocked());
+        } else {
+            QVERIFY(QDir().mkpath(_profile->desktopPath()));
+            QByteArray bytes(8192, 'x');
+            if (fault == "damaged")
+                bytes = QByteArray("SQLite format 3\0", 16) + QByteArray(8176, '\xA5');
+            QVERIFY(writeAll(file(), bytes));
+        }
+        const QByteArray bytes = readAll(file());
+        const QString folder = _profile->path() + QStringLiteral("/backups");
+        QVERIFY(QDir().mkpath(folder));
+
+        const QString message = await(db.backupDatabase(folder));
+        if (other)
+            QVERIFY(other->rollback());
+
+        const QStringList files = QDir(folder).entryList(QDir::Files);
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(message, QStringLiteral("تم إنشاء النسخة الاحتياطية بنجاح باسم:\n") + files[0] +
+                              QStringLiteral("\nنوع النسخة: نسخة طبق الأصل من الملف كما هو على القرص، لأن قاعدة "
+                                             "البيانات تعذرت قراءتها: ") +
+                              dberror::sentence(dberror::Kind(kind)));
+        QCOMPARE(readAll(folder + QLatin1Char('/') + files[0]), bytes);
+        QCOMPARE(readAll(file()), bytes); // the original is untouched
+        if (fault == "locked")
+            QCOMPARE(rowsOf(snapshot(folder + QLatin1Char('/') + files[0]), "receipts"),
+                     (QStringList{"1:[1]", "2:[2]"}));
+    }
+
     // ---- a statement failing part-way through a write ----
 
     void failedStepInImportLeavesTheCatalogueEmpty_data()
@@ -719,8 +766,9 @@ private slots:
 
         const QStringList now = snapshot(file());
         QVERIFY2(now == before || now == after, qPrintable(now.join(" | ")));
-        if (r.ok())
-            QCOMPARE(now, after); // success is never reported for a table still full
+        // Success exactly when the tables were emptied: never for a table still full, and never a
+        // failure for an emptying already committed (a reopening after it that fails included).
+        QCOMPARE(r.ok(), now == after);
         // The program goes on working: the next write lands.
         QCOMPARE(await(db.insertReceipt({{"items", "next"}})).error, QString());
     }
@@ -760,8 +808,9 @@ private slots:
                               rowsOf(now, "custom_druglist") == rowsOf(before, "custom_druglist") &&
                               rowsOf(now, "receipts") == rowsOf(before, "receipts") && now.first() == before.first();
         QVERIFY2(old || replaced, qPrintable(now.join(" | ")));
-        if (r.ok())
-            QVERIFY(replaced);
+        // Success exactly when the catalogue was replaced: a rebuild that committed is reported
+        // as done even when reopening the connection after it fails.
+        QCOMPARE(r.ok(), replaced);
         QCOMPARE(await(db.insertReceipt({{"items", "next"}})).error, QString());
     }
 
@@ -777,12 +826,11 @@ private slots:
         qputenv("VANTEL_PRICE_SERVICE_URL", service.baseUrl().toUtf8());
         auto unset = qScopeGuard([] { qunsetenv("VANTEL_PRICE_SERVICE_URL"); });
 
-        QWidget window;
-        auto* stack = new PageStack(&window);
+        AppWindow app(AppWindow::Root::Placeholder);
         int completed = 0;
         auto* page = new InstantUpdatePage([&completed] { ++completed; });
-        stack->setRoot(page);
-        window.show();
+        app.pageStack()->setRoot(page);
+        QVERIFY(app.show());
         // Every row goes in, and then the commit fails (SQLite turns it into a rollback).
         QCOMPARE(db.withDatabase<bool>([](sqlite3* c) {
                        sqlite3_commit_hook(

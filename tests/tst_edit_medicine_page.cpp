@@ -1,7 +1,10 @@
-// The edit form inside a real window: which table it reads and writes, the record written back
+// The edit form inside the application window: which table it reads and writes, the record written back
 // with every unshown field kept, its checks, and failures that never leave it stuck loading.
+#include "data/db_error.h"
 #include "medicine_form_typing.h"
 #include "pages/edit_medicine_page.h"
+#include "support/app_window.h"
+#include "support/database_gate.h"
 #include "test_profile.h"
 #include "ui/notification_bar.h"
 #include "ui/page_stack.h"
@@ -15,12 +18,12 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -66,9 +69,19 @@ QString seedTwins()
     nullOriginal[2].second = QStringLiteral("NullOrig");
     ColumnList customEight = custom;
     customEight[0].second = 8;
-    return testdb::insertRows(QStringLiteral("druglist"), {full, nullOriginal}) +
-           testdb::insertRows(QStringLiteral("custom_druglist"), {custom, customEight});
+    // The price service may send an original_id of 0 for a catalogue row.
+    ColumnList zeroOriginal = full;
+    zeroOriginal[0].second = 9;
+    zeroOriginal[1].second = 0;
+    zeroOriginal[2].second = QStringLiteral("ZeroOrig");
+    ColumnList customNine = custom;
+    customNine[0].second = 9;
+    return testdb::insertRows(QStringLiteral("druglist"), {full, nullOriginal, zeroOriginal}) +
+           testdb::insertRows(QStringLiteral("custom_druglist"), {custom, customEight, customNine});
 }
+
+constexpr int Druglist = int(CatalogueTable::Druglist);
+constexpr int Custom = int(CatalogueTable::Custom);
 
 QVariantMap rowOf(const QString& file, const QString& table, qint64 id)
 {
@@ -83,6 +96,7 @@ class TestEditMedicinePage : public QObject
 
 private:
     std::optional<TestProfile> _profile;
+    std::optional<AppWindow> _app;
     QWidget* _window = nullptr;
     PageStack* _stack = nullptr;
     QPointer<EditMedicinePage> _page;
@@ -91,20 +105,17 @@ private:
     QString _titleWhenShown; // before any answer could arrive
     bool _indicatorWhenShown = false;
 
-    bool openPage(qint64 id, qint64 originalId)
+    // The application window with the form pushed over its placeholder root.
+    bool openPage(qint64 id, int table)
     {
-        _window = new QWidget;
-        _window->setLayoutDirection(Qt::RightToLeft);
-        _window->resize(1366, 768);
-        auto* column = new QVBoxLayout(_window);
-        column->setContentsMargins(0, 0, 0, 0);
-        _stack = new PageStack(_window);
-        column->addWidget(_stack);
-        _stack->setRoot(new QLabel(QStringLiteral("table")));
-        _page = new EditMedicinePage(id, originalId);
+        _app.emplace(AppWindow::Root::Placeholder);
+        _window = _app->window();
+        _stack = _app->pageStack();
+        _page = new EditMedicinePage(id, CatalogueTable(table));
         // No title from outside: the page must set its own.
         _bar = _stack->push(_page, QString(), theme::blue, Qt::white,
                             [this](const QVariant& result) { _results << result; });
+        // Looked at on showing, before any answer can arrive (waiting for the exposure lets them in).
         _window->show();
         _titleWhenShown = _bar->title();
         _indicatorWhenShown = testing::visibleChild<QWidget>(_page, QStringLiteral("loadingIndicator")) != nullptr;
@@ -134,11 +145,7 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        theme::apply(*qApp);
-        NotificationBar::setTimeScaleForTests(100.0);
-    }
+    void initTestCase() { NotificationBar::setTimeScaleForTests(100.0); }
 
     void init()
     {
@@ -150,7 +157,7 @@ private slots:
 
     void cleanup()
     {
-        delete _window;
+        _app.reset();
         _window = nullptr;
         _profile.reset();
     }
@@ -158,27 +165,29 @@ private slots:
     void loadsFromTheChosenTable_data()
     {
         QTest::addColumn<qint64>("id");
-        QTest::addColumn<qint64>("originalId");
+        QTest::addColumn<int>("table");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("chip");
         QTest::addColumn<QColor>("chipColour");
-        QTest::newRow("custom") << qint64(7) << qint64(0) << QStringLiteral("c-Catalog")
+        QTest::newRow("custom") << qint64(7) << Custom << QStringLiteral("c-Catalog")
                                 << QStringLiteral("صنف مضاف يدوياً (مستقل)") << theme::purple;
-        QTest::newRow("catalogue") << qint64(7) << qint64(5) << QStringLiteral("Catalog")
+        QTest::newRow("catalogue") << qint64(7) << Druglist << QStringLiteral("Catalog")
                                    << QStringLiteral("صنف افتراضي من الدليل الرئيسي") << theme::blue;
         QTest::newRow("catalogue without original_id")
-            << qint64(8) << qint64(-1) << QStringLiteral("NullOrig") << QStringLiteral("صنف افتراضي من الدليل الرئيسي")
+            << qint64(8) << Druglist << QStringLiteral("NullOrig") << QStringLiteral("صنف افتراضي من الدليل الرئيسي")
             << theme::blue;
+        QTest::newRow("catalogue with original_id 0") << qint64(9) << Druglist << QStringLiteral("ZeroOrig")
+                                                      << QStringLiteral("صنف افتراضي من الدليل الرئيسي") << theme::blue;
     }
 
     void loadsFromTheChosenTable()
     {
         QFETCH(qint64, id);
-        QFETCH(qint64, originalId);
+        QFETCH(int, table);
         QFETCH(QString, name);
         QFETCH(QString, chip);
         QFETCH(QColor, chipColour);
-        QVERIFY(openPage(id, originalId));
+        QVERIFY(openPage(id, table));
         QCOMPARE(_titleWhenShown, QStringLiteral("جاري التحميل..."));
         QVERIFY(_indicatorWhenShown);
         QVERIFY(loaded());
@@ -204,7 +213,7 @@ private slots:
     {
         QCOMPARE(testdb::insertRows(QStringLiteral("druglist"), {{{"id", 30}, {"original_id", 1}, {"name", "Bare"}}}),
                  QString());
-        QVERIFY(openPage(30, 1));
+        QVERIFY(openPage(30, Druglist));
         QVERIFY(loaded());
         QCOMPARE(input(QStringLiteral("units"))->text(), QStringLiteral("1"));
         QCOMPARE(input(QStringLiteral("arabic"))->text(), QString());
@@ -215,27 +224,29 @@ private slots:
     void savingWritesTheRightTableAndKeepsUnshownFields_data()
     {
         QTest::addColumn<qint64>("id");
-        QTest::addColumn<qint64>("originalId");
+        QTest::addColumn<int>("opened");
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("otherTable");
-        QTest::newRow("custom") << qint64(7) << qint64(0) << QStringLiteral("custom_druglist")
+        QTest::newRow("custom") << qint64(7) << Custom << QStringLiteral("custom_druglist")
                                 << QStringLiteral("druglist");
-        QTest::newRow("catalogue") << qint64(7) << qint64(5) << QStringLiteral("druglist")
+        QTest::newRow("catalogue") << qint64(7) << Druglist << QStringLiteral("druglist")
                                    << QStringLiteral("custom_druglist");
         QTest::newRow("catalogue without original_id")
-            << qint64(8) << qint64(-1) << QStringLiteral("druglist") << QStringLiteral("custom_druglist");
+            << qint64(8) << Druglist << QStringLiteral("druglist") << QStringLiteral("custom_druglist");
+        QTest::newRow("catalogue with original_id 0")
+            << qint64(9) << Druglist << QStringLiteral("druglist") << QStringLiteral("custom_druglist");
     }
 
     void savingWritesTheRightTableAndKeepsUnshownFields()
     {
         QFETCH(qint64, id);
-        QFETCH(qint64, originalId);
+        QFETCH(int, opened);
         QFETCH(QString, table);
         QFETCH(QString, otherTable);
         const QString file = _profile->databasePath();
         const QVariantMap before = rowOf(file, table, id);
         const QVariantMap otherBefore = rowOf(file, otherTable, id);
-        QVERIFY(openPage(id, originalId));
+        QVERIFY(openPage(id, opened));
         QVERIFY(loaded());
 
         retype(QStringLiteral("name"), QStringLiteral("  New Name "));
@@ -277,7 +288,7 @@ private slots:
 
     void clearedOldPriceIsStoredEmpty()
     {
-        QVERIFY(openPage(7, 5));
+        QVERIFY(openPage(7, Druglist));
         QVERIFY(loaded());
         input(QStringLiteral("oldPrice"))->clear();
         QTest::mouseClick(saveButton(), Qt::LeftButton);
@@ -301,7 +312,7 @@ private slots:
         QFETCH(QString, field);
         QFETCH(QString, message);
         const QVariantMap before = rowOf(_profile->databasePath(), QStringLiteral("druglist"), 7);
-        QVERIFY(openPage(7, 5));
+        QVERIFY(openPage(7, Druglist));
         QVERIFY(loaded());
         input(field)->clear();
         QCOMPARE(errorUnder(field), QString()); // checks run only on saving
@@ -316,7 +327,7 @@ private slots:
 
     void missingRowShowsNotFound()
     {
-        QVERIFY(openPage(999, 5));
+        QVERIFY(openPage(999, Druglist));
         QVERIFY(loaded());
         QVERIFY(testing::showsText(_page, QStringLiteral("لم يتم العثور على الصنف المطلوب!")));
         QVERIFY(!saveButton());
@@ -325,7 +336,7 @@ private slots:
 
     void rowGoneBeforeSavingReportsNoChange()
     {
-        QVERIFY(openPage(7, 0));
+        QVERIFY(openPage(7, Custom));
         QVERIFY(loaded());
         QCOMPARE(testdb::exec(QStringLiteral("DELETE FROM custom_druglist WHERE id = 7")), QString());
         retype(QStringLiteral("name"), QStringLiteral("Typed"));
@@ -341,26 +352,47 @@ private slots:
                  QVariant(QStringLiteral("Catalog")));
     }
 
-    void customRowWithoutZeroOriginalIdIsNeverWrittenToTheCatalogue()
+    // A user's own medicine without original_id (inconsistent, but it happens): the form was
+    // opened for custom_druglist, so the save goes there and never to the catalogue row of the same id.
+    void customRowWithoutOriginalIdIsSavedIntoItsOwnTable()
     {
-        // Inconsistent data: a custom_druglist row whose original_id would address druglist on writing.
         QCOMPARE(testdb::exec(QStringLiteral("UPDATE custom_druglist SET original_id = NULL WHERE id = 7")), QString());
         const QString file = _profile->databasePath();
         const QVariantMap catalogueBefore = rowOf(file, QStringLiteral("druglist"), 7);
-        const QVariantMap customBefore = rowOf(file, QStringLiteral("custom_druglist"), 7);
-        QVERIFY(openPage(7, 0));
+        QVERIFY(openPage(7, Custom));
         QVERIFY(loaded());
         QCOMPARE(input(QStringLiteral("name"))->text(), QStringLiteral("c-Catalog"));
-        retype(QStringLiteral("name"), QStringLiteral("Overwrite"));
+        retype(QStringLiteral("name"), QStringLiteral("Renamed"));
         QTest::mouseClick(saveButton(), Qt::LeftButton);
-        QTRY_VERIFY(NotificationBar::current(_window));
-        QCOMPARE(NotificationBar::current(_window)->text(), QStringLiteral("حدث خطأ أثناء تحديث البيانات"));
-        DatabaseHelper::instance().closeForTests();
-        QCoreApplication::processEvents();
+        QTRY_COMPARE(_stack->depth(), 0);
+        QCOMPARE(NotificationBar::current(_window)->text(), QStringLiteral("تم تحديث بيانات الصنف بنجاح"));
+        QCOMPARE(_results, QList<QVariant>{QVariant(true)});
+        const QVariantMap custom = rowOf(file, QStringLiteral("custom_druglist"), 7);
+        QCOMPARE(custom.value(QStringLiteral("name")), QVariant(QStringLiteral("Renamed")));
+        QVERIFY(custom.value(QStringLiteral("original_id")).isNull());
         QCOMPARE(rowOf(file, QStringLiteral("druglist"), 7), catalogueBefore);
-        QCOMPARE(rowOf(file, QStringLiteral("custom_druglist"), 7), customBefore);
+    }
+
+    // Another program holds the file: the save fails after the wait with the page's words and the
+    // Arabic sentence for a held file, and the form stays with the input.
+    void saveWhileAnotherProgramHoldsTheFile()
+    {
+        QVERIFY(openPage(7, Druglist));
+        QVERIFY(loaded());
+        retype(QStringLiteral("price"), QStringLiteral("99"));
+        DatabaseLock lock;
+        QVERIFY2(lock.isLocked(), qPrintable(lock.error()));
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(NotificationBar::current(_window), 20000);
+        const QString shown = NotificationBar::current(_window)->text();
+        QCOMPARE(shown, QStringLiteral("حدث خطأ أثناء تحديث البيانات: ") + dberror::sentence(dberror::Kind::Busy));
+        QVERIFY2(!shown.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(shown));
+        lock.release();
+        QVERIFY(!_page->isLoading());
+        QCOMPARE(input(QStringLiteral("price"))->text(), QStringLiteral("99"));
         QCOMPARE(_stack->depth(), 1);
-        QCOMPARE(input(QStringLiteral("name"))->text(), QStringLiteral("Overwrite"));
+        QCOMPARE(rowOf(_profile->databasePath(), QStringLiteral("druglist"), 7).value(QStringLiteral("price")),
+                 QVariant(QStringLiteral("20")));
     }
 
     void failedSaveBringsTheFormBack()
@@ -369,7 +401,7 @@ private slots:
             testdb::exec(QStringLiteral(
                 "CREATE TRIGGER no_update BEFORE UPDATE ON druglist BEGIN SELECT RAISE(ABORT, 'disk is full'); END")),
             QString());
-        QVERIFY(openPage(7, 5));
+        QVERIFY(openPage(7, Druglist));
         QVERIFY(loaded());
         retype(QStringLiteral("price"), QStringLiteral("99"));
         QTest::mouseClick(saveButton(), Qt::LeftButton);
@@ -388,7 +420,7 @@ private slots:
     {
         // A real in `units` cannot become a record: the read fails with an error.
         QCOMPARE(testdb::exec(QStringLiteral("UPDATE druglist SET units = 2.5 WHERE id = 7")), QString());
-        QVERIFY(openPage(7, 5));
+        QVERIFY(openPage(7, Druglist));
         QVERIFY(loaded());
         QCOMPARE(_bar->title(), QStringLiteral("تعديل بيانات الصنف"));
         auto* error = testing::visibleChild<QLabel>(_page, QStringLiteral("loadErrorLabel"));
@@ -412,7 +444,7 @@ private slots:
 
     void answerAfterThePageIsGoneIsDropped()
     {
-        QVERIFY(openPage(7, 5));
+        QVERIFY(openPage(7, Druglist));
         QVERIFY(loaded());
         retype(QStringLiteral("name"), QStringLiteral("Late"));
         saveButton()->click();
@@ -435,7 +467,7 @@ private slots:
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest); // layout only, no answers
             return _window->grab().save(dir + QLatin1Char('/') + QLatin1String(name));
         };
-        QVERIFY(openPage(7, 5));
+        QVERIFY(openPage(7, Druglist));
         QVERIFY(shot("edit-loading.png"));
         QVERIFY(loaded());
         QVERIFY(shot("edit-catalogue.png"));
@@ -446,14 +478,12 @@ private slots:
         input(QStringLiteral("name"))->clear();
         QTest::mouseClick(saveButton(), Qt::LeftButton);
         QVERIFY(shot("edit-errors.png"));
-        delete _window;
-        _window = nullptr;
-        QVERIFY(openPage(7, 0));
+        _app.reset();
+        QVERIFY(openPage(7, Custom));
         QVERIFY(loaded());
         QVERIFY(shot("edit-custom.png"));
-        delete _window;
-        _window = nullptr;
-        QVERIFY(openPage(999, 0));
+        _app.reset();
+        QVERIFY(openPage(999, Custom));
         QVERIFY(loaded());
         QVERIFY(shot("edit-not-found.png"));
     }

@@ -1,5 +1,6 @@
 // The instant update page against a local stand-in of the price service: every outcome's status,
 // the catalogue kept on failure, the saved date, the green bar and the callback, leaving mid-run.
+#include "data/statement.h"
 #include "pages/instant_update_page.h"
 #include "services/auth_storage.h"
 #include "support/app_window.h"
@@ -11,6 +12,7 @@
 #include "ui/spinner.h"
 #include "ui/theme.h"
 #include "util/date_text.h"
+#include "util/debug_log.h"
 #include "widget_finder.h"
 
 #include <QFile>
@@ -20,7 +22,9 @@
 #include <QSettings>
 #include <QTcpServer>
 #include <QTest>
+#include <atomic>
 #include <optional>
+#include <sqlite3.h>
 
 namespace {
 
@@ -76,6 +80,17 @@ QVariant savedDate()
     return {};
 }
 
+// Armed by a test: the commit hook lets the commit through and makes the second statement after
+// it fail, which is the reopening's read of the file's version (the first, the cache size, may fail).
+std::atomic<bool> g_failTheReopening{false};
+
+int failTheReopeningAfterCommit(void*)
+{
+    if (g_failTheReopening.exchange(false))
+        Statement::failNthStepForTests(2);
+    return 0;
+}
+
 } // namespace
 
 class TestInstantUpdatePage : public QObject
@@ -118,6 +133,8 @@ private slots:
 
     void cleanup()
     {
+        g_failTheReopening = false;
+        Statement::failNthStepForTests(0);
         _app.reset();
         _window = nullptr;
         _service.reset();
@@ -183,6 +200,67 @@ private slots:
         QVERIFY2(_page->statusText().startsWith(kUnexpected), qPrintable(_page->statusText()));
         QVERIFY(_page->statusText().size() > kUnexpected.size());
         expectIdleAndUnchanged();
+    }
+
+    // Bytes that are no UTF-8 in an answer that says it is UTF-8 would become replacement
+    // characters in the names: the answer is refused like the catalogue file's import refuses one.
+    void illFormedUtf8IsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        const QByteArray broken = "[{\"name\":\"Pana\xff"
+                                  "dol\"},{\"name\":\"Brufen\"}]";
+        QTest::newRow("application/json") << QByteArray("application/json") << broken;
+        QTest::newRow("charset named") << QByteArray("application/json; charset=utf-8") << broken;
+        QTest::newRow("truncated sequence in Arabic")
+            << QByteArray("text/plain; charset=UTF-8") << QStringLiteral(R"([{"name":"دواء"}])").toUtf8().remove(11, 1);
+    }
+
+    void illFormedUtf8IsRefused()
+    {
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        _service->setCatalogueAnswer({200, contentType, body});
+        QTest::mouseClick(startButton(), Qt::LeftButton);
+        QTRY_VERIFY(!_page->isRunning());
+        QCOMPARE(_page->statusText(),
+                 kUnexpected + QStringLiteral("رد الخادم ليس نصاً بترميز UTF-8، ولم يُغيَّر دليل الأدوية."));
+        QVERIFY(testing::showsText(_window, _page->statusText()));
+        expectIdleAndUnchanged();
+    }
+
+    // The new catalogue is committed and then the connection cannot be opened again: the rebuild
+    // happened, so it is a success with its date; the next use of the database opens the file.
+    void committedRebuildWhoseReopeningFailsIsASuccess()
+    {
+        _service->setCatalogueAnswer(jsonAnswer(kThreeDrugs));
+        const int openings = DatabaseHelper::instance().openCountForTests();
+        QVERIFY(openings > 0); // the connection that commits is open already
+        g_failTheReopening = true;
+        QCOMPARE(DatabaseHelper::instance()
+                     .withDatabase<bool>([](sqlite3* db) {
+                         sqlite3_commit_hook(db, failTheReopeningAfterCommit, nullptr);
+                         return DbResult<bool>::of(true);
+                     })
+                     .result()
+                     .error,
+                 QString());
+        debuglog::startCapture();
+
+        QTest::mouseClick(startButton(), Qt::LeftButton);
+        QTRY_COMPARE(_page->statusText(), kSuccess);
+        const QStringList log = debuglog::take();
+        QVERIFY(!g_failTheReopening); // the fault was injected
+        QVERIFY2(!log.filter(QStringLiteral("reopening the database failed")).isEmpty(),
+                 qPrintable(log.join(QLatin1Char('\n'))));
+        QCOMPARE(DatabaseHelper::instance().openCountForTests(), openings); // not open now
+        QVERIFY(savedDate().isValid());
+        QCOMPARE(AuthStorage::instance().lastUpdateDate(), savedDate().toString());
+        QTRY_COMPARE(_calls, 1);
+
+        // The next use opens the file again and finds the new catalogue.
+        QCOMPARE(druglistNames(), (QStringList{"Zeta", "Alpha", "Mid"}));
+        QCOMPARE(DatabaseHelper::instance().openCountForTests(), openings + 1);
     }
 
     void noConnectionIsAnUnexpectedError()

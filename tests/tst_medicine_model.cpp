@@ -159,6 +159,46 @@ private slots:
         m.original_id = 0;
         QVERIFY(m.isCustom());
     }
+
+    // A record read from a table knows it: its source decides, original_id only when it is unknown.
+    void sourceDecidesTheTable_data()
+    {
+        QTest::addColumn<int>("source"); // -1: unknown
+        QTest::addColumn<QVariant>("originalId");
+        QTest::addColumn<bool>("custom");
+        QTest::addColumn<qint64>("tableOriginalId");
+        const int druglist = int(CatalogueTable::Druglist);
+        const int own = int(CatalogueTable::Custom);
+        QTest::newRow("unknown, 0") << -1 << QVariant(0) << true << qint64(0);
+        QTest::newRow("unknown, 7") << -1 << QVariant(7) << false << qint64(7);
+        QTest::newRow("unknown, none") << -1 << QVariant() << false << qint64(-1);
+        QTest::newRow("druglist, 7") << druglist << QVariant(7) << false << qint64(7);
+        QTest::newRow("druglist, 0 from the price service") << druglist << QVariant(0) << false << qint64(-1);
+        QTest::newRow("druglist, none") << druglist << QVariant() << false << qint64(-1);
+        QTest::newRow("custom, 0") << own << QVariant(0) << true << qint64(0);
+        QTest::newRow("custom, none") << own << QVariant() << true << qint64(0);
+        QTest::newRow("custom, 7") << own << QVariant(7) << true << qint64(0);
+    }
+
+    void sourceDecidesTheTable()
+    {
+        QFETCH(int, source);
+        QFETCH(QVariant, originalId);
+        QFETCH(bool, custom);
+        QFETCH(qint64, tableOriginalId);
+        MedicineModel m;
+        if (source >= 0)
+            m.source = CatalogueTable(source);
+        if (originalId.isValid())
+            m.original_id = originalId.toLongLong();
+        QCOMPARE(m.isCustom(), custom);
+        QVERIFY(m.table() == (custom ? CatalogueTable::Custom : CatalogueTable::Druglist));
+        QCOMPARE(m.tableOriginalId(), tableOriginalId);
+        // The source is no column: the record's columns are the same with or without it.
+        MedicineModel plain = m;
+        plain.source.reset();
+        QCOMPARE(m.toMap(), plain.toMap());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestMedicineModel)

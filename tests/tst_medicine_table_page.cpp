@@ -1,9 +1,13 @@
-// The management table driven inside a real window: paging and its footer, search, the fall-back
-// to the first page, delete with its confirmation, and that every action addresses the row's own table.
+// The management table driven inside the application window: paging and its footer, search, the
+// fall-back to the first page, delete with its confirmation, that every action addresses the row's
+// own table, the keys that reach the actions, and a file held by another program.
+#include "data/db_error.h"
 #include "medicine_form_typing.h"
 #include "pages/add_medicine_page.h"
 #include "pages/edit_medicine_page.h"
 #include "pages/medicine_table_page.h"
+#include "support/app_window.h"
+#include "support/database_gate.h"
 #include "test_profile.h"
 #include "ui/cell_buttons_delegate.h"
 #include "ui/confirm_dialog.h"
@@ -13,18 +17,19 @@
 #include "widget_finder.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QApplication>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -63,25 +68,21 @@ class TestMedicineTablePage : public QObject
 
 private:
     std::optional<TestProfile> _profile;
+    std::optional<AppWindow> _app;
     QWidget* _window = nullptr;
     PageStack* _stack = nullptr;
     QPointer<MedicineTablePage> _page;
 
-    // Builds the window with the table as the stack's root and waits for its first refresh.
+    // The application window with the table as its stack's root; waits for the first refresh.
     bool openPage()
     {
-        _window = new QWidget;
-        _window->setLayoutDirection(Qt::RightToLeft);
-        _window->resize(1366, 768);
-        auto* column = new QVBoxLayout(_window);
-        column->setContentsMargins(0, 0, 0, 0);
-        _stack = new PageStack(_window);
-        column->addWidget(_stack);
+        _app.emplace(AppWindow::Root::Placeholder);
+        _window = _app->window();
+        _stack = _app->pageStack();
         _page = new MedicineTablePage;
         _stack->setRoot(_page);
-        _window->show();
         new QAbstractItemModelTester(table()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest, _page);
-        return QTest::qWaitForWindowExposed(_window) && settled();
+        return _app->show() && settled();
     }
 
     bool settled()
@@ -166,6 +167,13 @@ private:
                                                                                {"sold_times", 20},
                                                                                {"img", "pic.png"},
                                                                                {"uses", "cough"}},
+                                                                              // The price service may send 0.
+                                                                              {{"id", 3},
+                                                                               {"original_id", 0},
+                                                                               {"name", "ZeroOrig"},
+                                                                               {"arabic", "صفر"},
+                                                                               {"price", "7"},
+                                                                               {"sold_times", 8}},
                                                                           });
         const QString e2 = testdb::insertRows(QStringLiteral("custom_druglist"), {
                                                                                      {{"id", 1},
@@ -180,6 +188,12 @@ private:
                                                                                       {"arabic", "خاص ٢"},
                                                                                       {"price", "6"},
                                                                                       {"sold_times", 5}},
+                                                                                     {{"id", 3},
+                                                                                      {"original_id", QVariant()},
+                                                                                      {"name", "MineNull"},
+                                                                                      {"arabic", "خاص بلا"},
+                                                                                      {"price", "4"},
+                                                                                      {"sold_times", 3}},
                                                                                  });
         return e1 + e2;
     }
@@ -187,7 +201,6 @@ private:
 private slots:
     void initTestCase()
     {
-        theme::apply(*qApp);
         NotificationBar::setTimeScaleForTests(100.0); // notifications stay up while a test looks at them
     }
 
@@ -200,7 +213,7 @@ private slots:
     void cleanup()
     {
         ConfirmDialog::setNextAnswerForTests(std::nullopt);
-        delete _window;
+        _app.reset();
         _window = nullptr;
         _profile.reset();
     }
@@ -492,13 +505,15 @@ private slots:
         QCOMPARE(testdb::scalar(QStringLiteral("SELECT COUNT(*) FROM druglist")), 2);
     }
 
-    void kindBadgesFollowOriginalId()
+    void kindBadgesFollowTheRowsTable()
     {
         QCOMPARE(seedBothTables(), QString());
         QVERIFY(openPage());
         QCOMPARE(badge(rowOf(QStringLiteral("Catalog"))), QStringLiteral("أساسي"));
         QCOMPARE(badge(rowOf(QStringLiteral("NullOrig"))), QStringLiteral("أساسي"));
+        QCOMPARE(badge(rowOf(QStringLiteral("ZeroOrig"))), QStringLiteral("أساسي"));
         QCOMPARE(badge(rowOf(QStringLiteral("Mine"))), QStringLiteral("مخصص"));
+        QCOMPARE(badge(rowOf(QStringLiteral("MineNull"))), QStringLiteral("مخصص"));
         QCOMPARE(cell(rowOf(QStringLiteral("Mine")), KindCol).data(Qt::AccessibleTextRole).toString(),
                  QStringLiteral("مخصص"));
     }
@@ -515,6 +530,11 @@ private slots:
                                        << QStringLiteral("custom_druglist") << qint64(1);
         QTest::newRow("catalogue row without original_id") << QStringLiteral("NullOrig") << QStringLiteral("druglist")
                                                            << QStringLiteral("custom_druglist") << qint64(2);
+        QTest::newRow("catalogue row with original_id 0") << QStringLiteral("ZeroOrig") << QStringLiteral("druglist")
+                                                          << QStringLiteral("custom_druglist") << qint64(3);
+        QTest::newRow("custom row without original_id")
+            << QStringLiteral("MineNull") << QStringLiteral("custom_druglist") << QStringLiteral("druglist")
+            << qint64(3);
     }
 
     void deleteAddressesTheRowsOwnTable()
@@ -536,7 +556,7 @@ private slots:
         QCOMPARE(countIn(file, otherTable, id), 1);
         QCOMPARE(testdb::scalar(QStringLiteral("SELECT COUNT(*) FROM druglist")) +
                      testdb::scalar(QStringLiteral("SELECT COUNT(*) FROM custom_druglist")),
-                 3);
+                 5);
     }
 
     void editOpensTheRowsOwnTableAndRefreshesAfterSaving_data()
@@ -549,6 +569,11 @@ private slots:
                                     << QStringLiteral("druglist") << qint64(2);
         QTest::newRow("catalogue row without original_id") << QStringLiteral("NullOrig") << QStringLiteral("druglist")
                                                            << QStringLiteral("custom_druglist") << qint64(2);
+        QTest::newRow("catalogue row with original_id 0") << QStringLiteral("ZeroOrig") << QStringLiteral("druglist")
+                                                          << QStringLiteral("custom_druglist") << qint64(3);
+        QTest::newRow("custom row without original_id")
+            << QStringLiteral("MineNull") << QStringLiteral("custom_druglist") << QStringLiteral("druglist")
+            << qint64(3);
     }
 
     void editOpensTheRowsOwnTableAndRefreshesAfterSaving()
@@ -660,6 +685,133 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(finished.count(), 0);
         QVERIFY(!NotificationBar::current(_window));
+    }
+
+    // ---- the keyboard: the painted buttons take no focus, the keys reach the same actions ----
+
+    void keysReachTheActions_data()
+    {
+        QTest::addColumn<QString>("focus"); // the widget that has the keyboard
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("outcome");
+        const int none = Qt::NoModifier;
+        QTest::newRow("Return edits the selected row") << "table" << int(Qt::Key_Return) << none << "edit";
+        QTest::newRow("keypad Enter edits the selected row")
+            << "table" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "edit";
+        QTest::newRow("Delete asks to delete the selected row") << "table" << int(Qt::Key_Delete) << none << "delete";
+        QTest::newRow("Ctrl+N in the table opens the add form")
+            << "table" << int(Qt::Key_N) << int(Qt::ControlModifier) << "add";
+        QTest::newRow("Ctrl+N in the search field opens the add form")
+            << "search" << int(Qt::Key_N) << int(Qt::ControlModifier) << "add";
+        QTest::newRow("Page Down in the table turns the page") << "table" << int(Qt::Key_PageDown) << none << "pages";
+        QTest::newRow("Page Down in the search field turns the page")
+            << "search" << int(Qt::Key_PageDown) << none << "pages";
+        QTest::newRow("Delete in the search field edits only the text")
+            << "search" << int(Qt::Key_Delete) << none << "nothing";
+        QTest::newRow("Return in the search field opens nothing")
+            << "search" << int(Qt::Key_Return) << none << "nothing";
+    }
+
+    void keysReachTheActions()
+    {
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, outcome);
+        QCOMPARE(seedCatalogue(20), QString());
+        QVERIFY(openPage());
+        _window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(_window));
+        table()->setCurrentIndex(cell(2, NameCol)); // Amox02, chosen with the arrows or a click
+        QWidget* target = focus == "table" ? static_cast<QWidget*>(table()) : searchField();
+        target->setFocus();
+        QTRY_VERIFY(target->hasFocus());
+        QSignalSpy started(_page, &MedicineTablePage::refreshStarted);
+
+        QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+
+        if (outcome == "edit") {
+            auto* edit = qobject_cast<EditMedicinePage*>(_stack->topPage());
+            QVERIFY(edit);
+            QTRY_VERIFY(!edit->isLoading());
+            QCOMPARE(edit->findChild<QLineEdit*>(QStringLiteral("nameInput"))->text(), QStringLiteral("Amox02"));
+        } else if (outcome == "delete") {
+            // The same question as the row's delete button, about the selected row.
+            ConfirmDialog* dialog = ConfirmDialog::current();
+            QVERIFY(dialog);
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("تأكيد الحذف"));
+            QCOMPARE(dialog->text(), QStringLiteral("هل أنت متأكد من حذف الصنف \"Amox02\" نهائياً؟"));
+            QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+            QTRY_COMPARE(started.count(), 1);
+            QVERIFY(settled());
+            QCOMPARE(rowOf(QStringLiteral("Amox02")), -1);
+            QCOMPARE(testdb::scalar(QStringLiteral("SELECT COUNT(*) FROM druglist")), 19);
+        } else if (outcome == "add") {
+            auto* add = qobject_cast<AddMedicinePage*>(_stack->topPage());
+            QVERIFY(add);
+            QCOMPARE(PageStack::titleBarOf(add)->title(), QStringLiteral("إضافة صنف دواء جديد"));
+        } else if (outcome == "pages") {
+            QVERIFY(settled());
+            QCOMPARE(_page->currentPage(), 1);
+            QCOMPARE(footer(), QStringLiteral("إجمالي الأصناف: 20  |  الصفحة 2 من 2"));
+            QTest::keyClick(target, Qt::Key_PageDown); // no page after the last
+            QVERIFY(settled());
+            QCOMPARE(_page->currentPage(), 1);
+            QTest::keyClick(target, Qt::Key_PageUp);
+            QVERIFY(settled());
+            QCOMPARE(_page->currentPage(), 0);
+            QCOMPARE(cellText(0, NameCol), QStringLiteral("Amox00"));
+        } else {
+            QCoreApplication::processEvents();
+            QCOMPARE(_stack->depth(), 0);
+            QVERIFY(!ConfirmDialog::current());
+            QCOMPARE(started.count(), 0);
+            QCOMPARE(testdb::scalar(QStringLiteral("SELECT COUNT(*) FROM druglist")), 20);
+        }
+    }
+
+    // A screen reader reads the painted buttons of a row's action cell by their names (the
+    // buttons' tooltips) and learns which keys reach them.
+    void actionCellsNameTheirButtonsForScreenReaders()
+    {
+        QCOMPARE(seedBothTables(), QString());
+        QVERIFY(openPage());
+        const auto* delegate = qobject_cast<CellButtonsDelegate*>(table()->itemDelegateForColumn(ActionCol));
+        QVERIFY(delegate);
+        QAccessibleInterface* view = QAccessible::queryAccessibleInterface(table());
+        QVERIFY(view && view->tableInterface());
+        for (int row = 0; row < rowCount(); ++row) {
+            QAccessibleInterface* actions = view->tableInterface()->cellAt(row, ActionCol);
+            QVERIFY(actions);
+            const QString name = actions->text(QAccessible::Name);
+            QCOMPARE(name, QStringLiteral("تعديل / حذف"));
+            for (int b = 0; b < delegate->buttonCount(); ++b)
+                QVERIFY2(name.contains(delegate->button(b).toolTip), qPrintable(name));
+            const QString keys = actions->text(QAccessible::Description);
+            QVERIFY2(keys.contains(QStringLiteral("Enter")) && keys.contains(QStringLiteral("Delete")),
+                     qPrintable(keys));
+        }
+    }
+
+    // Another program holds the file: the delete fails after the wait, in the page's words and
+    // the Arabic sentence for a held file; SQLite's English stays in the log.
+    void deleteWhileAnotherProgramHoldsTheFile()
+    {
+        QCOMPARE(seedCatalogue(2), QString());
+        QVERIFY(openPage());
+        DatabaseLock lock;
+        QVERIFY2(lock.isLocked(), qPrintable(lock.error()));
+        QSignalSpy started(_page, &MedicineTablePage::refreshStarted);
+        ConfirmDialog::setNextAnswerForTests(ConfirmDialog::Answer::Yes);
+        QVERIFY(clickAction(0, "deleteButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(NotificationBar::current(_window), 20000);
+        QCOMPARE(NotificationBar::current(_window)->text(),
+                 QStringLiteral("حدث خطأ أثناء حذف الصنف: ") + dberror::sentence(dberror::Kind::Busy));
+        QVERIFY(!NotificationBar::current(_window)->text().contains(QRegularExpression(QStringLiteral("[A-Za-z]"))));
+        QCOMPARE(started.count(), 0);
+        lock.release();
+        QCOMPARE(testdb::scalar(QStringLiteral("SELECT COUNT(*) FROM druglist")), 2);
     }
 
     // Pictures of the page for a person to look at; only when VANTEL_SHOT_DIR names a folder.

@@ -11,6 +11,16 @@ namespace {
 const QString kBackupDone = QStringLiteral("تم إنشاء النسخة الاحتياطية بنجاح باسم:\n");
 const QString kBackupMissing = QStringLiteral("خطأ: ملف قاعدة البيانات الأصلي غير موجود على سطح المكتب!");
 const QString kBackupFailed = QStringLiteral("فشل عمل النسخة الاحتياطية: ");
+const QString kOnlineCopy = QStringLiteral("\nنوع النسخة: نسخة متسقة من قاعدة البيانات.");
+
+// The file name in a backup's success message, which also says the copy is a consistent one;
+// empty when the message is anything else.
+QString backupName(const QString& message)
+{
+    if (!message.startsWith(kBackupDone) || !message.endsWith(kOnlineCopy))
+        return {};
+    return message.mid(kBackupDone.size(), message.size() - kBackupDone.size() - kOnlineCopy.size());
+}
 
 const QStringList kObjects{"custom_druglist",   "druglist",         "idx_active",    "idx_barcode",
                            "idx_cust_active",   "idx_cust_barcode", "idx_cust_name", "idx_name",
@@ -257,8 +267,8 @@ private slots:
         const QDateTime after = QDateTime::currentDateTime();
         QCOMPARE(later.result().value, 23);
 
-        QVERIFY2(message.startsWith(kBackupDone), qPrintable(message));
-        const QString name = message.mid(kBackupDone.size());
+        const QString name = backupName(message);
+        QVERIFY2(!name.isEmpty(), qPrintable(message));
         const QRegularExpressionMatch m = kBackupName.match(name);
         QVERIFY2(m.hasMatch(), qPrintable(name));
         const QDateTime stamp = QDateTime::fromString(m.captured(1), "yyyy-MM-dd_HH-mm-ss");
@@ -288,8 +298,8 @@ private slots:
         }
 
         const QString message = await(db.backupDatabase(folder));
-        QVERIFY2(message.startsWith(kBackupDone), qPrintable(message));
-        const QString name = message.mid(kBackupDone.size());
+        const QString name = backupName(message);
+        QVERIFY2(!name.isEmpty(), qPrintable(message));
         QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 60);
         QCOMPARE(testdb::queryFile(folder + "/" + name, "SELECT COUNT(*) AS n FROM receipts")
                      .value(0)
@@ -313,9 +323,9 @@ private slots:
         db.closeForTests();
         const QString folder = makeFolder("backups");
         const QString message = await(db.backupDatabase(folder));
-        QVERIFY2(message.startsWith(kBackupDone), qPrintable(message));
+        QVERIFY2(!backupName(message).isEmpty(), qPrintable(message));
         QCOMPARE(db.openCountForTests(), 0); // the copy does not open the file for the application
-        QCOMPARE(testdb::queryFile(folder + "/" + message.mid(kBackupDone.size()), "SELECT COUNT(*) AS n FROM stock")
+        QCOMPARE(testdb::queryFile(folder + "/" + backupName(message), "SELECT COUNT(*) AS n FROM stock")
                      .value(0)
                      .value("n")
                      .toLongLong(),

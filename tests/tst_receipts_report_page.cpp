@@ -1,14 +1,17 @@
 // The invoice report over a real database file: banner figures, invoice rows with their fallbacks,
 // each invoice's item table, and the confirmed delete.
+#include "data/db_error.h"
 #include "data/statement.h"
 #include "pages/invoice_items_delegate.h"
 #include "pages/receipts_report_model.h"
 #include "pages/receipts_report_page.h"
+#include "support/app_window.h"
 #include "support/database_gate.h"
 #include "support/test_profile.h"
 #include "ui/cell_buttons_delegate.h"
 #include "ui/confirm_dialog.h"
 #include "ui/notification_bar.h"
+#include "ui/page_stack.h"
 #include "ui/theme.h"
 #include "widget_finder.h"
 
@@ -24,7 +27,6 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolTip>
-#include <QVBoxLayout>
 #include <QWheelEvent>
 
 using testdb::settle;
@@ -54,19 +56,27 @@ class TestReceiptsReportPage : public QObject
 
 private:
     std::optional<TestProfile> _profile;
+    std::optional<AppWindow> _app;
     QWidget* _window = nullptr;
     QPointer<ReceiptsReportPage> _page;
 
-    // Builds the page the way the dashboard does, then waits for its first load.
+    // The application window with the report as its stack's root; false if it never showed.
+    [[nodiscard]] bool showPage()
+    {
+        _app.emplace(AppWindow::Root::Placeholder);
+        _window = _app->window();
+        _page = new ReceiptsReportPage;
+        _app->pageStack()->setRoot(_page);
+        return _app->show();
+    }
+
+    // The same, then waits for the first load.
     [[nodiscard]] bool openPage()
     {
-        auto* layout = new QVBoxLayout(_window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        _page = new ReceiptsReportPage;
-        layout->addWidget(_page);
+        if (!showPage())
+            return false;
         new QAbstractItemModelTester(table()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest, _page);
-        _window->show();
-        return QTest::qWaitForWindowExposed(_window) && settle();
+        return settle();
     }
 
     QTableView* table() const { return _page->findChild<QTableView*>(QStringLiteral("receiptsTable")); }
@@ -126,25 +136,17 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        qApp->setLayoutDirection(Qt::RightToLeft);
-        qApp->setFont(theme::font(10));
-    }
-
     void init()
     {
         _profile.emplace();
         QVERIFY(_profile->isValid());
-        _window = new QWidget;
-        _window->resize(1366, 768);
     }
 
     void cleanup()
     {
         ConfirmDialog::setNextAnswerForTests(std::nullopt);
         Statement::failNthStepForTests(0);
-        delete _window;
+        _app.reset();
         _window = nullptr;
         _profile.reset();
     }
@@ -340,6 +342,24 @@ private slots:
         QVERIFY(table()->isVisible());
     }
 
+    // Another program holds the file: the page's words and the Arabic sentence for a held file,
+    // never SQLite's English.
+    void deleteWhileAnotherProgramHoldsTheFile()
+    {
+        QCOMPARE(insert({"[]", 5.0, "a", QVariant(), "REC-A", "1"}), QString());
+        QVERIFY(openPage());
+        DatabaseLock lock;
+        QVERIFY2(lock.isLocked(), qPrintable(lock.error()));
+        ConfirmDialog::setNextAnswerForTests(ConfirmDialog::Answer::Yes);
+        QVERIFY(clickDelete(0));
+        QTRY_VERIFY_WITH_TIMEOUT(NotificationBar::current(_window), 20000);
+        lock.release();
+        QCOMPARE(NotificationBar::current(_window)->text(),
+                 QStringLiteral("تعذر حذف الفاتورة: ") + dberror::sentence(dberror::Kind::Busy));
+        QCOMPARE(storedCount(), 1);
+        QCOMPARE(rowCount(), 1);
+    }
+
     void failedLoadOffersARetry()
     {
         QCOMPARE(insert({"[]", 5.0, "a", QVariant(), "REC-A", "1"}), QString());
@@ -361,11 +381,7 @@ private slots:
     void loadingIndicatorWhileReading()
     {
         DatabaseGate gate;
-        auto* layout = new QVBoxLayout(_window);
-        _page = new ReceiptsReportPage;
-        layout->addWidget(_page);
-        _window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(_window));
+        QVERIFY(showPage());
         QVERIFY(_page->isLoading());
         QVERIFY(_page->findChild<QProgressBar*>(QStringLiteral("loadingIndicator"))->isVisible());
         QVERIFY(!_page->findChild<QWidget*>(QStringLiteral("summaryBanner"))->isVisible());

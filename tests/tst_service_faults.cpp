@@ -457,9 +457,9 @@ private slots:
 
     void instantUpdateStoresWrongTypesByTheRules()
     {
-        // Every field of the wrong kind, and a name in broken UTF-8.
+        // Every field of the wrong kind (broken UTF-8 refuses the whole answer: tst_instant_update_page).
         QByteArray element = "{\"original_id\":\"x\",\"units\":1.5,\"sold_times\":true,\"cosmo\":[],\"custom\":{},"
-                             "\"shortage\":\"no\",\"name\":\"bad \xff\xfe name\",\"arabic\":5,\"price\":12.50,"
+                             "\"shortage\":\"no\",\"name\":\"bad name\",\"arabic\":5,\"price\":12.50,"
                              "\"oldprice\":true,\"active\":[1,\"a\"],\"img\":{\"k\":null},\"description\":null}";
         const auto server =
             rawPeer(FakeAnswer::httpBytes("200 OK", "application/json; charset=utf-8", "[" + element + "]"));
@@ -481,7 +481,7 @@ private slots:
             QVERIFY2(row.value(column).isNull(), column);
         QCOMPARE(row.value("custom").toLongLong(), 0);
         QCOMPARE(row.value("shortage").toLongLong(), 0);
-        QCOMPARE(row.value("name").toString(), QStringLiteral("bad \uFFFD\uFFFD name"));
+        QCOMPARE(row.value("name").toString(), QStringLiteral("bad name"));
         QCOMPARE(row.value("arabic").toString(), QStringLiteral("5"));
         QCOMPARE(row.value("price").toString(), QStringLiteral("12.5"));
         QCOMPARE(row.value("oldprice").toString(), QStringLiteral("true"));

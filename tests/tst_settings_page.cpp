@@ -1,7 +1,11 @@
-// The maintenance desk driven through its real buttons: what each action empties, what it asks
-// first, and what the user reads in the status line afterwards.
+// The maintenance desk driven through its real buttons in the application window: what each
+// action empties, what it asks first, one action at a time, and what the user reads in the status
+// line afterwards (also while another program holds the database file).
 #include "data/database_helper.h"
+#include "data/db_error.h"
 #include "pages/settings_page.h"
+#include "support/app_window.h"
+#include "support/database_gate.h"
 #include "test_profile.h"
 #include "ui/confirm_dialog.h"
 #include "ui/notification_bar.h"
@@ -12,6 +16,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 Q_DECLARE_METATYPE(ConfirmDialog::Answer)
@@ -49,21 +54,19 @@ private slots:
     {
         _profile.emplace();
         QVERIFY(_profile->isValid());
-        _window = new QWidget;
-        _window->resize(1100, 760);
-        _stack = new PageStack(_window);
-        _stack->setGeometry(_window->rect());
+        _app.emplace(AppWindow::Root::Placeholder);
+        _window = _app->window();
+        _stack = _app->pageStack();
         _page = new SettingsPage;
         _stack->setRoot(_page);
-        _window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(_window));
+        QVERIFY(_app->show());
     }
 
     void cleanup()
     {
         ConfirmDialog::setNextAnswerForTests(std::nullopt);
         SettingsPage::setFolderChooserForTests(nullptr);
-        delete _window;
+        _app.reset();
         _profile.reset();
     }
 
@@ -228,7 +231,8 @@ private slots:
         QVERIFY(QRegularExpression("^vantel_backup_\\d{4}-\\d{2}-\\d{2}_\\d{2}-\\d{2}-\\d{2}\\.db$")
                     .match(files[0])
                     .hasMatch());
-        QCOMPARE(_page->statusText(), QStringLiteral("تم إنشاء النسخة الاحتياطية بنجاح باسم:\n") + files[0]);
+        QCOMPARE(_page->statusText(), QStringLiteral("تم إنشاء النسخة الاحتياطية بنجاح باسم:\n") + files[0] +
+                                          QStringLiteral("\nنوع النسخة: نسخة متسقة من قاعدة البيانات."));
         QString error;
         const auto rows = testdb::queryFile(folder + "/" + files[0], "SELECT COUNT(*) AS n FROM druglist", &error);
         QCOMPARE(error, QString());
@@ -240,15 +244,153 @@ private slots:
         auto* first = _page->findChild<QPushButton*>("clearDruglistButton");
         auto* last = _page->findChild<QPushButton*>("clearStockButton");
         _window->resize(1400, 760);
-        _stack->setGeometry(_window->rect());
         QTRY_COMPARE(first->y(), last->y());
-        _window->resize(560, 760);
-        _stack->setGeometry(_window->rect());
+        _window->resize(_window->minimumWidth(), 760); // the narrowest window the program allows
         QTRY_VERIFY(last->y() > first->y());
     }
 
+    // ---- one action at a time ----
+
+    // While the folder chooser is open (it does not block the window) or the wipe question is
+    // asked, no other action can start; the action that asked owns the status line.
+    void anOpenQuestionHoldsEveryOtherAction_data()
+    {
+        QTest::addColumn<QString>("asking"); // the button whose question is open
+        QTest::newRow("folder chooser") << "backupButton";
+        QTest::newRow("wipe question") << "wipeButton";
+    }
+
+    void anOpenQuestionHoldsEveryOtherAction()
+    {
+        QFETCH(QString, asking);
+        seedEveryTable();
+        const auto before = rowCounts();
+        const QString folder = _profile->path() + "/backups";
+        QVERIFY(QDir().mkpath(folder));
+        std::function<void(const SettingsPage::ChooserResult&)> answerChooser;
+        SettingsPage::setFolderChooserForTests([&answerChooser](QWidget*, auto done) { answerChooser = done; });
+
+        QTest::mouseClick(_page->findChild<QPushButton*>(asking), Qt::LeftButton);
+        QVERIFY(_page->isAsking());
+        QVERIFY(!_page->isBusy());
+        for (const char* name : kActionButtons) {
+            auto* button = _page->findChild<QPushButton*>(QLatin1String(name));
+            QVERIFY2(!button->isEnabled(), name);
+            QTest::mouseClick(button, Qt::LeftButton); // a click on a disabled button starts nothing
+        }
+        _page->findChild<QPushButton*>("clearReceiptsButton")->click();
+        QVERIFY(!_page->isBusy());
+        QCOMPARE(_page->statusText(), QStringLiteral("قاعدة البيانات مستقرة وبحالة جيدة"));
+        QVERIFY(testdb::settle());
+        QCOMPARE(rowCounts(), before);
+
+        // The question answered: its own action runs, and then everything is back.
+        if (asking == "backupButton") {
+            QVERIFY(answerChooser);
+            answerChooser({folder, {}});
+            answerChooser({std::nullopt, {}}); // a second answer of the same chooser counts for nothing
+        } else {
+            ConfirmDialog* dialog = ConfirmDialog::current();
+            QVERIFY(dialog);
+            QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        }
+        QVERIFY(_page->isBusy());
+        QTRY_VERIFY(!_page->isBusy());
+        QVERIFY(!_page->isAsking());
+        if (asking == "backupButton") {
+            QVERIFY2(_page->statusText().startsWith(QStringLiteral("تم إنشاء النسخة الاحتياطية بنجاح باسم:\n")),
+                     qPrintable(_page->statusText()));
+            QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 1);
+            QCOMPARE(rowCounts(), before);
+        } else {
+            QCOMPARE(_page->statusText(),
+                     QStringLiteral("تم مسح كافة الجداول بنجاح وإعادة بناء داتا فارغة بالكامل! 💥"));
+        }
+        for (const char* name : kActionButtons)
+            QVERIFY2(_page->findChild<QPushButton*>(QLatin1String(name))->isEnabled(), name);
+    }
+
+    void declinedQuestionFreesTheActions_data()
+    {
+        QTest::addColumn<QString>("asking");
+        QTest::newRow("chooser cancelled") << "backupButton";
+        QTest::newRow("wipe declined") << "wipeButton";
+    }
+
+    void declinedQuestionFreesTheActions()
+    {
+        QFETCH(QString, asking);
+        std::function<void(const SettingsPage::ChooserResult&)> answerChooser;
+        SettingsPage::setFolderChooserForTests([&answerChooser](QWidget*, auto done) { answerChooser = done; });
+        QTest::mouseClick(_page->findChild<QPushButton*>(asking), Qt::LeftButton);
+        QVERIFY(_page->isAsking());
+        if (asking == "backupButton")
+            answerChooser({std::nullopt, {}});
+        else
+            QTest::mouseClick(ConfirmDialog::current()->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!_page->isAsking());
+        QVERIFY(!_page->isBusy());
+        for (const char* name : kActionButtons)
+            QVERIFY2(_page->findChild<QPushButton*>(QLatin1String(name))->isEnabled(), name);
+    }
+
+    // ---- another program holding the file ----
+
+    // Each action's status keeps the page's words and gives the Arabic sentence for a held file in
+    // place of SQLite's English; the backup then copies the file's bytes and says so.
+    void statusWhileAnotherProgramHoldsTheFile_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("expected");
+        const QString busy = dberror::sentence(dberror::Kind::Busy);
+        QTest::newRow("empty a table") << "clearReceiptsButton" << QStringLiteral("حدث خطأ: ") + busy;
+        QTest::newRow("import") << "importButton" << QStringLiteral("خطأ أثناء الاستيراد: ") + busy;
+        QTest::newRow("backup") << "backupButton"
+                                << QStringLiteral("\nنوع النسخة: نسخة طبق الأصل من الملف كما هو على القرص، لأن قاعدة "
+                                                  "البيانات تعذرت قراءتها: ") +
+                                       busy;
+    }
+
+    void statusWhileAnotherProgramHoldsTheFile()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, expected);
+        seedEveryTable();
+        const auto before = rowCounts();
+        const QString folder = _profile->path() + "/backups";
+        QVERIFY(QDir().mkpath(folder));
+        SettingsPage::setFolderChooserForTests([folder](QWidget*, auto done) { done({folder, {}}); });
+        DatabaseLock lock;
+        QVERIFY2(lock.isLocked(), qPrintable(lock.error()));
+
+        QTest::mouseClick(_page->findChild<QPushButton*>(button), Qt::LeftButton);
+        QVERIFY(_page->isBusy());
+        QTRY_VERIFY_WITH_TIMEOUT(!_page->isBusy(), 20000);
+        lock.release();
+
+        const QString status = _page->statusText();
+        if (button == "backupButton") {
+            const QStringList files = QDir(folder).entryList(QDir::Files);
+            QCOMPARE(files.size(), 1);
+            QCOMPARE(status, QStringLiteral("تم إنشاء النسخة الاحتياطية بنجاح باسم:\n") + files[0] + expected);
+            QString error;
+            const auto rows = testdb::queryFile(folder + "/" + files[0], "SELECT COUNT(*) AS n FROM receipts", &error);
+            QCOMPARE(error, QString());
+            QCOMPARE(rows.value(0).value("n").toLongLong(), 2);
+        } else {
+            QCOMPARE(status, expected);
+            QVERIFY2(!status.contains(QRegularExpression("[A-Za-z]")), qPrintable(status));
+        }
+        QVERIFY(testing::showsText(_page, QStringLiteral("حالة النظام الحالية: ") + status));
+        QCOMPARE(rowCounts(), before);
+    }
+
 private:
+    static constexpr const char* kActionButtons[] = {"backupButton",        "clearDruglistButton", "clearCustomButton",
+                                                     "clearReceiptsButton", "clearStockButton",    "importButton",
+                                                     "wipeButton"};
     std::optional<TestProfile> _profile;
+    std::optional<AppWindow> _app;
     QWidget* _window = nullptr;
     PageStack* _stack = nullptr;
     SettingsPage* _page = nullptr;

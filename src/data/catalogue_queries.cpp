@@ -27,9 +27,16 @@ QVariantList recordValues(const MedicineModel& record)
 
 } // namespace
 
-QString tableFor(qint64 originalId)
+QString tableFor(qint64 originalId) { return tableName(tableOf(originalId)); }
+
+QString tableName(CatalogueTable table)
 {
-    return originalId == 0 ? QStringLiteral("custom_druglist") : QStringLiteral("druglist");
+    return table == CatalogueTable::Custom ? QStringLiteral("custom_druglist") : QStringLiteral("druglist");
+}
+
+CatalogueTable tableOf(qint64 originalId)
+{
+    return originalId == 0 ? CatalogueTable::Custom : CatalogueTable::Druglist;
 }
 
 DbResult<QList<QVariantMap>> queryMaps(sqlite3* db, const QString& sql, const QVariantList& args)
@@ -111,10 +118,10 @@ DbResult<qint64> totalCount(sqlite3* db)
     return DbResult<qint64>::of(main.value + custom.value);
 }
 
-DbResult<std::optional<MedicineModel>> byId(sqlite3* db, qint64 id, qint64 originalId)
+DbResult<std::optional<MedicineModel>> byId(sqlite3* db, qint64 id, CatalogueTable table)
 {
     using R = DbResult<std::optional<MedicineModel>>;
-    Statement st(db, QStringLiteral("SELECT * FROM %1 WHERE id = ?").arg(tableFor(originalId)));
+    Statement st(db, QStringLiteral("SELECT * FROM %1 WHERE id = ?").arg(tableName(table)));
     st.bind(1, id);
     if (!st.step())
         return st.ok() ? R::of(std::nullopt) : R::fail(st.failure());
@@ -122,7 +129,13 @@ DbResult<std::optional<MedicineModel>> byId(sqlite3* db, qint64 id, qint64 origi
     std::optional<MedicineModel> record = MedicineModel::fromMap(st.rowMap(), &error);
     if (!record)
         return R::fail(error);
+    record->source = table;
     return R::of(std::move(record));
+}
+
+DbResult<std::optional<MedicineModel>> byId(sqlite3* db, qint64 id, qint64 originalId)
+{
+    return byId(db, id, tableOf(originalId));
 }
 
 DbResult<qint64> insertCustom(sqlite3* db, const MedicineModel& record)
@@ -133,22 +146,26 @@ DbResult<qint64> insertCustom(sqlite3* db, const MedicineModel& record)
     const DbResult<qint64> done = execChanges(db, sql, recordValues(record));
     if (!done.ok())
         return done;
+    // The connection's last inserted id belongs to an earlier insert when this one added nothing.
+    if (done.value < 1)
+        return DbResult<qint64>::of(0);
     return DbResult<qint64>::of(sqlite3_last_insert_rowid(db));
 }
 
 DbResult<qint64> update(sqlite3* db, const MedicineModel& record)
 {
-    // An absent original_id addresses druglist, like any value other than 0.
-    const QString table = tableFor(record.original_id.value_or(-1));
+    const QString table = tableName(record.table());
     const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE id = ?").arg(table, columnList(QStringLiteral(" = ?")));
     QVariantList args = recordValues(record);
     args << (record.id ? QVariant::fromValue<qlonglong>(*record.id) : QVariant());
     return execChanges(db, sql, args);
 }
 
-DbResult<qint64> remove(sqlite3* db, qint64 id, qint64 originalId)
+DbResult<qint64> remove(sqlite3* db, qint64 id, CatalogueTable table)
 {
-    return execChanges(db, QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(tableFor(originalId)), {id});
+    return execChanges(db, QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(tableName(table)), {id});
 }
+
+DbResult<qint64> remove(sqlite3* db, qint64 id, qint64 originalId) { return remove(db, id, tableOf(originalId)); }
 
 } // namespace catalogue

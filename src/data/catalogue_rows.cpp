@@ -217,6 +217,7 @@ DbResult<QList<MedicineModel>> recordsOf(sqlite3* db, const QList<TableKey>& key
         MedicineModel record;
         if (!readRecord(st->handle(), f, record))
             return R::fail(QStringLiteral("type error in row %1").arg(key.id));
+        record.source = key.table == 0 ? CatalogueTable::Druglist : CatalogueTable::Custom;
         records.append(std::move(record));
     }
     return R::of(std::move(records));
@@ -229,11 +230,20 @@ DbResult<QList<MedicineModel>> recordsOf(sqlite3* db, const QString& sql, const 
     if (!st.bindAll(args))
         return R::fail(st.failure());
     const std::vector<Field> fields = fieldsOf(st);
+    // The reference statements name each row's table (0 druglist, 1 custom_druglist).
+    int tableColumn = -1;
+    for (int i = 0; i < st.columnCount(); ++i) {
+        if (st.columnName(i) == QLatin1String("listing_table"))
+            tableColumn = i;
+    }
     QList<MedicineModel> records;
     while (st.step()) {
         MedicineModel record;
         if (!readRecord(st.handle(), fields, record))
             return R::fail(QStringLiteral("type error in row %1 of the listing").arg(records.size()));
+        if (tableColumn >= 0)
+            record.source =
+                sqlite3_column_int(st.handle(), tableColumn) == 0 ? CatalogueTable::Druglist : CatalogueTable::Custom;
         records.append(std::move(record));
     }
     if (!st.ok())

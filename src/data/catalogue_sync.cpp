@@ -148,9 +148,8 @@ DbResult<SyncResult> writeRows(sqlite3* db, const ParsedCatalogue* parsed)
     }
 
     // Same connection reset as after emptying a table: later callers get a freshly opened file.
-    status = DatabaseHelper::instance().resetConnectionOnDbThread(&db);
-    if (!status.ok())
-        return DbResult<SyncResult>::fail(status.failure());
+    // The new catalogue is committed by now, so a reopening that fails does not undo the success.
+    DatabaseHelper::instance().reopenAfterCommitOnDbThread("instant update");
     return DbResult<SyncResult>::of({Outcome::Replaced, qint64(parsed->rows.size())});
 }
 
@@ -202,6 +201,15 @@ MedicineModel recordFromJson(const json& element)
 namespace {
 
 const QString kNotJson = QStringLiteral("the answer is not valid JSON");
+const QString kNotUtf8 = QStringLiteral("رد الخادم ليس نصاً بترميز UTF-8، ولم يُغيَّر دليل الأدوية.");
+
+bool isValidUtf8(const QByteArray& bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(bytes);
+    Q_UNUSED(text);
+    return !decoder.hasError();
+}
 
 QString notAnObject(size_t index)
 {
@@ -428,11 +436,19 @@ ParsedPtr parseUtf8(const QByteArray& utf8)
 ParsedPtr parseCatalogue(const QByteArray& body, const QByteArray& contentType)
 {
     // A UTF-8 body is parsed as it came; any other charset is decoded first. Should the raw bytes
-    // not parse (ill-formed UTF-8, say), the decoded text decides, as it would for any charset.
+    // not parse, the decoded text decides, as it would for any charset; but bytes that are no
+    // UTF-8 would turn into replacement characters in the names: such an answer is refused, as
+    // the catalogue file's import refuses one.
     const bool utf8 = isUtf8(contentType);
     ParsedPtr parsed = parseUtf8(utf8 ? body : priceservice::decodeText(body, contentType).toUtf8());
-    if (utf8 && !parsed->ok() && parsed->error.startsWith(kNotJson))
+    if (utf8 && !parsed->ok() && parsed->error.startsWith(kNotJson)) {
+        if (!isValidUtf8(body)) {
+            auto refused = std::make_shared<ParsedCatalogue>();
+            refused->error = kNotUtf8;
+            return refused;
+        }
         parsed = parseUtf8(priceservice::decodeText(body, contentType).toUtf8());
+    }
     return parsed;
 }
 

@@ -6,6 +6,7 @@
 #include "data/database_helper_private.h"
 #include "data/db_error.h"
 #include "data/statement.h"
+#include "util/debug_log.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -222,6 +223,14 @@ DbStatus DatabaseHelper::resetConnectionOnDbThread(sqlite3** db)
     return reopened.ok() ? DbStatus::done() : DbStatus::fail(reopened.failure());
 }
 
+void DatabaseHelper::reopenAfterCommitOnDbThread(const char* what)
+{
+    const DbStatus reopened = resetConnectionOnDbThread(nullptr);
+    if (!reopened.ok())
+        debuglog::write(QStringLiteral("%1 committed; reopening the database failed (%2), the next use opens it again")
+                            .arg(QLatin1String(what), reopened.detail.isEmpty() ? reopened.error : reopened.detail));
+}
+
 void DatabaseHelper::closeForTests()
 {
     dbthread::run(pool(), [this] { d->closeConnection(); }).waitForFinished();
@@ -299,6 +308,12 @@ QFuture<DbResult<std::optional<MedicineModel>>> DatabaseHelper::getMedicineById(
         [id, originalId](sqlite3* db) { return catalogue::byId(db, id, originalId); });
 }
 
+QFuture<DbResult<std::optional<MedicineModel>>> DatabaseHelper::getMedicineById(qint64 id, CatalogueTable table)
+{
+    return withDatabase<std::optional<MedicineModel>>(
+        [id, table](sqlite3* db) { return catalogue::byId(db, id, table); });
+}
+
 QFuture<DbResult<qint64>> DatabaseHelper::insertCustomMedicine(const MedicineModel& record)
 {
     return withDatabase<qint64>([record](sqlite3* db) { return catalogue::insertCustom(db, record); });
@@ -312,4 +327,9 @@ QFuture<DbResult<qint64>> DatabaseHelper::updateMedicine(const MedicineModel& re
 QFuture<DbResult<qint64>> DatabaseHelper::deleteMedicine(qint64 id, qint64 originalId)
 {
     return withDatabase<qint64>([id, originalId](sqlite3* db) { return catalogue::remove(db, id, originalId); });
+}
+
+QFuture<DbResult<qint64>> DatabaseHelper::deleteMedicine(qint64 id, CatalogueTable table)
+{
+    return withDatabase<qint64>([id, table](sqlite3* db) { return catalogue::remove(db, id, table); });
 }

@@ -39,10 +39,16 @@ public:
     QFuture<QList<QVariantMap>> getMapsCalculate(const QString& query);
 
     // ---- single record and edits: errors are passed on ----
+    // `originalId` 0 addresses custom_druglist, any other value druglist; a caller that knows the
+    // record's table (a listed row) passes the table instead.
     QFuture<DbResult<std::optional<MedicineModel>>> getMedicineById(qint64 id, qint64 originalId);
+    QFuture<DbResult<std::optional<MedicineModel>>> getMedicineById(qint64 id, CatalogueTable table);
+    // The new row's id, or 0 when no row was inserted.
     QFuture<DbResult<qint64>> insertCustomMedicine(const MedicineModel& record);
+    // Writes into the record's own table (MedicineModel::table()).
     QFuture<DbResult<qint64>> updateMedicine(const MedicineModel& record);
     QFuture<DbResult<qint64>> deleteMedicine(qint64 id, qint64 originalId);
+    QFuture<DbResult<qint64>> deleteMedicine(qint64 id, CatalogueTable table);
 
     // ---- shipped catalogue import: always a message text ----
     QFuture<QString> importCsvData();
@@ -70,6 +76,10 @@ public:
     // Connection reset: close the held connection (if any) and open the file anew.
     // Only call from inside work that already runs on the database thread.
     DbStatus resetConnectionOnDbThread(sqlite3** db);
+    // The connection reset after a committed change. The change stands whatever the reopening
+    // does: a reopening that fails is only logged, and the next use opens the file again.
+    // Database thread only.
+    void reopenAfterCommitOnDbThread(const char* what);
 
     // Runs the schema statements on `db` (all IF NOT EXISTS). Database thread only.
     static DbStatus createTables(sqlite3* db);

@@ -11,6 +11,9 @@
 namespace {
 
 const QString kErrorPrefix = QStringLiteral("خطأ أثناء الاستيراد: ");
+const QString kNothingImported =
+    QStringLiteral("لا يحوي ملف الأصناف أي صنف يمكن استيراده (صفوف من ثلاثة حقول على الأقل بعد سطر العناوين، "
+                   "تنتهي أسطرها بـ CR LF).");
 
 // The file's 23 fields in order, and whether each goes into an INTEGER column.
 constexpr int kFieldCount = 23;
@@ -180,13 +183,16 @@ QFuture<QString> DatabaseHelper::importCsvData()
         const DbResult<qint64> inserted = insertRows(db, doc);
         if (!inserted.ok())
             return fail(inserted.error);
+        // A file that yields no medicine (only a header, or LF line ends that make it one row) is
+        // no catalogue: the table stays empty, so the next start tries again.
+        if (inserted.value == 0)
+            return fail(kNothingImported);
         if (const DbStatus built = catalogue::createSpeedIndexes(db); !built.ok())
             return fail(built.error);
         if (const DbStatus committed = run(db, "COMMIT"); !committed.ok())
             return fail(committed.error);
 
-        if (const DbStatus reopened = resetConnectionOnDbThread(&db); !reopened.ok())
-            return kErrorPrefix + reopened.error;
+        reopenAfterCommitOnDbThread("catalogue import");
         return QStringLiteral("تم استيراد ") + QString::number(inserted.value) + QStringLiteral(" صنف بنجاح.");
     });
 }

@@ -35,9 +35,23 @@ std::filesystem::path fsPath(const QString& path)
     return std::filesystem::path(QDir::toNativeSeparators(path).toStdU16String());
 }
 
+const QString kOnlineCopy = QStringLiteral("نوع النسخة: نسخة متسقة من قاعدة البيانات.");
+const QString kPlainCopy = QStringLiteral("نوع النسخة: نسخة طبق الأصل من الملف كما هو على القرص، لأن قاعدة "
+                                          "البيانات تعذرت قراءتها: ");
+
+// Failures of the source that a plain copy of its bytes gets around: another program holding the
+// file beyond the wait, or a file SQLite cannot read as a database (damaged: exactly when a copy
+// matters most).
+bool sourceRefused(int sqliteCode)
+{
+    const dberror::Kind kind = dberror::kindOf(sqliteCode);
+    return kind == dberror::Kind::Busy || kind == dberror::Kind::NotADatabase;
+}
+
 // Copies every page of `source` into a new database file at `target` with SQLite's online
 // backup, which reads one consistent snapshot even while the source connection stays open.
-DbStatus copyDatabase(sqlite3* source, const QString& target)
+// `refusedBySource` tells whether the failure lies with the source (see sourceRefused).
+DbStatus copyDatabase(sqlite3* source, const QString& target, bool* refusedBySource)
 {
     sqlite3* dest = nullptr;
     const int opened =
@@ -57,13 +71,44 @@ DbStatus copyDatabase(sqlite3* source, const QString& target)
     } else {
         const int rc = sqlite3_backup_step(backup, -1);
         sqlite3_backup_finish(backup);
-        if (rc != SQLITE_DONE)
+        if (rc != SQLITE_DONE) {
+            *refusedBySource = sourceRefused(rc);
             status = DbStatus::fail(
                 dberror::fromCode(rc, QStringLiteral("backup: %1").arg(QString::fromUtf8(sqlite3_errstr(rc)))));
+        }
     }
     if (sqlite3_close(dest) != SQLITE_OK && status.ok())
         status = DbStatus::fail(dberror::fromConnection(dest, "close"));
     return status;
+}
+
+// The file's bytes as they are on disk, into `target` (replaced).
+DbStatus copyBytes(const QString& source, const QString& target)
+{
+    QFile from(source);
+    QFile to(target);
+    const auto failed = [&](const QFile& file, const char* what) {
+        return DbStatus::fail(dberror::fromOpening(
+            SQLITE_CANTOPEN, file.fileName(),
+            QStringLiteral("%1 %2: %3").arg(QLatin1String(what), file.fileName(), file.errorString())));
+    };
+    if (!from.open(QIODevice::ReadOnly))
+        return failed(from, "read");
+    if (!to.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return failed(to, "write");
+    QByteArray chunk;
+    while (!(chunk = from.read(1 << 20)).isEmpty()) {
+        if (to.write(chunk) != chunk.size())
+            return to.error() == QFileDevice::ResourceError
+                       ? DbStatus::fail(dberror::fromCode(SQLITE_FULL,
+                                                          QStringLiteral("write %1: %2").arg(target, to.errorString())))
+                       : failed(to, "write");
+    }
+    if (from.error() != QFileDevice::NoError)
+        return failed(from, "read");
+    if (!to.flush())
+        return failed(to, "write");
+    return DbStatus::done();
 }
 
 // Runs `steps` inside one write transaction, so that they all take effect or none does: a
@@ -144,7 +189,7 @@ QFuture<DbResult<bool>> DatabaseHelper::clearSpecificTable(const QString& name)
             return dropped.ok() ? createTables(db) : dropped;
         });
         if (status.ok())
-            status = resetConnectionOnDbThread(&db);
+            reopenAfterCommitOnDbThread("emptying tables");
         return status.ok() ? DbResult<bool>::of(true) : DbResult<bool>::fail(status.failure());
     });
 }
@@ -161,7 +206,7 @@ QFuture<DbResult<bool>> DatabaseHelper::clearAllTablesCompletely()
             return createTables(db);
         });
         if (status.ok())
-            status = resetConnectionOnDbThread(&db);
+            reopenAfterCommitOnDbThread("emptying tables");
         return status.ok() ? DbResult<bool>::of(true) : DbResult<bool>::fail(status.failure());
     });
 }
@@ -181,40 +226,52 @@ QFuture<QString> DatabaseHelper::backupDatabase(const QString& folder)
         const QString fileName = QStringLiteral("vantel_backup_") + stamp + QStringLiteral(".db");
         const QString target = QDir(folder).filePath(fileName);
 
+        // Written next to the final name and renamed over it, so a failed copy never leaves a
+        // broken file under the backup name and an older copy of the same second is replaced whole.
+        QTemporaryFile part(QDir(folder).filePath(QStringLiteral("vantel_backup_XXXXXX.part")));
+        if (!part.open()) {
+            // No file can be made in the chosen folder: the same classes as an opening there.
+            return kBackupFailed +
+                   dberror::fromOpening(SQLITE_CANTOPEN, part.fileTemplate(),
+                                        QStringLiteral("create %1: %2").arg(part.fileTemplate(), part.errorString()))
+                       .error;
+        }
+        part.close();
+
         // The held connection when there is one; otherwise a read-only one, so that a backup
         // never builds tables or changes the version of the file it copies.
         sqlite3* source = d->db;
         sqlite3* own = nullptr;
+        DbStatus status;
+        bool refusedBySource = false;
         if (!source) {
             const int opened = sqlite3_open_v2(sourcePath.toUtf8().constData(), &own, SQLITE_OPEN_READONLY, nullptr);
             if (opened != SQLITE_OK) {
-                const DbFailure failure =
+                status = DbStatus::fail(
                     dberror::fromCode(opened, QStringLiteral("open %1: %2")
                                                   .arg(sourcePath, own ? QString::fromUtf8(sqlite3_errmsg(own))
-                                                                       : QStringLiteral("out of memory")));
+                                                                       : QStringLiteral("out of memory"))));
+                refusedBySource = true;
                 sqlite3_close_v2(own);
-                return kBackupFailed + failure.error;
+                own = nullptr;
+            } else {
+                sqlite3_busy_timeout(own, 5000);
+                source = own;
             }
-            sqlite3_busy_timeout(own, 5000);
-            source = own;
         }
-
-        // Written next to the final name and renamed over it, so a failed copy never leaves a
-        // broken file under the backup name and an older copy of the same second is replaced whole.
-        QTemporaryFile part(QDir(folder).filePath(QStringLiteral("vantel_backup_XXXXXX.part")));
-        DbStatus status;
-        if (!part.open()) {
-            // No file can be made in the chosen folder: the same classes as an opening there.
-            status = DbStatus::fail(
-                dberror::fromOpening(SQLITE_CANTOPEN, part.fileTemplate(),
-                                     QStringLiteral("create %1: %2").arg(part.fileTemplate(), part.errorString())));
-        } else {
-            part.close();
-            status = copyDatabase(source, part.fileName());
-            QFile::setPermissions(part.fileName(), QFileInfo(sourcePath).permissions());
-        }
+        if (source)
+            status = copyDatabase(source, part.fileName(), &refusedBySource);
         if (own)
             sqlite3_close_v2(own);
+        QString kind = kOnlineCopy;
+        if (!status.ok() && refusedBySource) {
+            // SQLite cannot read the file (damaged, or locked beyond the wait): the file's bytes
+            // as they are still make a copy worth having, and the status says which it is.
+            const QString why = status.error;
+            status = copyBytes(sourcePath, part.fileName());
+            kind = kPlainCopy + why;
+        }
+        QFile::setPermissions(part.fileName(), QFileInfo(sourcePath).permissions());
         if (status.ok()) {
             std::error_code ec;
             std::filesystem::rename(fsPath(part.fileName()), fsPath(target), ec);
@@ -225,6 +282,6 @@ QFuture<QString> DatabaseHelper::backupDatabase(const QString& folder)
         }
         if (!status.ok())
             return kBackupFailed + status.error;
-        return kBackupDone + fileName;
+        return kBackupDone + fileName + QLatin1Char('\n') + kind;
     });
 }

@@ -109,3 +109,17 @@ ColumnList MedicineModel::toMap() const
     }
     return out;
 }
+
+CatalogueTable MedicineModel::table() const
+{
+    if (source)
+        return *source;
+    return original_id.has_value() && *original_id == 0 ? CatalogueTable::Custom : CatalogueTable::Druglist;
+}
+
+qint64 MedicineModel::tableOriginalId() const
+{
+    if (table() == CatalogueTable::Custom)
+        return 0;
+    return original_id.value_or(0) != 0 ? *original_id : -1;
+}

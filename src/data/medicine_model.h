@@ -13,6 +13,9 @@ using OptText = std::optional<QString>;
 // Column name → value, in column order (QVariantMap would sort the keys).
 using ColumnList = QList<QPair<QString, QVariant>>;
 
+// The two catalogue tables a medicine can live in.
+enum class CatalogueTable { Druglist, Custom };
+
 struct MedicineModel
 {
     OptInt id;
@@ -40,6 +43,12 @@ struct MedicineModel
     OptInt custom;
     OptInt shortage;
 
+    // The table the record was read from: set by the listings and the single-record read, absent
+    // for a record built from a map, a form or the price service. When known it, and not
+    // original_id, says where the record lives (the price service may send an original_id of 0,
+    // and a user's own medicine may have none).
+    std::optional<CatalogueTable> source;
+
     // The 24 catalogue column names, in table order.
     static const QStringList& columnNames();
 
@@ -51,12 +60,15 @@ struct MedicineModel
     // Exactly the 24 keys in column order; absent fields as null QVariant.
     ColumnList toMap() const;
 
-    // original_id 0 means a user-added medicine (custom_druglist); anything else, absent too, druglist.
-    bool isCustom() const { return original_id.has_value() && *original_id == 0; }
+    // The record's table: its source when known; otherwise original_id 0 means a user-added
+    // medicine (custom_druglist) and anything else, absent too, druglist.
+    CatalogueTable table() const;
+    bool isCustom() const { return table() == CatalogueTable::Custom; }
 
-    // The value pages pass as `originalId` to address this record's own table: original_id itself,
-    // or -1 when it is absent (a druglist row without a source id must never be taken for a custom one).
-    qint64 tableOriginalId() const { return original_id.value_or(-1); }
+    // The value pages pass as `originalId` to address this record's own table: 0 for a custom
+    // record; for a druglist record its original_id, or -1 when that is absent or 0 (a druglist
+    // row must never be taken for a custom one).
+    qint64 tableOriginalId() const;
 };
 
 Q_DECLARE_METATYPE(MedicineModel)

@@ -41,10 +41,10 @@ QProgressBar* busyIndicator(const QString& objectName, QWidget* parent)
 
 } // namespace
 
-EditMedicinePage::EditMedicinePage(qint64 medicineId, qint64 originalId, QWidget* parent)
+EditMedicinePage::EditMedicinePage(qint64 medicineId, CatalogueTable table, QWidget* parent)
     : QWidget(parent)
     , _medicineId(medicineId)
-    , _originalId(originalId)
+    , _table(table)
 {
     setObjectName(QStringLiteral("editMedicinePage"));
     setAutoFillBackground(true);
@@ -126,7 +126,7 @@ void EditMedicinePage::_loadMedicineData()
     _loading = true;
     _loadError.clear();
     _render();
-    vantel::onReady(DatabaseHelper::instance().getMedicineById(_medicineId, _originalId), this,
+    vantel::onReady(DatabaseHelper::instance().getMedicineById(_medicineId, _table), this,
                     [this](const DbResult<std::optional<MedicineModel>>& result) {
                         if (!result.ok()) {
                             _loadError = result.error;
@@ -147,7 +147,7 @@ void EditMedicinePage::_buildForm(const MedicineModel& record)
     QFrame* card = ui::panel(QStringLiteral("formCard"), nullptr, "form");
     card->setFixedWidth(kFormWidth);
 
-    const bool fromCatalogue = _originalId != 0;
+    const bool fromCatalogue = _table == CatalogueTable::Druglist;
     auto* chip = new QLabel(fromCatalogue ? QStringLiteral("صنف افتراضي من الدليل الرئيسي")
                                           : QStringLiteral("صنف مضاف يدوياً (مستقل)"),
                             card);
@@ -261,9 +261,9 @@ void EditMedicinePage::_updateMedicine()
 {
     if (_loading || !_record || !_validate())
         return;
-    // The write picks its table by the record's own original_id; it must be the table the record came
-    // from, or the row with the same id in the other table would be overwritten.
-    if ((_originalId == 0) != _record->isCustom()) {
+    // The write goes to the record's source table; it must be the table the form was opened for,
+    // or the row with the same id in the other table would be overwritten.
+    if (_record->table() != _table) {
         NotificationBar::show(this, QStringLiteral("حدث خطأ أثناء تحديث البيانات"), {QColor(), true, 4000});
         return;
     }

@@ -1,6 +1,6 @@
 #pragma once
-// Form that changes one medicine of either table: reads it by (id, original_id), shows nine of its
-// fields and writes the whole record back, keeping every field it does not show.
+// Form that changes one medicine of either table: reads it by (id, table), shows nine of its
+// fields and writes the whole record back into the same table, keeping every field it does not show.
 #include "data/medicine_model.h"
 
 #include <QWidget>
@@ -18,8 +18,8 @@ class EditMedicinePage : public QWidget
 {
     Q_OBJECT
 public:
-    // `originalId` 0 addresses custom_druglist, any other value druglist.
-    EditMedicinePage(qint64 medicineId, qint64 originalId, QWidget* parent = nullptr);
+    // The table is the listed row's own; original_id plays no part in finding the record.
+    EditMedicinePage(qint64 medicineId, CatalogueTable table, QWidget* parent = nullptr);
 
     bool isLoading() const { return _loading; }
     const std::optional<MedicineModel>& record() const { return _record; }
@@ -44,7 +44,7 @@ private:
     bool _isShown() const;
 
     const qint64 _medicineId;
-    const qint64 _originalId;
+    const CatalogueTable _table;
     bool _loading = true;
     QString _loadError; // the last read failed with this error
     std::optional<MedicineModel> _record;

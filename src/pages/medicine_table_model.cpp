@@ -13,6 +13,10 @@ QString kindText(bool custom) { return custom ? QStringLiteral("مخصص") : QSt
 
 QString MedicineTableModel::editText() { return QStringLiteral("تعديل"); }
 QString MedicineTableModel::deleteText() { return QStringLiteral("حذف"); }
+QString MedicineTableModel::keysText()
+{
+    return QStringLiteral("مفتاح الإدخال (Enter) للتعديل، ومفتاح الحذف (Delete) للحذف");
+}
 
 MedicineTableModel::MedicineTableModel(QObject* parent)
     : QAbstractTableModel(parent)
@@ -69,7 +73,7 @@ QString MedicineTableModel::_text(int row, int column) const
     case BarcodeColumn:
         return t.barcode;
     case KindColumn:
-        return kindText(_rows.at(row).isCustom());
+        return kindText(_rows.at(row).isCustom()); // the listing's own table, not original_id
     case ActionColumn:
         return editText() + QStringLiteral(" / ") + deleteText();
     }
@@ -87,6 +91,9 @@ QVariant MedicineTableModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
         return _text(row, column);
+    case Qt::AccessibleDescriptionRole:
+        // The painted buttons take no focus; a screen reader's user reaches them by these keys.
+        return column == ActionColumn ? QVariant(keysText()) : QVariant();
     case Qt::ToolTipRole:
         return textColumn ? QVariant(_text(row, column)) : QVariant();
     case Qt::FontRole:

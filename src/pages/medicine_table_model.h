@@ -31,6 +31,8 @@ public:
     // What the buttons of the action column say on hover and to screen readers.
     static QString editText();
     static QString deleteText();
+    // The keys that reach them on the selected row (the action cells' accessible description).
+    static QString keysText();
 
     explicit MedicineTableModel(QObject* parent = nullptr);
 

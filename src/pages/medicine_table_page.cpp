@@ -20,11 +20,13 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -139,6 +141,8 @@ MedicineTablePage::MedicineTablePage(QWidget* parent)
         else
             _deleteMedicineItem(record);
     });
+    // The painted buttons take no focus: the keyboard reaches the same actions on the selected row.
+    _table->installEventFilter(this);
     _table->setObjectName(QStringLiteral("medicineTable"));
     _table->setFrameShape(QFrame::NoFrame);
     _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -202,6 +206,16 @@ MedicineTablePage::MedicineTablePage(QWidget* parent)
     connect(_previousButton, &QToolButton::clicked, this, [this] { _goToPage(_currentPage - 1); });
     connect(_nextButton, &QToolButton::clicked, this, [this] { _goToPage(_currentPage + 1); });
 
+    // Keys of the whole page (search field included): the add form and paging.
+    const auto pageKey = [this](const QKeySequence& key, auto action) {
+        auto* shortcut = new QShortcut(key, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, action);
+    };
+    pageKey(QKeySequence(Qt::CTRL | Qt::Key_N), [this] { _openAddPage(); });
+    pageKey(QKeySequence(Qt::Key_PageUp), [this] { _goToPage(_currentPage - 1); });
+    pageKey(QKeySequence(Qt::Key_PageDown), [this] { _goToPage(_currentPage + 1); });
+
     _render();
     _refreshTableData();
 }
@@ -250,6 +264,40 @@ void MedicineTablePage::_refreshTableData()
                                             emit refreshFinished();
                                         });
                     });
+}
+
+bool MedicineTablePage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != _table || event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() != Qt::NoModifier && key->modifiers() != Qt::KeypadModifier)
+        return false;
+    const std::optional<MedicineModel> record = _selectedRecord();
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (record)
+            _openEditPage(*record);
+        return true;
+    case Qt::Key_Delete:
+        if (record)
+            _deleteMedicineItem(*record);
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::optional<MedicineModel> MedicineTablePage::_selectedRecord() const
+{
+    if (_loading || !_table->isVisible())
+        return std::nullopt;
+    const QModelIndexList selected = _table->selectionModel()->selectedRows();
+    const QModelIndex index = selected.isEmpty() ? _table->currentIndex() : selected.first();
+    if (!index.isValid() || index.row() >= _model->rows().size())
+        return std::nullopt;
+    return _model->rows().at(index.row()); // a copy: a refresh may replace the row
 }
 
 void MedicineTablePage::_onSearchTriggered(const QString& text)
@@ -319,9 +367,10 @@ void MedicineTablePage::_openEditPage(const MedicineModel& record)
     if (!stack || !record.id)
         return;
     QPointer<MedicineTablePage> self(this);
-    // A druglist row without original_id goes by -1, never by 0 (which would address custom_druglist).
-    stack->push(new EditMedicinePage(*record.id, record.tableOriginalId()), QStringLiteral("جاري التحميل..."),
-                theme::blue, Qt::white, [self](const QVariant& result) {
+    // The listing knows the row's table; original_id may say otherwise (0 from the price service,
+    // NULL in a user's own row).
+    stack->push(new EditMedicinePage(*record.id, record.table()), QStringLiteral("جاري التحميل..."), theme::blue,
+                Qt::white, [self](const QVariant& result) {
                     if (self && result.toBool())
                         self->_refreshTableData();
                 });
@@ -332,18 +381,18 @@ void MedicineTablePage::_deleteMedicineItem(const MedicineModel& record)
     if (!record.id)
         return;
     const qint64 id = *record.id;
-    const qint64 originalId = record.tableOriginalId();
+    const CatalogueTable table = record.table();
     const QString question = QStringLiteral("هل أنت متأكد من حذف الصنف ") + QLatin1Char('"') + textOf(record.name) +
                              QLatin1Char('"') + QStringLiteral(" نهائياً؟");
 
     QPointer<MedicineTablePage> self(this);
     ConfirmDialog::ask(
         this, QStringLiteral("تأكيد الحذف"), question, QStringLiteral("حذف"),
-        [self, id, originalId](ConfirmDialog::Answer answer) {
+        [self, id, table](ConfirmDialog::Answer answer) {
             if (!self || answer != ConfirmDialog::Answer::Yes)
                 return;
             vantel::onReady(
-                DatabaseHelper::instance().deleteMedicine(id, originalId), self.data(),
+                DatabaseHelper::instance().deleteMedicine(id, table), self.data(),
                 [self](const DbResult<qint64>& result) {
                     if (!result.ok()) {
                         // The row stays; say why instead of claiming success.

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QWidget>
+#include <optional>
 
 class MedicineTableModel;
 class QFrame;
@@ -42,6 +43,7 @@ signals:
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void _refreshTableData();
@@ -50,6 +52,8 @@ private:
     void _openAddPage();
     void _openEditPage(const MedicineModel& record);
     void _goToPage(int page);
+    // The row the keyboard acts on: the selected one, else the current one (none while loading).
+    std::optional<MedicineModel> _selectedRecord() const;
 
     void _render();
     void _updateArrowIcons();

@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -129,6 +130,7 @@ SettingsPage::SettingsPage(QWidget* parent)
     backupButton->setCursor(Qt::PointingHandCursor);
     ui::setButtonLook(backupButton, "action", "blue");
     connect(backupButton, &QPushButton::clicked, this, &SettingsPage::_runBackupWorkspace);
+    _actionButtons << backupButton;
     backupLayout->addWidget(backupHeading);
     backupLayout->addWidget(advice);
     backupLayout->addWidget(backupButton, 0, Qt::AlignLeading);
@@ -184,6 +186,7 @@ SettingsPage::SettingsPage(QWidget* parent)
     wipeButton->setCursor(Qt::PointingHandCursor);
     ui::setButtonLook(wipeButton, "action", "red");
     connect(wipeButton, &QPushButton::clicked, this, &SettingsPage::_confirmWipe);
+    _actionButtons << importButton << wipeButton;
     idle->addWidget(importButton);
     idle->addWidget(wipeButton);
 
@@ -203,40 +206,62 @@ QPushButton* SettingsPage::_buildTableControlBtn(const char* accent, const QStri
     button->setMinimumWidth(200);
     connect(button, &QPushButton::clicked, this, std::move(action));
     _tableButtonList << button;
+    _actionButtons << button;
     return button;
 }
 
 void SettingsPage::_executeAction(const QString& progressText, const Operation& operation, const QString& successText)
 {
-    setBusy(true);
+    if (_stage != Stage::Idle)
+        return;
+    _runAction(_begin(Stage::Running), progressText, operation, successText);
+}
+
+void SettingsPage::_runAction(quint64 run, const QString& progressText, const Operation& operation,
+                              const QString& successText)
+{
+    _setStage(Stage::Running);
     setStatus(progressText);
-    operation([this, successText](const QString& error) {
-        setBusy(false);
+    operation([this, run, successText](const QString& error) {
+        if (!_isCurrent(run))
+            return;
+        _setStage(Stage::Idle);
         setStatus(error.isEmpty() ? successText : QStringLiteral("حدث خطأ: ") + error);
     });
 }
 
 void SettingsPage::_importCsv()
 {
-    setBusy(true);
+    if (_stage != Stage::Idle)
+        return;
+    const quint64 run = _begin(Stage::Running);
     setStatus(QStringLiteral("جاري قراءة وتفريغ ملف الـ CSV..."));
-    vantel::onReady(DatabaseHelper::instance().importCsvData(), this, [this](const QString& message) {
-        setBusy(false);
+    vantel::onReady(DatabaseHelper::instance().importCsvData(), this, [this, run](const QString& message) {
+        if (!_isCurrent(run))
+            return;
+        _setStage(Stage::Idle);
         setStatus(message);
     });
 }
 
 void SettingsPage::_confirmWipe()
 {
+    if (_stage != Stage::Idle)
+        return;
+    const quint64 run = _begin(Stage::Asking);
     ConfirmDialog::ask(
         this, QStringLiteral("تأكيد الحذف الشامل للمنظومة؟"),
         QStringLiteral(
             "تنبيه: هذا الإجراء سيقوم بحذف كافة الجداول (الأدوية، الأصناف المخصصة، الفواتير) وإعادتها فارغة تماماً. هل أنت متأكد؟"),
-        QStringLiteral("نعم، احذف الكل"), [self = QPointer<SettingsPage>(this)](ConfirmDialog::Answer answer) {
-            if (!self || answer != ConfirmDialog::Answer::Yes)
+        QStringLiteral("نعم، احذف الكل"), [self = QPointer<SettingsPage>(this), run](ConfirmDialog::Answer answer) {
+            if (!self || !self->_isCurrent(run))
                 return;
-            self->_executeAction(
-                QStringLiteral("جاري حذف وتدمير كافة جداول قاعدة البيانات..."),
+            if (answer != ConfirmDialog::Answer::Yes) {
+                self->_setStage(Stage::Idle);
+                return;
+            }
+            self->_runAction(
+                run, QStringLiteral("جاري حذف وتدمير كافة جداول قاعدة البيانات..."),
                 [page = self.data()](std::function<void(const QString&)> done) {
                     vantel::onReady(DatabaseHelper::instance().clearAllTablesCompletely(), page,
                                     [done](const DbResult<bool>& r) { done(r.error); });
@@ -247,35 +272,52 @@ void SettingsPage::_confirmWipe()
 
 void SettingsPage::_runBackupWorkspace()
 {
+    if (_stage != Stage::Idle)
+        return;
+    // The chooser does not block the window: until it answers, no other action may start.
+    const quint64 run = _begin(Stage::Asking);
     NotificationBar::show(this, QStringLiteral("يرجى اختيار المجلد المراد حفظ النسخة الاحتياطية بداخله من المستعرض..."),
                           {theme::blueGrey, false, 3000});
     const FolderChooser chooser = g_chooser ? g_chooser : FolderChooser(systemFolderChooser);
-    chooser(this, [self = QPointer<SettingsPage>(this)](const ChooserResult& result) {
-        if (!self)
+    chooser(this, [self = QPointer<SettingsPage>(this), run](const ChooserResult& result) {
+        // Only the first answer of the chooser of the action that still waits for it counts.
+        if (!self || !self->_isCurrent(run) || self->_stage != Stage::Asking)
             return;
         if (!result.error.isEmpty()) {
-            self->setBusy(false);
+            self->_setStage(Stage::Idle);
             self->setStatus(QStringLiteral("خطأ أثناء محاولة استخدام مستعرض الملفات: ") + result.error);
             return;
         }
         if (!result.folder) {
+            self->_setStage(Stage::Idle);
             self->setStatus(QStringLiteral("تم إلغاء عملية النسخ الاحتياطي من قبل المستخدم."));
             return;
         }
-        self->setBusy(true);
+        self->_setStage(Stage::Running);
         self->setStatus(QStringLiteral("جاري إنشاء وتصدير ملف النسخة الاحتياطية..."));
         vantel::onReady(DatabaseHelper::instance().backupDatabase(*result.folder), self.data(),
-                        [page = self.data()](const QString& message) {
-                            page->setBusy(false);
+                        [page = self.data(), run](const QString& message) {
+                            if (!page->_isCurrent(run))
+                                return;
+                            page->_setStage(Stage::Idle);
                             page->setStatus(message);
                         });
     });
 }
 
-void SettingsPage::setBusy(bool busy)
+quint64 SettingsPage::_begin(Stage stage)
 {
-    _busy = busy;
-    _card->setCurrentIndex(busy ? 1 : 0);
+    ++_run;
+    _setStage(stage);
+    return _run;
+}
+
+void SettingsPage::_setStage(Stage stage)
+{
+    _stage = stage;
+    _card->setCurrentIndex(stage == Stage::Running ? 1 : 0);
+    for (QPushButton* button : std::as_const(_actionButtons))
+        button->setEnabled(stage == Stage::Idle);
 }
 
 void SettingsPage::setStatus(const QString& text)

@@ -25,7 +25,11 @@ public:
 
     explicit SettingsPage(QWidget* parent = nullptr);
 
-    bool isBusy() const { return _busy; }
+    // An action runs (the card shows nothing but its progress).
+    bool isBusy() const { return _stage == Stage::Running; }
+    // An action waits for the user (the folder chooser or the wipe question is open): the other
+    // actions are off until it is answered.
+    bool isAsking() const { return _stage == Stage::Asking; }
     QString statusText() const { return _status; }
 
     // Tests replace the system's folder chooser; nullptr restores it.
@@ -38,16 +42,24 @@ private:
     using Operation = std::function<void(std::function<void(const QString& error)> done)>;
 
     void _executeAction(const QString& progressText, const Operation& operation, const QString& successText);
+    void _runAction(quint64 run, const QString& progressText, const Operation& operation, const QString& successText);
     void _importCsv();
     void _runBackupWorkspace();
     void _confirmWipe();
     QPushButton* _buildTableControlBtn(const char* accent, const QString& label, std::function<void()> action);
 
-    void setBusy(bool busy);
+    // One action at a time, from its first question to its result. `_run` numbers the actions, so
+    // an answer belongs to the action that asked for it and the status line to the one that runs.
+    enum class Stage { Idle, Asking, Running };
+    quint64 _begin(Stage stage);
+    bool _isCurrent(quint64 run) const { return run == _run && _stage != Stage::Idle; }
+    void _setStage(Stage stage);
     void setStatus(const QString& text);
     void layoutTableButtons();
 
-    bool _busy = false;
+    Stage _stage = Stage::Idle;
+    quint64 _run = 0;
+    QList<QPushButton*> _actionButtons;
     QString _status;
     QStackedWidget* _card = nullptr;
     QLabel* _statusLabel = nullptr;

@@ -3,6 +3,7 @@
 #include "util/async.h"
 
 #include <QTest>
+#include <sqlite3.h>
 
 DatabaseGate::DatabaseGate(Start start)
 {
@@ -34,6 +35,33 @@ void DatabaseGate::open()
     _held->release.release();
     _held.reset();
     _job.waitForFinished();
+}
+
+DatabaseLock::DatabaseLock()
+{
+    const QByteArray path = DatabaseHelper::databasePath().toUtf8();
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        // The application may be in the middle of a statement: wait for it rather than fail.
+        sqlite3_busy_timeout(db, 10000);
+        if (sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK) {
+            _db = db;
+            return;
+        }
+    }
+    _error = QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
+    sqlite3_close_v2(db);
+}
+
+DatabaseLock::~DatabaseLock() { release(); }
+
+void DatabaseLock::release()
+{
+    if (!_db)
+        return;
+    sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(_db);
+    _db = nullptr;
 }
 
 void afterQueuedDatabaseWork(QObject* context, std::function<void()> done)

@@ -7,6 +7,7 @@
 #include <QFuture>
 #include <QObject>
 #include <QSemaphore>
+#include <QString>
 #include <functional>
 #include <memory>
 
@@ -34,6 +35,27 @@ private:
     };
     std::shared_ptr<Hold> _held;
     QFuture<DbResult<bool>> _job;
+};
+
+// Another program holding the database file: a connection of its own (not the application's)
+// with an exclusive transaction open, so every statement of the application waits its busy
+// timeout and then fails as "database is locked". Released (rolled back) when it goes.
+class DatabaseLock
+{
+public:
+    // Locks DatabaseHelper::databasePath(); the file must exist (isLocked() says whether it worked).
+    DatabaseLock();
+    ~DatabaseLock();
+    DatabaseLock(const DatabaseLock&) = delete;
+    DatabaseLock& operator=(const DatabaseLock&) = delete;
+
+    bool isLocked() const { return _db != nullptr; }
+    QString error() const { return _error; } // why the lock could not be taken
+    void release();
+
+private:
+    sqlite3* _db = nullptr;
+    QString _error;
 };
 
 // Runs a no-op on the database thread behind everything queued so far and calls `done` on
