@@ -15,7 +15,7 @@ namespace {
 
 using catalogue::ListingPlan;
 
-// The reference statements: the design's statements with the one addition both forms share: equal
+// The reference statements: plain SQL with the one addition both forms share: equal
 // sold_times are ordered by table (druglist first), then by id.
 const QString kCondition = "WHERE LOWER(name) LIKE ? OR arabic LIKE ? OR barcode = ? OR barcode2 = ?";
 const QString kSearchSql = "SELECT *, 0 AS listing_table FROM druglist " + kCondition +

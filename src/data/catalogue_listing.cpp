@@ -12,7 +12,7 @@ namespace catalogue {
 
 namespace {
 
-// The search condition of the design's statements.
+// The search condition of the reference statements.
 const QString kReferenceCondition =
     QStringLiteral("WHERE LOWER(name) LIKE ? OR arabic LIKE ? OR barcode = ? OR barcode2 = ?");
 // Extra column of the reference statements: which table a row comes from (0 druglist, 1 custom).

@@ -3,7 +3,7 @@
 // values druglist before custom_druglist, then by id), answered by indexes instead of a full scan.
 //
 // A listing goes one way: request → plan → keys → rows → records. Every listing has one reference
-// statement (the design's statement plus the fixed tie-break); it is the yardstick and the
+// statement (plain SQL with a fixed tie-break added); it is the yardstick and the
 // fallback. The faster plans return exactly its rows:
 //   Walk   — walks the sold_times indexes from the top and stops after the rows it needs; for terms
 //            that match many rows (one or two letters) and for the unfiltered listing.
