@@ -61,12 +61,8 @@ AddMedicinePage::AddMedicinePage(QWidget* parent)
     _saveButton->setFont(theme::font(12, true));
     ui::setButtonLook(_saveButton, "primary");
 
-    _savingIndicator = new QProgressBar(card);
-    _savingIndicator->setObjectName(QStringLiteral("savingIndicator"));
-    _savingIndicator->setRange(0, 0);
-    _savingIndicator->setTextVisible(false);
+    _savingIndicator = ui::busyBar(QStringLiteral("savingIndicator"), QStringLiteral("جاري الحفظ"), card);
     _savingIndicator->setFixedHeight(6);
-    _savingIndicator->setAccessibleName(QStringLiteral("جاري الحفظ"));
 
     auto* priceRow = new QHBoxLayout;
     priceRow->setSpacing(16);

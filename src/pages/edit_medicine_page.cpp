@@ -30,12 +30,8 @@ QString textOf(const OptText& value) { return value.value_or(QString()); }
 
 QProgressBar* busyIndicator(const QString& objectName, QWidget* parent)
 {
-    auto* bar = new QProgressBar(parent);
-    bar->setObjectName(objectName);
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
+    QProgressBar* bar = ui::busyBar(objectName, QStringLiteral("جاري التحميل"), parent);
     bar->setFixedSize(160, 6);
-    bar->setAccessibleName(QStringLiteral("جاري التحميل"));
     return bar;
 }
 

@@ -96,12 +96,8 @@ MedicineTablePage::MedicineTablePage(QWidget* parent)
 
     auto* loadingPane = new QWidget(_cardStates);
     auto* loadingLayout = new QVBoxLayout(loadingPane);
-    _loadingIndicator = new QProgressBar(loadingPane);
-    _loadingIndicator->setObjectName(QStringLiteral("loadingIndicator"));
-    _loadingIndicator->setRange(0, 0);
-    _loadingIndicator->setTextVisible(false);
+    _loadingIndicator = ui::busyBar(QStringLiteral("loadingIndicator"), QStringLiteral("جاري التحميل"), loadingPane);
     _loadingIndicator->setFixedSize(160, 6);
-    _loadingIndicator->setAccessibleName(QStringLiteral("جاري التحميل"));
     loadingLayout->addWidget(_loadingIndicator, 0, Qt::AlignCenter);
     _cardStates->addWidget(loadingPane);
 

@@ -62,11 +62,7 @@ ReceiptsReportPage::ReceiptsReportPage(QWidget* parent)
 
     auto* loading = new QWidget;
     auto* loadingLayout = new QVBoxLayout(loading);
-    auto* spinner = new QProgressBar;
-    spinner->setObjectName(QStringLiteral("loadingIndicator"));
-    spinner->setAccessibleName(QStringLiteral("جاري التحميل"));
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
+    QProgressBar* spinner = ui::busyBar(QStringLiteral("loadingIndicator"), QStringLiteral("جاري التحميل"));
     spinner->setFixedWidth(240);
     loadingLayout->addStretch(1);
     loadingLayout->addWidget(spinner, 0, Qt::AlignCenter);

@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -54,5 +55,15 @@ QToolButton* iconButton(const QString& objectName, const QString& icon, const QC
 void setFramed(QLineEdit* field) { theme::setStyleProperty(field, "field", QStringLiteral("framed")); }
 
 void setTransparent(QWidget* widget) { theme::setStyleProperty(widget, "transparent", true); }
+
+QProgressBar* busyBar(const QString& objectName, const QString& accessibleName, QWidget* parent)
+{
+    auto* bar = new QProgressBar(parent);
+    bar->setObjectName(objectName);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setAccessibleName(accessibleName);
+    return bar;
+}
 
 } // namespace ui

@@ -7,6 +7,7 @@
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QToolButton;
 class QWidget;
@@ -35,5 +36,9 @@ void setFramed(QLineEdit* field);
 
 // Scroll areas and lists that let the page's background show through.
 void setTransparent(QWidget* widget);
+
+// A bar that moves while something loads or saves; its name tells a screen reader what is under way.
+// The caller sizes it for its place.
+QProgressBar* busyBar(const QString& objectName, const QString& accessibleName, QWidget* parent = nullptr);
 
 } // namespace ui
