@@ -8,6 +8,7 @@
 #include "support/app_window.h"
 #include "support/fake_service/fake_price_service.h"
 #include "support/test_profile.h"
+#include "ui/page_stack.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -160,16 +161,25 @@ private slots:
     void everyReadableItemIsNamed_data()
     {
         QTest::addColumn<int>("page");
-        QTest::addColumn<QString>("typed"); // into the page's search field, so its clear button shows
-        QTest::newRow("quick search with the service's message") << 0 << QString();
-        QTest::newRow("calculator") << 2 << QStringLiteral("pan");
-        QTest::newRow("price increases") << 4 << QString();
+        QTest::addColumn<QString>("typed");  // into the page's search field, so its clear button shows
+        QTest::addColumn<QString>("opened"); // the object name of a button on the page that pushes a page
+        QTest::newRow("quick search with the service's message") << 0 << QString() << QString();
+        QTest::newRow("medicines table") << 1 << QString() << QString();
+        QTest::newRow("calculator") << 2 << QStringLiteral("pan") << QString();
+        QTest::newRow("instant update") << 3 << QString() << QString();
+        QTest::newRow("price increases") << 4 << QString() << QString();
+        QTest::newRow("uses index") << 5 << QString() << QString();
+        QTest::newRow("invoices report") << 6 << QString() << QString();
+        QTest::newRow("settings") << 7 << QString() << QString();
+        QTest::newRow("add form") << 1 << QString() << QStringLiteral("addMedicineButton");
+        QTest::newRow("medicines of a use") << 5 << QString() << QStringLiteral("useTile_1");
     }
 
     void everyReadableItemIsNamed()
     {
         QFETCH(int, page);
         QFETCH(QString, typed);
+        QFETCH(QString, opened);
         MainDashboard* dashboard = _app->dashboard();
         if (page == 0) {
             QTRY_VERIFY(dashboard->findChild<QAbstractButton*>(QStringLiteral("secondMessageButton"))->isVisible());
@@ -180,6 +190,13 @@ private slots:
             auto* field = dashboard->currentPage()->findChild<QLineEdit*>(QStringLiteral("searchField"));
             QVERIFY(field);
             QTest::keyClicks(field, typed);
+        }
+        if (!opened.isEmpty()) {
+            auto* opener = dashboard->currentPage()->findChild<QWidget*>(opened);
+            QVERIFY(opener);
+            const int depth = _app->pageStack()->depth();
+            QTest::mouseClick(opener, Qt::LeftButton, {}, opener->rect().center());
+            QTRY_COMPARE(_app->pageStack()->depth(), depth + 1);
         }
 
         // A font's glyph name ("local_pharmacy", "storage", "search") is no name for a reader.
@@ -195,7 +212,9 @@ private slots:
                 ++buttons;
             }
         }
-        QVERIFY(buttons >= MainDashboard::pageCount); // the walk reached the sidebar at least
+        // The walk reached the sidebar at least; a pushed page covers the dashboard, and then its back
+        // arrow at least.
+        QVERIFY(buttons >= (opened.isEmpty() ? MainDashboard::pageCount : 1));
 
         if (page == 0) {
             QCOMPARE(interfaceOf(dashboard->findChild<QAbstractButton*>(QStringLiteral("messageButton")))

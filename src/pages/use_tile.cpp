@@ -1,5 +1,6 @@
 #include "pages/use_tile.h"
 
+#include "ui/accessibility.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
 
@@ -62,6 +63,7 @@ UseTile::UseTile(const UseCategory& category, const QString& picturePath, QWidge
 
     _picture = new QLabel(this);
     _picture->setObjectName(QStringLiteral("tilePicture"));
+    accessibility::hide(_picture); // the tile is named after its use; the picture adds nothing to read
     _picture->setFixedSize(kPictureSize, kPictureSize);
     _picture->setAlignment(Qt::AlignCenter);
     const QPixmap picture = tilePicture(picturePath, devicePixelRatioF());
