@@ -4,7 +4,6 @@
 // they decorate; every button has a name.
 #include "app/main_dashboard.h"
 #include "services/auth_storage.h"
-#include "services/custom_ga4.h"
 #include "support/app_window.h"
 #include "support/fake_service/fake_price_service.h"
 #include "support/test_profile.h"
@@ -87,8 +86,7 @@ private slots:
         _service.emplace();
         QVERIFY(_service->start() != 0);
         qputenv("VANTEL_PRICE_SERVICE_URL", _service->baseUrl().toUtf8());
-        analytics().setEndpointForTests(_service->baseUrl());
-        analytics().setCredentialsForTests(QStringLiteral("G-TEST"), QStringLiteral("test-secret"));
+        // No analytics credentials here: the walk needs no events, and none leave the machine.
         _service->setMessage(QJsonObject{{"title", QStringLiteral("عرض خاص")},
                                          {"url", "https://example.com/a"},
                                          {"title2", QStringLiteral("حمل الإصدار الجديد")},
