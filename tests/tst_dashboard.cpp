@@ -242,7 +242,8 @@ void TestDashboard::sidebarFrame()
     QCOMPARE(sidebar->mapTo(_dashboard, QPoint(sidebar->width(), 0)).x(), _dashboard->width());
     QCOMPARE(_dashboard->findChild<QLabel*>("appTitleLabel")->text(), QStringLiteral("Vantel Desktop"));
     QCOMPARE(_dashboard->findChild<QLabel*>("versionLabel")->text(), QStringLiteral("  v") + appsettings::appVersion());
-    QCOMPARE(appsettings::appVersion(), QStringLiteral("1.0.0"));
+    // The one version number of the project (CMake's project(VERSION)), which the package carries too.
+    QCOMPARE(appsettings::appVersion(), QStringLiteral(VANTEL_PROJECT_VERSION));
     QCOMPARE(_dashboard->quickSearchPage()->width(), 500);
 
     for (int i = 0; i < MainDashboard::pageCount; ++i) {

@@ -247,19 +247,46 @@ private slots:
         QCOMPARE(fileScalar(file, "PRAGMA user_version"), 1);
     }
 
-    void unsetProfileUsesRelativePath()
+    // The file must not follow the working folder: a start from the menu or from a terminal in
+    // another folder opens the same database as always.
+    void fileLiesOnTheProfileOrHomeDesktop_data()
     {
-        const QString previous = QDir::currentPath();
-        QVERIFY(QDir::setCurrent(_profile->path()));
+        QTest::addColumn<QString>("userProfile");  // "set" (the test profile), "unset" or "empty"
+        QTest::addColumn<QString>("expectedBase"); // "profile" or "home"
+
+        QTest::newRow("USERPROFILE set: its Desktop") << QString("set") << QString("profile");
+        QTest::newRow("USERPROFILE unset: the home folder's Desktop") << QString("unset") << QString("home");
+        QTest::newRow("USERPROFILE empty: the home folder's Desktop") << QString("empty") << QString("home");
+    }
+    void fileLiesOnTheProfileOrHomeDesktop()
+    {
+        QFETCH(QString, userProfile);
+        QFETCH(QString, expectedBase);
+
+        const QDir root(_profile->path());
+        const QString home = root.filePath("home");
+        const QString work = root.filePath("work");
+        QVERIFY(root.mkpath("home") && root.mkpath("work"));
+        const QString previousDir = QDir::currentPath();
+        const QByteArray previousHome = qgetenv("HOME");
         auto restore = qScopeGuard([&] {
             db.closeForTests();
-            QDir::setCurrent(previous);
+            QDir::setCurrent(previousDir);
+            qputenv("HOME", previousHome);
         });
-        qunsetenv("USERPROFILE");
+        QVERIFY(QDir::setCurrent(work));
+        qputenv("HOME", QFile::encodeName(home));
+        if (userProfile == "unset")
+            qunsetenv("USERPROFILE");
+        else if (userProfile == "empty")
+            qputenv("USERPROFILE", QByteArray());
 
-        QCOMPARE(DatabaseHelper::databasePath(), QString("Desktop/vantel_database.db"));
+        const QString expected =
+            QDir(expectedBase == "home" ? home : _profile->path()).filePath("Desktop/vantel_database.db");
+        QCOMPARE(DatabaseHelper::databasePath(), expected);
         QCOMPARE(await(db.getTotalMedicinesCount()), 0);
-        QVERIFY(QFileInfo::exists(_profile->path() + "/Desktop/vantel_database.db"));
+        QVERIFY(QFileInfo::exists(expected));
+        QVERIFY(!QFileInfo::exists(QDir(work).filePath("Desktop")));
     }
 
     void lockHeldByAnotherCopyMakesWritesWait()

@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -33,6 +35,8 @@ private slots:
     void cleanup();
 
     void applicationIdentity();
+    void windowIconAtEveryRenderedSize_data();
+    void windowIconAtEveryRenderedSize();
     void arabicLocaleAndRightToLeftOnANonArabicSystem();
     void standardButtonsSpeakArabic();
     void networkErrorsStayEnglish();
@@ -78,6 +82,31 @@ void TestStartup::applicationIdentity()
     QCOMPARE(QCoreApplication::applicationName(), u"Vantel Desktop"_qs);
     QCOMPARE(QCoreApplication::applicationVersion(), appsettings::appVersion());
     QVERIFY(!appsettings::appVersion().isEmpty());
+}
+
+void TestStartup::windowIconAtEveryRenderedSize_data()
+{
+    QTest::addColumn<int>("size");
+    for (const int size : {48, 64, 128, 256})
+        QTest::addRow("%dpx", size) << size;
+}
+
+void TestStartup::windowIconAtEveryRenderedSize()
+{
+    QFETCH(int, size);
+    // The menu entry and the installed icons carry the same name.
+    QCOMPARE(QGuiApplication::desktopFileName(), u"app.vantel.Vantel"_qs);
+
+    VantelApp window;
+    const QIcon icon = window.windowIcon();
+    QVERIFY(icon.availableSizes().contains(QSize(size, size)));
+    const QImage picture = icon.pixmap(QSize(size, size)).toImage();
+    QCOMPARE(picture.size(), QSize(size, size));
+    // The green tile with the white cross in its middle, on a transparent ground.
+    QCOMPARE(picture.pixelColor(0, 0).alpha(), 0);
+    QCOMPARE(picture.pixelColor(size / 2, size / 4), QColor(Qt::white));
+    const QColor tile = picture.pixelColor(size / 8, size / 2);
+    QVERIFY2(tile.green() > 0x80 && tile.red() < 0x20 && tile.blue() < 0x80, qPrintable(tile.name()));
 }
 
 void TestStartup::arabicLocaleAndRightToLeftOnANonArabicSystem()

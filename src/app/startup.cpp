@@ -10,6 +10,8 @@
 #include "util/debug_log.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPointer>
@@ -77,6 +79,16 @@ void installQtTranslations(QApplication& app)
     installed = translator;
 }
 
+// The mark drawn in assets/icons, at each size the build rendered it to.
+QIcon applicationIcon()
+{
+    QIcon icon;
+    const QDir folder(QStringLiteral(":/icons"));
+    for (const QString& name : folder.entryList(QDir::Files))
+        icon.addFile(folder.filePath(name));
+    return icon;
+}
+
 } // namespace
 
 void configureApplication(QApplication& app)
@@ -85,6 +97,9 @@ void configureApplication(QApplication& app)
     QCoreApplication::setOrganizationName(QStringLiteral("Vantel"));
     QCoreApplication::setApplicationName(QStringLiteral("Vantel Desktop"));
     QCoreApplication::setApplicationVersion(appsettings::appVersion());
+    // The desktop matches the window with its menu entry and icon by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral(VANTEL_APP_ID));
+    QApplication::setWindowIcon(applicationIcon());
 
     installQtTranslations(app);
     QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::UnitedArabEmirates));

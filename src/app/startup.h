@@ -7,7 +7,7 @@ class VantelApp;
 
 namespace startup {
 
-// Names, version, Arabic translations, the ar_AE locale, right-to-left layout and the theme.
+// Names, version, window icon, Arabic translations, the ar_AE locale, right-to-left layout and the theme.
 // Safe to call again: the translator is installed once.
 void configureApplication(QApplication& app);
 

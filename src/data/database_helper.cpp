@@ -166,11 +166,12 @@ QThreadPool* DatabaseHelper::pool() { return &d->pool; }
 
 QString DatabaseHelper::databasePath()
 {
-    const QString profile = qEnvironmentVariable("USERPROFILE");
-    const QString relative = QStringLiteral("Desktop/vantel_database.db");
+    // Windows sets USERPROFILE; elsewhere the home folder takes its place, never the working folder,
+    // so a start from any folder (the menu, a terminal elsewhere) opens the same file.
+    QString profile = qEnvironmentVariable("USERPROFILE");
     if (profile.isEmpty())
-        return relative;
-    return QDir(profile).filePath(relative);
+        profile = QDir::homePath();
+    return QDir(profile).filePath(QStringLiteral("Desktop/vantel_database.db"));
 }
 
 const QStringList& DatabaseHelper::tableNames()

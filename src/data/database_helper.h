@@ -25,7 +25,7 @@ class DatabaseHelper
 public:
     static DatabaseHelper& instance();
 
-    // USERPROFILE/Desktop/vantel_database.db (relative Desktop/vantel_database.db when unset).
+    // USERPROFILE/Desktop/vantel_database.db, or the home folder's Desktop when USERPROFILE is unset.
     static QString databasePath();
     // The four tables that the maintenance operations accept, and nothing else.
     static const QStringList& tableNames();
