@@ -9,6 +9,7 @@
 #include "pdf_reader.h"
 #include "services/app_settings.h"
 #include "support/app_window.h"
+#include "support/database_gate.h"
 #include "support/test_profile.h"
 #include "ui/cell_buttons_delegate.h"
 #include "ui/confirm_dialog.h"
@@ -151,13 +152,13 @@ private slots:
     {
         QFETCH(Paper, paper);
         QFETCH(double, width);
+        InvoicePrintBar* bar = saveOnCalculator(QStringLiteral("Brufen 400"), QStringLiteral("18.25"));
+        QVERIFY(bar);
+        // Saved once the application (and so its preferences store) is set up, as the settings do.
         appsettings::PharmacyDetails details;
         details.name = QStringLiteral("صيدلية الأمل");
         details.paper = paper;
         QVERIFY(appsettings::savePharmacyDetails(details));
-
-        InvoicePrintBar* bar = saveOnCalculator(QStringLiteral("Brufen 400"), QStringLiteral("18.25"));
-        QVERIFY(bar);
         QVERIFY(bar->isVisible());
         const QString uid = storedUid();
         QVERIFY(uid.startsWith("REC-"));

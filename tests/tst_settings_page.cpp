@@ -3,6 +3,7 @@
 // line afterwards (also while another program holds the database file).
 #include "data/database_helper.h"
 #include "data/db_error.h"
+#include "medicine_form_typing.h"
 #include "pages/settings_page.h"
 #include "services/app_settings.h"
 #include "support/app_window.h"
@@ -418,11 +419,11 @@ private slots:
         QFETCH(int, paperIndex);
         QFETCH(int, paper);
         QFETCH(QString, phone);
-        QTest::keyClicks(_page->findChild<QLineEdit*>("pharmacyNameField"), QStringLiteral("صيدلية النور"));
-        QTest::keyClicks(_page->findChild<QLineEdit*>("pharmacyAddressField"), QStringLiteral("شارع الجمهورية"));
-        QTest::keyClicks(_page->findChild<QLineEdit*>("pharmacyPhoneField"), phone);
-        QTest::keyClicks(_page->findChild<QPlainTextEdit*>("pharmacyFooterField"),
-                         QStringLiteral("لا ترد الأدوية بعد 14 يوماً"));
+        testing::typeText(_page->findChild<QLineEdit*>("pharmacyNameField"), QStringLiteral("صيدلية النور"));
+        testing::typeText(_page->findChild<QLineEdit*>("pharmacyAddressField"), QStringLiteral("شارع الجمهورية"));
+        testing::typeText(_page->findChild<QLineEdit*>("pharmacyPhoneField"), phone);
+        testing::typeText(_page->findChild<QPlainTextEdit*>("pharmacyFooterField"),
+                          QStringLiteral("لا ترد الأدوية بعد 14 يوماً"));
         _page->findChild<QComboBox*>("paperSizeBox")->setCurrentIndex(paperIndex);
         QTest::mouseClick(_page->findChild<QPushButton*>("savePharmacyButton"), Qt::LeftButton);
         QTRY_VERIFY(NotificationBar::current(_window));
