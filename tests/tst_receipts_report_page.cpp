@@ -451,6 +451,9 @@ private slots:
         QVERIFY(!_page->findChild<QDateEdit*>("fromDateEdit")->isEnabled());
         _page->findChild<QDateEdit*>("fromDateEdit")->setDate(from);
         _page->findChild<QDateEdit*>("toDateEdit")->setDate(to);
+        // Year first, as every date of the report, in the right-to-left window too.
+        QCOMPARE(_page->findChild<QDateEdit*>("fromDateEdit")->text(), from.toString("yyyy-MM-dd"));
+        QCOMPARE(_page->findChild<QDateEdit*>("toDateEdit")->text(), to.toString("yyyy-MM-dd"));
         QCOMPARE(rowCount(), 3);
         QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(8, check->height() / 2));
         QVERIFY(check->isChecked());

@@ -12,6 +12,8 @@
 #include <QPlainTextEdit>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QVBoxLayout>
 
 using appsettings::Paper;
@@ -52,6 +54,10 @@ PharmacyDetailsSection::PharmacyDetailsSection(QWidget* parent)
     _footer->setAccessibleName(QStringLiteral("ملاحظة أسفل الفاتورة"));
     _footer->setFixedHeight(64);
     _footer->setTabChangesFocus(true);
+    QTextOption footerOption = _footer->document()->defaultTextOption();
+    footerOption.setTextDirection(Qt::RightToLeft);
+    footerOption.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+    _footer->document()->setDefaultTextOption(footerOption);
     _paper = new QComboBox;
     _paper->setObjectName(QStringLiteral("paperSizeBox"));
     _paper->setAccessibleName(QStringLiteral("حجم الورق"));

@@ -64,9 +64,11 @@ QString documentsFolder()
     return folder.isEmpty() ? QDir::homePath() : folder;
 }
 
-void write(QPointer<QWidget> parent, const QString& path, const QByteArray& bytes)
+// Made and written on a worker thread (a year's summary takes a while to lay out); `make` holds
+// copies of what it needs, never a widget.
+void write(QPointer<QWidget> parent, const QString& path, const std::function<QByteArray()>& make)
 {
-    vantel::onReady(QtConcurrent::run([path, bytes] { return printing::writeWholeFile(path, bytes); }), parent.data(),
+    vantel::onReady(QtConcurrent::run([path, make] { return printing::writeWholeFile(path, make()); }), parent.data(),
                     [parent, path](const QString& error) {
                         NotificationBar::Options options;
                         if (error.isEmpty())
@@ -97,7 +99,7 @@ void saveFile(QWidget* parent, const QString& fileName, const QString& filter, s
             return;
         const QString target = *path;
         if (!QFileInfo::exists(target)) {
-            write(guard, target, make());
+            write(guard, target, make);
             return;
         }
         ConfirmDialog::ask(
@@ -105,17 +107,16 @@ void saveFile(QWidget* parent, const QString& fileName, const QString& filter, s
             QStringLiteral("يوجد ملف بهذا الاسم بالفعل:\n%1\nهل تريد استبداله؟").arg(QDir::toNativeSeparators(target)),
             QStringLiteral("استبدال"), [guard, target, make](ConfirmDialog::Answer answer) {
                 if (guard && answer == ConfirmDialog::Answer::Yes)
-                    write(guard, target, make());
+                    write(guard, target, make);
             });
     });
 }
 
 void saveInvoicePdf(QWidget* parent, const printing::InvoicePrint& invoice)
 {
-    saveFile(parent, printing::invoiceFileName(invoice), QStringLiteral("PDF (*.pdf)"), [invoice] {
-        const appsettings::PharmacyDetails pharmacy = appsettings::pharmacyDetails();
-        return printing::invoicePdf(invoice, pharmacy, pharmacy.paper);
-    });
+    const appsettings::PharmacyDetails pharmacy = appsettings::pharmacyDetails();
+    saveFile(parent, printing::invoiceFileName(invoice), QStringLiteral("PDF (*.pdf)"),
+             [invoice, pharmacy] { return printing::invoicePdf(invoice, pharmacy, pharmacy.paper); });
 }
 
 void printInvoice(QWidget* parent, const printing::InvoicePrint& invoice)

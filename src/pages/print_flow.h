@@ -32,7 +32,8 @@ void printInvoice(QWidget* parent, const printing::InvoicePrint& invoice);
 // Asks for a name (فاتورة_<number>.pdf in Documents by default) and writes the PDF on the paper
 // chosen in the settings.
 void saveInvoicePdf(QWidget* parent, const printing::InvoicePrint& invoice);
-// Asks for a name (`fileName` in Documents by default), then writes what `make` returns.
+// Asks for a name (`fileName` in Documents by default), then writes what `make` returns; `make`
+// runs on a worker thread, so it captures copies, never a widget.
 void saveFile(QWidget* parent, const QString& fileName, const QString& filter, std::function<QByteArray()> make);
 
 } // namespace printflow

@@ -355,7 +355,6 @@ void ReceiptsReportPage::_exportSummary()
     }
     printflow::saveFile(this, QStringLiteral("ملخص_المبيعات") + _periodSuffix() + QStringLiteral(".pdf"),
                         QStringLiteral("PDF (*.pdf)"),
-                        [invoices = _invoices, from = _filter->from(), to = _filter->to()] {
-                            return printing::summaryPdf(invoices, appsettings::pharmacyDetails(), from, to);
-                        });
+                        [invoices = _invoices, pharmacy = appsettings::pharmacyDetails(), from = _filter->from(),
+                         to = _filter->to()] { return printing::summaryPdf(invoices, pharmacy, from, to); });
 }

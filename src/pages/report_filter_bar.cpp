@@ -18,10 +18,11 @@ QDateEdit* dateEdit(const QString& objectName, const QString& accessibleName, co
     auto* edit = new QDateEdit(date);
     edit->setObjectName(objectName);
     edit->setAccessibleName(accessibleName);
-    // Western digits and year-month-day, as every date in the report.
+    // Western digits and year-month-day, as every date in the report. Left to right before the
+    // format is set: a right-to-left date edit stores its sections reversed ("01-12-2026").
     edit->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
-    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     edit->setLayoutDirection(Qt::LeftToRight);
+    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     edit->setCalendarPopup(true);
     return edit;
 }
