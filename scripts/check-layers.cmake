@@ -1,5 +1,5 @@
 # Fails when a file in src/ includes from a layer above its own. The layers, bottom up:
-#   util → services → data → ui → pages → app
+#   util → services → data → print → ui → pages → app
 # (each may include its own folder and any below it), and util, services and data (vantel_core)
 # include no Qt Gui or Widgets header. The build runs it before vantel_core; by hand:
 #   cmake -DSOURCE_DIR=src -P scripts/check-layers.cmake
@@ -9,7 +9,7 @@ if(NOT SOURCE_DIR)
 endif()
 get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
 
-set(LAYERS util services data ui pages app)
+set(LAYERS util services data print ui pages app)
 set(CORE_LAYERS util services data)
 
 set(problems "")
@@ -39,5 +39,5 @@ endforeach()
 
 if(problems)
   message(FATAL_ERROR "Includes that point up the layers "
-                      "(util → services → data → ui → pages → app):\n${problems}")
+                      "(util → services → data → print → ui → pages → app):\n${problems}")
 endif()

@@ -3,6 +3,7 @@
 #include "data/db_error.h"
 #include "data/statement.h"
 #include "pages/invoice_items_delegate.h"
+#include "pages/print_flow.h"
 #include "pages/receipts_report_model.h"
 #include "pages/receipts_report_page.h"
 #include "support/app_window.h"
@@ -17,6 +18,10 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QFileInfo>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QPointer>
@@ -25,6 +30,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -406,6 +412,114 @@ private slots:
         QVERIFY(settle());
         QCOMPARE(storedCount(), 0); // the delete itself went through
         QCOMPARE(NotificationBar::current(_window), nullptr);
+    }
+
+    // A period narrows the list, the banner's figures and what is exported.
+    void periodNarrowsListBannerAndExports_data()
+    {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<QStringList>("codes"); // newest first
+        QTest::addColumn<QString>("total");
+        QTest::newRow("one day") << QDate(2026, 12, 2) << QDate(2026, 12, 2) << QStringList{"REC-B"}
+                                 << QStringLiteral("7.13 جنيه");
+        QTest::newRow("two days") << QDate(2026, 12, 1) << QDate(2026, 12, 2) << QStringList{"REC-B", "REC-A"}
+                                  << QStringLiteral("12.13 جنيه");
+        QTest::newRow("the whole month") << QDate(2026, 12, 1) << QDate(2026, 12, 31)
+                                         << QStringList{"REC-C", "REC-B", "REC-A"} << QStringLiteral("32.13 جنيه");
+        QTest::newRow("nothing in it") << QDate(2027, 1, 1) << QDate(2027, 1, 31) << QStringList{}
+                                       << QStringLiteral("0.00 جنيه");
+        QTest::newRow("start after end") << QDate(2026, 12, 3) << QDate(2026, 12, 1) << QStringList{}
+                                         << QStringLiteral("0.00 جنيه");
+    }
+
+    void periodNarrowsListBannerAndExports()
+    {
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(QStringList, codes);
+        QFETCH(QString, total);
+        const QString line = QStringLiteral("[{\"name\":\"Panadol\",\"quantity\":1,\"unitprice\":5}]");
+        QCOMPARE(insert({line, 5.0, "a", QVariant(), "REC-A", "2026-12-01 09:00 AM"}), QString());
+        QCOMPARE(insert({line, 7.125, "b", QVariant(), "REC-B", "2026-12-02 11:30 PM"}), QString());
+        QCOMPARE(insert({line, 20.0, "c", QVariant(), "REC-C", "2026-12-31 08:00 AM"}), QString());
+        QVERIFY(openPage());
+        QCOMPARE(label("invoiceCountValue"), QStringLiteral("3 فاتورة"));
+
+        // The period is off until the user ticks it; then the dates apply.
+        auto* check = _page->findChild<QCheckBox*>("dateFilterCheck");
+        QVERIFY(!_page->findChild<QDateEdit*>("fromDateEdit")->isEnabled());
+        _page->findChild<QDateEdit*>("fromDateEdit")->setDate(from);
+        _page->findChild<QDateEdit*>("toDateEdit")->setDate(to);
+        // Year first, as every date of the report, in the right-to-left window too.
+        QCOMPARE(_page->findChild<QDateEdit*>("fromDateEdit")->text(), from.toString("yyyy-MM-dd"));
+        QCOMPARE(_page->findChild<QDateEdit*>("toDateEdit")->text(), to.toString("yyyy-MM-dd"));
+        QCOMPARE(rowCount(), 3);
+        QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(8, check->height() / 2));
+        QVERIFY(check->isChecked());
+        QVERIFY(_page->findChild<QDateEdit*>("fromDateEdit")->isEnabled());
+
+        QStringList shown;
+        for (int r = 0; r < rowCount(); ++r)
+            shown << cell(r, 1).data().toString();
+        QCOMPARE(shown, codes);
+        QCOMPARE(label("salesTotalValue"), total);
+        QCOMPARE(label("invoiceCountValue"), QString::number(codes.size()) + QStringLiteral(" فاتورة"));
+        QCOMPARE(_page->findChild<QLabel*>("periodProblemLabel")->isVisible(), from > to);
+        if (codes.isEmpty())
+            QVERIFY(testing::showsText(_page, QStringLiteral("لا توجد فواتير في الفترة المختارة.")));
+
+        // The CSV holds the invoices shown and no other.
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath("out.csv");
+        QString suggested;
+        printflow::setSaveChooserForTests(
+            [&](QWidget*, const QString& name, const QString&, std::function<void(std::optional<QString>)> done) {
+                suggested = name;
+                done(path);
+            });
+        QTest::mouseClick(_page->findChild<QPushButton*>("exportCsvButton"), Qt::LeftButton);
+        if (codes.isEmpty()) {
+            QTRY_VERIFY(NotificationBar::current(_window));
+            QCOMPARE(NotificationBar::current(_window)->text(), QStringLiteral("لا توجد فواتير معروضة للتصدير."));
+            QVERIFY(suggested.isEmpty());
+            QVERIFY(!QFile::exists(path));
+        } else {
+            QTRY_VERIFY(QFile::exists(path));
+            QCOMPARE(
+                QFileInfo(suggested).fileName(),
+                QStringLiteral("تقرير_الفواتير_%1_%2.csv").arg(from.toString("yyyy-MM-dd"), to.toString("yyyy-MM-dd")));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QStringList rows = QString::fromUtf8(file.readAll()).split("\r\n", Qt::SkipEmptyParts);
+            QCOMPARE(rows.size(), 1 + codes.size());
+            for (int i = 0; i < codes.size(); ++i)
+                QVERIFY2(rows[1 + i].startsWith(codes[i] + ","), qPrintable(rows[1 + i]));
+        }
+        printflow::setSaveChooserForTests(nullptr);
+
+        // Unticked, everything is back.
+        QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(8, check->height() / 2));
+        QCOMPARE(rowCount(), 3);
+        QCOMPARE(label("salesTotalValue"), QStringLiteral("32.13 جنيه"));
+    }
+
+    // Each stored invoice offers print and PDF beside its delete button.
+    void everyInvoiceOffersPrintAndPdf()
+    {
+        QCOMPARE(insert({"[]", 5.0, "a", QVariant(), "REC-A", "1"}), QString());
+        QVERIFY(openPage());
+        QCOMPARE(table()->model()->headerData(ReceiptsReportModel::PrintColumn, Qt::Horizontal).toString(),
+                 QStringLiteral("طباعة"));
+        const auto* delegate =
+            qobject_cast<CellButtonsDelegate*>(table()->itemDelegateForColumn(ReceiptsReportModel::PrintColumn));
+        QVERIFY(delegate);
+        QCOMPARE(delegate->buttonCount(), 2);
+        QCOMPARE(delegate->button(0).toolTip, QStringLiteral("طباعة الفاتورة"));
+        QCOMPARE(delegate->button(1).toolTip, QStringLiteral("حفظ الفاتورة PDF"));
+        QCOMPARE(cell(0, ReceiptsReportModel::PrintColumn).data(Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("طباعة الفاتورة، حفظ الفاتورة PDF"));
     }
 };
 

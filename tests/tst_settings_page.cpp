@@ -3,7 +3,9 @@
 // line afterwards (also while another program holds the database file).
 #include "data/database_helper.h"
 #include "data/db_error.h"
+#include "medicine_form_typing.h"
 #include "pages/settings_page.h"
+#include "services/app_settings.h"
 #include "support/app_window.h"
 #include "support/database_gate.h"
 #include "test_profile.h"
@@ -12,9 +14,12 @@
 #include "ui/page_stack.h"
 #include "widget_finder.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -383,6 +388,61 @@ private slots:
         }
         QVERIFY(testing::showsText(_page, QStringLiteral("حالة النظام الحالية: ") + status));
         QCOMPARE(rowCounts(), before);
+    }
+
+    // The pharmacy's details for the print: empty and on the 80 mm roll until saved.
+    void pharmacyDetailsStartEmptyOnThe80mmRoll()
+    {
+        QVERIFY(testing::showsText(_page, QStringLiteral("بيانات الصيدلية للطباعة")));
+        for (const char* label : {"اسم الصيدلية", "العنوان", "رقم الهاتف", "ملاحظة أسفل الفاتورة", "حجم الورق"})
+            QVERIFY2(testing::showsText(_page, QString::fromUtf8(label)), label);
+        for (const char* field : {"pharmacyNameField", "pharmacyAddressField", "pharmacyPhoneField"})
+            QCOMPARE(_page->findChild<QLineEdit*>(field)->text(), QString());
+        QCOMPARE(_page->findChild<QPlainTextEdit*>("pharmacyFooterField")->toPlainText(), QString());
+        QCOMPARE(_page->findChild<QComboBox*>("paperSizeBox")->currentText(), QStringLiteral("رول حراري 80 مم"));
+        QCOMPARE(_page->findChild<QPushButton*>("savePharmacyButton")->text(), QStringLiteral("حفظ بيانات الصيدلية"));
+        QCOMPARE(appsettings::pharmacyDetails().paper, appsettings::Paper::Roll80);
+    }
+
+    void pharmacyDetailsAreSavedAndReadBack_data()
+    {
+        QTest::addColumn<int>("paperIndex");
+        QTest::addColumn<int>("paper");
+        QTest::addColumn<QString>("phone");
+        QTest::newRow("58 mm") << 0 << int(appsettings::Paper::Roll58) << QStringLiteral("+20 100 123 4567");
+        QTest::newRow("80 mm") << 1 << int(appsettings::Paper::Roll80) << QStringLiteral("050-2233445");
+        QTest::newRow("A4, no phone") << 2 << int(appsettings::Paper::A4) << QString();
+    }
+
+    void pharmacyDetailsAreSavedAndReadBack()
+    {
+        QFETCH(int, paperIndex);
+        QFETCH(int, paper);
+        QFETCH(QString, phone);
+        testing::typeText(_page->findChild<QLineEdit*>("pharmacyNameField"), QStringLiteral("صيدلية النور"));
+        testing::typeText(_page->findChild<QLineEdit*>("pharmacyAddressField"), QStringLiteral("شارع الجمهورية"));
+        testing::typeText(_page->findChild<QLineEdit*>("pharmacyPhoneField"), phone);
+        testing::typeText(_page->findChild<QPlainTextEdit*>("pharmacyFooterField"),
+                          QStringLiteral("لا ترد الأدوية بعد 14 يوماً"));
+        _page->findChild<QComboBox*>("paperSizeBox")->setCurrentIndex(paperIndex);
+        QTest::mouseClick(_page->findChild<QPushButton*>("savePharmacyButton"), Qt::LeftButton);
+        QTRY_VERIFY(NotificationBar::current(_window));
+        QCOMPARE(NotificationBar::current(_window)->text(), QStringLiteral("✅ تم حفظ بيانات الصيدلية."));
+
+        const appsettings::PharmacyDetails saved = appsettings::pharmacyDetails();
+        QCOMPARE(saved.name, QStringLiteral("صيدلية النور"));
+        QCOMPARE(saved.address, QStringLiteral("شارع الجمهورية"));
+        QCOMPARE(saved.phone, phone);
+        QCOMPARE(saved.footer, QStringLiteral("لا ترد الأدوية بعد 14 يوماً"));
+        QCOMPARE(int(saved.paper), paper);
+
+        // A settings page opened later shows what was saved.
+        const auto again = std::make_unique<SettingsPage>();
+        QCOMPARE(again->findChild<QLineEdit*>("pharmacyNameField")->text(), QStringLiteral("صيدلية النور"));
+        QCOMPARE(again->findChild<QLineEdit*>("pharmacyPhoneField")->text(), phone);
+        QCOMPARE(again->findChild<QComboBox*>("paperSizeBox")->currentIndex(), paperIndex);
+        QCOMPARE(again->findChild<QPlainTextEdit*>("pharmacyFooterField")->toPlainText(),
+                 QStringLiteral("لا ترد الأدوية بعد 14 يوماً"));
     }
 
 private:

@@ -151,6 +151,7 @@ QList<ReportItem> decodeItems(const QVariant& items)
         if (u != element.end() && u->is_number())
             unitprice = u->get<double>();
 
+        line.unitPrice = unitprice;
         line.linePrice = unitprice * quantity;
         lines.append(line);
     }

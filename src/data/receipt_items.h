@@ -50,10 +50,11 @@ std::optional<QVariantMap> invoiceRecord(const QList<InvoiceItem>& items, double
 // One decoded line as the report shows it.
 struct ReportItem
 {
-    QString name;     // "" when missing
-    QString quantity; // as stored: 2 → "2", 2.5 → "2.5", "3" → "3"; "1" when missing
-    double linePrice; // unitprice × quantity (missing unitprice 0, missing quantity 1,
-                      // a fractional quantity cut to its whole part)
+    QString name;         // "" when missing
+    QString quantity;     // as stored: 2 → "2", 2.5 → "2.5", "3" → "3"; "1" when missing
+    double unitPrice = 0; // the stored unitprice, 0 when missing
+    double linePrice;     // unitprice × quantity (missing unitprice 0, missing quantity 1,
+                          // a fractional quantity cut to its whole part)
 };
 
 // The items of one invoice from its `items` value. A null value counts as "[]"; text that is not

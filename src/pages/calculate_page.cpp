@@ -3,6 +3,7 @@
 #include "data/database_helper.h"
 #include "pages/calculate_results.h"
 #include "pages/invoice_lines_model.h"
+#include "pages/invoice_print_bar.h"
 #include "ui/cell_buttons_delegate.h"
 #include "ui/icons.h"
 #include "ui/notification_bar.h"
@@ -249,6 +250,8 @@ QWidget* CalculatePage::_buildInvoicePanel()
     buttons->setSpacing(12);
     buttons->addWidget(_clearButton, 1);
     buttons->addWidget(_saveButton, 1);
+    _printBar = new InvoicePrintBar;
+    column->addWidget(_printBar);
     column->addLayout(buttons);
     return frame;
 }
@@ -376,14 +379,14 @@ void CalculatePage::_saveReceipt()
     // A watcher of its own rather than vantel::onReady: the save must end here even when the
     // future ends without an answer, or the page would stay locked and ignore every later save.
     auto* watcher = new QFutureWatcher<DbResult<qint64>>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, record = *record] {
         watcher->deleteLater();
-        _saveEnded(watcher->future());
+        _saveEnded(watcher->future(), record);
     });
     watcher->setFuture(stored);
 }
 
-void CalculatePage::_saveEnded(const QFuture<DbResult<qint64>>& future)
+void CalculatePage::_saveEnded(const QFuture<DbResult<qint64>>& future, QVariantMap record)
 {
     _setSaving(false);
     if (future.isCanceled() || future.resultCount() == 0) {
@@ -402,6 +405,8 @@ void CalculatePage::_saveEnded(const QFuture<DbResult<qint64>>& future)
                               QStringLiteral("✅ تم حفظ الفاتورة برقم (") + QString::number(result.value) +
                                   QStringLiteral(") بنجاح في قاعدة البيانات!"),
                               options);
+        record.insert(QStringLiteral("id"), result.value);
+        _printBar->setInvoice(record); // printed as stored, with its number
         _clearReceipt();
     }
 }

@@ -14,6 +14,7 @@
 
 class CalculateResultsModel;
 class InvoiceLinesModel;
+class InvoicePrintBar;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -59,7 +60,7 @@ private:
     void _clearReceipt();
     void _saveReceipt();
     void _setSaving(bool saving);
-    void _saveEnded(const QFuture<DbResult<qint64>>& future);
+    void _saveEnded(const QFuture<DbResult<qint64>>& future, QVariantMap record);
 
     QWidget* _buildSearchPanel();
     QWidget* _buildInvoicePanel();
@@ -92,4 +93,5 @@ private:
     QLabel* _totalLabel = nullptr;
     QPushButton* _clearButton = nullptr;
     QPushButton* _saveButton = nullptr;
+    InvoicePrintBar* _printBar = nullptr; // the invoice just stored: print or PDF
 };

@@ -15,6 +15,10 @@ QString textOrEmpty(const QVariant& value) { return value.isNull() ? QString() :
 
 QString ReceiptsReportModel::deleteText() { return QStringLiteral("حذف الفاتورة نهائياً"); }
 
+QString ReceiptsReportModel::printText() { return QStringLiteral("طباعة الفاتورة"); }
+
+QString ReceiptsReportModel::pdfText() { return QStringLiteral("حفظ الفاتورة PDF"); }
+
 QStringList ReceiptsReportModel::itemHeaders()
 {
     return {QStringLiteral("الصنف"), QStringLiteral("الكمية"), QStringLiteral("السعر")};
@@ -91,6 +95,8 @@ QString ReceiptsReportModel::_text(int row, int column) const
         return r.cost;
     case DeleteColumn:
         return deleteText();
+    case PrintColumn:
+        return printText() + QStringLiteral("، ") + pdfText();
     }
     return {};
 }
@@ -132,7 +138,7 @@ QVariant ReceiptsReportModel::headerData(int section, Qt::Orientation orientatio
     static const QStringList titles{
         QStringLiteral("مسلسل"),   QStringLiteral("كود الفاتورة"),   QStringLiteral("المستخدم"),
         QStringLiteral("التاريخ"), QStringLiteral("اصناف الفاتورة"), QStringLiteral("قيمة الفاتورة"),
-        QStringLiteral("حذف")};
+        QStringLiteral("حذف"),     QStringLiteral("طباعة")};
     return titles.at(section);
 }
 

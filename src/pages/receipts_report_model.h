@@ -12,8 +12,17 @@ class ReceiptsReportModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    enum Column { SerialColumn, CodeColumn, UserColumn, DateColumn, ItemsColumn, CostColumn, DeleteColumn };
-    static constexpr int ColumnCount = DeleteColumn + 1;
+    enum Column {
+        SerialColumn,
+        CodeColumn,
+        UserColumn,
+        DateColumn,
+        ItemsColumn,
+        CostColumn,
+        DeleteColumn,
+        PrintColumn
+    };
+    static constexpr int ColumnCount = PrintColumn + 1;
     enum Role {
         IdRole = Qt::UserRole + 1, // the invoice's id (qint64)
         ItemsRole,                 // QVariantList of QStringList{name, quantity, price}: the items table
@@ -21,6 +30,9 @@ public:
 
     // What the delete button says on hover and to screen readers.
     static QString deleteText();
+    // What the print buttons say on hover and to screen readers.
+    static QString printText();
+    static QString pdfText();
     // The titles of the items table inside a row.
     static QStringList itemHeaders();
 

@@ -3,7 +3,10 @@
 #include "data/database_helper.h"
 #include "data/receipt_items.h"
 #include "pages/invoice_items_delegate.h"
+#include "pages/print_flow.h"
 #include "pages/receipts_report_model.h"
+#include "pages/report_filter_bar.h"
+#include "print/report_export.h"
 #include "ui/cell_buttons_delegate.h"
 #include "ui/confirm_dialog.h"
 #include "ui/icons.h"
@@ -37,7 +40,9 @@ constexpr int kRowHeight = 124;
 const QString kPound = QStringLiteral(" جنيه");
 
 // Column widths before any spare width of the window is shared out.
-constexpr int kBaseWidths[] = {64, 170, 140, 170, InvoiceItemsDelegate::boxWidth + 16, 130, 64};
+constexpr int kBaseWidths[] = {64, 170, 140, 170, InvoiceItemsDelegate::boxWidth + 16, 130, 64, 90};
+const QString kNoInvoices = QStringLiteral("لا توجد فواتير محفوظة في قاعدة البيانات حتى الآن.");
+const QString kNoneInPeriod = QStringLiteral("لا توجد فواتير في الفترة المختارة.");
 
 QLabel* figureLabel(const QString& text, const QString& objectName, qreal points, bool bold, const char* tone)
 {
@@ -128,6 +133,12 @@ QWidget* ReceiptsReportPage::_buildReport()
     bannerRow->addLayout(countColumn);
     column->addWidget(banner);
 
+    _filter = new ReportFilterBar;
+    connect(_filter, &ReportFilterBar::periodChanged, this, &ReceiptsReportPage::_applyPeriod);
+    connect(_filter, &ReportFilterBar::csvRequested, this, &ReceiptsReportPage::_exportCsv);
+    connect(_filter, &ReportFilterBar::summaryRequested, this, &ReceiptsReportPage::_exportSummary);
+    column->addWidget(_filter);
+
     _content = new QStackedWidget;
     auto* empty = new QWidget;
     empty->setObjectName(QStringLiteral("emptyReport"));
@@ -136,12 +147,12 @@ QWidget* ReceiptsReportPage::_buildReport()
     QLabel* chart = icons::label(QStringLiteral("bar_chart"), theme::placeholderIcon, 80);
     chart->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(chart, 0, Qt::AlignHCenter);
-    auto* emptyText = new QLabel(QStringLiteral("لا توجد فواتير محفوظة في قاعدة البيانات حتى الآن."));
-    emptyText->setObjectName(QStringLiteral("emptyReportLabel"));
-    emptyText->setAlignment(Qt::AlignCenter);
-    emptyText->setFont(theme::font(12));
-    ui::setTone(emptyText, "faint");
-    emptyColumn->addWidget(emptyText);
+    _emptyText = new QLabel(kNoInvoices);
+    _emptyText->setObjectName(QStringLiteral("emptyReportLabel"));
+    _emptyText->setAlignment(Qt::AlignCenter);
+    _emptyText->setFont(theme::font(12));
+    ui::setTone(_emptyText, "faint");
+    emptyColumn->addWidget(_emptyText);
     emptyColumn->addStretch(1);
     _content->addWidget(empty);
 
@@ -180,6 +191,17 @@ QWidget* ReceiptsReportPage::_buildReport()
     _table->setItemDelegateForColumn(Column::DeleteColumn, remove);
     connect(remove, &CellButtonsDelegate::clicked, this, [this](const QModelIndex& index, int) {
         _deleteInvoice(index.data(ReceiptsReportModel::IdRole).toLongLong());
+    });
+    auto* print = new CellButtonsDelegate(
+        _table,
+        {{QStringLiteral("printInvoiceButton"), icons::icon(QStringLiteral("print"), theme::blueGrey, 22),
+          ReceiptsReportModel::printText()},
+         {QStringLiteral("saveInvoicePdfButton"), icons::icon(QStringLiteral("picture_as_pdf"), theme::red, 22),
+          ReceiptsReportModel::pdfText()}},
+        CellButtonsDelegate::Arrangement::Centred, 22);
+    _table->setItemDelegateForColumn(Column::PrintColumn, print);
+    connect(print, &CellButtonsDelegate::clicked, this, [this](const QModelIndex& index, int button) {
+        _printInvoice(index.data(ReceiptsReportModel::IdRole).toLongLong(), button == 1);
     });
     _table->viewport()->installEventFilter(this);
     _fitColumns();
@@ -226,13 +248,9 @@ void ReceiptsReportPage::_loadReceiptsReport()
                             _showLoadError(result.error);
                             return;
                         }
-                        double total = 0.0;
-                        for (const QVariantMap& invoice : result.value)
-                            total += receipts::costValue(invoice.value(QStringLiteral("cost")));
-                        _invoices = result.value;
-                        _salesTotal = total;
+                        _allInvoices = result.value;
                         _loading = false;
-                        _showReport();
+                        _applyPeriod();
                     });
 }
 
@@ -246,6 +264,7 @@ void ReceiptsReportPage::_showReport()
 {
     _totalValue->setText(numtext::fixed(_salesTotal, 2) + kPound);
     _countValue->setText(QString::number(_invoices.size()) + QStringLiteral(" فاتورة"));
+    _emptyText->setText(_allInvoices.isEmpty() ? kNoInvoices : kNoneInPeriod);
     _content->setCurrentIndex(_invoices.isEmpty() ? 0 : 1);
 
     _model->setInvoices(_invoices);
@@ -276,4 +295,66 @@ void ReceiptsReportPage::_deleteInvoice(qint64 id)
                                           options);
                 });
         });
+}
+
+void ReceiptsReportPage::_applyPeriod()
+{
+    if (_loading)
+        return;
+    // The banner adds up what is shown, so its figures follow the period.
+    _invoices = _filter->isReversed() ? QList<QVariantMap>()
+                                      : printing::invoicesBetween(_allInvoices, _filter->from(), _filter->to());
+    double total = 0.0;
+    for (const QVariantMap& invoice : std::as_const(_invoices))
+        total += receipts::costValue(invoice.value(QStringLiteral("cost")));
+    _salesTotal = total;
+    _showReport();
+}
+
+void ReceiptsReportPage::_printInvoice(qint64 id, bool pdf)
+{
+    // The stored row: its items JSON and total, whatever the catalogue says today.
+    for (const QVariantMap& invoice : std::as_const(_invoices)) {
+        if (invoice.value(QStringLiteral("id")).toLongLong() != id)
+            continue;
+        const printing::InvoicePrint print = printing::invoiceFromStored(invoice);
+        if (pdf)
+            printflow::saveInvoicePdf(this, print);
+        else
+            printflow::printInvoice(this, print);
+        return;
+    }
+}
+
+QString ReceiptsReportPage::_periodSuffix() const
+{
+    const QDate from = _filter->from();
+    const QDate to = _filter->to();
+    if (!from.isValid() && !to.isValid())
+        return QString();
+    const QString format = QStringLiteral("yyyy-MM-dd");
+    return QLatin1Char('_') + from.toString(format) + QLatin1Char('_') + to.toString(format);
+}
+
+void ReceiptsReportPage::_exportCsv()
+{
+    if (_invoices.isEmpty()) {
+        NotificationBar::show(this, QStringLiteral("لا توجد فواتير معروضة للتصدير."));
+        return;
+    }
+    printflow::saveFile(this, QStringLiteral("تقرير_الفواتير") + _periodSuffix() + QStringLiteral(".csv"),
+                        QStringLiteral("CSV (*.csv)"),
+                        [invoices = _invoices] { return printing::invoicesCsv(invoices); });
+}
+
+void ReceiptsReportPage::_exportSummary()
+{
+    if (_invoices.isEmpty()) {
+        NotificationBar::show(this, QStringLiteral("لا توجد فواتير معروضة للتصدير."));
+        return;
+    }
+    printflow::saveFile(this, QStringLiteral("ملخص_المبيعات") + _periodSuffix() + QStringLiteral(".pdf"),
+                        QStringLiteral("PDF (*.pdf)"),
+                        [invoices = _invoices, pharmacy = appsettings::pharmacyDetails(), from = _filter->from(),
+                         to = _filter->to()] { return printing::summaryPdf(invoices, pharmacy, from, to); });
 }

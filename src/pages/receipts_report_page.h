@@ -1,6 +1,7 @@
 #pragma once
 // Invoice report: every stored invoice with its items, the sum of their amounts and their number,
-// and a confirmed delete of one invoice.
+// a confirmed delete of one invoice, its print and PDF; a period narrows the list, the banner and
+// the exports (CSV, summary PDF).
 #include "util/latest_request.h"
 
 #include <QList>
@@ -8,6 +9,7 @@
 #include <QWidget>
 
 class InvoiceItemsDelegate;
+class ReportFilterBar;
 class ReceiptsReportModel;
 class QLabel;
 class QPushButton;
@@ -23,7 +25,10 @@ public:
     // Read-only views of the page state (tests).
     bool isLoading() const { return _loading; }
     double salesTotal() const { return _salesTotal; }
+    // The invoices shown (the period applied) and every invoice loaded.
     const QList<QVariantMap>& invoices() const { return _invoices; }
+    const QList<QVariantMap>& allInvoices() const { return _allInvoices; }
+    ReportFilterBar* filterBar() const { return _filter; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -31,6 +36,11 @@ protected:
 private:
     void _loadReceiptsReport();
     void _deleteInvoice(qint64 id);
+    void _applyPeriod();
+    void _printInvoice(qint64 id, bool pdf);
+    void _exportCsv();
+    void _exportSummary();
+    QString _periodSuffix() const;
 
     QWidget* _buildReport();
     void _fitColumns();
@@ -39,6 +49,7 @@ private:
     void _showLoadError(const QString& error);
 
     // Page state.
+    QList<QVariantMap> _allInvoices;
     QList<QVariantMap> _invoices;
     bool _loading = true;
     double _salesTotal = 0;
@@ -51,7 +62,9 @@ private:
     QPushButton* _retryButton = nullptr;
     QLabel* _totalValue = nullptr;
     QLabel* _countValue = nullptr;
+    ReportFilterBar* _filter = nullptr;
     QStackedWidget* _content = nullptr; // empty text | table
+    QLabel* _emptyText = nullptr;
     ReceiptsReportModel* _model = nullptr;
     QTableView* _table = nullptr;
     InvoiceItemsDelegate* _itemsDelegate = nullptr;

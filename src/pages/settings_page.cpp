@@ -1,6 +1,7 @@
 #include "pages/settings_page.h"
 
 #include "data/database_helper.h"
+#include "pages/pharmacy_details_section.h"
 #include "ui/confirm_dialog.h"
 #include "ui/icons.h"
 #include "ui/notification_bar.h"
@@ -135,6 +136,9 @@ SettingsPage::SettingsPage(QWidget* parent)
     backupLayout->addWidget(advice);
     backupLayout->addWidget(backupButton, 0, Qt::AlignLeading);
     idle->addWidget(backupBox);
+
+    idle->addWidget(sectionHeading(QStringLiteral("بيانات الصيدلية للطباعة"), idlePane));
+    idle->addWidget(new PharmacyDetailsSection(idlePane));
 
     idle->addWidget(sectionHeading(QStringLiteral("إدارة الجداول المنفردة (تصفير جدول محدد) :"), idlePane));
     _tableButtons = new QGridLayout;

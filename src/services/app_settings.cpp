@@ -1,5 +1,6 @@
 #include "services/app_settings.h"
 
+#include <QSettings>
 #include <QtGlobal>
 
 namespace appsettings {
@@ -38,5 +39,76 @@ QString ga4MeasurementId() { return credentialSetting("VANTEL_GA4_MEASUREMENT_ID
 QString ga4ApiSecret() { return credentialSetting("VANTEL_GA4_API_SECRET", VANTEL_DEFAULT_GA4_API_SECRET); }
 
 QString appVersion() { return QStringLiteral(VANTEL_VERSION); }
+
+namespace {
+
+const QString kPharmacyGroup = QStringLiteral("pharmacy_print");
+const QString kName = QStringLiteral("name");
+const QString kAddress = QStringLiteral("address");
+const QString kPhone = QStringLiteral("phone");
+const QString kFooter = QStringLiteral("footer");
+const QString kPaper = QStringLiteral("paper");
+const QString kPrinter = QStringLiteral("printer");
+
+} // namespace
+
+QString paperKey(Paper paper)
+{
+    switch (paper) {
+    case Paper::Roll58:
+        return QStringLiteral("roll58");
+    case Paper::Roll80:
+        return QStringLiteral("roll80");
+    case Paper::A4:
+        return QStringLiteral("a4");
+    }
+    return QStringLiteral("roll80");
+}
+
+Paper paperFromKey(const QString& key)
+{
+    for (Paper paper : {Paper::Roll58, Paper::Roll80, Paper::A4}) {
+        if (paperKey(paper) == key)
+            return paper;
+    }
+    return Paper::Roll80;
+}
+
+PharmacyDetails pharmacyDetails()
+{
+    QSettings settings;
+    settings.beginGroup(kPharmacyGroup);
+    PharmacyDetails details;
+    details.name = settings.value(kName).toString();
+    details.address = settings.value(kAddress).toString();
+    details.phone = settings.value(kPhone).toString();
+    details.footer = settings.value(kFooter).toString();
+    details.paper = paperFromKey(settings.value(kPaper).toString());
+    details.printer = settings.value(kPrinter).toString();
+    return details;
+}
+
+bool savePharmacyDetails(const PharmacyDetails& details)
+{
+    QSettings settings;
+    settings.beginGroup(kPharmacyGroup);
+    settings.setValue(kName, details.name);
+    settings.setValue(kAddress, details.address);
+    settings.setValue(kPhone, details.phone);
+    settings.setValue(kFooter, details.footer);
+    settings.setValue(kPaper, paperKey(details.paper));
+    settings.setValue(kPrinter, details.printer);
+    settings.endGroup();
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
+bool saveLastPrinter(const QString& printer)
+{
+    QSettings settings;
+    settings.setValue(kPharmacyGroup + QStringLiteral("/") + kPrinter, printer);
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
 
 } // namespace appsettings

@@ -5,6 +5,30 @@
 
 namespace appsettings {
 
+// The paper an invoice is printed on: a thermal roll (the page as long as the invoice) or A4.
+enum class Paper { Roll58, Roll80, A4 };
+
+// The pharmacy's own details at the top and bottom of a printed invoice, and the paper and
+// printer last chosen. Kept with the other preferences (QSettings).
+struct PharmacyDetails
+{
+    QString name;
+    QString address;
+    QString phone;
+    QString footer; // e.g. the return policy, under the invoice
+    Paper paper = Paper::Roll80;
+    QString printer; // "" until one was used
+};
+
+PharmacyDetails pharmacyDetails();
+// False when the preferences store could not be written.
+bool savePharmacyDetails(const PharmacyDetails& details);
+// Only the printer: remembered after a print, the rest left as saved.
+bool saveLastPrinter(const QString& printer);
+// The stored key of a paper and back; an unknown key is the 80 mm roll.
+QString paperKey(Paper paper);
+Paper paperFromKey(const QString& key);
+
 QString priceServiceUrl(); // scheme + host (+ port), no trailing "/"
 QString ga4Host();
 QString ga4MeasurementId();

@@ -69,6 +69,8 @@ const QHash<QString, char16_t>& codePoints()
         {QStringLiteral("pie_chart"), 0xe6c4},
         {QStringLiteral("analytics"), 0xef3e},
         {QStringLiteral("folder"), 0xe2c7},
+        {QStringLiteral("print"), 0xe8ad},
+        {QStringLiteral("picture_as_pdf"), 0xe415},
     };
     return map;
 }

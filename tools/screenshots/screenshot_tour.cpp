@@ -150,6 +150,7 @@ QList<ScreenshotTour::Step> ScreenshotTour::steps()
                  [](ScreenshotTour& t) { return t.stack()->depth() == 0; }});
 
     list.append(pageSteps());
+    list.append(printSteps());
 
     list.append({QStringLiteral("30_back_to_quick_search"),
                  [](ScreenshotTour& t) {

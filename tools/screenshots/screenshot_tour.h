@@ -43,6 +43,8 @@ public:
     qint64 elapsedInStepMs() const { return _stepClock.elapsed(); }
     // Values steps hand to later steps.
     QVariantMap& memory() { return _memory; }
+    // Where the grabs go (steps may write pictures of their own there).
+    QString folder() const { return _folder; }
 
     // Input as a user gives it: key presses and mouse clicks sent to the widget.
     static void typeText(QWidget* widget, const QString& text);
@@ -51,7 +53,8 @@ public:
 
 private:
     static QList<Step> steps();
-    static QList<Step> pageSteps(); // pages 1 to 7 and what they open
+    static QList<Step> pageSteps();  // pages 1 to 7 and what they open
+    static QList<Step> printSteps(); // the pharmacy's details, the printed invoice, the report's period
     void _runStep();
     void _poll();
     void _grab(const QString& name);
