@@ -92,8 +92,14 @@ DbResult<QString> DatabaseHelper::backupBeforeActionOnDbThread(const QString& sp
 
 QFuture<DbResult<QString>> DatabaseHelper::makeDailyBackupIfDue()
 {
-    return dbthread::run(pool(), [this]() -> DbResult<QString> {
+    return withDatabase<QString>([this](sqlite3* db) -> DbResult<QString> {
         if (backups::hasDailyCopyOf(backups::rootFolder(), QDate::currentDate()))
+            return DbResult<QString>::of(QString());
+        // A file with nothing in it yet (the very first start) has nothing to keep.
+        const DbResult<qint64> rows = catalogue::queryInt(
+            db, QStringLiteral("SELECT (SELECT COUNT(*) FROM druglist) + (SELECT COUNT(*) FROM custom_druglist) + "
+                               "(SELECT COUNT(*) FROM stock) + (SELECT COUNT(*) FROM receipts)"));
+        if (rows.ok() && rows.value == 0)
             return DbResult<QString>::of(QString());
         return automaticBackupOnDbThread(backups::Kind::Daily);
     });

@@ -65,7 +65,8 @@ public:
     QFuture<QString> backupDatabase(const QString& folder);
 
     // ---- automatic backups and restore (backup_files.h: the folders, names and rotation) ----
-    // The day's first copy into the daily folder; its path, or empty when today's copy exists.
+    // The day's first copy into the daily folder; its path, or empty when today's copy exists or the
+    // database holds nothing yet.
     QFuture<DbResult<QString>> makeDailyBackupIfDue();
     // A copy into the before-actions folder; its path. The destructive actions make one first
     // themselves and do nothing when it fails.
