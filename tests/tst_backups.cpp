@@ -1,6 +1,7 @@
 // Automatic backups (daily and before destructive actions), their rotation, the undo of an emptied
 // table, and the restore of a whole file: what is refused, and that a failure leaves the data whole.
 #include "data/backup_files.h"
+#include "data/catalogue_sync.h"
 #include "data/database_helper.h"
 #include "support/test_profile.h"
 
@@ -206,6 +207,30 @@ private slots:
         QVERIFY2(error.startsWith("لم يُنفَّذ الإجراء ولم يتغير شيء"), qPrintable(error));
         QCOMPARE(contents(), before);
         QVERIFY(!backups::lastRun().error.isEmpty());
+    }
+
+    void instantUpdateKeepsTheOldCatalogue()
+    {
+        seed();
+        const DbResult<cataloguesync::SyncResult> updated =
+            await(cataloguesync::rebuildCatalogue(R"([{"name":"Fresh","price":"9"}])", "application/json"));
+        QVERIFY2(updated.ok(), qPrintable(updated.error));
+        QCOMPARE(testdb::scalar("SELECT COUNT(*) FROM druglist"), 1);
+        const QList<backups::Entry> entries = await(db.listBackups());
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries.first().kind, backups::Kind::BeforeAction);
+        QCOMPARE(testdb::queryFile(entries.first().path, "SELECT group_concat(name) AS n FROM druglist")
+                     .value(0)
+                     .value("n")
+                     .toString(),
+                 QString("Panadol,Brufen"));
+
+        // Without a copy, the catalogue is not replaced.
+        const QString blocked = _profile->path() + "/blocked";
+        QVERIFY(touch(blocked));
+        backups::setRootFolder(blocked);
+        QVERIFY(!await(cataloguesync::rebuildCatalogue(R"([{"name":"Other"}])", "application/json")).ok());
+        QCOMPARE(testdb::scalar("SELECT COUNT(*) FROM druglist WHERE name = 'Fresh'"), 1);
     }
 
     // ---- undo of an emptied table ----
