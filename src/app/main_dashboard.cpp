@@ -3,6 +3,7 @@
 #include "app/dashboard_pages.h"
 #include "app/quick_search_page.h"
 #include "app/quick_search_state.h"
+#include "data/data_events.h"
 #include "data/database_helper.h"
 #include "data/service_answers.h"
 #include "services/app_settings.h"
@@ -116,6 +117,12 @@ MainDashboard::MainDashboard(QWidget* parent)
 {
     setObjectName(QStringLiteral("mainDashboard"));
     _quickSearchState = new QuickSearchState(this);
+    // A restored file: the count and the kept search results are read again from it.
+    connect(&DataEvents::instance(), &DataEvents::databaseReplaced, this, [this] {
+        _loadTotalMedicinesCount();
+        if (!_quickSearchState->text().trimmed().isEmpty())
+            _quickSearchState->search(_quickSearchState->text());
+    });
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

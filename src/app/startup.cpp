@@ -2,6 +2,7 @@
 
 #include "app/main_dashboard.h"
 #include "app/vantel_app.h"
+#include "data/database_helper.h"
 #include "services/app_settings.h"
 #include "services/auth_storage.h"
 #include "services/custom_ga4.h"
@@ -15,11 +16,14 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPointer>
+#include <QTimer>
 #include <QTranslator>
 
 namespace startup {
 
 namespace {
+
+constexpr int kDailyBackupDelayMs = 3000;
 
 // Qt's Arabic catalogue minus the network module: its error texts only reach the debug log,
 // whose lines stay in English.
@@ -124,6 +128,8 @@ int runApplication(int argc, char** argv, const WindowShown& onShown)
 
     VantelApp window([] { return new MainDashboard; });
     window.show();
+    // The day's first copy of the database, once the first screen and its reads are served.
+    QTimer::singleShot(kDailyBackupDelayMs, &window, [] { DatabaseHelper::instance().makeDailyBackupIfDue(); });
     if (onShown)
         onShown(window);
     return app.exec();

@@ -125,6 +125,10 @@ DbResult<SyncResult> writeRows(sqlite3* db, const ParsedCatalogue* parsed)
         return DbResult<SyncResult>::fail(parsed->error);
     if (parsed->rows.empty())
         return DbResult<SyncResult>::of({Outcome::EmptyAnswer, 0});
+    // The catalogue as it was stays as a copy; without one, the update does not replace it.
+    const DbResult<QString> saved = DatabaseHelper::instance().backupBeforeActionOnDbThread();
+    if (!saved.ok())
+        return DbResult<SyncResult>::fail(saved.failure());
 
     DbStatus status = runSql(db, QStringLiteral("BEGIN IMMEDIATE"));
     if (!status.ok())

@@ -3,6 +3,7 @@
 // operation runs there and answers with a QFuture, so the UI thread never waits on SQLite.
 // Errors travel as values (DbResult, db_result.h), never as exceptions across threads; a failure
 // carries the sentence the user reads, its English detail goes to the debug log (db_error.h).
+#include "data/backup_files.h"
 #include "data/db_result.h"
 #include "data/medicine_model.h"
 
@@ -63,6 +64,30 @@ public:
     QFuture<DbResult<bool>> clearAllTablesCompletely();
     QFuture<QString> backupDatabase(const QString& folder);
 
+    // ---- automatic backups and restore (backup_files.h: the folders, names and rotation) ----
+    // The day's first copy into the daily folder; its path, or empty when today's copy exists or the
+    // database holds nothing yet.
+    QFuture<DbResult<QString>> makeDailyBackupIfDue();
+    // A copy into the before-actions folder; its path. The destructive actions make one first
+    // themselves and do nothing when it fails.
+    QFuture<DbResult<QString>> makeBackupBeforeAction();
+    // Database thread only; `spare` is a backup the rotation must keep (the file being restored).
+    DbResult<QString> backupBeforeActionOnDbThread(const QString& spare = QString());
+    // clearSpecificTable that answers with the path of the copy made just before, for an undo.
+    QFuture<DbResult<QString>> clearSpecificTableWithBackup(const QString& name);
+    // Puts one table back as it is in the backup at `backupPath` (its rows and its id counter), in
+    // one transaction; the number of rows put back.
+    QFuture<DbResult<qint64>> restoreTableFromBackup(const QString& name, const QString& backupPath);
+    QFuture<QList<backups::Entry>> listBackups();
+    QFuture<backups::Inspection> inspectBackup(const QString& path);
+    // Replaces the whole database by the file at `path`: checks it, copies the current file into
+    // the before-actions folder, then copies the file's pages into the open database in one write
+    // transaction, so a failure at any step leaves the current data whole. Answers what the
+    // restored file holds.
+    QFuture<DbResult<backups::Inspection>> restoreDatabase(const QString& path);
+    // Tests: the restore copies this many pages per step and fails on the given step (0: never).
+    static void setRestoreFaultForTests(int pagesPerStep, int failingStep);
+
     // ---- extension point: run work with the open connection on the database thread ----
     // Opens the file first when needed; an opening failure comes back as the result's error.
     // Used by pages and units that run statements of their own (details page, catalogue sync).
@@ -91,6 +116,10 @@ public:
     int openCountForTests() const;
 
 private:
+    // The online copy of the database file into `folder` under `fileName`, through a temporary
+    // file renamed at the end; `kind` says whether it is a consistent copy or the file's bytes.
+    DbStatus copyFileOnDbThread(const QString& folder, const QString& fileName, QString* kind);
+    DbResult<QString> automaticBackupOnDbThread(backups::Kind kind, const QString& spare = QString());
     DatabaseHelper();
     ~DatabaseHelper();
     QThreadPool* pool();

@@ -1,4 +1,5 @@
 // DatabaseHelper: invoices, emptying tables, and the backup copy.
+#include "data/backup_files.h"
 #include "data/catalogue_queries.h"
 #include "data/database_helper.h"
 #include "data/database_helper_private.h"
@@ -179,24 +180,37 @@ QFuture<DbResult<qint64>> DatabaseHelper::deleteReceipt(qint64 id)
 
 QFuture<DbResult<bool>> DatabaseHelper::clearSpecificTable(const QString& name)
 {
+    return clearSpecificTableWithBackup(name).then([](const DbResult<QString>& emptied) {
+        return emptied.ok() ? DbResult<bool>::of(true) : DbResult<bool>::fail(emptied.failure());
+    });
+}
+
+QFuture<DbResult<QString>> DatabaseHelper::clearSpecificTableWithBackup(const QString& name)
+{
     // The name becomes part of the statement text: anything but the four tables is refused here.
     if (!tableNames().contains(name))
         return dbthread::run(pool(),
-                             [name] { return DbResult<bool>::fail(QStringLiteral("اسم جدول غير معروف: ") + name); });
-    return withDatabase<bool>([this, name](sqlite3* db) {
+                             [name] { return DbResult<QString>::fail(QStringLiteral("اسم جدول غير معروف: ") + name); });
+    return withDatabase<QString>([this, name](sqlite3* db) {
+        const DbResult<QString> saved = backupBeforeActionOnDbThread();
+        if (!saved.ok())
+            return saved;
         DbStatus status = inTransaction(db, [db, &name] {
             const DbStatus dropped = runSql(db, QStringLiteral("DROP TABLE IF EXISTS %1;").arg(name));
             return dropped.ok() ? createTables(db) : dropped;
         });
         if (status.ok())
             reopenAfterCommitOnDbThread("emptying tables");
-        return status.ok() ? DbResult<bool>::of(true) : DbResult<bool>::fail(status.failure());
+        return status.ok() ? saved : DbResult<QString>::fail(status.failure());
     });
 }
 
 QFuture<DbResult<bool>> DatabaseHelper::clearAllTablesCompletely()
 {
     return withDatabase<bool>([this](sqlite3* db) {
+        const DbResult<QString> saved = backupBeforeActionOnDbThread();
+        if (!saved.ok())
+            return DbResult<bool>::fail(saved.failure());
         DbStatus status = inTransaction(db, [db] {
             for (const QString& table : tableNames()) {
                 const DbStatus dropped = runSql(db, QStringLiteral("DROP TABLE IF EXISTS %1;").arg(table));
@@ -217,71 +231,74 @@ QFuture<QString> DatabaseHelper::backupDatabase(const QString& folder)
 {
     // On the database thread: no write of ours can be half done while the pages are copied.
     return dbthread::run(pool(), [this, folder]() -> QString {
-        const QString sourcePath = databasePath();
-        if (!QFileInfo::exists(sourcePath))
+        if (!QFileInfo::exists(databasePath()))
             return kBackupMissing;
-
-        const QString stamp =
-            QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
-        const QString fileName = QStringLiteral("vantel_backup_") + stamp + QStringLiteral(".db");
-        const QString target = QDir(folder).filePath(fileName);
-
-        // Written next to the final name and renamed over it, so a failed copy never leaves a
-        // broken file under the backup name and an older copy of the same second is replaced whole.
-        QTemporaryFile part(QDir(folder).filePath(QStringLiteral("vantel_backup_XXXXXX.part")));
-        if (!part.open()) {
-            // No file can be made in the chosen folder: the same classes as an opening there.
-            return kBackupFailed +
-                   dberror::fromOpening(SQLITE_CANTOPEN, part.fileTemplate(),
-                                        QStringLiteral("create %1: %2").arg(part.fileTemplate(), part.errorString()))
-                       .error;
-        }
-        part.close();
-
-        // The held connection when there is one; otherwise a read-only one, so that a backup
-        // never builds tables or changes the version of the file it copies.
-        sqlite3* source = d->db;
-        sqlite3* own = nullptr;
-        DbStatus status;
-        bool refusedBySource = false;
-        if (!source) {
-            const int opened = sqlite3_open_v2(sourcePath.toUtf8().constData(), &own, SQLITE_OPEN_READONLY, nullptr);
-            if (opened != SQLITE_OK) {
-                status = DbStatus::fail(
-                    dberror::fromCode(opened, QStringLiteral("open %1: %2")
-                                                  .arg(sourcePath, own ? QString::fromUtf8(sqlite3_errmsg(own))
-                                                                       : QStringLiteral("out of memory"))));
-                refusedBySource = true;
-                sqlite3_close_v2(own);
-                own = nullptr;
-            } else {
-                sqlite3_busy_timeout(own, 5000);
-                source = own;
-            }
-        }
-        if (source)
-            status = copyDatabase(source, part.fileName(), &refusedBySource);
-        if (own)
-            sqlite3_close_v2(own);
-        QString kind = kOnlineCopy;
-        if (!status.ok() && refusedBySource) {
-            // SQLite cannot read the file (damaged, or locked beyond the wait): the file's bytes
-            // as they are still make a copy worth having, and the status says which it is.
-            const QString why = status.error;
-            status = copyBytes(sourcePath, part.fileName());
-            kind = kPlainCopy + why;
-        }
-        QFile::setPermissions(part.fileName(), QFileInfo(sourcePath).permissions());
-        if (status.ok()) {
-            std::error_code ec;
-            std::filesystem::rename(fsPath(part.fileName()), fsPath(target), ec);
-            if (ec)
-                status = DbStatus::fail(dberror::fromOpening(
-                    SQLITE_CANTOPEN, target,
-                    QStringLiteral("rename to %1: %2").arg(target, QString::fromStdString(ec.message()))));
-        }
+        const QString fileName = backups::fileNameFor(QDateTime::currentDateTime());
+        QString kind;
+        const DbStatus status = copyFileOnDbThread(folder, fileName, &kind);
         if (!status.ok())
             return kBackupFailed + status.error;
         return kBackupDone + fileName + QLatin1Char('\n') + kind;
     });
+}
+
+DbStatus DatabaseHelper::copyFileOnDbThread(const QString& folder, const QString& fileName, QString* kind)
+{
+    const QString sourcePath = databasePath();
+    const QString target = QDir(folder).filePath(fileName);
+
+    // Written next to the final name and renamed over it, so a failed copy never leaves a
+    // broken file under the backup name and an older copy of the same second is replaced whole.
+    QTemporaryFile part(QDir(folder).filePath(QStringLiteral("vantel_backup_XXXXXX.part")));
+    if (!part.open()) {
+        // No file can be made in the chosen folder: the same classes as an opening there.
+        return DbStatus::fail(
+            dberror::fromOpening(SQLITE_CANTOPEN, part.fileTemplate(),
+                                 QStringLiteral("create %1: %2").arg(part.fileTemplate(), part.errorString())));
+    }
+    part.close();
+
+    // The held connection when there is one; otherwise a read-only one, so that a backup
+    // never builds tables or changes the version of the file it copies.
+    sqlite3* source = d->db;
+    sqlite3* own = nullptr;
+    DbStatus status;
+    bool refusedBySource = false;
+    if (!source) {
+        const int opened = sqlite3_open_v2(sourcePath.toUtf8().constData(), &own, SQLITE_OPEN_READONLY, nullptr);
+        if (opened != SQLITE_OK) {
+            status = DbStatus::fail(dberror::fromCode(
+                opened,
+                QStringLiteral("open %1: %2")
+                    .arg(sourcePath, own ? QString::fromUtf8(sqlite3_errmsg(own)) : QStringLiteral("out of memory"))));
+            refusedBySource = true;
+            sqlite3_close_v2(own);
+            own = nullptr;
+        } else {
+            sqlite3_busy_timeout(own, 5000);
+            source = own;
+        }
+    }
+    if (source)
+        status = copyDatabase(source, part.fileName(), &refusedBySource);
+    if (own)
+        sqlite3_close_v2(own);
+    *kind = kOnlineCopy;
+    if (!status.ok() && refusedBySource) {
+        // SQLite cannot read the file (damaged, or locked beyond the wait): the file's bytes
+        // as they are still make a copy worth having, and the status says which it is.
+        const QString why = status.error;
+        status = copyBytes(sourcePath, part.fileName());
+        *kind = kPlainCopy + why;
+    }
+    QFile::setPermissions(part.fileName(), QFileInfo(sourcePath).permissions());
+    if (status.ok()) {
+        std::error_code ec;
+        std::filesystem::rename(fsPath(part.fileName()), fsPath(target), ec);
+        if (ec)
+            status = DbStatus::fail(dberror::fromOpening(
+                SQLITE_CANTOPEN, target,
+                QStringLiteral("rename to %1: %2").arg(target, QString::fromStdString(ec.message()))));
+    }
+    return status;
 }

@@ -1,6 +1,8 @@
 #include "pages/settings_page.h"
 
+#include "data/data_events.h"
 #include "data/database_helper.h"
+#include "pages/backup_section.h"
 #include "pages/pharmacy_details_section.h"
 #include "ui/confirm_dialog.h"
 #include "ui/icons.h"
@@ -11,6 +13,7 @@
 #include "util/async.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPointer>
@@ -23,6 +26,9 @@
 namespace {
 
 SettingsPage::FolderChooser g_chooser;
+
+// How long "تراجع" is offered after a table was emptied.
+constexpr int kUndoMs = 10000;
 
 // The system's folder chooser, opened without blocking the window (open(), not exec()).
 void systemFolderChooser(QWidget* parent, std::function<void(const SettingsPage::ChooserResult&)> done)
@@ -136,6 +142,13 @@ SettingsPage::SettingsPage(QWidget* parent)
     backupLayout->addWidget(advice);
     backupLayout->addWidget(backupButton, 0, Qt::AlignLeading);
     idle->addWidget(backupBox);
+    _backupSection = new BackupSection(idlePane);
+    connect(_backupSection, &BackupSection::restoreChosen, this, &SettingsPage::_confirmRestore);
+    connect(_backupSection, &BackupSection::restoreRefused, this, [this](const QString& error) {
+        if (_stage == Stage::Idle)
+            setStatus(error);
+    });
+    idle->addWidget(_backupSection);
 
     idle->addWidget(sectionHeading(QStringLiteral("بيانات الصيدلية للطباعة"), idlePane));
     idle->addWidget(new PharmacyDetailsSection(idlePane));
@@ -169,8 +182,12 @@ SettingsPage::SettingsPage(QWidget* parent)
             _executeAction(
                 a.progress,
                 [this, table = a.table](std::function<void(const QString&)> done) {
-                    vantel::onReady(DatabaseHelper::instance().clearSpecificTable(table), this,
-                                    [done](const DbResult<bool>& r) { done(r.error); });
+                    vantel::onReady(DatabaseHelper::instance().clearSpecificTableWithBackup(table), this,
+                                    [this, done, table](const DbResult<QString>& r) {
+                                        done(r.error);
+                                        if (r.ok())
+                                            _offerUndo(table, r.value);
+                                    });
                 },
                 a.success);
         });
@@ -307,6 +324,67 @@ void SettingsPage::_runBackupWorkspace()
                             page->setStatus(message);
                         });
     });
+}
+
+void SettingsPage::_offerUndo(const QString& table, const QString& backupPath)
+{
+    _backupSection->refresh();
+    // The table comes back from the copy made just before it was emptied.
+    NotificationBar::Action undo;
+    undo.text = QStringLiteral("تراجع");
+    undo.run = [self = QPointer<SettingsPage>(this), table, backupPath] {
+        QFuture<DbResult<qint64>> undone = DatabaseHelper::instance().restoreTableFromBackup(table, backupPath);
+        if (!self || self->_stage != Stage::Idle)
+            return;
+        self->_runAction(
+            self->_begin(Stage::Running), QStringLiteral("جاري التراجع وإرجاع الجدول..."),
+            [page = self.data(), undone](std::function<void(const QString&)> done) {
+                vantel::onReady(undone, page, [done](const DbResult<qint64>& r) { done(r.error); });
+            },
+            QStringLiteral("تم التراجع: أُعيد الجدول كما كان قبل التصفير."));
+    };
+    NotificationBar::show(this, QStringLiteral("تم تصفير الجدول، وحُفظت نسخة منه قبل ذلك."),
+                          {theme::snackbarBg, false, kUndoMs}, undo);
+}
+
+void SettingsPage::_confirmRestore(const QString& path, const backups::Inspection& inspection)
+{
+    if (_stage != Stage::Idle)
+        return;
+    const quint64 run = _begin(Stage::Asking);
+    const QString text =
+        QStringLiteral("ستُستبدل كل البيانات الحالية (الأدوية والأصناف المضافة والفواتير) ببيانات النسخة «%1» التي "
+                       "تحوي %2 صنف و %3 فاتورة. تُحفظ نسخة من البيانات الحالية قبل الاستبدال. هل تريد المتابعة؟")
+            .arg(QFileInfo(path).fileName())
+            .arg(inspection.medicines)
+            .arg(inspection.invoices);
+    ConfirmDialog::ask(
+        this, QStringLiteral("استعادة نسخة احتياطية؟"), text, QStringLiteral("نعم، استعد النسخة"),
+        [self = QPointer<SettingsPage>(this), run, path](ConfirmDialog::Answer answer) {
+            if (!self || !self->_isCurrent(run))
+                return;
+            if (answer != ConfirmDialog::Answer::Yes) {
+                self->_setStage(Stage::Idle);
+                return;
+            }
+            self->_setStage(Stage::Running);
+            self->setStatus(QStringLiteral("جاري استعادة النسخة الاحتياطية..."));
+            vantel::onReady(DatabaseHelper::instance().restoreDatabase(path), self.data(),
+                            [page = self.data(), run](const DbResult<backups::Inspection>& r) {
+                                if (r.ok())
+                                    emit DataEvents::instance().databaseReplaced();
+                                if (!page->_isCurrent(run))
+                                    return;
+                                page->_setStage(Stage::Idle);
+                                page->_backupSection->refresh();
+                                page->setStatus(r.ok()
+                                                    ? QStringLiteral("تمت استعادة النسخة الاحتياطية بنجاح: %1 صنف و %2 "
+                                                                     "فاتورة.")
+                                                          .arg(r.value.medicines)
+                                                          .arg(r.value.invoices)
+                                                    : r.error);
+                            });
+        });
 }
 
 quint64 SettingsPage::_begin(Stage stage)

@@ -1,10 +1,13 @@
 #pragma once
 // Maintenance desk: backup, emptying tables, wiping everything, importing the shipped catalogue.
+#include "data/backup_files.h"
+
 #include <QString>
 #include <QWidget>
 #include <functional>
 #include <optional>
 
+class BackupSection;
 class QFutureWatcherBase;
 class QGridLayout;
 class QLabel;
@@ -46,6 +49,8 @@ private:
     void _importCsv();
     void _runBackupWorkspace();
     void _confirmWipe();
+    void _offerUndo(const QString& table, const QString& backupPath);
+    void _confirmRestore(const QString& path, const backups::Inspection& inspection);
     QPushButton* _buildTableControlBtn(const char* accent, const QString& label, std::function<void()> action);
 
     // One action at a time, from its first question to its result. `_run` numbers the actions, so
@@ -63,6 +68,7 @@ private:
     QString _status;
     QStackedWidget* _card = nullptr;
     QLabel* _statusLabel = nullptr;
+    BackupSection* _backupSection = nullptr;
     QGridLayout* _tableButtons = nullptr;
     QList<QPushButton*> _tableButtonList;
     int _tableColumns = 0;

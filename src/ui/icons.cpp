@@ -31,6 +31,7 @@ const QHash<QString, char16_t>& codePoints()
         {QStringLiteral("public"), 0xe80b},
         {QStringLiteral("install_desktop"), 0xeb71},
         {QStringLiteral("file_download"), 0xe2c4},
+        {QStringLiteral("restore"), 0xe8b3},
         {QStringLiteral("arrow_back"), 0xe5c4},
         {QStringLiteral("arrow_forward"), 0xe5c8},
         {QStringLiteral("add"), 0xe145},

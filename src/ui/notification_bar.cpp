@@ -3,6 +3,7 @@
 #include "ui/theme.h"
 
 #include <QEvent>
+#include <QPushButton>
 #include <QTimer>
 
 namespace {
@@ -28,7 +29,8 @@ NotificationBar::NotificationBar(QWidget* window)
     window->installEventFilter(this);
 }
 
-NotificationBar* NotificationBar::show(QWidget* anyWidget, const QString& text, const Options& options)
+NotificationBar* NotificationBar::show(QWidget* anyWidget, const QString& text, const Options& options,
+                                       const Action& action)
 {
     if (!anyWidget)
         return nullptr;
@@ -46,6 +48,26 @@ NotificationBar* NotificationBar::show(QWidget* anyWidget, const QString& text, 
     bar->setAlignment((options.centred ? Qt::AlignHCenter : Qt::AlignLeading) | Qt::AlignVCenter);
     bar->setText(text);
     bar->setAccessibleName(text);
+    bar->_action = action.run;
+    if (action.run && !bar->_actionButton) {
+        bar->_actionButton = new QPushButton(bar);
+        bar->_actionButton->setObjectName(QStringLiteral("notificationAction"));
+        bar->_actionButton->setFlat(true);
+        bar->_actionButton->setCursor(Qt::PointingHandCursor);
+        bar->_actionButton->setFont(theme::font(11, true));
+        connect(bar->_actionButton, &QPushButton::clicked, bar, [bar] {
+            const std::function<void()> action = std::exchange(bar->_action, {});
+            bar->hide();
+            bar->deleteLater();
+            if (action)
+                action();
+        });
+    }
+    if (bar->_actionButton) {
+        bar->_actionButton->setVisible(bool(action.run));
+        bar->_actionButton->setText(action.text);
+        bar->_actionButton->adjustSize();
+    }
     bar->place();
     bar->QLabel::show();
     bar->raise();
@@ -83,6 +105,15 @@ void NotificationBar::place()
     if (!window)
         return;
     const int width = window->width();
+    // Room at the bar's end for its button, so the text never runs under it.
+    const int buttonWidth = _actionButton && !_actionButton->isHidden() ? _actionButton->width() + 16 : 0;
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    setContentsMargins(rtl ? 24 + buttonWidth : 24, 12, rtl ? 24 : 24 + buttonWidth, 12);
     const int height = qMax(minimumHeight(), heightForWidth(width));
     setGeometry(0, window->height() - height, width, height);
+    if (buttonWidth) {
+        const QSize size = _actionButton->size();
+        const int x = rtl ? 16 : width - 16 - size.width();
+        _actionButton->move(x, (height - size.height()) / 2);
+    }
 }

@@ -4,7 +4,9 @@
 #include <QColor>
 #include <QLabel>
 #include <QPointer>
+#include <functional>
 
+class QPushButton;
 class QTimer;
 
 class NotificationBar : public QLabel
@@ -17,15 +19,23 @@ public:
         bool centred = false;
         int durationMs = 4000; // 4 s default; 2 s and 3 s are used too
     };
+    // A button at the bar's end ("تراجع"): clicked, it runs `run` once and the bar goes.
+    struct Action
+    {
+        QString text;
+        std::function<void()> run;
+    };
 
     // Shows `text` at the bottom of `anyWidget`'s window, replacing a bar already shown.
-    static NotificationBar* show(QWidget* anyWidget, const QString& text, const Options& options);
+    static NotificationBar* show(QWidget* anyWidget, const QString& text, const Options& options,
+                                 const Action& action = {});
     static NotificationBar* show(QWidget* anyWidget, const QString& text) { return show(anyWidget, text, Options{}); }
     // The bar currently shown in that window, or nullptr.
     static NotificationBar* current(const QWidget* anyWidget);
 
     QColor background() const { return _background; }
     int durationMs() const { return _durationMs; }
+    QPushButton* actionButton() const { return _actionButton; } // nullptr when the bar has none
 
     // Test seam: multiply every duration by this factor (e.g. 0.01) so timing tests need no sleeps.
     static void setTimeScaleForTests(double factor);
@@ -39,4 +49,6 @@ private:
     QColor _background;
     int _durationMs = 4000;
     QTimer* _timer = nullptr;
+    QPushButton* _actionButton = nullptr;
+    std::function<void()> _action;
 };

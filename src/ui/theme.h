@@ -38,6 +38,8 @@ inline const QColor teal{0x00, 0x96, 0x88};
 inline const QColor blueGrey{0x60, 0x7D, 0x8B};
 inline const QColor purple{0x7B, 0x1F, 0xA2};
 inline const QColor amber{0xFF, 0xA0, 0x00};
+inline const QColor amberText{0x8D, 0x5A, 0x00}; // text of an amber warning, readable on paleAmber
+inline const QColor paleAmber{0xFF, 0xF8, 0xE1}; // background of an amber warning
 inline const QColor grey{0x75, 0x75, 0x75};
 inline const QColor lightGrey{0xEE, 0xEE, 0xEE};
 

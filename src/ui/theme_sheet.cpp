@@ -26,6 +26,7 @@ QLabel[tone="muted"] { color: @blueGrey; }
 QLabel[tone="faint"] { color: @grey; }
 QLabel[tone="error"] { color: @red; }
 QLabel[tone="success"] { color: @darkGreen; }
+QLabel[tone="warning"] { color: @amberText; background: @paleAmber; border: 1px solid @amber; border-radius: 6px; padding: 6px 10px; }
 QLabel[tone="onAccent"] { color: @onAccent; background: transparent; }
 QLabel[tone="onAccentFaint"] { color: @lightBlue; background: transparent; }
 
@@ -41,6 +42,8 @@ QPushButton[button="outline"] { background: @surface; color: @blueGrey; border: 
 QPushButton[button="outline"]:hover { background: @mutedHover; }
 QPushButton[button="chip"] { background: @lightBlue; color: @darkBlue; border: 1px solid @infoOutline;
     border-radius: 15px; padding: 4px 14px; }
+#notificationAction { background: transparent; color: @amber; border: none; padding: 4px 12px; }
+#notificationAction:hover { text-decoration: underline; }
 QPushButton[button="chip"]:hover { background: @infoHover; }
 QPushButton[button="action"] { color: @onAccent; border: none; border-radius: 8px; padding: 10px 16px;
     font-weight: bold; text-align: center; }
@@ -162,6 +165,8 @@ QList<QPair<QString, QColor>> namedColours()
         {QStringLiteral("red"), red},
         {QStringLiteral("teal"), teal},
         {QStringLiteral("purple"), purple},
+        {QStringLiteral("amberText"), amberText},
+        {QStringLiteral("paleAmber"), paleAmber},
         {QStringLiteral("amber"), amber},
         {QStringLiteral("grey"), grey},
         {QStringLiteral("lightBlue"), lightBlue},

@@ -25,6 +25,7 @@
 #include <QSemaphore>
 #include <QStandardPaths>
 #include <QTableView>
+#include <QTableWidget>
 #include <QThread>
 #include <algorithm>
 #include <memory>
@@ -227,8 +228,10 @@ QList<ScreenshotTour::Step> ScreenshotTour::pageSteps()
                      clickShown(t, QStringLiteral("clearStockButton"));
                  },
                  [](ScreenshotTour& t) { return shown<SettingsPage>(t) && shown<SettingsPage>(t)->isBusy(); }});
-    list.append({QString(), nullptr,
-                 [](ScreenshotTour& t) { return shown<SettingsPage>(t) && !shown<SettingsPage>(t)->isBusy(); }});
+    list.append({QStringLiteral("27b2_settings_undo_offer"), nullptr, [](ScreenshotTour& t) {
+                     NotificationBar* bar = NotificationBar::current(t.window());
+                     return shown<SettingsPage>(t) && !shown<SettingsPage>(t)->isBusy() && bar && bar->actionButton();
+                 }});
     list.append({QStringLiteral("27c_settings_backup"),
                  [](ScreenshotTour& t) {
                      const QString folder = QDir::temp().filePath(QStringLiteral("vantel-tour-backup"));
@@ -240,6 +243,16 @@ QList<ScreenshotTour::Step> ScreenshotTour::pageSteps()
                  [](ScreenshotTour& t) {
                      auto* page = shown<SettingsPage>(t);
                      return page && !page->isBusy() && page->statusText().contains(QLatin1String("vantel_backup_"));
+                 }});
+    list.append({QStringLiteral("27d_settings_restore_list"),
+                 [](ScreenshotTour& t) { clickShown(t, QStringLiteral("restoreButton")); },
+                 [](ScreenshotTour& t) {
+                     auto* table = shown<QTableWidget>(t, QStringLiteral("restoreList"));
+                     if (!table || table->rowCount() == 0 || table->item(0, 4)->text() == QStringLiteral("…"))
+                         return false;
+                     QScrollBar* bar = shown<QScrollArea>(t, QStringLiteral("settingsScroll"))->verticalScrollBar();
+                     bar->setValue(bar->maximum());
+                     return t.elapsedInStepMs() > 300;
                  }});
 
     // 3 again, last: a full rebuild from the service, its running state, its success, and the
