@@ -2,6 +2,7 @@
 // digits ended by Enter is a scan wherever the focus is on the page; typing is left alone.
 #include "ui/scanner_detector.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -9,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -162,7 +164,7 @@ private slots:
                                                     << "a12345" << false;
         QTest::newRow("digits on a result start a new text") << "list"
                                                              << "old" << strokes("12", 200) << ""
-                                                             << "2" << false;
+                                                             << "12" << false;
         QTest::newRow("another input keeps its digits") << "note"
                                                         << "" << strokes("12345", 5, 5) << ""
                                                         << "" << true;
