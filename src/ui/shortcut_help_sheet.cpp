@@ -103,6 +103,8 @@ ShortcutHelpSheet* ShortcutHelpSheet::open(QWidget* parent, const QString& pageT
     auto* sheet = new ShortcutHelpSheet(pageTitle, pageEntries, globalEntries, parent);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->QDialog::open();
+    // Its keys (Esc closes it) must reach the sheet, not the page's own shortcuts under it.
+    sheet->activateWindow();
     return sheet;
 }
 
