@@ -167,6 +167,13 @@ QWidget* CalculatePage::_buildInvoicePanel()
     _table->setSelectionMode(QAbstractItemView::SingleSelection);
     _table->setSelectionBehavior(QAbstractItemView::SelectRows);
     _table->setFocusPolicy(Qt::StrongFocus);
+    // A pale mark: the line's red and green buttons must stay readable on it.
+    QPalette selection = _table->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        selection.setColor(group, QPalette::Highlight, theme::paleTeal.darker(108));
+        selection.setColor(group, QPalette::HighlightedText, selection.color(group, QPalette::Text));
+    }
+    _table->setPalette(selection);
     _table->setTextElideMode(Qt::ElideRight);
     _table->setWordWrap(false);
     _table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

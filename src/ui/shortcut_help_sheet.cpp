@@ -4,6 +4,7 @@
 #include "ui/theme.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -56,17 +57,18 @@ ShortcutHelpSheet::ShortcutHelpSheet(const QString& pageTitle, const QList<short
     setWindowTitle(title());
     setModal(true);
     setWindowModality(Qt::WindowModal);
-    setMinimumWidth(520);
+    setMinimumWidth(pageEntries.isEmpty() ? 480 : 900);
 
+    // The page's keys at the start, the global ones beside them: both lists fit without scrolling.
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("shortcutHelpContent"));
-    auto* sections = new QVBoxLayout(content);
+    auto* sections = new QHBoxLayout(content);
     sections->setContentsMargins(4, 4, 12, 4);
-    sections->setSpacing(20);
+    sections->setSpacing(32);
     if (!pageEntries.isEmpty())
-        sections->addWidget(section(QStringLiteral("pageShortcuts"), pageTitle, pageEntries));
-    sections->addWidget(section(QStringLiteral("globalShortcuts"), QStringLiteral("في كل الصفحات"), globalEntries));
-    sections->addStretch(1);
+        sections->addWidget(section(QStringLiteral("pageShortcuts"), pageTitle, pageEntries), 1, Qt::AlignTop);
+    sections->addWidget(section(QStringLiteral("globalShortcuts"), QStringLiteral("في كل الصفحات"), globalEntries), 1,
+                        Qt::AlignTop);
 
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("shortcutHelpScroll"));
@@ -92,8 +94,8 @@ ShortcutHelpSheet::ShortcutHelpSheet(const QString& pageTitle, const QList<short
     column->addWidget(heading);
     column->addWidget(scroll, 1);
     column->addWidget(close, 0, Qt::AlignLeading);
-    // Tall enough for a page's list and the global one without scrolling, where the window allows.
-    resize(560, qMin(680, content->sizeHint().height() + 150));
+    // Tall enough for both lists without scrolling, where the window allows.
+    resize(minimumWidth(), qMin(680, content->sizeHint().height() + 150));
 }
 
 ShortcutHelpSheet* ShortcutHelpSheet::open(QWidget* parent, const QString& pageTitle,
