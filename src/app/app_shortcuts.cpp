@@ -92,6 +92,6 @@ void AppShortcuts::openHelp()
         if (const TitleBar* bar = PageStack::titleBarOf(page))
             title = bar->title();
     }
-    _sheet =
-        ShortcutHelpSheet::open(_dashboard->window(), title, shortcuthelp::pageShortcuts(page), globalEntries(pushed));
+    _sheet = ShortcutHelpSheet::openOver(_dashboard->window(), title, shortcuthelp::pageShortcuts(page),
+                                         globalEntries(pushed));
 }

@@ -98,13 +98,13 @@ ShortcutHelpSheet::ShortcutHelpSheet(const QString& pageTitle, const QList<short
     resize(minimumWidth(), qMin(680, content->sizeHint().height() + 150));
 }
 
-ShortcutHelpSheet* ShortcutHelpSheet::open(QWidget* parent, const QString& pageTitle,
-                                           const QList<shortcuthelp::Entry>& pageEntries,
-                                           const QList<shortcuthelp::Entry>& globalEntries)
+ShortcutHelpSheet* ShortcutHelpSheet::openOver(QWidget* parent, const QString& pageTitle,
+                                               const QList<shortcuthelp::Entry>& pageEntries,
+                                               const QList<shortcuthelp::Entry>& globalEntries)
 {
     auto* sheet = new ShortcutHelpSheet(pageTitle, pageEntries, globalEntries, parent);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->QDialog::open();
+    sheet->open();
     // Its keys (Esc closes it) must reach the sheet, not the page's own shortcuts under it.
     sheet->activateWindow();
     return sheet;

@@ -13,9 +13,9 @@ public:
                       const QList<shortcuthelp::Entry>& globalEntries, QWidget* parent = nullptr);
 
     // Opens a sheet over `parent`'s window (without waiting for it) and deletes it once closed.
-    static ShortcutHelpSheet* open(QWidget* parent, const QString& pageTitle,
-                                   const QList<shortcuthelp::Entry>& pageEntries,
-                                   const QList<shortcuthelp::Entry>& globalEntries);
+    static ShortcutHelpSheet* openOver(QWidget* parent, const QString& pageTitle,
+                                       const QList<shortcuthelp::Entry>& pageEntries,
+                                       const QList<shortcuthelp::Entry>& globalEntries);
 
     static QString title();
 };
