@@ -326,6 +326,67 @@ private slots:
         QCOMPARE(customRows().size(), 1); // the write itself was not undone
     }
 
+    void keyboardOnlyForm_data()
+    {
+        QTest::addColumn<QString>("saveWith");
+        QTest::newRow("Enter on the save button") << "Enter";
+        QTest::newRow("Ctrl+S from the notes") << "Ctrl+S";
+    }
+
+    // Filled and saved without the mouse: Enter moves from field to field in their order,
+    // Shift+Enter starts a new line in the notes, and the save comes from the keyboard.
+    void keyboardOnlyForm()
+    {
+        QFETCH(QString, saveWith);
+        QVERIFY(openPage());
+        QWidget* first = input(QStringLiteral("name"));
+        first->setFocus();
+        QTRY_VERIFY(first->hasFocus());
+        const QList<QPair<QString, QString>> order{{"name", "Keyboard Drug"}, {"arabic", QStringLiteral("دواء")},
+                                                   {"price", "12"},           {"units", ""},
+                                                   {"active", "Para"},        {"company", "Co"},
+                                                   {"barcode", "622999"}};
+        for (const auto& [name, text] : order) {
+            QLineEdit* field = input(name);
+            QVERIFY2(field->hasFocus(), qPrintable(name));
+            testing::typeText(field, text);
+            QTest::keyClick(field, Qt::Key_Return);
+        }
+        QVERIFY(description()->hasFocus());
+        testing::typeText(description(), QStringLiteral("one"));
+        QTest::keyClick(description(), Qt::Key_Return, Qt::ShiftModifier);
+        testing::typeText(description(), QStringLiteral("two"));
+        QCOMPARE(description()->toPlainText(), QStringLiteral("one\ntwo"));
+        if (saveWith == "Enter") {
+            QTest::keyClick(description(), Qt::Key_Enter, Qt::KeypadModifier);
+            QVERIFY(saveButton()->hasFocus());
+            QVERIFY(saveButton()->toolTip().contains(QStringLiteral("Ctrl+S")));
+            QTest::keyClick(saveButton(), Qt::Key_Return);
+        } else {
+            QTest::keyClick(description(), Qt::Key_S, Qt::ControlModifier);
+        }
+        QTRY_COMPARE(_results, QList<QVariant>{QVariant(true)});
+        const QList<QVariantMap> rows = customRows();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().value("name").toString(), QStringLiteral("Keyboard Drug"));
+        QCOMPARE(rows.first().value("arabic").toString(), QStringLiteral("دواء"));
+        QCOMPARE(rows.first().value("price").toString(), QStringLiteral("12"));
+        QCOMPARE(rows.first().value("units").toLongLong(), 1);
+        QCOMPARE(rows.first().value("barcode").toString(), QStringLiteral("622999"));
+        QCOMPARE(rows.first().value("description").toString(), QStringLiteral("one\ntwo"));
+    }
+
+    void ctrlSChecksLikeTheButton()
+    {
+        QVERIFY(openPage());
+        input(QStringLiteral("price"))->setFocus();
+        QTRY_VERIFY(input(QStringLiteral("price"))->hasFocus());
+        QTest::keyClick(input(QStringLiteral("price")), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(errorUnder(QStringLiteral("name")), QStringLiteral("يرجى إدخال الاسم الإنجليزي"));
+        QCOMPARE(customRows().size(), 0);
+        QCOMPARE(_stack->depth(), 1);
+    }
+
     void screenshots()
     {
         const QString dir = qEnvironmentVariable("VANTEL_SHOT_DIR");

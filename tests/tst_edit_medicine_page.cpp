@@ -458,6 +458,48 @@ private slots:
         QVERIFY(!NotificationBar::current(_window));
     }
 
+    void ctrlSSavesFromAnyField_data()
+    {
+        QTest::addColumn<QString>("focusOn");
+        QTest::newRow("name") << "nameInput";
+        QTest::newRow("barcode") << "barcodeInput";
+        QTest::newRow("notes") << "descriptionInput";
+    }
+
+    void ctrlSSavesFromAnyField()
+    {
+        QFETCH(QString, focusOn);
+        QVERIFY(openPage(7, Custom));
+        QVERIFY(loaded());
+        retype(QStringLiteral("name"), QStringLiteral("Saved By Keys"));
+        auto* target = _page->findChild<QWidget*>(focusOn);
+        target->setFocus();
+        QTRY_VERIFY(target->hasFocus());
+        QTest::keyClick(target, Qt::Key_S, Qt::ControlModifier);
+        QTRY_COMPARE(_stack->depth(), 0);
+        QCOMPARE(_results, QList<QVariant>{QVariant(true)});
+        QCOMPARE(rowOf(_profile->databasePath(), QStringLiteral("custom_druglist"), 7).value(QStringLiteral("name")),
+                 QVariant(QStringLiteral("Saved By Keys")));
+    }
+
+    void enterMovesToTheNextField()
+    {
+        QVERIFY(openPage(7, Custom));
+        QVERIFY(loaded());
+        const QStringList order{"nameInput",   "arabicInput",  "priceInput",   "oldPriceInput",    "unitsInput",
+                                "activeInput", "companyInput", "barcodeInput", "descriptionInput", "saveButton"};
+        QWidget* current = _page->findChild<QWidget*>(order.first());
+        current->setFocus();
+        QTRY_VERIFY(current->hasFocus());
+        QStringList visited{order.first()};
+        for (int i = 1; i < order.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            visited << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(visited, order);
+        QCOMPARE(_stack->depth(), 1); // moving on saved nothing
+    }
+
     void screenshots()
     {
         const QString dir = qEnvironmentVariable("VANTEL_SHOT_DIR");

@@ -1,5 +1,6 @@
 #include "app/main_dashboard.h"
 
+#include "app/app_shortcuts.h"
 #include "app/dashboard_pages.h"
 #include "app/quick_search_page.h"
 #include "app/quick_search_state.h"
@@ -11,6 +12,7 @@
 #include "services/price_service.h"
 #include "ui/accessibility.h"
 #include "ui/icons.h"
+#include "ui/shortcut_help.h"
 #include "ui/theme.h"
 #include "util/async.h"
 #include "util/debug_log.h"
@@ -151,6 +153,7 @@ MainDashboard::MainDashboard(QWidget* parent)
 
     installDashboardPages(*this);
     _buildCurrentPage();
+    _shortcuts = new AppShortcuts(this);
 }
 
 MainDashboard::~MainDashboard() = default;
@@ -274,6 +277,7 @@ QAbstractButton* MainDashboard::_buildSidebarItem(const QString& icon, const QSt
     auto* entry = new SidebarEntry(icon, text, nullptr);
     entry->setObjectName(QStringLiteral("sidebarEntry%1").arg(index));
     entry->setChecked(index == _selectedIndex);
+    entry->setToolTip(shortcuthelp::withKeys(text.trimmed(), QStringLiteral("Ctrl+%1").arg(index + 1)));
     _entries->addButton(entry, index);
     connect(entry, &QAbstractButton::clicked, this, [this, index] { selectPage(index); });
     return entry;

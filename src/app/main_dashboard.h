@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 
+class AppShortcuts;
 class QAbstractButton;
 class QButtonGroup;
 class QLabel;
@@ -45,6 +46,8 @@ public:
     // What the quick search page shows; lives as long as the dashboard.
     QuickSearchState* quickSearchState() const { return _quickSearchState; }
     const QString& version() const { return _version; }
+    // Ctrl+1 … Ctrl+8 and F1 (the help sheet).
+    AppShortcuts* shortcuts() const { return _shortcuts; }
 
     // The completion callback handed to the instant update page; safe to call after the
     // dashboard is gone (it then does nothing).
@@ -81,4 +84,5 @@ private:
     QWidget* _quickSearchHolder = nullptr;
     QuickSearchPage* _quickSearch = nullptr;
     QPointer<QWidget> _page; // the page of index 1 to 7 while one is shown
+    AppShortcuts* _shortcuts = nullptr;
 };

@@ -7,6 +7,8 @@
 #include "ui/icons.h"
 #include "ui/page_parts.h"
 #include "ui/result_card.h"
+#include "ui/scanner_detector.h"
+#include "ui/shortcut_help.h"
 #include "ui/theme.h"
 #include "util/debug_log.h"
 
@@ -14,6 +16,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -24,6 +27,7 @@
 #include <QStackedWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -133,6 +137,7 @@ QuickSearchPage::QuickSearchPage(QuickSearchState& state, QWidget* parent)
     _showTotalCount();
     _showResults();
     _showText();
+    _setUpKeys();
 }
 
 QuickSearchPage::~QuickSearchPage() { AuthStorage::instance().removeListener(_authListener); }
@@ -202,7 +207,11 @@ QWidget* QuickSearchPage::_buildSearchField()
     _field->setMinimumHeight(40);
     _field->installEventFilter(this);
     // Only the user's edits search; the page's own setText (after a clear) does not.
-    connect(_field, &QLineEdit::textEdited, &_state, &QuickSearchState::search);
+    connect(_field, &QLineEdit::textEdited, this, [this](const QString& text) {
+        _awaitingAnswer = true;
+        _openWhenAnswered = false; // an Enter belongs to the text it was pressed on
+        _state.search(text);
+    });
     row->addWidget(_field, 1);
     return card;
 }
@@ -293,6 +302,8 @@ void QuickSearchPage::_showLastUpdateDate() { _lastUpdateLabel->setText(AuthStor
 
 bool QuickSearchPage::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress && _onKey(watched, *static_cast<QKeyEvent*>(event)))
+        return true;
     // A left click into a field that holds text starts a new search from an empty field; the
     // right button is for the context menu (copy, paste) and leaves the text alone.
     if (watched == _field && event->type() == QEvent::MouseButtonPress && !_field->text().isEmpty() &&
@@ -322,4 +333,80 @@ void QuickSearchPage::_openLink(const QString& link)
         url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
     if (!web || !QDesktopServices::openUrl(url))
         debuglog::write(QStringLiteral("Could not launch ") + link);
+}
+
+void QuickSearchPage::_setUpKeys()
+{
+    _results->installEventFilter(this);
+    _scanner = new ScannerDetector(this, _field);
+    connect(_scanner, &ScannerDetector::scanned, this, &QuickSearchPage::_onScanned);
+    connect(&_state, &QuickSearchState::resultsChanged, this, [this] {
+        _awaitingAnswer = false;
+        if (std::exchange(_openWhenAnswered, false))
+            _openSingleResult();
+    });
+    shortcuthelp::setPageShortcuts(
+        this, {{QStringLiteral("Down"), QStringLiteral("الانتقال من خانة البحث إلى النتائج")},
+               {QStringLiteral("Up"), QStringLiteral("النتيجة السابقة (ومن الأولى إلى خانة البحث)")},
+               {QStringLiteral("Enter"), QStringLiteral("فتح تفاصيل النتيجة المحددة، أو النتيجة الوحيدة للبحث")},
+               {QStringLiteral("Esc"), QStringLiteral("مسح خانة البحث")},
+               {QStringLiteral("0-9"), QStringLiteral("قارئ الباركود: الرقم الممسوح يُبحث عنه من أي مكان في الصفحة")}});
+}
+
+bool QuickSearchPage::_onKey(QObject* watched, const QKeyEvent& key)
+{
+    if ((key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    if (key.key() == Qt::Key_Escape && (watched == _field || watched == _results)) {
+        _state.clear();
+        _field->setFocus(Qt::ShortcutFocusReason);
+        return true;
+    }
+    if (watched == _field) {
+        if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) {
+            _submit();
+            return true;
+        }
+        if (key.key() == Qt::Key_Down && _resultsArea->currentWidget() == _results && _model->rowCount() > 0) {
+            _results->setFocus(Qt::TabFocusReason);
+            _results->setCurrentIndex(_model->index(0, 0));
+            return true;
+        }
+        return false;
+    }
+    if (watched == _results && key.key() == Qt::Key_Up && _results->currentIndex().row() <= 0) {
+        _field->setFocus(Qt::BacktabFocusReason);
+        return true;
+    }
+    return false; // Up/Down and Enter (activated) in the results are the list's own
+}
+
+void QuickSearchPage::_submit()
+{
+    if (_state.text().isEmpty())
+        return;
+    if (_awaitingAnswer) {
+        _openWhenAnswered = true;
+        return;
+    }
+    _openSingleResult();
+}
+
+void QuickSearchPage::_openSingleResult()
+{
+    if (_state.results().size() == 1)
+        _openDetails(_model->index(0, 0));
+}
+
+void QuickSearchPage::_onScanned(const QString& code)
+{
+    _field->setFocus(Qt::OtherFocusReason);
+    if (code != _state.text()) {
+        _awaitingAnswer = true;
+        _state.search(code);
+    }
+    // The field may show the scanner's digits after earlier text: the scan replaces it all.
+    if (_field->text() != code)
+        _field->setText(code);
+    _submit();
 }

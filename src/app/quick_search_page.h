@@ -12,7 +12,9 @@ class QPushButton;
 class QSpacerItem;
 class QStackedWidget;
 class QHBoxLayout;
+class QKeyEvent;
 class ResultCardModel;
+class ScannerDetector;
 
 class QuickSearchPage : public QWidget
 {
@@ -24,6 +26,7 @@ public:
     QLineEdit* searchField() const { return _field; }
     QListView* resultsView() const { return _results; }
     ResultCardModel* resultsModel() const { return _model; }
+    ScannerDetector* scanner() const { return _scanner; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -41,6 +44,14 @@ private:
     void _showLastUpdateDate();
     void _openDetails(const QModelIndex& index);
     void _openLink(const QString& link);
+
+    // Keyboard: Down into the results, Up back to the field, Enter opens, Esc empties the field.
+    void _setUpKeys();
+    bool _onKey(QObject* watched, const QKeyEvent& key);
+    // Enter on the text: a text that found exactly one medicine opens it, once its answer is in.
+    void _submit();
+    void _openSingleResult();
+    void _onScanned(const QString& code);
 
     QuickSearchState& _state;
     int _authListener = 0;
@@ -61,4 +72,7 @@ private:
     QLabel* _emptyLabel = nullptr;
     QListView* _results = nullptr;
     ResultCardModel* _model = nullptr;
+    ScannerDetector* _scanner = nullptr;
+    bool _awaitingAnswer = false; // the shown results are not yet those of the shown text
+    bool _openWhenAnswered = false;
 };

@@ -105,6 +105,7 @@ AddMedicinePage::AddMedicinePage(QWidget* parent)
     column->addWidget(scroll);
 
     connect(_saveButton, &QPushButton::clicked, this, &AddMedicinePage::_saveMedicine);
+    MedicineFormField::setUpFormKeys(this, _saveButton, [this] { _saveMedicine(); });
     _render();
 }
 

@@ -49,6 +49,7 @@ CalculatePage::CalculatePage(QWidget* parent)
     row->addWidget(_buildInvoicePanel(), 6);
     _calculateTotal();
     _showInvoice();
+    _setUpKeys();
 }
 
 const QList<receipts::InvoiceItem>& CalculatePage::items() const { return _lines->items(); }
@@ -105,7 +106,8 @@ QWidget* CalculatePage::_buildSearchPanel()
     _resultsView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     _resultsView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _resultsView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    _resultsView->setSelectionMode(QAbstractItemView::NoSelection);
+    // One result at a time is chosen with Up/Down for Enter to add.
+    _resultsView->setSelectionMode(QAbstractItemView::SingleSelection);
     _resultsView->setMouseTracking(true);
     _resultsView->setFrameShape(QFrame::NoFrame);
     _resultsView->setCursor(Qt::PointingHandCursor);
@@ -162,8 +164,17 @@ QWidget* CalculatePage::_buildInvoicePanel()
     _table->verticalHeader()->hide();
     _table->verticalHeader()->setDefaultSectionSize(46);
     _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    _table->setSelectionMode(QAbstractItemView::NoSelection);
-    _table->setFocusPolicy(Qt::NoFocus);
+    // The selected line is the one Ctrl+Up, Ctrl+Down and Ctrl+Delete act on.
+    _table->setSelectionMode(QAbstractItemView::SingleSelection);
+    _table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    _table->setFocusPolicy(Qt::StrongFocus);
+    // A pale mark: the line's red and green buttons must stay readable on it.
+    QPalette selection = _table->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        selection.setColor(group, QPalette::Highlight, theme::paleTeal.darker(108));
+        selection.setColor(group, QPalette::HighlightedText, selection.color(group, QPalette::Text));
+    }
+    _table->setPalette(selection);
     _table->setTextElideMode(Qt::ElideRight);
     _table->setWordWrap(false);
     _table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -268,14 +279,20 @@ void CalculatePage::showEvent(QShowEvent* event)
 void CalculatePage::_searchMedicines(const QString& text)
 {
     const quint64 request = _search.next();
-    if (text.trimmed().isEmpty()) {
+    _searchTicket = request;
+    _searchPending = !text.trimmed().isEmpty();
+    if (!_searchPending) {
         _setResults({});
         return;
     }
     vantel::onReady(DatabaseHelper::instance().getMapsCalculate(text), this,
-                    [this, request](const QList<QVariantMap>& rows) {
-                        if (!_search.isCurrent(request))
+                    [this, request, text](const QList<QVariantMap>& rows) {
+                        const bool submitted = _submitOn.remove(request);
+                        const bool current = _search.isCurrent(request);
+                        if (!current && !submitted)
                             return; // a newer text has been typed since
+                        if (current)
+                            _searchPending = false;
                         QList<MedicineModel> medicines;
                         medicines.reserve(rows.size());
                         for (const QVariantMap& row : rows) {
@@ -284,7 +301,16 @@ void CalculatePage::_searchMedicines(const QString& text)
                                 return; // one bad row: keep what was shown before
                             medicines.append(std::move(*medicine));
                         }
-                        _setResults(medicines);
+                        if (current)
+                            _setResults(medicines);
+                        if (!submitted)
+                            return;
+                        if (medicines.isEmpty())
+                            _notFound(text);
+                        else if (current)
+                            _addItemToReceipt(medicines.first());
+                        else
+                            _addLine(medicines.first());
                     });
 }
 
@@ -300,15 +326,18 @@ void CalculatePage::_addItemToReceipt(const MedicineModel& medicine)
 {
     if (_saving)
         return;
-    _lines->add(receipts::itemFor(medicine));
+    const receipts::InvoiceItem item = receipts::itemFor(medicine);
+    _lines->add(item);
     _calculateTotal();
 
     // Any search still under way belongs to the text that is being cleared now.
     _search.invalidate();
+    _searchPending = false;
     _setResults({});
     _searchField->clear();
     _searchField->setFocus(Qt::OtherFocusReason);
     _showInvoice();
+    _selectLine(_lines->rowOf(item.key));
 }
 
 void CalculatePage::_increaseQuantity(const QString& key)

@@ -8,6 +8,7 @@
 
 #include <QFuture>
 #include <QList>
+#include <QSet>
 #include <QVariantMap>
 #include <QWidget>
 #include <functional>
@@ -19,9 +20,11 @@ class QAction;
 class QLabel;
 class QLineEdit;
 class QListView;
+class QKeyEvent;
 class QPushButton;
 class QStackedWidget;
 class QTableView;
+class ScannerDetector;
 
 class CalculatePage : public QWidget
 {
@@ -45,8 +48,12 @@ public:
     // A save is under way: the invoice panel and the results are locked until it ends.
     bool isSaving() const { return _saving; }
 
+    // Tells the scanner's digits from typing (tests give it their clock).
+    ScannerDetector* scanner() const { return _scanner; }
+
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Lines are addressed by their key (receipts::lineKey), never by the stored id alone, so two
@@ -68,11 +75,34 @@ private:
     // The empty notice or the lines, whichever applies.
     void _showInvoice();
 
+    // Keyboard and scanner (calculate_page_keys.cpp): Up/Down choose a result, Enter adds it,
+    // Ctrl+Up/Ctrl+Down/Ctrl+Delete act on the selected line, Ctrl+S saves, Esc empties the field.
+    void _setUpKeys();
+    bool _onFieldKey(const QKeyEvent& key);
+    void _moveResultSelection(int step);
+    // Enter: adds the selected result, else the top one; waits for the answer of a search still
+    // under way (a scan's Enter comes right after its digits).
+    void _submitSearch();
+    void _addChosenResult();
+    // A line added for an Enter whose text has been replaced since: the new text stays.
+    void _addLine(const MedicineModel& medicine);
+    void _notFound(const QString& text);
+    void _onScanned(const QString& code);
+    int _selectedLine() const;
+    void _selectLine(int row);
+    void _changeSelectedQuantity(int step);
+    void _removeSelectedLine();
+
     // Page state (the lines live in _lines).
     double _total = 0;
     int _resultsCount = 0;
     // Only the answer for the newest text is shown.
     vantel::LatestRequest _search;
+    quint64 _searchTicket = 0;
+    bool _searchPending = false; // the shown results are not yet those of the field's text
+    // Searches whose answer adds its first medicine (an Enter came before the answer).
+    QSet<quint64> _submitOn;
+    ScannerDetector* _scanner = nullptr;
     // While an invoice is being stored its lines must not change: they are cleared once it is
     // stored, and an edit made meanwhile would be lost with them. A second click on save would
     // store the lines twice.

@@ -84,7 +84,8 @@ void CalculateResultDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     painter->setRenderHint(QPainter::Antialiasing);
 
     const QRectF box = QRectF(option.rect).adjusted(kGap, kGap, -kGap, -kGap);
-    const bool hovered = option.state & QStyle::State_MouseOver;
+    // The result chosen with Up/Down looks like the one under the mouse.
+    const bool hovered = option.state & (QStyle::State_MouseOver | QStyle::State_Selected);
     QPainterPath path;
     path.addRoundedRect(box, 10, 10);
     painter->fillPath(path, hovered ? theme::lightCyan.darker(104) : theme::lightCyan);

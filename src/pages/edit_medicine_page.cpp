@@ -195,6 +195,7 @@ void EditMedicinePage::_buildForm(const MedicineModel& record)
     saveButton->setFont(theme::font(12, true));
     ui::setButtonLook(saveButton, "info");
     connect(saveButton, &QPushButton::clicked, this, &EditMedicinePage::_updateMedicine);
+    MedicineFormField::setUpFormKeys(this, saveButton, [this] { _updateMedicine(); });
 
     auto* priceRow = new QHBoxLayout;
     priceRow->setSpacing(16);

@@ -156,5 +156,6 @@ QVariant InvoiceLinesModel::headerData(int section, Qt::Orientation orientation,
 
 Qt::ItemFlags InvoiceLinesModel::flags(const QModelIndex& index) const
 {
-    return index.isValid() ? Qt::ItemIsEnabled : Qt::NoItemFlags;
+    // Selectable: the keyboard's quantity and delete keys act on the selected line.
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
 }

@@ -1,12 +1,16 @@
 #include "pages/medicine_form_field.h"
 
 #include "ui/page_parts.h"
+#include "ui/shortcut_help.h"
 #include "ui/theme.h"
 
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -47,6 +51,7 @@ MedicineFormField::MedicineFormField(const QString& name, const QString& label, 
         editor = _line;
     }
     editor->setObjectName(name + QStringLiteral("Input"));
+    editor->installEventFilter(this);
     editor->setAccessibleName(label);
     _label->setBuddy(editor);
 
@@ -92,4 +97,39 @@ QString MedicineFormField::error() const { return _error->isHidden() ? QString()
 QWidget* MedicineFormField::editor() const
 {
     return _line ? static_cast<QWidget*>(_line) : static_cast<QWidget*>(_plain);
+}
+
+bool MedicineFormField::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != editor() || event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+        return QWidget::eventFilter(watched, event);
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    if (modifiers == Qt::ShiftModifier && _plain) {
+        _plain->insertPlainText(QStringLiteral("\n"));
+        return true;
+    }
+    if (modifiers != Qt::NoModifier)
+        return QWidget::eventFilter(watched, event);
+    focusNextChild();
+    return true;
+}
+
+void MedicineFormField::setUpFormKeys(QWidget* form, QPushButton* saveButton, std::function<void()> save)
+{
+    // A form built again (a reload) replaces its key: two would make Ctrl+S ambiguous and dead.
+    delete form->findChild<QShortcut*>(QStringLiteral("saveShortcut"), Qt::FindDirectChildrenOnly);
+    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), form);
+    shortcut->setObjectName(QStringLiteral("saveShortcut"));
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, form, std::move(save));
+    saveButton->setAutoDefault(true);
+    saveButton->setToolTip(shortcuthelp::withKeys(saveButton->text(), QStringLiteral("Ctrl+S")));
+    shortcuthelp::setPageShortcuts(
+        form, {{QStringLiteral("Ctrl+S"), QStringLiteral("حفظ")},
+               {QStringLiteral("Enter"), QStringLiteral("الانتقال إلى الخانة التالية (وعلى زر الحفظ: حفظ)")},
+               {QStringLiteral("Shift+Enter"), QStringLiteral("سطر جديد في خانة الملاحظات")},
+               {QStringLiteral("Tab"), QStringLiteral("الانتقال إلى الخانة التالية")}});
 }

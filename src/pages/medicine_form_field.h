@@ -1,15 +1,18 @@
 #pragma once
 // One input of the add and edit forms: its label inside a framed box, the editor under the label,
 // and the check's message under the box. Single-line fields use a QLineEdit; multi-line ones a
-// QPlainTextEdit of a fixed number of lines.
+// QPlainTextEdit of a fixed number of lines. Enter moves on to the next input, as Tab does;
+// Shift+Enter starts a new line in a multi-line field.
 #include "ui/theme.h"
 
 #include <QFrame>
 #include <QString>
+#include <functional>
 
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
 
 class MedicineFormField : public QWidget
 {
@@ -34,6 +37,13 @@ public:
     QLineEdit* lineEdit() const { return _line; }        // nullptr for a multi-line field
     QPlainTextEdit* plainEdit() const { return _plain; } // nullptr for a single-line field
     QWidget* editor() const;
+
+    // The keys of a form page: Ctrl+S runs `save` wherever the focus is on `form`, and Enter on
+    // the focused save button presses it (Enter in a field moves on to the next one).
+    static void setUpFormKeys(QWidget* form, QPushButton* saveButton, std::function<void()> save);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QFrame* _box = nullptr;

@@ -13,6 +13,7 @@
 #include "ui/notification_bar.h"
 #include "ui/page_parts.h"
 #include "ui/page_stack.h"
+#include "ui/shortcut_help.h"
 #include "ui/theme.h"
 #include "util/async.h"
 
@@ -211,6 +212,14 @@ MedicineTablePage::MedicineTablePage(QWidget* parent)
     pageKey(QKeySequence(Qt::CTRL | Qt::Key_N), [this] { _openAddPage(); });
     pageKey(QKeySequence(Qt::Key_PageUp), [this] { _goToPage(_currentPage - 1); });
     pageKey(QKeySequence(Qt::Key_PageDown), [this] { _goToPage(_currentPage + 1); });
+    _addButton->setToolTip(shortcuthelp::withKeys(_addButton->text(), QStringLiteral("Ctrl+N")));
+    _previousButton->setToolTip(shortcuthelp::withKeys(_previousButton->toolTip(), QStringLiteral("Page Up")));
+    _nextButton->setToolTip(shortcuthelp::withKeys(_nextButton->toolTip(), QStringLiteral("Page Down")));
+    shortcuthelp::setPageShortcuts(this, {{QStringLiteral("Enter"), QStringLiteral("تعديل الصنف المحدد في الجدول")},
+                                          {QStringLiteral("Delete"), QStringLiteral("حذف الصنف المحدد في الجدول")},
+                                          {QStringLiteral("Page Up"), QStringLiteral("الصفحة السابقة")},
+                                          {QStringLiteral("Page Down"), QStringLiteral("الصفحة التالية")},
+                                          {QStringLiteral("Ctrl+N"), QStringLiteral("إضافة صنف جديد")}});
 
     _render();
     _refreshTableData();

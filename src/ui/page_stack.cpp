@@ -1,10 +1,12 @@
 #include "ui/page_stack.h"
 
 #include "ui/icons.h"
+#include "ui/shortcut_help.h"
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -97,6 +99,13 @@ TitleBar* PageStack::push(QWidget* page, const QString& title, const QColor& bac
         if (currentWidget() == frame)
             pop();
     });
+    // The keyboard's way back, as in a browser: only while the focus is on this page.
+    for (const QKeySequence& key : backKeys()) {
+        auto* shortcut = new QShortcut(key, frame);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, bar, &TitleBar::backClicked);
+    }
+    bar->backButton()->setToolTip(shortcuthelp::withKeys(QStringLiteral("رجوع"), QStringLiteral("Esc")));
 
     addWidget(frame);
     setCurrentWidget(frame);
@@ -133,6 +142,12 @@ TitleBar* PageStack::titleBarOf(const QWidget* page)
     if (!page || !page->parentWidget())
         return nullptr;
     return page->parentWidget()->findChild<TitleBar*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+const QList<QKeySequence>& PageStack::backKeys()
+{
+    static const QList<QKeySequence> keys{QKeySequence(Qt::Key_Escape), QKeySequence(Qt::ALT | Qt::Key_Left)};
+    return keys;
 }
 
 int PageStack::depth() const { return qMax(0, count() - 1); }

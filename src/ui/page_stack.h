@@ -1,8 +1,10 @@
 #pragma once
 // Pages pushed over the dashboard, each under a title bar with a back arrow, popped with an
-// optional result (the add/edit forms yield true; the back arrow yields nothing).
+// optional result (the add/edit forms yield true; the back arrow, Esc and Alt+Left yield nothing).
 #include <QColor>
 #include <QHash>
+#include <QKeySequence>
+#include <QList>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QVariant>
@@ -52,6 +54,9 @@ public:
     static PageStack* of(const QWidget* widget);
     // The title bar of a pushed page, so the page can change its title, colours or hide it.
     static TitleBar* titleBarOf(const QWidget* page);
+
+    // The keys that leave a pushed page as its back arrow does: Esc and Alt+Left.
+    static const QList<QKeySequence>& backKeys();
 
     int depth() const;        // pushed pages above the root
     QWidget* topPage() const; // the content widget of the top page, or the root

@@ -7,7 +7,7 @@
 //   panel="card|soft|plain|form|section"   framed surfaces (QFrame and subclasses)
 //   button="primary|info|danger|outline|chip|action" (+ accent="<name>" for action buttons)
 //   tone="heading|muted|faint|error|success|onAccent|onAccentFaint"   label text colours
-//   chip="catalogue|custom|price|count"   small rounded badges
+//   chip="catalogue|custom|price|count|keys"   small rounded badges (keys: a shortcut's key cap)
 //   field="framed"   a search field in a rounded frame
 //   failed=true   a form field's box while its check fails
 //   transparent=true   scroll areas and lists that show the page behind them

@@ -29,6 +29,7 @@ QLabel[tone="success"] { color: @darkGreen; }
 QLabel[tone="warning"] { color: @amberText; background: @paleAmber; border: 1px solid @amber; border-radius: 6px; padding: 6px 10px; }
 QLabel[tone="onAccent"] { color: @onAccent; background: transparent; }
 QLabel[tone="onAccentFaint"] { color: @lightBlue; background: transparent; }
+QLabel[chip="keys"] { background: @fieldBg; border: 1px solid @fieldOutline; border-radius: 6px; padding: 3px 10px; color: @darkBlue; }
 
 /* ---- buttons ---- */
 QPushButton[button="primary"] { background: @green; color: @onAccent; border: none; border-radius: 10px; }

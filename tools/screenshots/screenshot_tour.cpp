@@ -10,6 +10,7 @@
 #include "ui/page_stack.h"
 #include "ui/picture_box.h"
 #include "ui/result_card.h"
+#include "ui/theme.h"
 #include "util/async.h"
 
 #include <QAbstractButton>
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QTimer>
 #include <cstdio>
@@ -229,7 +231,26 @@ void ScreenshotTour::_grab(const QString& name)
 {
     QWidget* w = window();
     const QString path = QDir(_folder).filePath(name + QStringLiteral(".png"));
-    if (!w || !w->grab().save(path)) {
+    QPixmap picture = w ? w->grab() : QPixmap();
+    // A dialog over the window (a question, the help sheet) is a window of its own: drawn in
+    // where it stands, as the user sees it.
+    if (w) {
+        QPainter painter(&picture);
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top == w || !top->isVisible() || !top->parentWidget() || top->parentWidget()->window() != w)
+                continue;
+            // The window under a modal dialog is dimmed and the dialog framed, as a desktop shows it.
+            QColor shade = theme::slate;
+            shade.setAlpha(70);
+            painter.fillRect(picture.rect(), shade);
+            // Centred, where a desktop puts it (the offscreen screen is smaller than the window).
+            const QPoint at((w->width() - top->width()) / 2, (w->height() - top->height()) / 2);
+            painter.drawPixmap(at, top->grab());
+            painter.setPen(theme::cardOutline);
+            painter.drawRect(QRect(at, top->size()).adjusted(0, 0, -1, -1));
+        }
+    }
+    if (!w || !picture.save(path)) {
         ++_failures;
         std::fprintf(stderr, "screenshot tour: could not write %s\n", qPrintable(path));
         return;

@@ -1,6 +1,7 @@
 // Tour steps for the dashboard's pages 1 to 7 and the pages they open: each state a user meets.
 #include "screenshot_tour.h"
 
+#include "app/app_shortcuts.h"
 #include "app/main_dashboard.h"
 #include "data/database_helper.h"
 #include "pages/add_medicine_page.h"
@@ -17,7 +18,9 @@
 #include "ui/page_stack.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QScrollArea>
@@ -106,6 +109,54 @@ void holdDatabase(int ms)
         QThread::msleep(ms);
         return DbResult<bool>::of(true);
     });
+}
+
+// A key press as the keyboard sends it, to whatever has the focus.
+void pressKey(int key)
+{
+    QWidget* target = QApplication::focusWidget();
+    if (!target)
+        return;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
+}
+
+bool helpSheetShown(ScreenshotTour& t)
+{
+    const ShortcutHelpSheet* sheet = t.dashboard()->shortcuts()->helpSheet();
+    return sheet && sheet->isVisible() && t.elapsedInStepMs() > 300;
+}
+
+// The calculator by keyboard: a line added with Enter (and selected), a result chosen with
+// Down, and the help sheet F1 opens over it.
+QList<ScreenshotTour::Step> keyboardSteps()
+{
+    QList<ScreenshotTour::Step> list;
+    list.append(openPage(2));
+    for (const char* prefix : {"pa", "am"}) {
+        list.append({QString(),
+                     [prefix](ScreenshotTour& t) {
+                         auto* field = shown<QLineEdit>(t, QStringLiteral("searchField"));
+                         field->setFocus();
+                         ScreenshotTour::typeText(field, QString::fromLatin1(prefix));
+                     },
+                     [](ScreenshotTour& t) { return listFilled(t, QStringLiteral("resultsList")); }});
+        list.append({QString(), [](ScreenshotTour&) { pressKey(Qt::Key_Down); }, nullptr});
+        if (QLatin1String(prefix) == QLatin1String("pa"))
+            list.append({QString(), [](ScreenshotTour&) { pressKey(Qt::Key_Return); },
+                         [](ScreenshotTour& t) {
+                             auto* table = shown<QTableView>(t, QStringLiteral("receiptTable"));
+                             return table && table->model()->rowCount() > 0;
+                         }});
+    }
+    list.append({QStringLiteral("31_calculate_keyboard"), [](ScreenshotTour&) { pressKey(Qt::Key_Down); }, nullptr});
+    list.append(
+        {QStringLiteral("31b_calculate_help_sheet"), [](ScreenshotTour&) { pressKey(Qt::Key_F1); }, helpSheetShown});
+    list.append({QString(), [](ScreenshotTour& t) { t.dashboard()->shortcuts()->helpSheet()->close(); },
+                 [](ScreenshotTour& t) { return !t.dashboard()->shortcuts()->helpSheet(); }});
+    return list;
 }
 
 } // namespace
@@ -273,5 +324,6 @@ QList<ScreenshotTour::Step> ScreenshotTour::pageSteps()
                  }});
     list.append({QStringLiteral("29_after_update_quick_search"), nullptr,
                  [](ScreenshotTour& t) { return t.dashboard()->selectedIndex() == 0 && t.elapsedInStepMs() > 1500; }});
+    list.append(keyboardSteps());
     return list;
 }
