@@ -31,6 +31,16 @@ MedicineModel medicine(const QString& name, qint64 sold, const QString& arabic =
     return m;
 }
 
+// Types `text` into the focused field key by key (QTest::keyClicks knows only ASCII keys): each
+// character as the text of a key event, as a keyboard layout sends it.
+void typeText(QWidget* widget, const QString& text)
+{
+    for (const QChar c : text) {
+        QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
 } // namespace
 
 class TestQuickSearchFolding : public QObject
@@ -132,7 +142,7 @@ void TestQuickSearchFolding::typedSpellingsFindFoldedRowsAfterExactOnes()
     QFETCH(QStringList, shown);
     showDashboard();
     field()->setFocus();
-    QTest::keyClicks(field(), typed);
+    typeText(field(), typed);
     QTRY_COMPARE(shownNames(), shown);
     QCOMPARE(label("matchChip"), QStringLiteral("مطابق: %1 صنف").arg(shown.size()));
     QVERIFY(!chipShown());
@@ -144,7 +154,7 @@ void TestQuickSearchFolding::otherLayoutReadingShowsItsChip()
     QVERIFY(!chipShown());
     field()->setFocus();
     // "paracetamol" typed while the Arabic layout is on.
-    QTest::keyClicks(field(), QStringLiteral("حشقشؤثفشةخم"));
+    typeText(field(), QStringLiteral("حشقشؤثفشةخم"));
     QTRY_COMPARE(shownNames(), QStringList{"Paracetamol"});
     QVERIFY(chipShown());
     QPushButton* chip = page()->readingChip()->button();
@@ -170,8 +180,8 @@ void TestQuickSearchFolding::otherLayoutReadingShowsItsChip()
 
     // A text that finds rows as typed shows no chip.
     QTest::keyClick(field(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(field(), QStringLiteral("pan"));
-    QTRY_COMPARE(shownNames(), QStringList{"Panadol"});
+    QTest::keyClicks(field(), QStringLiteral("par"));
+    QTRY_COMPARE(shownNames(), QStringList{"Paracetamol"});
     QVERIFY(!chipShown());
 }
 
