@@ -314,7 +314,8 @@ void measureFolding(const Catalogue& c, Report& r)
     // After a write the values to fold are read again, once.
     Samples afterWrite;
     qsizetype kept = 0;
-    const catalogue::ListingRequest full{catalogue::SearchTerms::from(c.arabic), catalogue::kSearchLimit, 0};
+    // A barcode: the design's rows leave room, so the folded rows are looked up.
+    const catalogue::ListingRequest full{catalogue::SearchTerms::from(c.barcode), catalogue::kSearchLimit, 0};
     for (int k = 0; k < 5; ++k) {
         db.withListing<bool>([&](catalogue::CatalogueListing& l) {
               runSql(l.db(), QStringLiteral("UPDATE druglist SET sold_times = sold_times WHERE id = 1"));

@@ -284,7 +284,7 @@ QList<ScreenshotTour::Step> ScreenshotTour::pageSteps()
                      });
                  },
                  [](ScreenshotTour& t) { return t.memory().contains(QStringLiteral("layoutSample")); }});
-    list.append({QStringLiteral("30_quick_search_layout_chip"),
+    list.append({QStringLiteral("29b_quick_search_layout_chip"),
                  [](ScreenshotTour& t) {
                      const QString latin = t.memory().value(QStringLiteral("layoutSample")).toString();
                      QLineEdit* field = t.dashboard()->quickSearchPage()->searchField();
