@@ -108,6 +108,7 @@ private slots:
     void layoutReadingAnswersOnlyWhenTheTextFindsNothing_data();
     void layoutReadingAnswersOnlyWhenTheTextFindsNothing();
     void foldedResultsFollowEveryWritePath();
+    void aSaleDoesNotCallForReadingTheFoldedValuesAgain();
 };
 
 void TestArabicSearch::foldsText_data()
@@ -410,6 +411,29 @@ void TestArabicSearch::foldedResultsFollowEveryWritePath()
     }
     QCOMPARE(searched(hamzaText), (QStringList{"Shell Amoxil", "Custom Amoxil"}));
     QCOMPARE(searched("اموكسيله"), QStringList{"Shell Amoxil"});
+}
+
+void TestArabicSearch::aSaleDoesNotCallForReadingTheFoldedValuesAgain()
+{
+    seedSpellings();
+    const auto reads = [this] {
+        return db
+            .withListing<int>([](catalogue::CatalogueListing& l) {
+                return DbResult<int>::of(l.foldedRowsForTests().readsForTests());
+            })
+            .result()
+            .value;
+    };
+    QCOMPARE(searched("كولده"), (QStringList{"Cold Haa", "Cold Taa"}));
+    QCOMPARE(reads(), 1);
+    // An invoice saved: the catalogue is as it was.
+    QVERIFY(await(db.insertReceipt({{"items", "[]"}, {"cost", 10.0}})).ok());
+    QCOMPARE(searched("كولده"), (QStringList{"Cold Haa", "Cold Taa"}));
+    QCOMPARE(reads(), 1);
+    // A catalogue row written: read again, and the new row is found.
+    QCOMPARE(testdb::insertMedicines("custom_druglist", {med("Cold Own", 99, "كولدة بلس")}), QString());
+    QCOMPARE(searched("كولده"), (QStringList{"Cold Haa", "Cold Own", "Cold Taa"}));
+    QCOMPARE(reads(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestArabicSearch)

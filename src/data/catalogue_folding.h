@@ -48,6 +48,13 @@ public:
     // The rows that match folded but that `terms.like` does not find: together with
     // `terms.like`'s own matches, every folded match, each once. Call refresh first.
     DbResult<std::vector<RowKey>> foldOnlyMatches(sqlite3* db, const FoldedTerms& terms) const;
+    // This connection wrote rows outside the catalogue tables (an invoice): what was read before
+    // stays right, so the write does not call for reading it again.
+    void keepAcrossOwnWrite(qint64 changesBefore, qint64 changesAfter)
+    {
+        if (_changes == changesBefore)
+            _changes = changesAfter;
+    }
     // Tests: how many times the rows were read, and how many stored values are kept.
     int readsForTests() const { return _reads; }
     qsizetype valuesForTests() const { return qsizetype(_texts.size() + _barcodes.size()); }

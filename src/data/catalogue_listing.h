@@ -63,6 +63,12 @@ public:
     DbResult<QList<MedicineModel>> searchRecords(const ListingRequest& request);
     DbResult<qint64> searchCount(const SearchTerms& terms);
     DbResult<QList<QVariantMap>> calculatorSearchRows(const SearchTerms& terms);
+    // Tells that this connection's rows changed from `changesBefore` to `changesAfter`
+    // (sqlite3_total_changes64) by a write outside the catalogue tables.
+    void noteWriteOutsideCatalogue(qint64 changesBefore, qint64 changesAfter)
+    {
+        _folded.keepAcrossOwnWrite(changesBefore, changesAfter);
+    }
     // Tests: the rows kept in memory for folding.
     const FoldedRows& foldedRowsForTests() const { return _folded; }
 

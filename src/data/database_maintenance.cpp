@@ -1,6 +1,8 @@
 // DatabaseHelper: invoices, emptying tables, and the backup copy.
 #include "data/catalogue_queries.h"
 #include "data/database_helper.h"
+
+#include "data/catalogue_listing.h"
 #include "data/database_helper_private.h"
 #include "data/db_error.h"
 #include "data/statement.h"
@@ -140,7 +142,8 @@ QFuture<DbResult<qint64>> DatabaseHelper::insertReceipt(const QVariantMap& recor
                 return DbResult<qint64>::fail(QStringLiteral("عمود غير معروف في جدول الفواتير: ") + key);
             });
     }
-    return withDatabase<qint64>([record](sqlite3* db) {
+    return withListing<qint64>([record](catalogue::CatalogueListing& listing) {
+        sqlite3* db = listing.db();
         QString sql;
         QVariantList args;
         if (record.isEmpty()) {
@@ -154,9 +157,13 @@ QFuture<DbResult<qint64>> DatabaseHelper::insertReceipt(const QVariantMap& recor
             sql = QStringLiteral("INSERT INTO receipts (%1) VALUES (%2)")
                       .arg(record.keys().join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
         }
+        const qint64 changesBefore = sqlite3_total_changes64(db);
         const DbResult<qint64> done = catalogue::execChanges(db, sql, args);
         if (!done.ok())
             return done;
+        // A sale leaves the catalogue as it was: the next search need not read its folded
+        // values again.
+        listing.noteWriteOutsideCatalogue(changesBefore, sqlite3_total_changes64(db));
         return DbResult<qint64>::of(sqlite3_last_insert_rowid(db));
     });
 }
