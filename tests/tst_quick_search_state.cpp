@@ -33,8 +33,9 @@ class ManualSearches
 public:
     QuickSearchState::Search search()
     {
-        return [this](const QString& text) {
-            auto promise = std::make_shared<QPromise<QList<MedicineModel>>>();
+        return [this](const QString& text, bool otherLayout) {
+            auto promise = std::make_shared<QPromise<QuickSearchAnswer>>();
+            lastOtherLayout = otherLayout;
             promise->start();
             _pending[text] = promise;
             ++asked;
@@ -48,15 +49,27 @@ public:
         const auto it = _pending.find(text);
         if (it == _pending.end())
             return false;
-        it->second->addResult(QList<MedicineModel>{medicine(text + QStringLiteral(" result"))});
+        it->second->addResult(QuickSearchAnswer{{medicine(text + QStringLiteral(" result"))}, {}});
+        it->second->finish();
+        _pending.erase(it);
+        return true;
+    }
+    // Answers the search for `text` with `answer` as it is.
+    [[nodiscard]] bool answerWith(const QString& text, const QuickSearchAnswer& answer)
+    {
+        const auto it = _pending.find(text);
+        if (it == _pending.end())
+            return false;
+        it->second->addResult(answer);
         it->second->finish();
         _pending.erase(it);
         return true;
     }
     int asked = 0;
+    bool lastOtherLayout = false;
 
 private:
-    std::map<QString, std::shared_ptr<QPromise<QList<MedicineModel>>>> _pending;
+    std::map<QString, std::shared_ptr<QPromise<QuickSearchAnswer>>> _pending;
 };
 
 } // namespace
@@ -66,6 +79,7 @@ class TestQuickSearchState : public QObject
     Q_OBJECT
 
 private slots:
+    void readingComesWithItsResultsAndTheChipSearchesAsTyped();
     void onlyTheNewestTextsAnswerIsTaken_data();
     void onlyTheNewestTextsAnswerIsTaken();
     void clearDropsAnswersUnderWay();
@@ -169,6 +183,46 @@ void TestQuickSearchState::eachFieldReportsItsOwnChanges()
     QCOMPARE(texts.count(), 0);
     QCOMPARE(results.count(), 0);
     QCOMPARE(counts.count(), 1);
+}
+
+void TestQuickSearchState::readingComesWithItsResultsAndTheChipSearchesAsTyped()
+{
+    ManualSearches searches;
+    QuickSearchState state(searches.search());
+    QSignalSpy readings(&state, &QuickSearchState::readingChanged);
+    QString readingWhenResultsCame = QStringLiteral("<none>");
+    connect(&state, &QuickSearchState::resultsChanged, this, [&] { readingWhenResultsCame = state.reading(); });
+
+    const QString typed = QStringLiteral("حشق");
+    state.search(typed);
+    QVERIFY(searches.lastOtherLayout);
+    QVERIFY(searches.answerWith(typed, QuickSearchAnswer{{medicine(QStringLiteral("Paracetamol"))}, "par"}));
+    QTRY_COMPARE(names(state.results()), QStringList{"Paracetamol"});
+    QCOMPARE(state.reading(), QStringLiteral("par"));
+    QCOMPARE(readingWhenResultsCame, QStringLiteral("par"));
+    QCOMPARE(readings.count(), 1);
+
+    // The chip: the same text again, as typed.
+    state.searchAsTyped();
+    QCOMPARE(searches.asked, 2);
+    QVERIFY(!searches.lastOtherLayout);
+    QCOMPARE(state.text(), typed);
+    QVERIFY(searches.answerWith(typed, QuickSearchAnswer{}));
+    QTRY_VERIFY(state.results().isEmpty());
+    QCOMPARE(state.reading(), QString());
+    QCOMPARE(readingWhenResultsCame, QString());
+    QCOMPARE(readings.count(), 2);
+    // Without a reading there is nothing to return to.
+    state.searchAsTyped();
+    QCOMPARE(searches.asked, 2);
+
+    // A clear drops the reading with the results.
+    state.search(typed);
+    QVERIFY(searches.answerWith(typed, QuickSearchAnswer{{medicine(QStringLiteral("Paracetamol"))}, "par"}));
+    QTRY_COMPARE(state.reading(), QStringLiteral("par"));
+    state.clear();
+    QCOMPARE(state.reading(), QString());
+    QCOMPARE(readings.count(), 4);
 }
 
 QTEST_GUILESS_MAIN(TestQuickSearchState)

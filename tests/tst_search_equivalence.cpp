@@ -7,6 +7,7 @@
 #include "data/catalogue_queries.h"
 #include "data/database_helper.h"
 #include "support/test_profile.h"
+#include "util/arabic_fold.h"
 
 #include <QtTest>
 #include <sqlite3.h>
@@ -368,6 +369,80 @@ DbResult<T> onListing(std::function<DbResult<T>(catalogue::CatalogueListing&)> w
     return DatabaseHelper::instance().withListing<T>(std::move(work)).result();
 }
 
+// ---- what folding adds to the service's answers, worked out the slow way ----
+
+// The template file the current test copied in (set by seed()).
+QString& seededTemplate()
+{
+    static QString name;
+    return name;
+}
+
+const QString kAllRowsSql = "SELECT *, 0 AS listing_table FROM druglist UNION ALL SELECT *, 1 FROM custom_druglist "
+                            "ORDER BY sold_times DESC, listing_table, id";
+
+bool foldMatches(const QVariant& v, const QString& folded)
+{
+    // NULL and BLOB values never match LIKE or =.
+    return v.typeId() == QMetaType::QString && arabicfold::foldText(v.toString()).startsWith(folded);
+}
+
+bool foldEquals(const QVariant& v, const QString& digits)
+{
+    return v.typeId() == QMetaType::QString && arabicfold::foldDigits(v.toString()) == digits;
+}
+
+// Every row of both tables, read whole in listing order and folded one by one, that matches `term`
+// folded and is not among `design` (all of the design's own matches). Folding stays off for a
+// text with wildcards or one that folds to nothing, and while a trade name is stored as a BLOB
+// (the reference statement alone answers then).
+QList<QVariantMap> foldOnlyRows(const QString& term, const QList<QVariantMap>& design)
+{
+    const QString trimmed = term.trimmed();
+    const QString folded = arabicfold::foldText(trimmed);
+    const QString digits = arabicfold::foldDigits(trimmed);
+    if (folded.isEmpty() || trimmed.contains(QLatin1Char('%')) || trimmed.contains(QLatin1Char('_')))
+        return {};
+    const DbResult<QList<QVariantMap>> blobs = onDatabase<QList<QVariantMap>>([](sqlite3* db) {
+        return rawRows(db,
+                       "SELECT EXISTS (SELECT 1 FROM druglist WHERE typeof(name) = 'blob') OR EXISTS (SELECT 1 "
+                       "FROM custom_druglist WHERE typeof(name) = 'blob') AS found",
+                       {});
+    });
+    if (!blobs.ok() || blobs.value.value(0).value("found").toLongLong() != 0)
+        return {};
+    const QStringList ownLines = linesOf(design);
+    const QSet<QString> own(ownLines.begin(), ownLines.end());
+    // Read once per seeded catalogue: the tests that ask never change the rows.
+    const QString key = seededTemplate();
+    static QHash<QString, QPair<QList<QVariantMap>, QStringList>> read;
+    if (!read.contains(key)) {
+        const DbResult<QList<QVariantMap>> all =
+            onDatabase<QList<QVariantMap>>([](sqlite3* db) { return rawRows(db, kAllRowsSql, {}); });
+        read.insert(key, {all.value, linesOf(all.value)});
+    }
+    const auto& [rows, lines] = read[key];
+    QList<QVariantMap> out;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QVariantMap& row = rows.at(i);
+        const bool matches = foldMatches(row.value("name"), folded) || foldMatches(row.value("arabic"), folded) ||
+                             foldEquals(row.value("barcode"), digits) || foldEquals(row.value("barcode2"), digits);
+        if (matches && !own.contains(lines.at(i)))
+            out << row;
+    }
+    return out;
+}
+
+// Every match of the design's search condition, in listing order.
+QList<QVariantMap> designRows(const QString& term)
+{
+    const catalogue::SearchTerms terms = catalogue::SearchTerms::from(term);
+    return onDatabase<QList<QVariantMap>>([&](sqlite3* db) {
+               return rawRows(db, kPageSql, catalogue::conditionArgs(terms) + QVariantList{-1, 0});
+           })
+        .value;
+}
+
 QString planName(ListingPlan p)
 {
     switch (p) {
@@ -552,6 +627,7 @@ class TestSearchEquivalence : public QObject
     {
         QVERIFY(QDir().mkpath(_profile->desktopPath()));
         QVERIFY(QFile::copy(_templates.filePath(templateName(Kind(kind))), DatabaseHelper::databasePath()));
+        seededTemplate() = templateName(Kind(kind));
     }
 
 private slots:
@@ -595,11 +671,11 @@ private slots:
         // kind its field does not take (every plan reads its keys' rows the same way).
         const Compared read = compareRecords(term, 200, 0, ListingPlan::Automatic);
         QCOMPARE(read.fast, read.plain);
-        // Through the service: the same rows as records (one row of a wrong kind empties the list).
-        const DbResult<QList<MedicineModel>> records =
-            catalogue::toModels(onDatabase<QList<QVariantMap>>([&](sqlite3* db) {
-                return rawRows(db, kSearchSql, catalogue::conditionArgs(catalogue::SearchTerms::from(term)));
-            }));
+        // Through the service: the same rows as records, then the rows only folding finds, 200 in
+        // all (one row of a wrong kind among them empties the list).
+        const QList<QVariantMap> design = designRows(term);
+        const QList<QVariantMap> shown = (design + foldOnlyRows(term, design)).mid(0, 200);
+        const DbResult<QList<MedicineModel>> records = catalogue::toModels(DbResult<QList<QVariantMap>>::of(shown));
         const QStringList expected = term.trimmed().isEmpty() || !records.ok() ? QStringList{} : linesOf(records.value);
         QCOMPARE(linesOf(db.searchMedicines(term).result()), expected);
     }
@@ -624,7 +700,10 @@ private slots:
         }
         const bool all = term.trimmed().isEmpty();
         const qint64 total = all ? db.getTotalMedicinesCount().result() : matching;
-        QCOMPARE(db.getFilteredMedicinesCount(term).result(), total);
+        // The service pages through the design's matches and then the rows only folding finds.
+        const QList<QVariantMap> design = all ? QList<QVariantMap>{} : designRows(term);
+        const QList<QVariantMap> listed = design + foldOnlyRows(term, design);
+        QCOMPARE(db.getFilteredMedicinesCount(term).result(), all ? total : qint64(listed.size()));
 
         QList<qint64> offsets;
         for (qint64 offset : {qint64(0), qint64(16), total / 2 + 7, total - 15, total - 1, total, total + 10})
@@ -640,14 +719,13 @@ private slots:
             const Compared r = compareRecords(term, 15, offset, ListingPlan::Automatic);
             QVERIFY2(r.fast == r.plain, qPrintable(QString("records, offset %1").arg(offset)));
         }
-        // The service pages the same rows as records.
-        const qint64 middle = total / 2;
-        const catalogue::SearchTerms terms = catalogue::SearchTerms::from(term);
+        // The service pages the same rows as records, on into the folded ones.
+        const qint64 middle = all ? total / 2 : qint64(listed.size()) / 2;
         const DbResult<QList<MedicineModel>> records =
-            catalogue::toModels(onDatabase<QList<QVariantMap>>([&](sqlite3* db) {
-                return all ? rawRows(db, kPageAllSql, {15, middle})
-                           : rawRows(db, kPageSql, catalogue::conditionArgs(terms) + QVariantList{15, middle});
-            }));
+            all ? catalogue::toModels(onDatabase<QList<QVariantMap>>([&](sqlite3* db) {
+                return rawRows(db, kPageAllSql, {15, middle});
+            }))
+                : catalogue::toModels(DbResult<QList<QVariantMap>>::of(listed.mid(middle, 15)));
         const QStringList expected = records.ok() ? linesOf(records.value) : QStringList{};
         QCOMPARE(linesOf(db.getPaginatedMedicines(middle, term).result()), expected);
     }
@@ -760,7 +838,10 @@ private slots:
             [&](catalogue::CatalogueListing& listing) { return listing.calculatorRows(terms, &used); }));
         QCOMPARE(fast, plain);
         QCOMPARE(planName(used) == "reference", !fastExpected);
-        QCOMPARE(linesOf(db.getMapsCalculate(term).result()), plain);
+        // Through the service: then the rows only folding finds.
+        const QList<QVariantMap> design =
+            onDatabase<QList<QVariantMap>>([&](sqlite3* db) { return rawRows(db, kMapsSql, one + one); }).value;
+        QCOMPARE(linesOf(db.getMapsCalculate(term).result()), plain + linesOf(foldOnlyRows(term, design)));
     }
 
     // The medicines-by-use listing scans the descriptions and keeps the same fixed order.

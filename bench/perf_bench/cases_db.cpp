@@ -5,11 +5,13 @@
 #include "data/catalogue_queries.h"
 #include "data/catalogue_rows.h"
 #include "data/database_helper.h"
+#include "data/statement.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cstdio>
 #include <sqlite3.h>
 
@@ -244,7 +246,98 @@ int repeatSearch(const QString& profile, const QString& text, int n, const QStri
     return 0;
 }
 
-void measureKeystrokesService(const Catalogue& c, Report&, std::map<QString, Samples>& service,
+namespace {
+
+// The same text as a pharmacist may type it: the first alef with a hamza, the digits as
+// Arabic-Indic ones.
+QString withHamza(const QString& arabic)
+{
+    QString t = arabic;
+    const qsizetype alef = t.indexOf(QChar(0x0627));
+    return alef >= 0 ? t.replace(alef, 1, QChar(0x0623)) : QChar(0x0623) + t;
+}
+
+QString indicDigits(const QString& digits)
+{
+    QString t = digits;
+    for (QChar& ch : t) {
+        if (ch >= QLatin1Char('0') && ch <= QLatin1Char('9'))
+            ch = QChar(0x0660 + (ch.unicode() - '0'));
+    }
+    return t;
+}
+
+// The search with folding on (what the application runs) and off (the design's rows alone), on
+// the database thread, one after the other for every text so both meet the same cache; and the
+// first search after a write, which reads the values to fold anew.
+void measureFolding(const Catalogue& c, Report& r)
+{
+    const Reps reps = Reps::forRows(c.rows);
+    DatabaseHelper& db = DatabaseHelper::instance();
+    QStringList terms = c.searchTerms();
+    QStringList labels = c.searchLabels();
+    terms << withHamza(c.arabic) << indicDigits(c.barcode);
+    labels << QStringLiteral("Arabic with hamza \"%1\"").arg(withHamza(c.arabic))
+           << QStringLiteral("barcode in Arabic-Indic digits");
+    r.keystrokes += QStringLiteral("\n#### %1 rows: folding on and off\n\n| search text | folding on median ms | p99 | "
+                                   "folding off median ms | p99 | rows on | rows off |\n"
+                                   "|---|---:|---:|---:|---:|---:|---:|\n")
+                        .arg(c.rows);
+    double worst = 0;
+    for (int i = 0; i < terms.size(); ++i) {
+        const catalogue::ListingRequest request{catalogue::SearchTerms::from(terms.at(i)), catalogue::kSearchLimit, 0};
+        Samples on, off;
+        qsizetype rowsOn = 0, rowsOff = 0;
+        for (int k = 0; k < reps.service + 3; ++k) {
+            db.withListing<bool>([&](catalogue::CatalogueListing& l) {
+                  const double t0 = nowMs();
+                  rowsOn = l.searchRecords(request).value.size();
+                  const double t1 = nowMs();
+                  rowsOff = l.records(request).value.size();
+                  const double t2 = nowMs();
+                  if (k >= 3) {
+                      on.add(t1 - t0);
+                      off.add(t2 - t1);
+                  }
+                  return DbResult<bool>::of(true);
+              }).result();
+        }
+        worst = std::max(worst, on.median());
+        r.keystrokes +=
+            QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 | %7 |\n")
+                .arg(labels.at(i), fmt(on.median(), 3), fmt(on.p99(), 3), fmt(off.median(), 3), fmt(off.p99(), 3))
+                .arg(rowsOn)
+                .arg(rowsOff);
+        std::fprintf(stderr, "  folding %-30s on %.3f ms, off %.3f ms (%lld / %lld rows)\n", qPrintable(labels.at(i)),
+                     on.median(), off.median(), qint64(rowsOn), qint64(rowsOff));
+    }
+    // After a write the values to fold are read again, once.
+    Samples afterWrite;
+    qsizetype kept = 0;
+    // A barcode: the design's rows leave room, so the folded rows are looked up.
+    const catalogue::ListingRequest full{catalogue::SearchTerms::from(c.barcode), catalogue::kSearchLimit, 0};
+    for (int k = 0; k < 5; ++k) {
+        db.withListing<bool>([&](catalogue::CatalogueListing& l) {
+              runSql(l.db(), QStringLiteral("UPDATE druglist SET sold_times = sold_times WHERE id = 1"));
+              const double t0 = nowMs();
+              l.searchRecords(full);
+              afterWrite.add(nowMs() - t0);
+              kept = l.foldedRowsForTests().valuesForTests();
+              return DbResult<bool>::of(true);
+          }).result();
+    }
+    r.keystrokes += QStringLiteral("\nFirst search after a write (the stored values that fold beyond A–Z read "
+                                   "again: %1 of them): %2 ms median.\n")
+                        .arg(kept)
+                        .arg(fmt(afterWrite.median(), 1));
+    r.figures["keystroke_folding_worst_" + std::to_string(c.rows)] = worst;
+    std::fprintf(stderr, "  first search after a write %.1f ms (%lld values kept)\n", afterWrite.median(),
+                 qint64(kept));
+}
+
+} // namespace
+
+void measureKeystrokesService(const Catalogue& c, Report& r, std::map<QString, Samples>& service,
                               std::map<QString, Samples>& raw)
 {
     const Reps reps = Reps::forRows(c.rows);
@@ -258,6 +351,7 @@ void measureKeystrokesService(const Catalogue& c, Report&, std::map<QString, Sam
                      service[term].median(), raw[term].median());
     }
     sqlite3_close(plain);
+    measureFolding(c, r);
     DatabaseHelper::instance().closeForTests();
 }
 

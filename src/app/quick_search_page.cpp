@@ -1,5 +1,6 @@
 #include "app/quick_search_page.h"
 
+#include "app/layout_reading_chip.h"
 #include "app/main_dashboard.h"
 #include "app/quick_search_state.h"
 #include "pages/medication_page.h"
@@ -95,6 +96,11 @@ QuickSearchPage::QuickSearchPage(QuickSearchState& state, QWidget* parent)
     column->addWidget(_buildStatusBar());
     column->addSpacing(16);
     column->addWidget(_buildSearchField());
+    _readingChip = new LayoutReadingChip(this);
+    connect(_readingChip, &LayoutReadingChip::asTypedRequested, &_state, &QuickSearchState::searchAsTyped);
+    connect(&_state, &QuickSearchState::readingChanged, this, [this] { _readingChip->setReading(_state.reading()); });
+    _readingChip->setReading(_state.reading());
+    column->addWidget(_readingChip);
     column->addWidget(_buildMessageButtons());
     column->addSpacing(12);
 

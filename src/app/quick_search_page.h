@@ -4,6 +4,7 @@
 // date from AuthStorage), and hands the user's edits to it, so all survives page switches.
 #include <QWidget>
 
+class LayoutReadingChip;
 class QuickSearchState;
 class QLabel;
 class QLineEdit;
@@ -27,6 +28,7 @@ public:
     QListView* resultsView() const { return _results; }
     ResultCardModel* resultsModel() const { return _model; }
     ScannerDetector* scanner() const { return _scanner; }
+    LayoutReadingChip* readingChip() const { return _readingChip; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -63,6 +65,7 @@ private:
     QHBoxLayout* _statusRow = nullptr;
     QSpacerItem* _chipSpacer = nullptr;
     QLineEdit* _field = nullptr;
+    LayoutReadingChip* _readingChip = nullptr;
     QWidget* _messages = nullptr;
     QWidget* _firstGap = nullptr;
     QPushButton* _firstButton = nullptr;

@@ -4,7 +4,9 @@
 #include "util/async.h"
 
 QuickSearchState::QuickSearchState(QObject* parent)
-    : QuickSearchState([](const QString& text) { return DatabaseHelper::instance().searchMedicines(text); }, parent)
+    : QuickSearchState([](const QString& text,
+                          bool otherLayout) { return DatabaseHelper::instance().quickSearch(text, otherLayout); },
+                       parent)
 {
 }
 
@@ -14,18 +16,35 @@ QuickSearchState::QuickSearchState(Search search, QObject* parent)
 {
 }
 
-void QuickSearchState::search(const QString& text)
+void QuickSearchState::search(const QString& text) { _run(text, true); }
+
+void QuickSearchState::searchAsTyped()
+{
+    if (!_reading.isEmpty())
+        _run(_text, false);
+}
+
+void QuickSearchState::_run(const QString& text, bool otherLayout)
 {
     const quint64 ticket = _requests.next();
     // Asked before anything shows the new text, so the database thread works meanwhile.
-    QFuture<QList<MedicineModel>> answer = _search(text);
+    QFuture<QuickSearchAnswer> answer = _search(text, otherLayout);
     _setText(text);
-    vantel::onReady(std::move(answer), this, [this, ticket](const QList<MedicineModel>& results) {
+    vantel::onReady(std::move(answer), this, [this, ticket](const QuickSearchAnswer& found) {
         if (!_requests.isCurrent(ticket))
             return;
-        _results = results;
+        _results = found.records;
+        _setReading(found.reading);
         emit resultsChanged();
     });
+}
+
+void QuickSearchState::_setReading(const QString& reading)
+{
+    if (reading == _reading)
+        return;
+    _reading = reading;
+    emit readingChanged();
 }
 
 void QuickSearchState::clear()
@@ -35,6 +54,7 @@ void QuickSearchState::clear()
     const bool hadText = !_text.isEmpty();
     _text.clear();
     _results.clear();
+    _setReading({});
     if (hadText)
         emit textChanged(_text);
     emit resultsChanged();

@@ -4,9 +4,11 @@
 #include "data/catalogue_rows.h"
 #include "data/statement.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <sqlite3.h>
+#include <unordered_set>
 
 namespace catalogue {
 
@@ -324,6 +326,118 @@ DbResult<QList<QVariantMap>> CatalogueListing::calculatorRows(const SearchTerms&
         *used = ListingPlan::Reference;
     const QVariantList one{terms.prefix, terms.prefix, terms.trimmed, terms.trimmed};
     return collectRows(_db, referenceMapsCalculateSql(), one + one, kCatalogueColumns);
+}
+
+DbResult<std::vector<RowKey>> CatalogueListing::_foldOnlyKeys(const SearchTerms& design, const FoldedTerms& folded)
+{
+    using R = DbResult<std::vector<RowKey>>;
+    const DbStatus refreshed = _folded.refresh(_db);
+    if (!refreshed.ok())
+        return R::fail(refreshed.failure());
+    DbResult<std::vector<RowKey>> only = _folded.foldOnlyMatches(_db, folded);
+    if (!only.ok())
+        return only;
+    std::vector<RowKey> keys = std::move(only.value);
+    if (!folded.sameAsTyped) {
+        // The folded text differs from the typed one (a hamza, an Arabic-Indic digit typed): its
+        // own LIKE matches are folded matches too, except those the design's condition has.
+        std::vector<RowKey> designKeys;
+        DbResult<bool> done = collectMatches(_db, design, -1, designKeys);
+        if (!done.ok())
+            return R::fail(done.failure());
+        std::unordered_set<qint64> inDesign[2];
+        for (const RowKey& k : designKeys)
+            inDesign[k.table].insert(k.id);
+        std::vector<RowKey> likeKeys;
+        done = collectMatches(_db, folded.like, -1, likeKeys);
+        if (!done.ok())
+            return R::fail(done.failure());
+        // foldOnlyMatches left out every row these find: the two lists share no row.
+        keys.insert(keys.end(), likeKeys.begin(), likeKeys.end());
+        keys.erase(std::remove_if(keys.begin(), keys.end(),
+                                  [&](const RowKey& k) { return inDesign[k.table].count(k.id) != 0; }),
+                   keys.end());
+    }
+    std::sort(keys.begin(), keys.end(), listedBefore);
+    return R::of(std::move(keys));
+}
+
+DbResult<QList<MedicineModel>> CatalogueListing::searchRecords(const ListingRequest& request)
+{
+    ReadSnapshot snapshot(_db);
+    DbResult<QList<MedicineModel>> design = records(request);
+    const qint64 shown = design.ok() ? qint64(design.value.size()) : 0;
+    if (!design.ok() || shown >= request.limit || request.terms.trimmed.isEmpty() || !snapshot.isOpen())
+        return design;
+    const FoldedTerms folded = FoldedTerms::from(request.terms);
+    if (!folded.active || !_fastConditionHolds(request.terms))
+        return design;
+    // A page that holds some of the design's rows but not a full page holds their last one.
+    qint64 designRows = request.offset + shown;
+    if (shown == 0) {
+        const DbResult<qint64> counted = count(request.terms);
+        if (!counted.ok())
+            return design;
+        designRows = counted.value;
+    }
+    DbResult<std::vector<RowKey>> extra = _foldOnlyKeys(request.terms, folded);
+    if (!extra.ok())
+        return design;
+    const QList<TableKey> page =
+        pageOf(std::move(extra.value), request.limit - shown, std::max<qint64>(0, request.offset - designRows));
+    const DbResult<QList<MedicineModel>> more = recordsOf(_db, page);
+    if (!more.ok())
+        return more;
+    design.value += more.value;
+    return design;
+}
+
+DbResult<qint64> CatalogueListing::searchCount(const SearchTerms& terms)
+{
+    ReadSnapshot snapshot(_db);
+    const DbResult<qint64> design = count(terms);
+    if (!design.ok() || terms.trimmed.isEmpty() || !snapshot.isOpen())
+        return design;
+    const FoldedTerms folded = FoldedTerms::from(terms);
+    if (!folded.active || !_fastConditionHolds(terms))
+        return design;
+    const DbStatus refreshed = _folded.refresh(_db);
+    if (!refreshed.ok())
+        return design;
+    const DbResult<std::vector<RowKey>> onlyKeys = _folded.foldOnlyMatches(_db, folded);
+    if (!onlyKeys.ok())
+        return design;
+    const qint64 only = qint64(onlyKeys.value.size());
+    if (folded.sameAsTyped)
+        return DbResult<qint64>::of(design.value + only);
+    // Every design match is a folded match: the folded terms' own matches and the rows only the
+    // folded comparison finds are all of them.
+    const DbResult<qint64> like = countMatches(_db, folded.like);
+    if (!like.ok())
+        return design;
+    return DbResult<qint64>::of(like.value + only);
+}
+
+DbResult<QList<QVariantMap>> CatalogueListing::calculatorSearchRows(const SearchTerms& terms)
+{
+    ReadSnapshot snapshot(_db);
+    DbResult<QList<QVariantMap>> design = calculatorRows(terms);
+    if (!design.ok() || terms.trimmed.isEmpty() || !snapshot.isOpen())
+        return design;
+    const FoldedTerms folded = FoldedTerms::from(terms);
+    if (!folded.active || !_fastConditionHolds(terms))
+        return design;
+    SearchTerms asTyped = terms;
+    asTyped.lowerPrefix = terms.prefix;
+    DbResult<std::vector<RowKey>> extra = _foldOnlyKeys(asTyped, folded);
+    if (!extra.ok())
+        return design;
+    const qint64 all = qint64(extra.value.size());
+    const DbResult<QList<QVariantMap>> more = rowMapsOf(_db, pageOf(std::move(extra.value), all, 0));
+    if (!more.ok())
+        return more;
+    design.value += more.value;
+    return design;
 }
 
 DbResult<QList<MedicineModel>> CatalogueListing::uses(const QString& term)

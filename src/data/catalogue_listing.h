@@ -16,6 +16,7 @@
 // (catalogue_rows), inside one read snapshot. Whenever the fast form cannot be shown to match the
 // reference statement (wildcards typed by the user, a name stored as a BLOB, a SQLite whose LOWER
 // or LIKE folds more than A–Z), the reference statement answers.
+#include "data/catalogue_folding.h"
 #include "data/catalogue_request.h"
 #include "data/db_result.h"
 #include "data/medicine_model.h"
@@ -55,6 +56,22 @@ public:
     // OR barcode2 = term`), every matching row in listing order, read from the indexes; a term with
     // a wildcard, or empty, takes the reference statement.
     DbResult<QList<QVariantMap>> calculatorRows(const SearchTerms& terms, ListingPlan* used = nullptr);
+    // The searches the application runs. First the rows of the design's condition in listing
+    // order (exactly records/count/calculatorRows above), then the rows that only the folded
+    // comparison finds (catalogue_folding.h), in listing order; limit and offset apply to the
+    // whole list, and the count counts both.
+    DbResult<QList<MedicineModel>> searchRecords(const ListingRequest& request);
+    DbResult<qint64> searchCount(const SearchTerms& terms);
+    DbResult<QList<QVariantMap>> calculatorSearchRows(const SearchTerms& terms);
+    // Tells that this connection's rows changed from `changesBefore` to `changesAfter`
+    // (sqlite3_total_changes64) by a write outside the catalogue tables.
+    void noteWriteOutsideCatalogue(qint64 changesBefore, qint64 changesAfter)
+    {
+        _folded.keepAcrossOwnWrite(changesBefore, changesAfter);
+    }
+    // Tests: the rows kept in memory for folding.
+    const FoldedRows& foldedRowsForTests() const { return _folded; }
+
     // Medicines whose description contains `term`, in listing order (always a scan of both tables).
     DbResult<QList<MedicineModel>> uses(const QString& term);
 
@@ -71,6 +88,9 @@ private:
     bool _fastConditionHolds(const SearchTerms& terms);
     bool _foldsOnlyAsciiLetters();
     DbResult<qint64> _catalogueRows();
+    // The rows found only by folding for `terms`, in listing order; `design` is the design's
+    // condition (the calculator's compares the name as typed).
+    DbResult<std::vector<RowKey>> _foldOnlyKeys(const SearchTerms& design, const FoldedTerms& folded);
 
     sqlite3* _db;
     // Whether this SQLite's LOWER and LIKE fold only A–Z; asked once.
@@ -83,6 +103,7 @@ private:
         qint64 schemaVersion = -1;
         qint64 rows = 0;
     } _rowCount;
+    FoldedRows _folded;
     double _capScale = 1.0;
     qint64 _walkBudgetOps = 0;
 };

@@ -7,6 +7,7 @@
 #include "data/db_error.h"
 #include "data/statement.h"
 #include "util/debug_log.h"
+#include "util/keyboard_layout.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -252,7 +253,30 @@ QFuture<QList<MedicineModel>> DatabaseHelper::searchMedicines(const QString& que
         return readyFuture(QList<MedicineModel>{});
     return dbthread::run(pool(), [this, request] {
         const DbResult<catalogue::CatalogueListing*> listing = this->listing();
-        return listing.ok() ? valueOrEmpty(listing.value->records(request)) : QList<MedicineModel>{};
+        return listing.ok() ? valueOrEmpty(listing.value->searchRecords(request)) : QList<MedicineModel>{};
+    });
+}
+
+QFuture<QuickSearchAnswer> DatabaseHelper::quickSearch(const QString& query, bool otherLayout)
+{
+    catalogue::ListingRequest request{catalogue::SearchTerms::from(query), catalogue::kSearchLimit, 0};
+    if (request.terms.trimmed.isEmpty())
+        return readyFuture(QuickSearchAnswer{});
+    return dbthread::run(pool(), [this, request, otherLayout] {
+        const DbResult<catalogue::CatalogueListing*> listing = this->listing();
+        if (!listing.ok())
+            return QuickSearchAnswer{};
+        QuickSearchAnswer answer{valueOrEmpty(listing.value->searchRecords(request)), {}};
+        if (!answer.records.isEmpty() || !otherLayout)
+            return answer;
+        const QString reading = keyboardlayout::otherLayoutReading(request.terms.trimmed);
+        if (reading.isEmpty())
+            return answer;
+        const catalogue::ListingRequest other{catalogue::SearchTerms::from(reading), catalogue::kSearchLimit, 0};
+        QList<MedicineModel> records = valueOrEmpty(listing.value->searchRecords(other));
+        if (!records.isEmpty())
+            answer = {std::move(records), reading};
+        return answer;
     });
 }
 
@@ -261,7 +285,7 @@ QFuture<QList<MedicineModel>> DatabaseHelper::getPaginatedMedicines(qint64 offse
     catalogue::ListingRequest request{catalogue::SearchTerms::from(query), catalogue::kPageSize, offset};
     return dbthread::run(pool(), [this, request] {
         const DbResult<catalogue::CatalogueListing*> listing = this->listing();
-        return listing.ok() ? valueOrEmpty(listing.value->records(request)) : QList<MedicineModel>{};
+        return listing.ok() ? valueOrEmpty(listing.value->searchRecords(request)) : QList<MedicineModel>{};
     });
 }
 
@@ -274,7 +298,7 @@ QFuture<qint64> DatabaseHelper::getFilteredMedicinesCount(const QString& query)
             return qint64(0);
         // A blank text pages through the whole catalogue.
         return valueOrEmpty(terms.trimmed.isEmpty() ? catalogue::totalCount(listing.value->db())
-                                                    : listing.value->count(terms));
+                                                    : listing.value->searchCount(terms));
     });
 }
 
@@ -299,7 +323,7 @@ QFuture<QList<QVariantMap>> DatabaseHelper::getMapsCalculate(const QString& quer
     const catalogue::SearchTerms terms = catalogue::SearchTerms::from(query);
     return dbthread::run(pool(), [this, terms] {
         const DbResult<catalogue::CatalogueListing*> listing = this->listing();
-        return listing.ok() ? valueOrEmpty(listing.value->calculatorRows(terms)) : QList<QVariantMap>{};
+        return listing.ok() ? valueOrEmpty(listing.value->calculatorSearchRows(terms)) : QList<QVariantMap>{};
     });
 }
 

@@ -6,6 +6,7 @@
 #include "data/backup_files.h"
 #include "data/db_result.h"
 #include "data/medicine_model.h"
+#include "data/quick_search_answer.h"
 
 #include <QFuture>
 #include <QList>
@@ -32,7 +33,12 @@ public:
     static const QStringList& tableNames();
 
     // ---- catalogue reads: never fail, yield empty/0 on any error ----
+    // Searches compare folded texts (arabic_fold.h): the design's matches first, then the rows
+    // found only by folding (catalogue_folding.h).
     QFuture<QList<MedicineModel>> searchMedicines(const QString& query);
+    // searchMedicines, and when the text as typed finds nothing and `otherLayout` is set, its
+    // reading on the other keyboard layout, when that finds rows.
+    QFuture<QuickSearchAnswer> quickSearch(const QString& query, bool otherLayout);
     QFuture<QList<MedicineModel>> getPaginatedMedicines(qint64 offset, const QString& query);
     QFuture<qint64> getFilteredMedicinesCount(const QString& query);
     QFuture<qint64> getTotalMedicinesCount();

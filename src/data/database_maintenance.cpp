@@ -2,6 +2,8 @@
 #include "data/backup_files.h"
 #include "data/catalogue_queries.h"
 #include "data/database_helper.h"
+
+#include "data/catalogue_listing.h"
 #include "data/database_helper_private.h"
 #include "data/db_error.h"
 #include "data/statement.h"
@@ -141,7 +143,8 @@ QFuture<DbResult<qint64>> DatabaseHelper::insertReceipt(const QVariantMap& recor
                 return DbResult<qint64>::fail(QStringLiteral("عمود غير معروف في جدول الفواتير: ") + key);
             });
     }
-    return withDatabase<qint64>([record](sqlite3* db) {
+    return withListing<qint64>([record](catalogue::CatalogueListing& listing) {
+        sqlite3* db = listing.db();
         QString sql;
         QVariantList args;
         if (record.isEmpty()) {
@@ -155,9 +158,13 @@ QFuture<DbResult<qint64>> DatabaseHelper::insertReceipt(const QVariantMap& recor
             sql = QStringLiteral("INSERT INTO receipts (%1) VALUES (%2)")
                       .arg(record.keys().join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
         }
+        const qint64 changesBefore = sqlite3_total_changes64(db);
         const DbResult<qint64> done = catalogue::execChanges(db, sql, args);
         if (!done.ok())
             return done;
+        // A sale leaves the catalogue as it was: the next search need not read its folded
+        // values again.
+        listing.noteWriteOutsideCatalogue(changesBefore, sqlite3_total_changes64(db));
         return DbResult<qint64>::of(sqlite3_last_insert_rowid(db));
     });
 }

@@ -2,8 +2,12 @@
 #include "screenshot_tour.h"
 
 #include "app/app_shortcuts.h"
+#include "app/layout_reading_chip.h"
 #include "app/main_dashboard.h"
+#include "app/quick_search_page.h"
+#include "app/quick_search_state.h"
 #include "data/database_helper.h"
+#include "data/statement.h"
 #include "pages/add_medicine_page.h"
 #include "pages/calculate_page.h"
 #include "pages/edit_medicine_page.h"
@@ -16,6 +20,8 @@
 #include "ui/cell_buttons_delegate.h"
 #include "ui/notification_bar.h"
 #include "ui/page_stack.h"
+#include "util/async.h"
+#include "util/keyboard_layout.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -324,6 +330,36 @@ QList<ScreenshotTour::Step> ScreenshotTour::pageSteps()
                  }});
     list.append({QStringLiteral("29_after_update_quick_search"), nullptr,
                  [](ScreenshotTour& t) { return t.dashboard()->selectedIndex() == 0 && t.elapsedInStepMs() > 1500; }});
+
+    // A trade name typed with the Arabic keyboard layout on: the results of its Latin reading,
+    // with the chip that says so.
+    list.append({QString(),
+                 [](ScreenshotTour& t) {
+                     auto future = DatabaseHelper::instance().withDatabase<QString>([](sqlite3* db) {
+                         Statement st(db, QStringLiteral("SELECT lower(substr(name, 1, 6)) FROM druglist WHERE name "
+                                                         "GLOB '[A-Za-z][a-z][a-z][a-z][a-z][a-z]*' ORDER BY "
+                                                         "sold_times DESC LIMIT 1"));
+                         if (!st.ok() || !st.step())
+                             return DbResult<QString>::of(QStringLiteral("parace"));
+                         return DbResult<QString>::of(st.value(0).toString());
+                     });
+                     vantel::onReady(future, &t, [&t](const DbResult<QString>& r) {
+                         t.memory().insert(QStringLiteral("layoutSample"), r.ok() ? r.value : QStringLiteral("parace"));
+                     });
+                 },
+                 [](ScreenshotTour& t) { return t.memory().contains(QStringLiteral("layoutSample")); }});
+    list.append({QStringLiteral("29b_quick_search_layout_chip"),
+                 [](ScreenshotTour& t) {
+                     const QString latin = t.memory().value(QStringLiteral("layoutSample")).toString();
+                     QLineEdit* field = t.dashboard()->quickSearchPage()->searchField();
+                     ScreenshotTour::click(field);
+                     ScreenshotTour::typeText(field, keyboardlayout::otherLayoutReading(latin));
+                 },
+                 [](ScreenshotTour& t) {
+                     const QuickSearchState* s = t.dashboard()->quickSearchState();
+                     return !s->reading().isEmpty() && !s->results().isEmpty() &&
+                            t.dashboard()->quickSearchPage()->readingChip()->isVisible();
+                 }});
     list.append(keyboardSteps());
     return list;
 }

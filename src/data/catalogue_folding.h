@@ -1,0 +1,80 @@
+#pragma once
+// The folded half of a catalogue search: rows that the search condition misses but that match
+// once the typed text and the stored name, Arabic name and barcodes are folded (arabic_fold.h).
+//
+// No folded keys are stored in the file, so it stays exactly the design's and every program that
+// writes it (this one's write paths, the sqlite3 shell, another copy of this program) keeps the
+// folded matching right without any help. Most stored values fold to what SQLite's LIKE already
+// compares (plain letters, A–Z in any case): for those, `LIKE folded-text%` on the existing
+// indexes is the folded comparison. Only the rows holding something that folds further (a hamza
+// seat, ة, ى, tashkeel, an Arabic-Indic digit, É…) are kept in memory with their folded forms;
+// that memory is read anew whenever the file may have changed (the same signs the listing's row
+// count watches). Database thread only.
+#include "data/catalogue_keys.h"
+#include "data/catalogue_request.h"
+#include "data/db_result.h"
+
+#include <QString>
+#include <vector>
+
+struct sqlite3;
+
+namespace catalogue {
+
+// The typed text in its folded forms, and whether folding applies at all (not to an empty
+// folded text, nor to a text with LIKE wildcards, which keeps the design's meaning).
+struct FoldedTerms
+{
+    bool active = false;
+    // The search terms in folded form: name and Arabic prefix the folded text, barcodes the
+    // text with its digits folded. Run through the existing finders they find the rows whose
+    // stored values fold only as LIKE does.
+    SearchTerms like;
+    QString folded;
+    QString barcode;
+    // True when `like` finds exactly the rows of the design's condition (the text holds nothing
+    // that folds beyond the case of A–Z): the usual case while typing plain letters.
+    bool sameAsTyped = false;
+    static FoldedTerms from(const SearchTerms& terms);
+};
+
+// The stored values that fold beyond the case of A–Z, of both catalogue tables, with their
+// folded forms, sorted for prefix and exact lookups.
+class FoldedRows
+{
+public:
+    // Reads the rows anew when the file may have changed since the last call.
+    DbStatus refresh(sqlite3* db);
+    // The rows that match folded but that `terms.like` does not find: together with
+    // `terms.like`'s own matches, every folded match, each once. Call refresh first.
+    DbResult<std::vector<RowKey>> foldOnlyMatches(sqlite3* db, const FoldedTerms& terms) const;
+    // This connection wrote rows outside the catalogue tables (an invoice): what was read before
+    // stays right, so the write does not call for reading it again.
+    void keepAcrossOwnWrite(qint64 changesBefore, qint64 changesAfter)
+    {
+        if (_changes == changesBefore)
+            _changes = changesAfter;
+    }
+    // Tests: how many times the rows were read, and how many stored values are kept.
+    int readsForTests() const { return _reads; }
+    qsizetype valuesForTests() const { return qsizetype(_texts.size() + _barcodes.size()); }
+
+private:
+    // A name or Arabic name: folded, its row, and where its first character that folds beyond
+    // the case of A–Z stands (before it the stored and folded texts agree).
+    struct Text
+    {
+        QString folded;
+        quint32 row;
+        qint32 foldsAt;
+    };
+    std::vector<RowKey> _rows;
+    std::vector<Text> _texts;
+    std::vector<std::pair<QString, quint32>> _barcodes;
+    qint64 _changes = -1;
+    qint64 _dataVersion = -1;
+    qint64 _schemaVersion = -1;
+    int _reads = 0;
+};
+
+} // namespace catalogue
