@@ -219,7 +219,8 @@ private slots:
         const QList<backups::Entry> entries = await(db.listBackups());
         QCOMPARE(entries.size(), 1);
         QCOMPARE(entries.first().kind, backups::Kind::BeforeAction);
-        QCOMPARE(testdb::queryFile(entries.first().path, "SELECT group_concat(name) AS n FROM druglist")
+        QCOMPARE(testdb::queryFile(entries.first().path,
+                                   "SELECT group_concat(name) AS n FROM (SELECT name FROM druglist ORDER BY id)")
                      .value(0)
                      .value("n")
                      .toString(),
