@@ -10,6 +10,7 @@
 #include "ui/page_stack.h"
 #include "ui/scanner_detector.h"
 #include "ui/shortcut_help.h"
+#include "util/keyboard_layout.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -107,7 +108,8 @@ private:
             _now += 300;
             QTest::keyClick(field(), c.toLatin1());
         }
-        return settle();
+        // A text that finds nothing asks again for its other-layout reading: two rounds.
+        return settle() && settle();
     }
 
     // A scanner: the digits a few milliseconds apart, then Enter, each to the focused widget.
@@ -124,6 +126,18 @@ private:
         }
         _now += 8;
         press(Qt::Key_Return);
+    }
+
+    // Letters of any script as key events carrying their text (the Arabic layout's keys).
+    void typeLetters(const QString& text)
+    {
+        for (const QChar c : text) {
+            _now += 300;
+            QKeyEvent keyPress(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QKeyEvent keyRelease(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(field(), &keyPress);
+            QApplication::sendEvent(field(), &keyRelease);
+        }
     }
 
     // Adds `name` (a text that finds it first) with the keyboard alone.
@@ -411,6 +425,32 @@ private slots:
         QCOMPARE(field()->text(), QStringLiteral("12345pan"));
         QCOMPARE(resultCount(), 0); // "12345pan" finds nothing
         QCOMPARE(selectedLine(), 0);
+    }
+
+    void otherLayoutReadingWithItsChip()
+    {
+        // "brufen" typed with the Arabic layout on finds nothing as typed, and Brufen as read.
+        const QString arabic = keyboardlayout::otherLayoutReading(QStringLiteral("brufen"));
+        QVERIFY(!arabic.isEmpty());
+        QVERIFY(focus(field()));
+        typeLetters(arabic);
+        QTRY_COMPARE(resultCount(), 1);
+        auto* chip = _page->findChild<QPushButton*>(QStringLiteral("layoutReadingButton"));
+        QVERIFY(chip && chip->isVisible());
+        QCOMPARE(chip->text(), QStringLiteral("بحث عن: brufen"));
+        press(Qt::Key_Return);
+        QCOMPARE(lines(), QStringList{QStringLiteral("Brufen×1")});
+        QVERIFY(!chip->isVisible());
+
+        // One click on the chip: the text as typed, which finds nothing, and the chip goes.
+        typeLetters(arabic);
+        QTRY_VERIFY(chip->isVisible());
+        QTest::mouseClick(chip, Qt::LeftButton);
+        QTRY_VERIFY(!chip->isVisible());
+        QVERIFY(settle());
+        QCOMPARE(resultCount(), 0);
+        QCOMPARE(field()->text(), arabic);
+        QVERIFY(field()->hasFocus());
     }
 
     void keysAreListedForTheHelpSheet()

@@ -1,7 +1,6 @@
 // The quick search page read as people type: folded matches after the exact ones, Arabic-Indic
 // digits in a barcode, and the other keyboard layout's reading with its chip, all typed with key
 // events into the real field of the real dashboard.
-#include "app/layout_reading_chip.h"
 #include "app/main_dashboard.h"
 #include "app/quick_search_page.h"
 #include "app/startup.h"
@@ -10,6 +9,7 @@
 #include "support/app_window.h"
 #include "support/fake_service/fake_price_service.h"
 #include "support/test_profile.h"
+#include "ui/layout_reading_chip.h"
 #include "ui/result_card.h"
 
 #include <QLabel>

@@ -1,11 +1,11 @@
 #include "app/quick_search_page.h"
 
-#include "app/layout_reading_chip.h"
 #include "app/main_dashboard.h"
 #include "app/quick_search_state.h"
 #include "pages/medication_page.h"
 #include "services/auth_storage.h"
 #include "ui/icons.h"
+#include "ui/layout_reading_chip.h"
 #include "ui/page_parts.h"
 #include "ui/result_card.h"
 #include "ui/scanner_detector.h"

@@ -6,10 +6,12 @@
 #include "pages/invoice_print_bar.h"
 #include "ui/cell_buttons_delegate.h"
 #include "ui/icons.h"
+#include "ui/layout_reading_chip.h"
 #include "ui/notification_bar.h"
 #include "ui/page_parts.h"
 #include "ui/theme.h"
 #include "util/async.h"
+#include "util/keyboard_layout.h"
 #include "util/number_text.h"
 
 #include <QAction>
@@ -27,6 +29,20 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The rows as records; nothing when one row is not a record.
+std::optional<QList<MedicineModel>> toMedicines(const QList<QVariantMap>& rows)
+{
+    QList<MedicineModel> medicines;
+    medicines.reserve(rows.size());
+    for (const QVariantMap& row : rows) {
+        std::optional<MedicineModel> medicine = MedicineModel::fromMap(row);
+        if (!medicine)
+            return std::nullopt;
+        medicines.append(std::move(*medicine));
+    }
+    return medicines;
+}
 
 const QString kEmptyPrescription = QStringLiteral("الروشتة فارغة حالياً! قم بإضافة أصناف أولاً.");
 const QString kSaveFailed = QStringLiteral("❌ حدث خطأ أثناء الحفظ: ");
@@ -89,6 +105,15 @@ QWidget* CalculatePage::_buildSearchPanel()
         _searchMedicines(text);
     });
     column->addWidget(_searchField);
+
+    // Results of the text read on the other keyboard layout say so; a click searches the text as typed.
+    _readingChip = new LayoutReadingChip;
+    connect(_readingChip, &LayoutReadingChip::asTypedRequested, this, [this] {
+        _asTypedOnce = true;
+        _searchMedicines(_searchField->text());
+        _searchField->setFocus(Qt::OtherFocusReason);
+    });
+    column->addWidget(_readingChip);
 
     _resultsCountLabel = new QLabel;
     _resultsCountLabel->setObjectName(QStringLiteral("resultsCountLabel"));
@@ -281,37 +306,55 @@ void CalculatePage::_searchMedicines(const QString& text)
     const quint64 request = _search.next();
     _searchTicket = request;
     _searchPending = !text.trimmed().isEmpty();
+    const bool asTyped = std::exchange(_asTypedOnce, false);
     if (!_searchPending) {
+        _readingChip->setReading({});
         _setResults({});
         return;
     }
     vantel::onReady(DatabaseHelper::instance().getMapsCalculate(text), this,
-                    [this, request, text](const QList<QVariantMap>& rows) {
-                        const bool submitted = _submitOn.remove(request);
-                        const bool current = _search.isCurrent(request);
-                        if (!current && !submitted)
-                            return; // a newer text has been typed since
-                        if (current)
-                            _searchPending = false;
-                        QList<MedicineModel> medicines;
-                        medicines.reserve(rows.size());
-                        for (const QVariantMap& row : rows) {
-                            std::optional<MedicineModel> medicine = MedicineModel::fromMap(row);
-                            if (!medicine)
-                                return; // one bad row: keep what was shown before
-                            medicines.append(std::move(*medicine));
-                        }
-                        if (current)
-                            _setResults(medicines);
-                        if (!submitted)
+                    [this, request, text, asTyped](const QList<QVariantMap>& rows) {
+                        const std::optional<QList<MedicineModel>> medicines = toMedicines(rows);
+                        // When the text as typed finds nothing, its reading on the other keyboard
+                        // layout may (a trade name typed with the Arabic layout on).
+                        const QString reading = asTyped ? QString() : keyboardlayout::otherLayoutReading(text);
+                        if (medicines && medicines->isEmpty() && !reading.isEmpty() && reading != text &&
+                            _search.isCurrent(request)) {
+                            vantel::onReady(DatabaseHelper::instance().getMapsCalculate(reading), this,
+                                            [this, request, text, reading](const QList<QVariantMap>& readRows) {
+                                                const std::optional<QList<MedicineModel>> read = toMedicines(readRows);
+                                                _deliverSearch(request, text,
+                                                               read && !read->isEmpty() ? reading : QString(), read);
+                                            });
                             return;
-                        if (medicines.isEmpty())
-                            _notFound(text);
-                        else if (current)
-                            _addItemToReceipt(medicines.first());
-                        else
-                            _addLine(medicines.first());
+                        }
+                        _deliverSearch(request, text, QString(), medicines);
                     });
+}
+
+void CalculatePage::_deliverSearch(quint64 request, const QString& text, const QString& reading,
+                                   const std::optional<QList<MedicineModel>>& medicines)
+{
+    const bool submitted = _submitOn.remove(request);
+    const bool current = _search.isCurrent(request);
+    if (!current && !submitted)
+        return; // a newer text has been typed since
+    if (current)
+        _searchPending = false;
+    if (!medicines)
+        return; // one bad row: keep what was shown before
+    if (current) {
+        _readingChip->setReading(reading);
+        _setResults(*medicines);
+    }
+    if (!submitted)
+        return;
+    if (medicines->isEmpty())
+        _notFound(text);
+    else if (current)
+        _addItemToReceipt(medicines->first());
+    else
+        _addLine(medicines->first());
 }
 
 void CalculatePage::_setResults(const QList<MedicineModel>& results)

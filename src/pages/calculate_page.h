@@ -12,10 +12,12 @@
 #include <QVariantMap>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class CalculateResultsModel;
 class InvoiceLinesModel;
 class InvoicePrintBar;
+class LayoutReadingChip;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -72,6 +74,10 @@ private:
     QWidget* _buildSearchPanel();
     QWidget* _buildInvoicePanel();
     void _setResults(const QList<MedicineModel>& results);
+    // The answer of one search (of the text as typed, or of its other-layout reading when that
+    // is not empty) reaches the results, and an Enter that waited for it.
+    void _deliverSearch(quint64 request, const QString& text, const QString& reading,
+                        const std::optional<QList<MedicineModel>>& medicines);
     // The empty notice or the lines, whichever applies.
     void _showInvoice();
 
@@ -102,6 +108,7 @@ private:
     bool _searchPending = false; // the shown results are not yet those of the field's text
     // Searches whose answer adds its first medicine (an Enter came before the answer).
     QSet<quint64> _submitOn;
+    bool _asTypedOnce = false; // the next search skips the other-layout reading (the chip was clicked)
     ScannerDetector* _scanner = nullptr;
     // While an invoice is being stored its lines must not change: they are cleared once it is
     // stored, and an edit made meanwhile would be lost with them. A second click on save would
@@ -113,6 +120,7 @@ private:
     // Widgets.
     QLineEdit* _searchField = nullptr;
     QAction* _clearAction = nullptr;
+    LayoutReadingChip* _readingChip = nullptr;
     QLabel* _resultsCountLabel = nullptr;
     QListView* _resultsView = nullptr;
     CalculateResultsModel* _resultsModel = nullptr;

@@ -39,8 +39,9 @@ enum Page { LoadingPage, ErrorPage, ReportPage };
 constexpr int kRowHeight = 124;
 const QString kPound = QStringLiteral(" جنيه");
 
-// Column widths before any spare width of the window is shared out.
-constexpr int kBaseWidths[] = {64, 170, 140, 170, InvoiceItemsDelegate::boxWidth + 16, 130, 64, 90};
+// Column widths before any spare width of the window is shared out: the narrowest that show their
+// texts whole, so that at the window's first size every column, printing included, is in view.
+constexpr int kBaseWidths[] = {48, 150, 110, 150, InvoiceItemsDelegate::boxWidth + 16, 110, 64, 90};
 const QString kNoInvoices = QStringLiteral("لا توجد فواتير محفوظة في قاعدة البيانات حتى الآن.");
 const QString kNoneInPeriod = QStringLiteral("لا توجد فواتير في الفترة المختارة.");
 

@@ -2,7 +2,6 @@
 #include "screenshot_tour.h"
 
 #include "app/app_shortcuts.h"
-#include "app/layout_reading_chip.h"
 #include "app/main_dashboard.h"
 #include "app/quick_search_page.h"
 #include "app/quick_search_state.h"
@@ -18,6 +17,7 @@
 #include "pages/receipts_report_page.h"
 #include "pages/settings_page.h"
 #include "ui/cell_buttons_delegate.h"
+#include "ui/layout_reading_chip.h"
 #include "ui/notification_bar.h"
 #include "ui/page_stack.h"
 #include "util/async.h"
@@ -301,16 +301,18 @@ QList<ScreenshotTour::Step> ScreenshotTour::pageSteps()
                      auto* page = shown<SettingsPage>(t);
                      return page && !page->isBusy() && page->statusText().contains(QLatin1String("vantel_backup_"));
                  }});
-    list.append({QStringLiteral("27d_settings_restore_list"),
-                 [](ScreenshotTour& t) { clickShown(t, QStringLiteral("restoreButton")); },
-                 [](ScreenshotTour& t) {
-                     auto* table = shown<QTableWidget>(t, QStringLiteral("restoreList"));
-                     if (!table || table->rowCount() == 0 || table->item(0, 4)->text() == QStringLiteral("…"))
-                         return false;
-                     QScrollBar* bar = shown<QScrollArea>(t, QStringLiteral("settingsScroll"))->verticalScrollBar();
-                     bar->setValue(bar->maximum());
-                     return t.elapsedInStepMs() > 300;
-                 }});
+    list.append(
+        {QStringLiteral("27d_settings_restore_list"),
+         [](ScreenshotTour& t) { clickShown(t, QStringLiteral("restoreButton")); },
+         [](ScreenshotTour& t) {
+             auto* table = shown<QTableWidget>(t, QStringLiteral("restoreList"));
+             if (!table || table->rowCount() == 0 || table->item(0, 4)->text() == QStringLiteral("…"))
+                 return false;
+             // The list and the buttons under it, in view.
+             QWidget* pane = table->parentWidget();
+             shown<QScrollArea>(t, QStringLiteral("settingsScroll"))->ensureWidgetVisible(pane, 0, pane->height() / 2);
+             return t.elapsedInStepMs() > 3500; // the earlier step's notice has gone
+         }});
 
     // 3 again, last: a full rebuild from the service, its running state, its success, and the
     // quick search page it hands back to with the new date and count.

@@ -1,4 +1,4 @@
-#include "app/layout_reading_chip.h"
+#include "ui/layout_reading_chip.h"
 
 #include "ui/theme.h"
 
