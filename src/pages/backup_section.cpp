@@ -157,7 +157,9 @@ void BackupSection::refresh()
 {
     _lastBackup->setText(lastBackupText(backups::lastRun(), QDateTime::currentDateTime(), &_warning));
     ui::setTone(_lastBackup, _warning ? "warning" : "success");
-    _folder->setText(QStringLiteral("مجلد النسخ التلقائية: ") + QDir::toNativeSeparators(backups::rootFolder()));
+    // The path reads left to right inside the Arabic line (isolated), so its slashes stay in place.
+    _folder->setText(QStringLiteral("مجلد النسخ التلقائية: ") + QChar(0x2066) +
+                     QDir::toNativeSeparators(backups::rootFolder()) + QChar(0x2069));
     if (_listPane->isVisible())
         _fillList();
 }

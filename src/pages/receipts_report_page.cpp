@@ -41,7 +41,7 @@ const QString kPound = QStringLiteral(" جنيه");
 
 // Column widths before any spare width of the window is shared out: the narrowest that show their
 // texts whole, so that at the window's first size every column, printing included, is in view.
-constexpr int kBaseWidths[] = {48, 150, 110, 150, InvoiceItemsDelegate::boxWidth + 16, 110, 64, 90};
+constexpr int kBaseWidths[] = {56, 140, 104, 144, InvoiceItemsDelegate::boxWidth + 16, 104, 56, 84};
 const QString kNoInvoices = QStringLiteral("لا توجد فواتير محفوظة في قاعدة البيانات حتى الآن.");
 const QString kNoneInPeriod = QStringLiteral("لا توجد فواتير في الفترة المختارة.");
 
