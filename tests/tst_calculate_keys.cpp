@@ -379,7 +379,7 @@ private slots:
 
     void scanScanScanBuildsTheInvoice()
     {
-        for (const QString& code : {"6221111111111", "12345", "6221111111111", "6223333333333"}) {
+        for (const QString code : {"6221111111111", "12345", "6221111111111", "6223333333333"}) {
             scan(code);
             QVERIFY(settle());
         }
@@ -458,7 +458,7 @@ private slots:
         QStringList keys;
         for (const shortcuthelp::Entry& entry : shortcuthelp::pageShortcuts(_page))
             keys << entry.keys;
-        for (const QString& key : {"Up", "Down", "Enter", "Ctrl+Up", "Ctrl+Down", "Ctrl+Delete", "Ctrl+S", "Esc"})
+        for (const QString key : {"Up", "Down", "Enter", "Ctrl+Up", "Ctrl+Down", "Ctrl+Delete", "Ctrl+S", "Esc"})
             QVERIFY2(keys.contains(key), qPrintable(key));
         const QString tip = _page->findChild<QPushButton*>("saveReceiptButton")->toolTip();
         QVERIFY2(tip.startsWith(QStringLiteral("حفظ الفاتورة")) && tip.contains(QStringLiteral("Ctrl+S")),

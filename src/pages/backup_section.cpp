@@ -1,6 +1,7 @@
 #include "pages/backup_section.h"
 
 #include "data/database_helper.h"
+#include "ui/file_chooser.h"
 #include "ui/icons.h"
 #include "ui/page_parts.h"
 #include "ui/theme.h"
@@ -28,7 +29,6 @@ void systemChooser(QWidget* parent, bool folder, std::function<void(std::optiona
 {
     auto* dialog = new QFileDialog(parent, folder ? QStringLiteral("مجلد النسخ الاحتياطية التلقائية")
                                                   : QStringLiteral("اختر ملف نسخة احتياطية"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     if (folder) {
         dialog->setFileMode(QFileDialog::Directory);
         dialog->setOption(QFileDialog::ShowDirsOnly);
@@ -36,17 +36,7 @@ void systemChooser(QWidget* parent, bool folder, std::function<void(std::optiona
         dialog->setFileMode(QFileDialog::ExistingFile);
         dialog->setNameFilter(QStringLiteral("قواعد البيانات (*.db)"));
     }
-    dialog->setWindowModality(Qt::NonModal);
-    auto answered = std::make_shared<bool>(false);
-    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [done, answered](const QString& path) {
-        *answered = true;
-        done(path.isEmpty() ? std::nullopt : std::optional<QString>(path));
-    });
-    QObject::connect(dialog, &QDialog::finished, dialog, [done, answered](int) {
-        if (!*answered)
-            done(std::nullopt);
-    });
-    dialog->show();
+    ui::askFileDialog(dialog, ui::ChooserBlocks::Nothing, std::move(done));
 }
 
 QString sizeText(qint64 bytes)

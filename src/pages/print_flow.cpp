@@ -5,6 +5,7 @@
 #include "print/whole_file.h"
 #include "services/app_settings.h"
 #include "ui/confirm_dialog.h"
+#include "ui/file_chooser.h"
 #include "ui/notification_bar.h"
 #include "ui/theme.h"
 #include "util/async.h"
@@ -30,7 +31,6 @@ void systemSaveChooser(QWidget* parent, const QString& suggested, const QString&
                        std::function<void(std::optional<QString>)> done)
 {
     auto* dialog = new QFileDialog(parent, QStringLiteral("حفظ الملف"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     // We ask before replacing ourselves, the same way whichever chooser answered.
@@ -39,16 +39,7 @@ void systemSaveChooser(QWidget* parent, const QString& suggested, const QString&
     dialog->setDefaultSuffix(QFileInfo(suggested).suffix());
     dialog->setDirectory(QFileInfo(suggested).absolutePath());
     dialog->selectFile(QFileInfo(suggested).fileName());
-    auto answered = std::make_shared<bool>(false);
-    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [done, answered](const QString& path) {
-        *answered = true;
-        done(path.isEmpty() ? std::nullopt : std::optional<QString>(path));
-    });
-    QObject::connect(dialog, &QDialog::finished, dialog, [done, answered](int) {
-        if (!*answered)
-            done(std::nullopt);
-    });
-    dialog->open();
+    ui::askFileDialog(dialog, ui::ChooserBlocks::Window, std::move(done));
 }
 
 QStringList installedPrinters()

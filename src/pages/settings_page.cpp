@@ -5,6 +5,7 @@
 #include "pages/backup_section.h"
 #include "pages/pharmacy_details_section.h"
 #include "ui/confirm_dialog.h"
+#include "ui/file_chooser.h"
 #include "ui/icons.h"
 #include "ui/notification_bar.h"
 #include "ui/page_parts.h"
@@ -34,20 +35,11 @@ constexpr int kUndoMs = 10000;
 void systemFolderChooser(QWidget* parent, std::function<void(const SettingsPage::ChooserResult&)> done)
 {
     auto* dialog = new QFileDialog(parent, QStringLiteral("..."));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
-    dialog->setWindowModality(Qt::NonModal);
-    auto answered = std::make_shared<bool>(false);
-    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [done, answered](const QString& folder) {
-        *answered = true;
-        done({folder.isEmpty() ? std::nullopt : std::optional<QString>(folder), {}});
+    ui::askFileDialog(dialog, ui::ChooserBlocks::Nothing, [done](std::optional<QString> folder) {
+        done({std::move(folder), {}});
     });
-    QObject::connect(dialog, &QDialog::finished, dialog, [done, answered](int) {
-        if (!*answered)
-            done({std::nullopt, {}});
-    });
-    dialog->show();
 }
 
 QLabel* sectionHeading(const QString& text, QWidget* parent)
