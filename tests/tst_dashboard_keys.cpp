@@ -6,7 +6,6 @@
 #include "app/quick_search_page.h"
 #include "app/startup.h"
 #include "services/auth_storage.h"
-#include "services/custom_ga4.h"
 #include "support/app_window.h"
 #include "support/fake_service/fake_price_service.h"
 #include "support/test_profile.h"
@@ -97,8 +96,7 @@ private slots:
         _service = std::make_unique<FakePriceService>();
         QVERIFY(_service->start() != 0);
         qputenv("VANTEL_PRICE_SERVICE_URL", _service->baseUrl().toUtf8());
-        analytics().setEndpointForTests(_service->baseUrl());
-        analytics().setCredentialsForTests(QStringLiteral("G-TEST"), QStringLiteral("test-secret"));
+        // No analytics credentials: the keys need no events, and none leave the machine.
         QCOMPARE(testdb::insertMedicines("druglist", {testdb::medicine("Alpha", 1)}), QString());
         _app.emplace();
         _dashboard = _app->dashboard();
