@@ -181,7 +181,7 @@ bool hasDailyCopyOf(const QString& root, const QDate& day)
                        [&day](const QFileInfo& info) { return madeAt(info.fileName())->date() == day; });
 }
 
-Inspection inspect(const QString& path)
+Inspection inspect(const QString& path, Depth depth)
 {
     Inspection result;
     const QFileInfo info(path);
@@ -196,7 +196,8 @@ Inspection inspect(const QString& path)
         return result;
     }
     int rc = SQLITE_OK;
-    const QStringList check = texts(file.db, QStringLiteral("PRAGMA integrity_check"), &rc);
+    const QStringList check = depth == Depth::Whole ? texts(file.db, QStringLiteral("PRAGMA integrity_check"), &rc)
+                                                    : QStringList{QStringLiteral("ok")};
     if (rc == SQLITE_NOTADB) {
         result.error = kNotSqlite;
         return result;

@@ -57,7 +57,9 @@ struct Inspection
     qint64 invoices = 0;
     bool ok() const { return error.isEmpty(); }
 };
-Inspection inspect(const QString& path);
+// `Counts` skips the integrity check (it reads the whole file): enough to list what a copy holds.
+enum class Depth { Whole, Counts };
+Inspection inspect(const QString& path, Depth depth = Depth::Whole);
 
 // The outcome of the last automatic backup, kept with the preferences for the settings page.
 struct LastRun

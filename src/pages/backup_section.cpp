@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -183,19 +184,22 @@ void BackupSection::_fillList()
             _list->setItem(row, Size, new QTableWidgetItem(sizeText(entry.bytes)));
             _list->setItem(row, Medicines, new QTableWidgetItem(QStringLiteral("…")));
             _list->setItem(row, Invoices, new QTableWidgetItem(QStringLiteral("…")));
-            // The counts read each file; they arrive one by one on the database thread.
-            vantel::onReady(DatabaseHelper::instance().inspectBackup(entry.path), _list,
-                            [this, path = entry.path](const backups::Inspection& inspection) {
-                                for (int r = 0; r < _list->rowCount(); ++r) {
-                                    if (_list->item(r, Date)->data(Qt::UserRole).toString() != path)
-                                        continue;
-                                    const bool ok = inspection.ok();
-                                    _list->item(r, Medicines)
-                                        ->setText(ok ? QString::number(inspection.medicines) : QStringLiteral("تالفة"));
-                                    _list->item(r, Invoices)
-                                        ->setText(ok ? QString::number(inspection.invoices) : QStringLiteral("تالفة"));
-                                }
-                            });
+            // The counts read each copy with a connection of its own, beside the database thread
+            // (a long list of large copies must not hold up the searches); the full check comes
+            // when one is chosen.
+            vantel::onReady(
+                QtConcurrent::run([path = entry.path] { return backups::inspect(path, backups::Depth::Counts); }),
+                _list, [this, path = entry.path](const backups::Inspection& inspection) {
+                    for (int r = 0; r < _list->rowCount(); ++r) {
+                        if (_list->item(r, Date)->data(Qt::UserRole).toString() != path)
+                            continue;
+                        const bool ok = inspection.ok();
+                        _list->item(r, Medicines)
+                            ->setText(ok ? QString::number(inspection.medicines) : QStringLiteral("تالفة"));
+                        _list->item(r, Invoices)
+                            ->setText(ok ? QString::number(inspection.invoices) : QStringLiteral("تالفة"));
+                    }
+                });
         }
     });
 }
