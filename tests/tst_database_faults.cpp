@@ -859,7 +859,11 @@ private slots:
         QTest::mouseClick(page->findChild<QPushButton*>("startButton"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!page->isRunning(), 30000);
         QCOMPARE(rowsOf(snapshot(file()), "druglist"), (QStringList{"1:New 1", "2:New 2"}));
-        QTRY_COMPARE(completed, 1);
+        // The page shows what changed and hands back when asked.
+        auto* back = page->findChild<QPushButton*>("backToSearchButton");
+        QTRY_VERIFY(back && back->isVisible());
+        QTest::mouseClick(back, Qt::LeftButton);
+        QCOMPARE(completed, 1);
     }
 
     // ---- an invoice that cannot be saved stays on the calculator ----

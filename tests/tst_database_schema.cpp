@@ -49,6 +49,13 @@ QMap<QString, QString> expectedSchema()
         {"idx_cust_barcode2", "CREATE INDEX idx_cust_barcode2 ON custom_druglist (barcode2)"},
         {"idx_cust_sold_times",
          "CREATE INDEX idx_cust_sold_times ON custom_druglist (sold_times DESC, id, name, arabic, barcode, barcode2)"},
+        // The price history, after them.
+        {"price_history", "CREATE TABLE price_history (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, catalogue TEXT "
+                          "NOT NULL, medicine_key INTEGER, name TEXT, old_price TEXT, new_price TEXT, changed_at TEXT "
+                          "NOT NULL, source TEXT NOT NULL)"},
+        {"idx_price_history_medicine",
+         "CREATE INDEX idx_price_history_medicine ON price_history (catalogue, medicine_key, name)"},
+        {"idx_price_history_batch", "CREATE INDEX idx_price_history_batch ON price_history (changed_at)"},
     };
 }
 

@@ -2,11 +2,14 @@
 // the catalogue kept on failure, the saved date, the green bar and the callback, leaving mid-run.
 #include "data/statement.h"
 #include "pages/instant_update_page.h"
+#include "pages/update_changes_model.h"
+#include "pages/update_summary_view.h"
 #include "services/auth_storage.h"
 #include "support/app_window.h"
 #include "support/database_gate.h"
 #include "support/fake_service/fake_price_service.h"
 #include "test_profile.h"
+#include "ui/confirm_dialog.h"
 #include "ui/notification_bar.h"
 #include "ui/page_stack.h"
 #include "ui/spinner.h"
@@ -16,10 +19,13 @@
 #include "widget_finder.h"
 
 #include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QTableView>
 #include <QTcpServer>
 #include <QTest>
 #include <atomic>
@@ -134,6 +140,7 @@ private slots:
     void cleanup()
     {
         g_failTheReopening = false;
+        ConfirmDialog::setNextAnswerForTests(std::nullopt);
         Statement::failNthStepForTests(0);
         _app.reset();
         _window = nullptr;
@@ -256,7 +263,7 @@ private slots:
         QCOMPARE(DatabaseHelper::instance().openCountForTests(), openings); // not open now
         QVERIFY(savedDate().isValid());
         QCOMPARE(AuthStorage::instance().lastUpdateDate(), savedDate().toString());
-        QTRY_COMPARE(_calls, 1);
+        QVERIFY(_page->summaryView()->isVisible());
 
         // The next use opens the file again and finds the new catalogue.
         QCOMPARE(druglistNames(), (QStringList{"Zeta", "Alpha", "Mid"}));
@@ -323,12 +330,88 @@ private slots:
         QVERIFY2(stamp == before || stamp == after, qPrintable(stamp));
         QCOMPARE(savedDate(), QVariant(stamp));
 
-        // The callback comes after the 800 ms pause, while the 2-second green bar is still up.
-        QTRY_COMPARE(_calls, 1);
+        // The page then shows what changed (old rows had no vendor id: paired by name, none kept)
+        // and calls back when the user goes back to the search, with the green bar still up.
+        UpdateSummaryView* summary = _page->summaryView();
+        QVERIFY(summary->isVisible());
+        QCOMPARE(summary->countText(QStringLiteral("added")), QStringLiteral("3"));
+        QCOMPARE(summary->countText(QStringLiteral("removed")), QStringLiteral("2"));
+        QCOMPARE(_calls, 0);
+        QTest::mouseClick(summary->backButton(), Qt::LeftButton);
+        QCOMPARE(_calls, 1);
         QCOMPARE(_barAtCallback.text, kSuccessBar);
         QCOMPARE(_barAtCallback.background, theme::green);
         QCOMPARE(_barAtCallback.durationMs, 2000);
         QVERIFY(_barAtCallback.centred);
+    }
+
+    void summaryListsTheChangesAndUndoPutsTheCatalogueBack()
+    {
+        QCOMPARE(testdb::exec(QStringLiteral("DELETE FROM druglist")), QString());
+        QList<MedicineModel> rows;
+        const struct
+        {
+            qint64 id;
+            const char* name;
+            const char* price;
+        } seeded[] = {{1, "Amoxil", "10"}, {2, "Brufen", "20"}, {3, "Cata", "30"}, {4, "Dolo", "5"}};
+        for (const auto& r : seeded) {
+            MedicineModel m = testdb::medicine(QString::fromLatin1(r.name));
+            m.original_id = r.id;
+            m.price = QString::fromLatin1(r.price);
+            rows << m;
+        }
+        QCOMPARE(testdb::insertMedicines(QStringLiteral("druglist"), rows), QString());
+        const QStringList before = druglistNames();
+        _service->setCatalogueAnswer(jsonAnswer(QByteArrayLiteral(
+            R"([{"original_id":1,"name":"Amoxil","price":"12"},{"original_id":2,"name":"Brufen","price":"15"},)"
+            R"({"original_id":3,"name":"Cata","price":"30"},{"original_id":4,"name":"Dolo","price":"9"},)"
+            R"({"original_id":5,"name":"Epi","price":"50"}])")));
+        QTest::mouseClick(startButton(), Qt::LeftButton);
+        QTRY_COMPARE(_page->statusText(), kSuccess);
+
+        UpdateSummaryView* summary = _page->summaryView();
+        QVERIFY(summary->isVisible());
+        const std::pair<const char*, const char*> expected[] = {
+            {"added", "1"}, {"removed", "0"}, {"up", "2"}, {"down", "1"}, {"unchanged", "1"}};
+        for (const auto& [tile, count] : expected)
+            QCOMPARE(summary->countText(QLatin1String(tile)), QLatin1String(count));
+
+        // Listed biggest rise first; sorted by a click on the header; searched by name.
+        QAbstractItemModel* list = summary->table()->model();
+        const auto names = [list] {
+            QStringList shown;
+            for (int row = 0; row < list->rowCount(); ++row)
+                shown << list->index(row, UpdateChangesModel::Name).data().toString();
+            return shown;
+        };
+        QCOMPARE(names(), (QStringList{"Dolo", "Amoxil", "Brufen", "Epi"}));
+        QCOMPARE(list->index(0, UpdateChangesModel::Difference).data().toString(), QStringLiteral("+4.00"));
+        QCOMPARE(list->index(2, UpdateChangesModel::Difference).data().toString(), QStringLiteral("-5.00"));
+        QHeaderView* header = summary->table()->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(UpdateChangesModel::OldPrice) +
+                                     header->sectionSize(UpdateChangesModel::OldPrice) / 2,
+                                 header->height() / 2));
+        QCOMPARE(names(), (QStringList{"Epi", "Dolo", "Amoxil", "Brufen"}));
+        QTest::keyClicks(summary->searchField(), QStringLiteral("dol"));
+        QCOMPARE(names(), QStringList{"Dolo"});
+
+        // The undo asks first, then gives back the catalogue and the previous update date.
+        ConfirmDialog::setNextAnswerForTests(ConfirmDialog::Answer::Yes);
+        QTest::mouseClick(summary->undoButton(), Qt::LeftButton);
+        QTRY_VERIFY(!summary->undoButton()->isVisible());
+        QCOMPARE(druglistNames(), before);
+        QCOMPARE(testdb::query(QStringLiteral("SELECT price FROM druglist WHERE original_id = 1"))
+                     .value(0)
+                     .value(QStringLiteral("price"))
+                     .toString(),
+                 QStringLiteral("10"));
+        QCOMPARE(namesIn(testdb::query(QStringLiteral("SELECT name FROM custom_druglist"))),
+                 QStringList{QStringLiteral("Mine")});
+        QCOMPARE(testdb::scalar(QStringLiteral("SELECT COUNT(*) FROM price_history")), 0);
+        QCOMPARE(AuthStorage::instance().lastUpdateDate(), kNoUpdateYet);
+        QVERIFY(_page->statusText().startsWith(QStringLiteral("تم التراجع عن التحديث")));
     }
 
     void leavingDuringTheRequestChangesNothing()

@@ -11,6 +11,7 @@
 #include "support/test_profile.h"
 #include "ui/page_stack.h"
 #include "ui/picture_box.h"
+#include "ui/price_chart.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -114,6 +115,8 @@ private slots:
     void pictureIsNamedAfterTheMedicine();
     void answerAfterCloseIsDropped();
     void failedStatementShowsErrorWithWayBack();
+    void priceHistoryShowsItsChartAndChanges_data();
+    void priceHistoryShowsItsChartAndChanges();
 
 private:
     MedicationPage* open(qint64 id, qint64 originalId);
@@ -583,6 +586,57 @@ void TestMedicationPage::failedStatementShowsErrorWithWayBack()
     QVERIFY(bar->isVisible() && bar->backButton()->isVisible());
     QTest::mouseClick(bar->backButton(), Qt::LeftButton);
     QCOMPARE(_stack->depth(), 0);
+}
+
+void TestMedicationPage::priceHistoryShowsItsChartAndChanges_data()
+{
+    QTest::addColumn<bool>("custom");
+    QTest::newRow("catalogue medicine, by vendor id") << false;
+    QTest::newRow("own medicine, by row id") << true;
+}
+
+void TestMedicationPage::priceHistoryShowsItsChartAndChanges()
+{
+    QFETCH(bool, custom);
+    const QString table = custom ? QStringLiteral("custom_druglist") : QStringLiteral("druglist");
+    const qint64 id = insert(table, {{}, custom ? 0 : 7, "Panadol", {}, "paracetamol", "15"});
+    const qint64 key = custom ? id : 7;
+    // Two changes of this medicine, one of another medicine, one of the other table under the same key.
+    const QString add =
+        QStringLiteral("INSERT INTO price_history (catalogue, medicine_key, name, old_price, new_price, "
+                       "changed_at, source) VALUES (?, ?, ?, ?, ?, ?, ?)");
+    const QString other = custom ? QStringLiteral("druglist") : QStringLiteral("custom_druglist");
+    QCOMPARE(testdb::exec(add, {table, key, "Panadol", "10", "12", "2026-03-01T10:00:00.000", "update"}), QString());
+    QCOMPARE(testdb::exec(add, {table, key, "Panadol", "12", "15", "2026-06-01T09:30:00.000", "edit"}), QString());
+    QCOMPARE(testdb::exec(add, {table, key + 100, "Other", "1", "2", "2026-04-01T10:00:00.000", "update"}), QString());
+    QCOMPARE(testdb::exec(add, {other, key, "Twin", "3", "4", "2026-05-01T10:00:00.000", "update"}), QString());
+
+    MedicationPage* page = open(id, custom ? 0 : 7);
+    QTRY_COMPARE(page->state(), MedicationPage::State::Loaded);
+    QCOMPARE(page->priceHistory().size(), 2);
+    auto* chart = page->findChild<PriceChart*>(QStringLiteral("priceChart"));
+    QVERIFY(chart);
+    // The price before the first change, each new price, and today's price.
+    QList<double> prices;
+    for (const PriceChart::Point& p : chart->points())
+        prices << p.price;
+    QCOMPARE(prices, (QList<double>{10, 12, 15, 15}));
+    // Newest first, the new price beside the old one, and where the change came from.
+    const QWidget* newest = page->findChild<QWidget*>(QStringLiteral("priceChange0"));
+    QVERIFY(newest);
+    QCOMPARE(labelText(newest, "changePrices"), QStringLiteral("15 ← 12"));
+    QCOMPARE(labelText(newest, "changeSource"), QStringLiteral("تعديل يدوي"));
+    QCOMPARE(labelText(newest, "changeDate"), QStringLiteral("2026/06/01 09:30"));
+    QCOMPARE(labelText(page->findChild<QWidget*>(QStringLiteral("priceChange1")), "changeSource"),
+             QStringLiteral("تحديث فوري"));
+    QVERIFY(!page->findChild<QWidget*>(QStringLiteral("priceChange2")));
+    QVERIFY(!page->findChild<QLabel*>(QStringLiteral("noPriceChanges")));
+
+    // A medicine without changes says so instead of drawing an empty chart.
+    MedicationPage* quiet = open(insert(table, {{}, custom ? 0 : 8, "Quiet", {}, "x", "3"}), custom ? 0 : 8);
+    QTRY_COMPARE(quiet->state(), MedicationPage::State::Loaded);
+    QVERIFY(!quiet->findChild<PriceChart*>());
+    QVERIFY(quiet->findChild<QLabel*>(QStringLiteral("noPriceChanges")));
 }
 
 QTEST_MAIN(TestMedicationPage)

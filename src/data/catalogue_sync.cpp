@@ -124,11 +124,21 @@ DbResult<SyncResult> writeRows(sqlite3* db, const ParsedCatalogue* parsed)
     if (!parsed->ok())
         return DbResult<SyncResult>::fail(parsed->error);
     if (parsed->rows.empty())
-        return DbResult<SyncResult>::of({Outcome::EmptyAnswer, 0});
+        return DbResult<SyncResult>::of(SyncResult{});
     // The catalogue as it was stays as a copy; without one, the update does not replace it.
     const DbResult<QString> saved = DatabaseHelper::instance().backupBeforeActionOnDbThread();
     if (!saved.ok())
         return DbResult<SyncResult>::fail(saved.failure());
+
+    // What changes, read before the write lock is taken so the lock is held no longer than the
+    // write itself; this program is the file's only writer while it runs.
+    SyncResult result{Outcome::Replaced, qint64(parsed->rows.size()), nullptr, saved.value, pricehistory::stampNow()};
+    DbResult<std::vector<cataloguechanges::Row>> before = cataloguechanges::readRows(db);
+    if (!before.ok())
+        return DbResult<SyncResult>::fail(before.failure());
+    result.changes =
+        std::make_shared<const cataloguechanges::Summary>(cataloguechanges::compare(before.value, parsed->rows));
+    before.value = {};
 
     DbStatus status = runSql(db, QStringLiteral("BEGIN IMMEDIATE"));
     if (!status.ok())
@@ -144,6 +154,9 @@ DbResult<SyncResult> writeRows(sqlite3* db, const ParsedCatalogue* parsed)
     if (status.ok())
         status = catalogue::createSpeedIndexes(db);
     if (status.ok())
+        status = pricehistory::record(db, cataloguechanges::historyOf(*result.changes), pricehistory::Source::Update,
+                                      result.batch);
+    if (status.ok())
         status = runSql(db, QStringLiteral("COMMIT"));
     if (!status.ok()) {
         if (!sqlite3_get_autocommit(db))
@@ -154,7 +167,7 @@ DbResult<SyncResult> writeRows(sqlite3* db, const ParsedCatalogue* parsed)
     // Same connection reset as after emptying a table: later callers get a freshly opened file.
     // The new catalogue is committed by now, so a reopening that fails does not undo the success.
     DatabaseHelper::instance().reopenAfterCommitOnDbThread("instant update");
-    return DbResult<SyncResult>::of({Outcome::Replaced, qint64(parsed->rows.size())});
+    return DbResult<SyncResult>::of(std::move(result));
 }
 
 } // namespace
@@ -467,6 +480,14 @@ QFuture<DbResult<SyncResult>> writeCatalogue(ParsedPtr parsed)
 {
     return DatabaseHelper::instance().withDatabase<SyncResult>(
         [parsed = std::move(parsed)](sqlite3* db) { return writeRows(db, parsed.get()); });
+}
+
+QFuture<DbResult<qint64>> undoUpdate(const SyncResult& update)
+{
+    const QString batch = update.batch;
+    return DatabaseHelper::instance().restoreTableFromBackup(
+        QStringLiteral("druglist"), update.backupPath,
+        [batch](sqlite3* db) { return pricehistory::forgetUpdate(db, batch); });
 }
 
 QFuture<DbResult<SyncResult>> rebuildCatalogue(QByteArray body, QByteArray contentType)

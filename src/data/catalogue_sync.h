@@ -4,6 +4,7 @@
 // The answer is parsed and converted off the UI thread; the write replaces druglist inside one
 // transaction on the database thread, so the previous rows stay until the new ones are
 // committed: a bad element, a database error or a crash part-way leaves the old catalogue intact.
+#include "data/catalogue_changes.h"
 #include "data/database_helper.h"
 #include "data/medicine_model.h"
 #include "services/price_service.h"
@@ -36,6 +37,11 @@ struct SyncResult
 {
     Outcome outcome = Outcome::EmptyAnswer;
     qint64 rows = 0;
+    // What changed, the copy made just before (for the undo) and the stamp of the update's
+    // price-history rows. Set when the catalogue was replaced.
+    std::shared_ptr<const cataloguechanges::Summary> changes;
+    QString backupPath;
+    QString batch;
 };
 
 // The full-catalogue request (POST instant_sync.php, fetch_all_drugs=1, no time limit), sent and
@@ -61,11 +67,15 @@ ParsedPtr parseCatalogue(const QByteArray& body, const QByteArray& contentType);
 // so a long parse does not hold up other database work).
 QFuture<ParsedPtr> parseCatalogueAsync(QByteArray body, QByteArray contentType);
 
-// Database thread: drops druglist, recreates the schema and inserts every row, all in one
-// transaction; any error rolls back and leaves the previous rows in place. After the commit the
+// Database thread: compares the rows with the catalogue as it is, drops druglist, recreates the
+// schema, inserts every row and records the price changes, all in one transaction; any error rolls back and leaves the previous rows in place. After the commit the
 // connection is reset like the table-emptying operations do. An empty list changes nothing
 // (Outcome::EmptyAnswer); a parse error comes back as the error without touching the database.
 QFuture<DbResult<SyncResult>> writeCatalogue(ParsedPtr parsed);
+
+// Puts the catalogue back as the copy made before an update holds it and forgets that update's
+// price history, in one transaction; the user's own medicines and the invoices stay as they are.
+QFuture<DbResult<qint64>> undoUpdate(const SyncResult& update);
 
 // Both steps in one go, entirely on the database thread (for callers that need no count first).
 QFuture<DbResult<SyncResult>> rebuildCatalogue(QByteArray body, QByteArray contentType);

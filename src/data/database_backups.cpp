@@ -1,5 +1,6 @@
 // DatabaseHelper: the automatic backups, the undo of an emptied table, and the restore.
 #include "data/backup_files.h"
+#include "data/catalogue_indexes.h"
 #include "data/catalogue_queries.h"
 #include "data/database_helper.h"
 #include "data/database_helper_private.h"
@@ -120,12 +121,13 @@ QFuture<backups::Inspection> DatabaseHelper::inspectBackup(const QString& path)
     return dbthread::run(pool(), [path] { return backups::inspect(path); });
 }
 
-QFuture<DbResult<qint64>> DatabaseHelper::restoreTableFromBackup(const QString& name, const QString& backupPath)
+QFuture<DbResult<qint64>> DatabaseHelper::restoreTableFromBackup(const QString& name, const QString& backupPath,
+                                                                 std::function<DbStatus(sqlite3*)> alsoInTransaction)
 {
     if (!tableNames().contains(name))
         return dbthread::run(pool(),
                              [name] { return DbResult<qint64>::fail(QStringLiteral("اسم جدول غير معروف: ") + name); });
-    return withDatabase<qint64>([this, name, backupPath](sqlite3* db) {
+    return withDatabase<qint64>([this, name, backupPath, alsoInTransaction](sqlite3* db) {
         const backups::Inspection inspection = backups::inspect(backupPath);
         if (!inspection.ok())
             return DbResult<qint64>::fail(inspection.error);
@@ -136,6 +138,10 @@ QFuture<DbResult<qint64>> DatabaseHelper::restoreTableFromBackup(const QString& 
         const QString columns = columnsOf(db, name).join(QLatin1String(", "));
         DbResult<qint64> copied;
         DbStatus status = runSql(db, QStringLiteral("BEGIN IMMEDIATE"));
+        // The catalogue's speed indexes are built once after the rows, as the import does.
+        const bool isCatalogue = name == QLatin1String("druglist");
+        if (status.ok() && isCatalogue)
+            status = catalogue::dropDruglistSpeedIndexes(db);
         if (status.ok())
             status = runSql(db, QStringLiteral("DELETE FROM main.%1").arg(name));
         if (status.ok()) {
@@ -144,6 +150,8 @@ QFuture<DbResult<qint64>> DatabaseHelper::restoreTableFromBackup(const QString& 
             if (!copied.ok())
                 status = DbStatus::fail(copied.failure());
         }
+        if (status.ok() && isCatalogue)
+            status = catalogue::createSpeedIndexes(db);
         // The id counter too, so that numbers given out before the emptying are not given again.
         if (status.ok()) {
             const DbResult<qint64> forgot =
@@ -161,6 +169,8 @@ QFuture<DbResult<qint64>> DatabaseHelper::restoreTableFromBackup(const QString& 
             if (!sequence.ok())
                 status = DbStatus::fail(sequence.failure());
         }
+        if (status.ok() && alsoInTransaction)
+            status = alsoInTransaction(db);
         if (status.ok())
             status = runSql(db, QStringLiteral("COMMIT"));
         if (!status.ok() && !sqlite3_get_autocommit(db))

@@ -5,6 +5,7 @@
 #include "data/catalogue_queries.h"
 #include "data/database_helper_private.h"
 #include "data/db_error.h"
+#include "data/price_history.h"
 #include "data/statement.h"
 #include "util/debug_log.h"
 #include "util/keyboard_layout.h"
@@ -189,9 +190,10 @@ DbStatus DatabaseHelper::createTables(sqlite3* db)
         if (!status.ok())
             return status;
     }
-    // The indexes behind the fast catalogue listings, after the schema itself: a file made by an
-    // earlier version gains them at its next opening.
-    return catalogue::createSpeedIndexes(db);
+    // The indexes behind the fast catalogue listings and the price history, after the schema
+    // itself: a file made by an earlier version gains them at its next opening.
+    const DbStatus indexes = catalogue::createSpeedIndexes(db);
+    return indexes.ok() ? pricehistory::createTable(db) : indexes;
 }
 
 DbResult<sqlite3*> DatabaseHelper::database()
@@ -346,7 +348,7 @@ QFuture<DbResult<qint64>> DatabaseHelper::insertCustomMedicine(const MedicineMod
 
 QFuture<DbResult<qint64>> DatabaseHelper::updateMedicine(const MedicineModel& record)
 {
-    return withDatabase<qint64>([record](sqlite3* db) { return catalogue::update(db, record); });
+    return withDatabase<qint64>([record](sqlite3* db) { return pricehistory::updateRecordingPrice(db, record); });
 }
 
 QFuture<DbResult<qint64>> DatabaseHelper::deleteMedicine(qint64 id, qint64 originalId)

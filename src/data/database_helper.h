@@ -82,8 +82,9 @@ public:
     // clearSpecificTable that answers with the path of the copy made just before, for an undo.
     QFuture<DbResult<QString>> clearSpecificTableWithBackup(const QString& name);
     // Puts one table back as it is in the backup at `backupPath` (its rows and its id counter), in
-    // one transaction; the number of rows put back.
-    QFuture<DbResult<qint64>> restoreTableFromBackup(const QString& name, const QString& backupPath);
+    // one transaction, with `alsoInTransaction` (when set) as its last step; the number of rows put back.
+    QFuture<DbResult<qint64>> restoreTableFromBackup(const QString& name, const QString& backupPath,
+                                                     std::function<DbStatus(sqlite3*)> alsoInTransaction = {});
     QFuture<QList<backups::Entry>> listBackups();
     QFuture<backups::Inspection> inspectBackup(const QString& path);
     // Replaces the whole database by the file at `path`: checks it, copies the current file into

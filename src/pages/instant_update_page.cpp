@@ -1,7 +1,10 @@
 #include "pages/instant_update_page.h"
 
+#include "data/data_events.h"
+#include "pages/update_summary_view.h"
 #include "services/auth_storage.h"
 #include "services/price_service.h"
+#include "ui/confirm_dialog.h"
 #include "ui/icons.h"
 #include "ui/notification_bar.h"
 #include "ui/spinner.h"
@@ -14,6 +17,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -34,6 +38,12 @@ const QString kTitle = QStringLiteral("التحديث الفوري والمزا�
 const QString kExplanation = QStringLiteral(
     "يقوم هذا الخيار بجلب آخر تحديث لقائمة وبيانات الأدوية والأسعار مباشرة من السيرفر الرئيسي ومزامنتها محلياً.");
 const QString kStart = QStringLiteral("ابدأ التحديث الآن");
+const QString kUndoTitle = QStringLiteral("تراجع عن التحديث");
+const QString kUndoQuestion = QStringLiteral(
+    "سيعود دليل الأدوية كما كان قبل هذا التحديث، من النسخة الاحتياطية التي سبقته، وتُمحى تغييرات أسعاره من سجل "
+    "الأسعار. أدويتك المضافة والفواتير تبقى كما هي. هل تريد المتابعة؟");
+const QString kUndone = QStringLiteral("تم التراجع عن التحديث: عاد دليل الأدوية كما كان قبله (%1 صنف).");
+const QString kUndoFailed = QStringLiteral("تعذر التراجع عن التحديث، وبقي الدليل المحدَّث كما هو: ");
 
 constexpr int kPauseBeforeCallbackMs = 800;
 
@@ -131,15 +141,30 @@ InstantUpdatePage::InstantUpdatePage(std::function<void()> onCompleted, QWidget*
     cardLayout->addSpacing(8);
     cardLayout->addWidget(_startButton);
 
+    _card = new QWidget(this);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
     row->addWidget(card);
     row->addStretch(1);
+    auto* cardArea = new QVBoxLayout(_card);
+    cardArea->setContentsMargins(0, 0, 0, 0);
+    cardArea->addStretch(1);
+    cardArea->addLayout(row);
+    cardArea->addStretch(1);
+
+    // Takes the card's place once an update has replaced the catalogue.
+    _summary = new UpdateSummaryView(this);
+    _summary->hide();
+    connect(_summary, &UpdateSummaryView::undoRequested, this, &InstantUpdatePage::_askUndo);
+    connect(_summary, &UpdateSummaryView::backRequested, this, [this] {
+        if (_onCompleted)
+            _onCompleted();
+    });
+
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(24, 24, 24, 24);
-    outer->addStretch(1);
-    outer->addLayout(row);
-    outer->addStretch(1);
+    outer->addWidget(_card, 1);
+    outer->addWidget(_summary, 1);
 
     _rebuild();
 }
@@ -195,11 +220,14 @@ void InstantUpdatePage::_onParsed(const cataloguesync::ParsedPtr& parsed)
     // page goes away; a replaced catalogue always gets its update date, but only a page that is
     // still there shows anything or calls back.
     QPointer<InstantUpdatePage> page(this);
+    _dateBeforeUpdate = AuthStorage::instance().lastUpdateDate();
     vantel::onReady(cataloguesync::writeCatalogue(parsed), QCoreApplication::instance(),
                     [page](const DbResult<cataloguesync::SyncResult>& result) {
-                        if (result.ok() && result.value.outcome == cataloguesync::Outcome::Replaced)
+                        if (result.ok() && result.value.outcome == cataloguesync::Outcome::Replaced) {
                             AuthStorage::instance().saveLastUpdateDate(
                                 datetext::stamp12h(QDateTime::currentDateTime()));
+                            emit DataEvents::instance().databaseReplaced();
+                        }
                         if (page)
                             page->_onWritten(result);
                     });
@@ -216,13 +244,66 @@ void InstantUpdatePage::_onWritten(const DbResult<cataloguesync::SyncResult>& re
         return;
     }
     _finish(kSuccess);
+    if (result.value.changes)
+        _showSummary(result.value);
     if (!isVisible())
         return;
     NotificationBar::show(this, kSuccessBar, {theme::green, true, 2000});
+    if (result.value.changes)
+        return; // the summary stays until the user goes back to the search
     QTimer::singleShot(kPauseBeforeCallbackMs, this, [this] {
         if (isVisible() && _onCompleted)
             _onCompleted();
     });
+}
+
+void InstantUpdatePage::_showSummary(const cataloguesync::SyncResult& update)
+{
+    _lastUpdate = update;
+    _summary->setSummary(update.changes);
+    _summary->setHeadline(kSuccess, "success");
+    _summary->setUndoState(update.backupPath.isEmpty() ? UpdateSummaryView::UndoState::Done
+                                                       : UpdateSummaryView::UndoState::Offered);
+    _card->hide();
+    _summary->show();
+    _summary->searchField()->setFocus();
+}
+
+void InstantUpdatePage::_askUndo()
+{
+    ConfirmDialog::ask(this, kUndoTitle, kUndoQuestion, kUndoTitle, [this](ConfirmDialog::Answer answer) {
+        if (answer != ConfirmDialog::Answer::Yes)
+            return;
+        _summary->setUndoState(UpdateSummaryView::UndoState::Running);
+        // Like the update itself, the undo runs to its end even when the page goes away; the date
+        // of the last update goes back with the catalogue.
+        QPointer<InstantUpdatePage> page(this);
+        const QString dateBefore = _dateBeforeUpdate;
+        vantel::onReady(cataloguesync::undoUpdate(_lastUpdate), QCoreApplication::instance(),
+                        [page, dateBefore](const DbResult<qint64>& result) {
+                            if (result.ok()) {
+                                if (!dateBefore.isEmpty())
+                                    AuthStorage::instance().saveLastUpdateDate(dateBefore);
+                                emit DataEvents::instance().databaseReplaced();
+                            }
+                            if (page)
+                                page->_onUndone(result);
+                        });
+    });
+}
+
+void InstantUpdatePage::_onUndone(const DbResult<qint64>& result)
+{
+    if (!result.ok()) {
+        _summary->setUndoState(UpdateSummaryView::UndoState::Offered);
+        NotificationBar::show(this, kUndoFailed + result.error, {theme::red, true, 6000});
+        return;
+    }
+    const QString text = kUndone.arg(result.value);
+    _status = text;
+    _summary->setHeadline(text, "heading");
+    _summary->setUndoState(UpdateSummaryView::UndoState::Done);
+    NotificationBar::show(this, text, {theme::green, true, 3000});
 }
 
 void InstantUpdatePage::_finish(const QString& status)

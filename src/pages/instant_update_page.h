@@ -8,6 +8,7 @@
 class QLabel;
 class QPushButton;
 class Spinner;
+class UpdateSummaryView;
 struct ServiceAnswer;
 
 class InstantUpdatePage : public QWidget
@@ -21,6 +22,8 @@ public:
 
     bool isRunning() const { return _running; }
     QString statusText() const { return _status; }
+    // What the last update changed; shown once the catalogue is replaced.
+    UpdateSummaryView* summaryView() const { return _summary; }
 
 private:
     void _startInstantUpdate();
@@ -30,6 +33,9 @@ private:
     // Ends the run with a final status.
     void _finish(const QString& status);
     void _fail(const QString& error);
+    void _showSummary(const cataloguesync::SyncResult& update);
+    void _askUndo();
+    void _onUndone(const DbResult<qint64>& result);
     // Brings the widgets in line with the state.
     void _rebuild();
 
@@ -37,8 +43,12 @@ private:
     bool _running = false;
     QString _status;
     QFuture<ServiceAnswer> _download;
+    cataloguesync::SyncResult _lastUpdate;
+    QString _dateBeforeUpdate;
 
     QLabel* _statusLabel = nullptr;
     Spinner* _spinner = nullptr;
     QPushButton* _startButton = nullptr;
+    QWidget* _card = nullptr;
+    UpdateSummaryView* _summary = nullptr;
 };

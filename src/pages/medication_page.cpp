@@ -89,6 +89,15 @@ DbResult<MedicationPage::Details> MedicationPage::readDetails(sqlite3* db, qint6
     if (!details.record)
         return DbResult<Details>::fail(error);
 
+    // The table the record was read from decides under which key its price changes are filed.
+    MedicineModel filed = *details.record;
+    filed.source = originalId != 0 ? CatalogueTable::Druglist : CatalogueTable::Custom;
+    DbResult<QList<pricehistory::Entry>> history = pricehistory::forMedicine(db, filed);
+    if (history.ok())
+        details.priceHistory = std::move(history.value);
+    else // the medicine matters more than its past prices
+        debuglog::write(QStringLiteral("Price history not read: ") + history.error);
+
     const OptText& active = details.record->active;
     if (!active || active->isEmpty())
         return DbResult<Details>::of(details);

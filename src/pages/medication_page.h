@@ -4,6 +4,7 @@
 // thread; an answer that arrives after the page is closed is dropped.
 #include "data/database_helper.h"
 #include "data/medicine_model.h"
+#include "data/price_history.h"
 
 #include <QList>
 #include <QWidget>
@@ -22,6 +23,7 @@ public:
     {
         std::optional<MedicineModel> record;
         QList<MedicineModel> alternatives;
+        QList<pricehistory::Entry> priceHistory; // oldest first
     };
 
     // `originalId` 0 reads custom_druglist, anything else druglist.
@@ -38,6 +40,7 @@ public:
     State state() const { return _state; }
     const std::optional<MedicineModel>& record() const { return _details.record; }
     const QList<MedicineModel>& alternatives() const { return _details.alternatives; }
+    const QList<pricehistory::Entry>& priceHistory() const { return _details.priceHistory; }
     PictureBox* pictureBox() const { return _picture; }
 
 signals:
@@ -60,6 +63,7 @@ private:
     QWidget* _buildPriceRow();
     QWidget* _buildDetailedSpecsSection();
     QWidget* _buildSpecRow(const QString& icon, const QString& label, const QString& value, int index);
+    QWidget* _buildPriceHistorySection();
     QWidget* _buildAlternativesPanel();
     QWidget* _buildAlternativesSection();
     QWidget* _buildAlternativeCard(const MedicineModel& alternative);

@@ -108,6 +108,7 @@ void MedicationPage::_showLoaded()
     detailsColumn->setSpacing(16);
     detailsColumn->addWidget(_buildMainInfoCard());
     detailsColumn->addWidget(_buildDetailedSpecsSection());
+    detailsColumn->addWidget(_buildPriceHistorySection());
     detailsColumn->addStretch(1);
     columns->addWidget(makeScroll(details, region), 5);
     columns->addWidget(_buildAlternativesPanel(), 4);

@@ -5,6 +5,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QJsonObject>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -70,9 +71,14 @@ int main(int argc, char** argv)
                                         QStringLiteral("Apply the fault switches to one endpoint: message, catalogue, "
                                                        "increases, account or picture (default: all)."),
                                         QStringLiteral("endpoint"));
-    cli.addOptions({portOption, csvOption, titleOption, urlOption, title2Option, url2Option, rawMessageOption,
-                    increasesOption, accountOption, errorOption, malformedOption, delayOption, silentOption,
-                    onlyOption});
+    const QCommandLineOption repriceOption(
+        QStringLiteral("reprice"),
+        QStringLiteral("Serve a catalogue that differs from the file: every N-th price up 10%, the one after it down "
+                       "5%, the first row left out and one new medicine (an update that changes things)."),
+        QStringLiteral("n"));
+    cli.addOptions({repriceOption, portOption, csvOption, titleOption, urlOption, title2Option, url2Option,
+                    rawMessageOption, increasesOption, accountOption, errorOption, malformedOption, delayOption,
+                    silentOption, onlyOption});
     cli.process(app);
 
     FakePriceService service;
@@ -81,6 +87,28 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "price_service_stub: cannot read %s: %s\n", qPrintable(cli.value(csvOption)),
                      qPrintable(error));
         return 2;
+    }
+    if (const int every = cli.value(repriceOption).toInt(); every > 1) {
+        QJsonArray rows = service.catalogue();
+        for (qsizetype i = 0; i + 1 < rows.size(); i += every) {
+            for (const auto& [index, factor] : {std::pair{i, 1.10}, std::pair{i + 1, 0.95}}) {
+                QJsonObject row = rows[index].toObject();
+                bool ok = false;
+                const double price = row.value(QStringLiteral("price")).toString().toDouble(&ok);
+                if (ok && price > 0)
+                    row.insert(QStringLiteral("price"), QString::number(std::round(price * factor * 4) / 4, 'f', 2));
+                rows[index] = row;
+            }
+        }
+        if (!rows.isEmpty())
+            rows.removeFirst();
+        rows.append(QJsonObject{{QStringLiteral("original_id"), 9999991},
+                                {QStringLiteral("name"), QStringLiteral("Vantelex 500mg")},
+                                {QStringLiteral("arabic"), QStringLiteral("فانتلكس ٥٠٠ مجم")},
+                                {QStringLiteral("price"), QStringLiteral("48.50")},
+                                {QStringLiteral("custom"), 0},
+                                {QStringLiteral("shortage"), 0}});
+        service.setCatalogue(rows);
     }
     if (cli.isSet(titleOption) || cli.isSet(urlOption) || cli.isSet(title2Option) || cli.isSet(url2Option)) {
         QJsonObject message;

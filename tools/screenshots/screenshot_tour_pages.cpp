@@ -12,10 +12,12 @@
 #include "pages/edit_medicine_page.h"
 #include "pages/instant_update_page.h"
 #include "pages/item_use_page.h"
+#include "pages/medication_page.h"
 #include "pages/medicine_table_model.h"
 #include "pages/medicine_table_page.h"
 #include "pages/receipts_report_page.h"
 #include "pages/settings_page.h"
+#include "pages/update_summary_view.h"
 #include "ui/cell_buttons_delegate.h"
 #include "ui/layout_reading_chip.h"
 #include "ui/notification_bar.h"
@@ -330,8 +332,78 @@ QList<ScreenshotTour::Step> ScreenshotTour::pageSteps()
                      NotificationBar* bar = NotificationBar::current(t.window());
                      return bar && shown<InstantUpdatePage>(t) && !shown<InstantUpdatePage>(t)->isRunning();
                  }});
+    // What the update changed, once the green bar has gone; then searched by a name in the list.
+    list.append({QStringLiteral("28c_instant_update_summary"), nullptr, [](ScreenshotTour& t) {
+                     return !NotificationBar::current(t.window()) && shown<UpdateSummaryView>(t);
+                 }});
+    list.append({QStringLiteral("28d_instant_update_summary_search"),
+                 [](ScreenshotTour& t) {
+                     UpdateSummaryView* view = shown<UpdateSummaryView>(t);
+                     const QString name = view->table()->model()->index(0, 0).data().toString();
+                     ScreenshotTour::click(view->searchField());
+                     ScreenshotTour::typeText(view->searchField(), name.left(4));
+                 },
+                 [](ScreenshotTour& t) {
+                     UpdateSummaryView* view = shown<UpdateSummaryView>(t);
+                     return view && !view->searchField()->text().isEmpty() && t.elapsedInStepMs() > 300;
+                 }});
+    list.append({QString(), [](ScreenshotTour& t) { clickShown(t, QStringLiteral("backToSearchButton")); }, nullptr});
     list.append({QStringLiteral("29_after_update_quick_search"), nullptr,
                  [](ScreenshotTour& t) { return t.dashboard()->selectedIndex() == 0 && t.elapsedInStepMs() > 1500; }});
+
+    // The details of a medicine whose price the update changed, with two earlier changes on
+    // record (an edit and an older update), so the chart has a history to draw.
+    list.append(
+        {QString(),
+         [](ScreenshotTour& t) {
+             auto future = DatabaseHelper::instance().withDatabase<QVariantMap>([](sqlite3* db) {
+                 Statement st(db, QStringLiteral("SELECT d.id, d.original_id, h.old_price FROM price_history h JOIN "
+                                                 "druglist d ON d.original_id = h.medicine_key WHERE h.catalogue = "
+                                                 "'druglist' ORDER BY d.sold_times DESC LIMIT 1"));
+                 if (!st.ok() || !st.step())
+                     return DbResult<QVariantMap>::fail(st.error());
+                 QVariantMap row = st.rowMap();
+                 const double before = row.value(QStringLiteral("old_price")).toDouble();
+                 const QVariantList earlier{QVariantList{QStringLiteral("2026-04-02T10:00:00.000"), before * 0.85,
+                                                         before * 0.92, QStringLiteral("update")},
+                                            QVariantList{QStringLiteral("2026-08-20T16:30:00.000"), before * 0.92,
+                                                         before, QStringLiteral("edit")}};
+                 for (const QVariant& e : earlier) {
+                     const QVariantList v = e.toList();
+                     Statement add(db, QStringLiteral("INSERT INTO price_history (catalogue, medicine_key, old_price, "
+                                                      "new_price, changed_at, source) VALUES ('druglist', ?, ?, ?, ?, "
+                                                      "?)"));
+                     add.bindAll({row.value(QStringLiteral("original_id")), QString::number(v[1].toDouble(), 'f', 2),
+                                  QString::number(v[2].toDouble(), 'f', 2), v[0], v[3]});
+                     add.exec();
+                 }
+                 return DbResult<QVariantMap>::of(row);
+             });
+             vantel::onReady(future, &t, [&t](const DbResult<QVariantMap>& r) {
+                 t.memory().insert(QStringLiteral("repriced"), r.ok() ? r.value : QVariantMap{{"id", 1}});
+             });
+         },
+         [](ScreenshotTour& t) { return t.memory().contains(QStringLiteral("repriced")); }});
+    list.append({QStringLiteral("29a_medication_price_history"),
+                 [](ScreenshotTour& t) {
+                     const QVariantMap row = t.memory().value(QStringLiteral("repriced")).toMap();
+                     MedicationPage::open(t.dashboard()->quickSearchPage(), row.value("id").toLongLong(),
+                                          row.value("original_id").toLongLong());
+                 },
+                 [](ScreenshotTour& t) {
+                     auto* page = qobject_cast<MedicationPage*>(t.topPage());
+                     if (!page || page->state() != MedicationPage::State::Loaded)
+                         return false;
+                     QWidget* section = shown<QWidget>(t, QStringLiteral("priceHistorySection"));
+                     for (QWidget* w = section; w; w = w->parentWidget()) {
+                         if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
+                             scroll->ensureWidgetVisible(section, 0, 0);
+                             break;
+                         }
+                     }
+                     return section && t.elapsedInStepMs() > 600;
+                 }});
+    list.append(popPage());
 
     // A trade name typed with the Arabic keyboard layout on: the results of its Latin reading,
     // with the chip that says so.

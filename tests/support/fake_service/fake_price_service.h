@@ -45,6 +45,7 @@ public:
     bool loadCatalogueCsv(const QString& path, QString* error = nullptr);
     void setCatalogue(const QJsonArray& rows);
     int catalogueSize() const { return int(_catalogue.size()); }
+    const QJsonArray& catalogue() const { return _catalogue; }
     // How many increases the service knows; pages of 100 are cut from them by offset.
     void setIncreaseCount(int count);
     void setAccountName(const QString& name);

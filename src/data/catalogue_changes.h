@@ -1,0 +1,56 @@
+#pragma once
+// What an instant update changed: the catalogue before it compared with the rows that replace it.
+// A medicine is the same one before and after when its vendor id (original_id) is the same, or,
+// for rows without one, its name; several rows with one key pair up in their order.
+#include "data/db_result.h"
+#include "data/medicine_model.h"
+#include "data/price_history.h"
+
+#include <QString>
+#include <vector>
+
+struct sqlite3;
+
+namespace cataloguechanges {
+
+enum class Kind { Added, Removed, Up, Down, Other };
+
+// One listed change; unchanged medicines are only counted.
+struct Change
+{
+    Kind kind = Kind::Other;
+    OptInt originalId;
+    QString name;
+    OptText oldPrice;      // absent for an added medicine
+    OptText newPrice;      // absent for a removed one
+    double difference = 0; // new − old, when both prices are numbers
+};
+
+struct Summary
+{
+    qint64 added = 0;
+    qint64 removed = 0;
+    qint64 up = 0;
+    qint64 down = 0;
+    qint64 unchanged = 0;
+    qint64 other = 0; // the price text changed but one of the two is not a number
+    std::vector<Change> changes;
+};
+
+// The part of a druglist row the comparison needs.
+struct Row
+{
+    OptInt originalId;
+    OptText name;
+    OptText price;
+};
+
+// Database thread: druglist's rows as they are now.
+DbResult<std::vector<Row>> readRows(sqlite3* db);
+
+Summary compare(const std::vector<Row>& before, const std::vector<MedicineModel>& after);
+
+// The price-history rows of a summary: the medicines found on both sides whose price text changed.
+std::vector<pricehistory::Change> historyOf(const Summary& summary);
+
+} // namespace cataloguechanges
