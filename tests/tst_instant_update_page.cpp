@@ -386,8 +386,8 @@ private slots:
             return shown;
         };
         QCOMPARE(names(), (QStringList{"Dolo", "Amoxil", "Brufen", "Epi"}));
-        QCOMPARE(list->index(0, UpdateChangesModel::Difference).data().toString(), QStringLiteral("+4.00"));
-        QCOMPARE(list->index(2, UpdateChangesModel::Difference).data().toString(), QStringLiteral("-5.00"));
+        QCOMPARE(list->index(0, UpdateChangesModel::Difference).data().toString(), QStringLiteral("\u200E+4.00"));
+        QCOMPARE(list->index(2, UpdateChangesModel::Difference).data().toString(), QStringLiteral("\u200E-5.00"));
         QHeaderView* header = summary->table()->horizontalHeader();
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                           QPoint(header->sectionViewportPosition(UpdateChangesModel::OldPrice) +

@@ -22,9 +22,22 @@ QString backupName(const QString& message)
     return message.mid(kBackupDone.size(), message.size() - kBackupDone.size() - kOnlineCopy.size());
 }
 
-const QStringList kObjects{"custom_druglist",   "druglist",         "idx_active",    "idx_barcode",
-                           "idx_cust_active",   "idx_cust_barcode", "idx_cust_name", "idx_name",
-                           "idx_stock_barcode", "idx_stock_name",   "receipts",      "stock"};
+// The schema's objects, and the price history created after them.
+const QStringList kObjects{"custom_druglist",
+                           "druglist",
+                           "idx_active",
+                           "idx_barcode",
+                           "idx_cust_active",
+                           "idx_cust_barcode",
+                           "idx_cust_name",
+                           "idx_name",
+                           "idx_price_history_batch",
+                           "idx_price_history_medicine",
+                           "idx_stock_barcode",
+                           "idx_stock_name",
+                           "price_history",
+                           "receipts",
+                           "stock"};
 
 template <typename T>
 T await(QFuture<T> future)

@@ -444,7 +444,11 @@ private slots:
         if (replaced) {
             QCOMPARE(rows.size(), 5);
             QCOMPARE(rows.first().value("name").toString(), QStringLiteral("Big 1"));
-            QTRY_COMPARE(completed, 1);
+            // What changed is shown; the way back to the search is the user's click.
+            auto* back = page->findChild<QPushButton*>("backToSearchButton");
+            QVERIFY(back && back->isVisible());
+            QTest::mouseClick(back, Qt::LeftButton);
+            QCOMPARE(completed, 1);
         } else {
             QCOMPARE(rows.size(), 2);
             QCOMPARE(rows.first().value("name").toString(), QStringLiteral("Old A"));

@@ -5,6 +5,7 @@
 
 #include "app/quick_search_page.h"
 #include "app/vantel_app.h"
+#include "data/data_events.h"
 #include "data/database_helper.h"
 #include "util/async.h"
 
@@ -336,6 +337,38 @@ void measureStalls(const Catalogue& small, const Catalogue& large, const QString
         QDir(folder).removeRecursively();
     }
     row(QStringLiteral("backup of the %1-row file").arg(large.rows), backup, "stall_backup");
+
+    // The automatic copy made before a destructive action, and a restore of a whole file with the
+    // dashboard reading its count and search again, as after a restore from the settings page.
+    Runs automatic, restore;
+    {
+        useProfile(makeProfile(workDir, QStringLiteral("stall-restore"), large.database));
+        Window w;
+        w.waitForCount();
+        QString copy;
+        for (int i = 0; i < 2; ++i) {
+            StallProbe probe;
+            const QFuture<DbResult<QString>> made = db.makeBackupBeforeAction();
+            waitFor(made);
+            QCoreApplication::processEvents();
+            automatic.add(probe);
+            copy = made.result().value;
+        }
+        for (int i = 0; i < 2 && !copy.isEmpty(); ++i) {
+            StallProbe probe;
+            const QFuture<DbResult<backups::Inspection>> restored = db.restoreDatabase(copy);
+            waitFor(restored);
+            if (restored.result().ok())
+                emit DataEvents::instance().databaseReplaced();
+            waitUntil([] { return false; }, 300); // the count and the search read again meanwhile
+            restore.add(probe);
+        }
+    }
+    row(QStringLiteral("automatic backup before an action, %1-row file").arg(large.rows), automatic,
+        "stall_backup_automatic");
+    row(QStringLiteral("restore of the %1-row file, then the dashboard reads it again").arg(large.rows), restore,
+        "stall_restore");
+    QDir(workDir + QStringLiteral("/stall-restore")).removeRecursively();
     QDir(workDir + QStringLiteral("/stall-empty")).removeRecursively();
     QDir(workDir + QStringLiteral("/stall-backup")).removeRecursively();
 }

@@ -83,6 +83,9 @@ QString Report::markdown() const
     out += targetLine(r, "UI stall, import of 30,000 rows", "stall_import_30k", 50, "ms");
     out += targetLine(r, "UI stall, emptying druglist (300,000 rows)", "stall_emptying", 50, "ms");
     out += targetLine(r, "UI stall, backup (300,000 rows)", "stall_backup", 50, "ms");
+    out +=
+        targetLine(r, "UI stall, automatic backup before an action (300,000 rows)", "stall_backup_automatic", 50, "ms");
+    out += targetLine(r, "UI stall, restore of the 300,000-row file", "stall_restore", 50, "ms");
     out += targetLine(r, "UI stall, details page opening a 16 MB-class picture", "stall_details_picture", 50, "ms");
     out += targetLine(r, "cold start to first frame (30,000 rows present)", "cold_first_frame", 500, "ms", true);
     out += targetLine(r, "peak memory after start, 30,000 rows", "memory_start_30000", 150, "MiB", true);

@@ -14,8 +14,10 @@ constexpr int kFoldedRole = Qt::UserRole + 2;
 
 QString signedAmount(double value)
 {
+    // The mark keeps the sign before the number in a right-to-left cell.
     const QString text = numtext::fixed(std::abs(value), 2);
-    return value > 0 ? QLatin1Char('+') + text : value < 0 ? QStringLiteral("-") + text : text;
+    const QString sign = value > 0 ? QStringLiteral("+") : value < 0 ? QStringLiteral("-") : QString();
+    return QChar(0x200E) + sign + text;
 }
 
 // Rows without a number (an added medicine has no old price) sort below every number, so that

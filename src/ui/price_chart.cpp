@@ -32,6 +32,7 @@ void PriceChart::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    p.setLayoutDirection(Qt::LeftToRight);
     QFont small = theme::font(8.5);
     p.setFont(small);
     const QFontMetrics fm(small);
@@ -70,16 +71,16 @@ void PriceChart::paintEvent(QPaintEvent*)
     const auto yOf = [&](double price) { return plot.bottom() - plot.height() * (price - yLow) / (yHigh - yLow); };
 
     p.setPen(theme::grey);
-    p.drawText(QRectF(0, yOf(high) - fm.height() / 2.0, labelWidth, fm.height()), Qt::AlignRight | Qt::AlignVCenter,
+    p.drawText(QRectF(0, yOf(high) - fm.height() / 2.0, labelWidth, fm.height()), Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter,
                highText);
     if (span > 0)
-        p.drawText(QRectF(0, yOf(low) - fm.height() / 2.0, labelWidth, fm.height()), Qt::AlignRight | Qt::AlignVCenter,
+        p.drawText(QRectF(0, yOf(low) - fm.height() / 2.0, labelWidth, fm.height()), Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter,
                    lowText);
     const QString format = QStringLiteral("yyyy/MM/dd");
     const QRectF dates(plot.left(), plot.bottom() + 4, plot.width(), fm.height() + 2);
-    p.drawText(dates, Qt::AlignLeft | Qt::AlignTop, _points.first().at.toString(format));
+    p.drawText(dates, Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignTop, _points.first().at.toString(format));
     if (t1 != t0)
-        p.drawText(dates, Qt::AlignRight | Qt::AlignTop, _points.last().at.toString(format));
+        p.drawText(dates, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignTop, _points.last().at.toString(format));
 
     QPainterPath line;
     line.moveTo(xOf(_points.first().at), yOf(_points.first().price));

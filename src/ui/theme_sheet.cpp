@@ -115,6 +115,9 @@ MedicineFormField QLineEdit, MedicineFormField QPlainTextEdit, MedicineFormField
 #calculatePage QTableView#receiptTable QHeaderView, #receiptsReportPage QTableView#receiptsTable QHeaderView {
     font-weight: bold; }
 
+/* ---- what an instant update changed ---- */
+#updateSummary QPushButton#backToSearchButton, #updateSummary QPushButton#undoUpdateButton { padding: 8px 18px; }
+
 /* ---- management table ---- */
 #medicineTablePage QTableView#medicineTable { background: @surface; }
 #medicineTablePage QTableView#medicineTable::item { border-bottom: 1px solid @tableRowLine; }
