@@ -315,6 +315,7 @@ void measureStalls(const Catalogue& small, const Catalogue& large, const QString
         useProfile(makeProfile(workDir, QStringLiteral("stall-empty"), large.database));
         Window w;
         w.waitForCount();
+        waitUntil([] { return false; }, 500); // the window's own start-up work done
         StallProbe probe;
         waitFor(db.clearSpecificTable(QStringLiteral("druglist")));
         QCoreApplication::processEvents();
@@ -345,6 +346,7 @@ void measureStalls(const Catalogue& small, const Catalogue& large, const QString
         useProfile(makeProfile(workDir, QStringLiteral("stall-restore"), large.database));
         Window w;
         w.waitForCount();
+        waitUntil([] { return false; }, 500); // the window's own start-up work done
         QString copy;
         for (int i = 0; i < 2; ++i) {
             StallProbe probe;
