@@ -79,13 +79,15 @@ DbStatus UsesIndex::refresh(sqlite3* db)
             sqlite3_stmt* h = st.handle();
             const auto* raw = reinterpret_cast<const char*>(sqlite3_column_text(h, 2));
             const qsizetype size = raw ? qsizetype(std::strlen(raw)) : 0;
-            QByteArray text = lowerAscii(raw ? raw : "", size);
-            auto found = seen.constFind(text);
+            // Most descriptions repeat: looked up on the statement's own bytes, copied only when new.
+            const QByteArray stored = QByteArray::fromRawData(raw ? raw : "", size);
+            auto found = seen.constFind(stored);
             quint32 index = 0;
             if (found == seen.cend()) {
                 index = quint32(texts.size());
+                QByteArray text = lowerAscii(stored.constData(), size);
                 allValid = allValid && QByteArrayView(text).isValidUtf8();
-                seen.insert(text, index);
+                seen.insert(QByteArray(stored.constData(), size), index);
                 texts.push_back(std::move(text));
             } else {
                 index = found.value();
