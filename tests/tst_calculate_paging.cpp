@@ -151,11 +151,11 @@ private slots:
                 return list->model()->rowCount() > before;
             };
             QTRY_VERIFY2(scrolled(), qPrintable(QString("rows %1 of %2, can fetch %3, bar %4/%5")
-                                                     .arg(model->rowCount())
-                                                     .arg(model->total())
-                                                     .arg(model->canFetchMore({}))
-                                                     .arg(list->verticalScrollBar()->value())
-                                                     .arg(list->verticalScrollBar()->maximum())));
+                                                    .arg(model->rowCount())
+                                                    .arg(model->total())
+                                                    .arg(model->canFetchMore({}))
+                                                    .arg(list->verticalScrollBar()->value())
+                                                    .arg(list->verticalScrollBar()->maximum())));
         }
         QCOMPARE(rawrows::linesOf(model->medicines()), whole);
         QCOMPARE(list->model()->canFetchMore({}), false);
