@@ -49,7 +49,7 @@ QVariantList plainMapsArgs(const QString& text);
 // Figures in Markdown, kept by section so that the summary can come first.
 struct Report
 {
-    QString keystrokes, refresh, calculator, coldStart, stalls, memory;
+    QString keystrokes, refresh, calculator, lists, coldStart, stalls, memory;
     // Key figures for the summary of targets (ms, MiB).
     std::map<std::string, double> figures;
     // Some cases only (perf_bench --only): targets not measured and empty sections are left out.
@@ -78,7 +78,10 @@ void measureCalculator(const Catalogue& c, Report& r);
 void measureKeystrokesPage(const Catalogue& c, std::map<QString, Samples>& page);
 void writeKeystrokeTable(const Catalogue& c, Report& r, const std::map<QString, Samples>& service,
                          const std::map<QString, Samples>& page, const std::map<QString, Samples>& raw);
-void measureColdStart(const Catalogue& small, const QString& workDir, Report& r);
+// The long lists (medicines by use, the calculator page by page) and the details page, through the
+// service and through their pages in the window.
+void measureLists(const Catalogue& c, Report& r);
+void measureColdStart(const Catalogue& small, const Catalogue& large, const QString& workDir, Report& r);
 void measureStalls(const Catalogue& small, const Catalogue& large, const QString& workDir, Report& r);
 void measureMemory(const Catalogue& c, const QString& workDir, Report& r);
 // The details page opening a large picture, against the same page without one (needs no catalogue).

@@ -201,18 +201,20 @@ void writeKeystrokeTable(const Catalogue& c, Report& r, const std::map<QString, 
     r.figures["barcode_" + n] = barcode;
 }
 
-void measureColdStart(const Catalogue& small, const QString& workDir, Report& r)
+void measureColdStart(const Catalogue& small, const Catalogue& large, const QString& workDir, Report& r)
 {
     if (!QFileInfo::exists(probeBinary())) {
         r.coldStart += QStringLiteral("(start-up probe %1 not built)\n").arg(probeBinary());
         return;
     }
     const QString present = makeProfile(workDir, QStringLiteral("cold%1").arg(small.rows), small.database);
-    auto run = [&](const char* label, const char* mode, int reps, bool freshEmpty, const std::string& key) {
+    const QString presentLarge = makeProfile(workDir, QStringLiteral("cold%1").arg(large.rows), large.database);
+    auto run = [&](const char* label, const char* mode, int reps, bool freshEmpty, const std::string& key,
+                   bool largeFile = false) {
         Samples s;
         for (int i = 0; i < reps + 1; ++i) {
-            const QString profile =
-                freshEmpty ? makeProfile(workDir, QStringLiteral("empty%1").arg(i), QString()) : present;
+            const QString profile = freshEmpty ? makeProfile(workDir, QStringLiteral("empty%1").arg(i), QString())
+                                               : (largeFile ? presentLarge : present);
             const double ms = timeToProbeLine(profile, mode);
             if (ms >= 0 && i > 0) // the first start also loads the libraries from disk: not counted
                 s.add(ms);
@@ -225,6 +227,10 @@ void measureColdStart(const Catalogue& small, const QString& workDir, Report& r)
     };
     run("process start → first frame, 30,000-row database present", "first-frame", 10, false, "cold_first_frame");
     run("process start → count shown, 30,000-row database present", "count", 5, false, "cold_count_present");
+    run("process start → first frame, 300,000-row database present", "first-frame", 10, false,
+        "cold_first_frame_300000", true);
+    run("process start → count shown, 300,000-row database present", "count", 5, false, "cold_count_present_300000",
+        true);
     run("process start → count shown, empty profile (automatic import of the shipped 3,200 rows)", "count", 5, true,
         "cold_count_empty");
 }

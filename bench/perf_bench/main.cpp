@@ -9,7 +9,7 @@
 // to the file VANTEL_BENCH_PERF_FIGURES, else to standard output.
 //
 //   perf_bench                          everything
-//   perf_bench --only <case>[,<case>…]  these cases alone: keystrokes, refresh, calculator, memory,
+//   perf_bench --only <case>[,<case>…]  these cases alone: keystrokes, refresh, calculator, lists, memory,
 //                                       cold-start, stalls, picture (the details page opening a
 //                                       large picture; needs no catalogue)
 //   perf_bench --memory <profile> <t>   (child process of the memory case)
@@ -88,6 +88,14 @@ QString Report::markdown() const
     out += targetLine(r, "UI stall, restore of the 300,000-row file", "stall_restore", 50, "ms");
     out += targetLine(r, "UI stall, details page opening a 16 MB-class picture", "stall_details_picture", 50, "ms");
     out += targetLine(r, "cold start to first frame (30,000 rows present)", "cold_first_frame", 500, "ms", true);
+    out +=
+        targetLine(r, "cold start to first frame (300,000 rows present)", "cold_first_frame_300000", 200, "ms", true);
+    out += targetLine(r, "medicines by use \"hypertens\", 300,000 rows: page opened → cards painted",
+                      "uses_page_300000", 16, "ms");
+    out += targetLine(r, "calculator, one letter, 300,000 rows: key → first cards and count painted",
+                      "calculator_page_300000", 16, "ms");
+    out += targetLine(r, "details page with its alternatives painted, 300,000 rows", "details_page_300000", 5, "ms");
+    out += targetLine(r, "peak memory after a 200-result search, 300,000 rows", "memory_search_300000", 60, "MiB");
     out += targetLine(r, "peak memory after start, 30,000 rows", "memory_start_30000", 150, "MiB", true);
     out += targetLine(r, "peak memory after a 200-result search, 30,000 rows", "memory_search_30000", 150, "MiB", true);
 
@@ -116,6 +124,14 @@ QString Report::markdown() const
                            "maps median ms | ÷ plain | ÷ plain + maps |\n"
                            "|---:|---|---:|---:|---:|---:|---:|---:|---:|\n"),
             calculator);
+    section(QStringLiteral("\n#### Long lists and the details page\n\n*Service*: the `DatabaseHelper` call until its "
+                           "future holds the answer (*first*: the first call after the file is opened, which "
+                           "reads the descriptions into memory). *Page*: the real page in the window, from "
+                           "opening it (or the key event) until its cards are painted. *Plain*: the original "
+                           "statement raw through the SQLite C API on the file without the added indexes.\n\n"
+                           "| rows | operation | results | first ms | median ms | p99 ms | plain median ms |\n"
+                           "|---:|---|---:|---:|---:|---:|---|\n"),
+            lists);
     section(QStringLiteral("\n#### Cold start of the application binary\n\nFrom starting the process to the "
                            "probe line it writes (bench/startup_probe: the product's start-up that reports the "
                            "first frame or the shown count and quits); offscreen "
@@ -159,9 +175,10 @@ int main(int argc, char** argv)
         return repeatSearch(args.value(2), args.value(3), args.value(4).toInt(), args.value(5));
 
     // perf_bench --only a,b: those cases alone.
-    static const QStringList cases{
-        QStringLiteral("keystrokes"), QStringLiteral("refresh"), QStringLiteral("calculator"), QStringLiteral("memory"),
-        QStringLiteral("cold-start"), QStringLiteral("stalls"),  QStringLiteral("picture")};
+    static const QStringList cases{QStringLiteral("keystrokes"), QStringLiteral("refresh"),
+                                   QStringLiteral("calculator"), QStringLiteral("lists"),
+                                   QStringLiteral("memory"),     QStringLiteral("cold-start"),
+                                   QStringLiteral("stalls"),     QStringLiteral("picture")};
     QStringList only;
     if (args.value(1) == QLatin1String("--only")) {
         only = args.value(2).split(QLatin1Char(','), Qt::SkipEmptyParts);
@@ -178,8 +195,8 @@ int main(int argc, char** argv)
         }
     }
     const auto wants = [&only](const char* name) { return only.isEmpty() || only.contains(QLatin1String(name)); };
-    const bool needsCatalogues = wants("keystrokes") || wants("refresh") || wants("calculator") || wants("memory") ||
-                                 wants("cold-start") || wants("stalls");
+    const bool needsCatalogues = wants("keystrokes") || wants("refresh") || wants("calculator") || wants("lists") ||
+                                 wants("memory") || wants("cold-start") || wants("stalls");
 
     const QString dataDir =
         qEnvironmentVariable("VANTEL_BENCH_DATA", QDir::current().filePath(QStringLiteral("bench_data")));
@@ -217,11 +234,13 @@ int main(int argc, char** argv)
             measureRefresh(c, report);
         if (wants("calculator"))
             measureCalculator(c, report);
+        if (wants("lists"))
+            measureLists(c, report);
         if (wants("memory"))
             measureMemory(c, work.path(), report);
     }
     if (wants("cold-start"))
-        measureColdStart(catalogues.first(), work.path(), report);
+        measureColdStart(catalogues.first(), catalogues.last(), work.path(), report);
     if (wants("stalls"))
         measureStalls(catalogues.first(), catalogues.last(), work.path(), report);
     if (wants("picture"))

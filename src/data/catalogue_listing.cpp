@@ -1,6 +1,7 @@
 #include "data/catalogue_listing.h"
 
 #include "data/catalogue_keys.h"
+#include "data/catalogue_queries.h"
 #include "data/catalogue_rows.h"
 #include "data/statement.h"
 
@@ -440,8 +441,65 @@ DbResult<QList<QVariantMap>> CatalogueListing::calculatorSearchRows(const Search
     return design;
 }
 
-DbResult<QList<MedicineModel>> CatalogueListing::uses(const QString& term)
+DbResult<CalculatorPage> CatalogueListing::calculatorPage(const SearchTerms& terms, qint64 limit, qint64 offset)
 {
+    using R = DbResult<CalculatorPage>;
+    if (!terms.trimmed.isEmpty() && !hasWildcard(terms)) {
+        ReadSnapshot snapshot(_db);
+        SearchTerms asTyped = terms;
+        asTyped.lowerPrefix = terms.prefix;
+        std::vector<RowKey> design;
+        if (snapshot.isOpen() && collectMatches(_db, asTyped, -1, design).ok()) {
+            // The design's rows, then those only folding finds, as calculatorSearchRows lists them.
+            std::vector<RowKey> extra;
+            const FoldedTerms folded = FoldedTerms::from(terms);
+            if (folded.active && _fastConditionHolds(terms)) {
+                // As in calculatorSearchRows, a failure there leaves the design's rows alone.
+                DbResult<std::vector<RowKey>> only = _foldOnlyKeys(asTyped, folded);
+                if (only.ok())
+                    extra = std::move(only.value);
+            }
+            const qint64 designRows = qint64(design.size());
+            CalculatorPage page;
+            page.total = designRows + qint64(extra.size());
+            QList<TableKey> keys = pageOf(std::move(design), limit, offset);
+            const qint64 fromExtra = std::max<qint64>(0, offset - designRows);
+            keys += pageOf(std::move(extra), limit - qint64(keys.size()), fromExtra);
+            DbResult<QList<MedicineModel>> records = recordsOf(_db, keys);
+            if (!records.ok())
+                return R::fail(records.failure());
+            page.records = std::move(records.value);
+            return R::of(std::move(page));
+        }
+    }
+    // A wildcard typed by the user, or the fast form failed: the whole answer, then the page.
+    const DbResult<QList<QVariantMap>> rows = calculatorSearchRows(terms);
+    if (!rows.ok())
+        return R::fail(rows.failure());
+    const qint64 total = qint64(rows.value.size());
+    const DbResult<QList<MedicineModel>> records =
+        toModels(DbResult<QList<QVariantMap>>::of(rows.value.mid(std::min(offset, total), std::max<qint64>(0, limit))));
+    if (!records.ok())
+        return R::fail(records.failure());
+    return R::of({records.value, total});
+}
+
+DbResult<QList<MedicineModel>> CatalogueListing::uses(const QString& term, ListingPlan* used)
+{
+    if (_foldsOnlyAsciiLetters()) {
+        ReadSnapshot snapshot(_db);
+        if (snapshot.isOpen() && _uses.refresh(_db).ok() && _uses.answers(term)) {
+            DbResult<QList<MedicineModel>> records = recordsOf(_db, _uses.keys(term));
+            if (records.ok()) {
+                if (used)
+                    *used = ListingPlan::Ranges;
+                return records;
+            }
+            // A value of the wrong kind in a row: the reference statement fails the same way.
+        }
+    }
+    if (used)
+        *used = ListingPlan::Reference;
     const QString pattern = QLatin1Char('%') + term + QLatin1Char('%');
     return recordsOf(_db, referenceUsesSql(), {pattern, pattern});
 }

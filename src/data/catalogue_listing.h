@@ -16,10 +16,12 @@
 // (catalogue_rows), inside one read snapshot. Whenever the fast form cannot be shown to match the
 // reference statement (wildcards typed by the user, a name stored as a BLOB, a SQLite whose LOWER
 // or LIKE folds more than A–Z), the reference statement answers.
+#include "data/calculator_page.h"
 #include "data/catalogue_folding.h"
 #include "data/catalogue_request.h"
 #include "data/db_result.h"
 #include "data/medicine_model.h"
+#include "data/uses_index.h"
 
 #include <QList>
 #include <QString>
@@ -63,17 +65,25 @@ public:
     DbResult<QList<MedicineModel>> searchRecords(const ListingRequest& request);
     DbResult<qint64> searchCount(const SearchTerms& terms);
     DbResult<QList<QVariantMap>> calculatorSearchRows(const SearchTerms& terms);
+    // Rows offset … offset+limit-1 of calculatorSearchRows, as records, and how many it holds:
+    // only the keys of the whole answer are found, and only the page's rows read.
+    DbResult<CalculatorPage> calculatorPage(const SearchTerms& terms, qint64 limit, qint64 offset);
     // Tells that this connection's rows changed from `changesBefore` to `changesAfter`
     // (sqlite3_total_changes64) by a write outside the catalogue tables.
     void noteWriteOutsideCatalogue(qint64 changesBefore, qint64 changesAfter)
     {
         _folded.keepAcrossOwnWrite(changesBefore, changesAfter);
+        _uses.keepAcrossOwnWrite(changesBefore, changesAfter);
     }
     // Tests: the rows kept in memory for folding.
     const FoldedRows& foldedRowsForTests() const { return _folded; }
 
-    // Medicines whose description contains `term`, in listing order (always a scan of both tables).
-    DbResult<QList<MedicineModel>> uses(const QString& term);
+    // Medicines whose description contains `term` (`description LIKE '%term%'`), in listing
+    // order: from the descriptions kept in memory (uses_index.h), or the reference statement
+    // where those cannot answer exactly. `used` (optional): Ranges for the memory, or Reference.
+    DbResult<QList<MedicineModel>> uses(const QString& term, ListingPlan* used = nullptr);
+    // Tests: the descriptions kept in memory.
+    const UsesIndex& usesIndexForTests() const { return _uses; }
 
     // Tests: scales the number of matches past which the automatic plan walks (0: walk whenever a
     // row matches), and fixes the walk's budget in SQLite instructions (0: the computed one), so
@@ -104,6 +114,7 @@ private:
         qint64 rows = 0;
     } _rowCount;
     FoldedRows _folded;
+    UsesIndex _uses;
     double _capScale = 1.0;
     qint64 _walkBudgetOps = 0;
 };

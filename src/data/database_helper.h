@@ -4,6 +4,7 @@
 // Errors travel as values (DbResult, db_result.h), never as exceptions across threads; a failure
 // carries the sentence the user reads, its English detail goes to the debug log (db_error.h).
 #include "data/backup_files.h"
+#include "data/calculator_page.h"
 #include "data/db_result.h"
 #include "data/medicine_model.h"
 #include "data/quick_search_answer.h"
@@ -44,6 +45,10 @@ public:
     QFuture<qint64> getTotalMedicinesCount();
     QFuture<QList<MedicineModel>> getUses(const QString& term);
     QFuture<QList<QVariantMap>> getMapsCalculate(const QString& query);
+    // ---- the calculator's search page by page (database_calculator.cpp) ----
+    // Rows offset … offset+limit-1 of getMapsCalculate's answer, as records, with the number of
+    // rows the whole answer holds; a row of a wrong kind among them, or an error, as a failure.
+    QFuture<DbResult<catalogue::CalculatorPage>> getCalculatePage(const QString& query, qint64 offset, qint64 limit);
 
     // ---- single record and edits: errors are passed on ----
     // `originalId` 0 addresses custom_druglist, any other value druglist; a caller that knows the

@@ -30,18 +30,12 @@
 
 namespace {
 
-// The rows as records; nothing when one row is not a record.
-std::optional<QList<MedicineModel>> toMedicines(const QList<QVariantMap>& rows)
+// The records of one answer; nothing when a row is not a record (or the search failed).
+std::optional<catalogue::CalculatorPage> pageOf(const DbResult<catalogue::CalculatorPage>& answer)
 {
-    QList<MedicineModel> medicines;
-    medicines.reserve(rows.size());
-    for (const QVariantMap& row : rows) {
-        std::optional<MedicineModel> medicine = MedicineModel::fromMap(row);
-        if (!medicine)
-            return std::nullopt;
-        medicines.append(std::move(*medicine));
-    }
-    return medicines;
+    if (!answer.ok())
+        return std::nullopt;
+    return answer.value;
 }
 
 const QString kEmptyPrescription = QStringLiteral("الروشتة فارغة حالياً! قم بإضافة أصناف أولاً.");
@@ -122,6 +116,7 @@ QWidget* CalculatePage::_buildSearchPanel()
     column->addWidget(_resultsCountLabel);
 
     _resultsModel = new CalculateResultsModel(this);
+    _resultsModel->setFetcher([this](qint64 offset) { _fetchMoreResults(offset); });
     _resultsView = new QListView;
     _resultsView->setObjectName(QStringLiteral("resultsList"));
     _resultsView->setAccessibleName(QStringLiteral("نتائج البحث"));
@@ -312,28 +307,49 @@ void CalculatePage::_searchMedicines(const QString& text)
         _setResults({});
         return;
     }
-    vantel::onReady(DatabaseHelper::instance().getMapsCalculate(text), this,
-                    [this, request, text, asTyped](const QList<QVariantMap>& rows) {
-                        const std::optional<QList<MedicineModel>> medicines = toMedicines(rows);
+    DatabaseHelper& db = DatabaseHelper::instance();
+    vantel::onReady(db.getCalculatePage(text, 0, catalogue::kCalculatorPageSize), this,
+                    [this, request, text, asTyped](const DbResult<catalogue::CalculatorPage>& answer) {
+                        const std::optional<catalogue::CalculatorPage> medicines = pageOf(answer);
                         // When the text as typed finds nothing, its reading on the other keyboard
                         // layout may (a trade name typed with the Arabic layout on).
                         const QString reading = asTyped ? QString() : keyboardlayout::otherLayoutReading(text);
-                        if (medicines && medicines->isEmpty() && !reading.isEmpty() && reading != text &&
+                        if (medicines && medicines->total == 0 && !reading.isEmpty() && reading != text &&
                             _search.isCurrent(request)) {
-                            vantel::onReady(DatabaseHelper::instance().getMapsCalculate(reading), this,
-                                            [this, request, text, reading](const QList<QVariantMap>& readRows) {
-                                                const std::optional<QList<MedicineModel>> read = toMedicines(readRows);
-                                                _deliverSearch(request, text,
-                                                               read && !read->isEmpty() ? reading : QString(), read);
-                                            });
+                            vantel::onReady(
+                                DatabaseHelper::instance().getCalculatePage(reading, 0, catalogue::kCalculatorPageSize),
+                                this,
+                                [this, request, text, reading](const DbResult<catalogue::CalculatorPage>& readAnswer) {
+                                    const std::optional<catalogue::CalculatorPage> read = pageOf(readAnswer);
+                                    _deliverSearch(request, text, read && read->total > 0 ? reading : QString(), read);
+                                });
                             return;
                         }
                         _deliverSearch(request, text, QString(), medicines);
                     });
 }
 
+void CalculatePage::_fetchMoreResults(qint64 offset)
+{
+    // More rows of the answer shown; dropped when another answer has replaced it meanwhile.
+    const quint64 shown = _shownRequest;
+    vantel::onReady(DatabaseHelper::instance().getCalculatePage(_shownText, offset, catalogue::kCalculatorPageSize),
+                    this, [this, shown, offset](const DbResult<catalogue::CalculatorPage>& answer) {
+                        if (shown != _shownRequest)
+                            return; // the results show another answer now
+                        if (_resultsModel->rowCount() != offset) {
+                            _resultsModel->fetchDropped();
+                            return;
+                        }
+                        if (answer.ok())
+                            _resultsModel->appendMedicines(answer.value.records);
+                        else
+                            _resultsModel->stopFetching();
+                    });
+}
+
 void CalculatePage::_deliverSearch(quint64 request, const QString& text, const QString& reading,
-                                   const std::optional<QList<MedicineModel>>& medicines)
+                                   const std::optional<catalogue::CalculatorPage>& answer)
 {
     const bool submitted = _submitOn.remove(request);
     const bool current = _search.isCurrent(request);
@@ -341,11 +357,14 @@ void CalculatePage::_deliverSearch(quint64 request, const QString& text, const Q
         return; // a newer text has been typed since
     if (current)
         _searchPending = false;
-    if (!medicines)
+    if (!answer)
         return; // one bad row: keep what was shown before
+    const QList<MedicineModel>* medicines = &answer->records;
     if (current) {
         _readingChip->setReading(reading);
-        _setResults(*medicines);
+        _shownRequest = request;
+        _shownText = reading.isEmpty() ? text : reading;
+        _setResults(*medicines, answer->total);
     }
     if (!submitted)
         return;
@@ -357,10 +376,11 @@ void CalculatePage::_deliverSearch(quint64 request, const QString& text, const Q
         _addLine(medicines->first());
 }
 
-void CalculatePage::_setResults(const QList<MedicineModel>& results)
+void CalculatePage::_setResults(const QList<MedicineModel>& results, qint64 total)
 {
-    _resultsModel->setMedicines(results);
-    _resultsCount = int(results.size());
+    // The count line tells the whole answer, the list loads the rest as it scrolls.
+    _resultsModel->setMedicines(results, total);
+    _resultsCount = int(_resultsModel->total());
     _resultsCountLabel->setText(QStringLiteral("نتائج البحث المحملة: ( ") + QString::number(_resultsCount) +
                                 QStringLiteral(" )"));
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Prescription calculator: search the catalogue, click medicines into invoice lines, adjust
 // quantities, read the running total and save the invoice into `receipts`.
+#include "data/calculator_page.h"
 #include "data/db_result.h"
 #include "data/medicine_model.h"
 #include "data/receipt_items.h"
@@ -73,11 +74,14 @@ private:
 
     QWidget* _buildSearchPanel();
     QWidget* _buildInvoicePanel();
-    void _setResults(const QList<MedicineModel>& results);
+    // The first rows of an answer of `total` rows (-1: these are all).
+    void _setResults(const QList<MedicineModel>& results, qint64 total = -1);
+    // The view scrolled to the end of the loaded rows: the next ones of the answer shown.
+    void _fetchMoreResults(qint64 offset);
     // The answer of one search (of the text as typed, or of its other-layout reading when that
     // is not empty) reaches the results, and an Enter that waited for it.
     void _deliverSearch(quint64 request, const QString& text, const QString& reading,
-                        const std::optional<QList<MedicineModel>>& medicines);
+                        const std::optional<catalogue::CalculatorPage>& answer);
     // The empty notice or the lines, whichever applies.
     void _showInvoice();
 
@@ -106,6 +110,10 @@ private:
     vantel::LatestRequest _search;
     quint64 _searchTicket = 0;
     bool _searchPending = false; // the shown results are not yet those of the field's text
+    // The search whose answer the results show, and the text it asked for (its other-layout
+    // reading when that answered): the rows fetched on scrolling continue that answer.
+    quint64 _shownRequest = 0;
+    QString _shownText;
     // Searches whose answer adds its first medicine (an Enter came before the answer).
     QSet<quint64> _submitOn;
     bool _asTypedOnce = false; // the next search skips the other-layout reading (the chip was clicked)

@@ -43,15 +43,54 @@ CalculateResultsModel::CalculateResultsModel(QObject* parent)
 {
 }
 
-void CalculateResultsModel::setMedicines(const QList<MedicineModel>& medicines)
+void CalculateResultsModel::setMedicines(const QList<MedicineModel>& medicines, qint64 total)
 {
     beginResetModel();
     _medicines = medicines;
+    _total = std::max<qint64>(total, medicines.size());
+    _fetching = false;
     _cards.clear();
     _cards.reserve(medicines.size());
     for (const MedicineModel& m : medicines)
         _cards.append(CalculateCard::from(m));
     endResetModel();
+}
+
+void CalculateResultsModel::appendMedicines(const QList<MedicineModel>& medicines)
+{
+    if (medicines.isEmpty()) {
+        stopFetching();
+        return;
+    }
+    // Still fetching while the rows go in: the view asks for more as soon as it hears of them.
+    const int first = int(_medicines.size());
+    beginInsertRows({}, first, first + int(medicines.size()) - 1);
+    _medicines += medicines;
+    for (const MedicineModel& m : medicines)
+        _cards.append(CalculateCard::from(m));
+    endInsertRows();
+    _fetching = false;
+}
+
+void CalculateResultsModel::fetchDropped() { _fetching = false; }
+
+void CalculateResultsModel::stopFetching()
+{
+    _fetching = false;
+    _total = _medicines.size();
+}
+
+bool CalculateResultsModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && _fetcher && !_fetching && _medicines.size() < _total;
+}
+
+void CalculateResultsModel::fetchMore(const QModelIndex& parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    _fetching = true;
+    _fetcher(_medicines.size());
 }
 
 int CalculateResultsModel::rowCount(const QModelIndex& parent) const

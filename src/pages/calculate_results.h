@@ -6,6 +6,7 @@
 #include <QAbstractListModel>
 #include <QList>
 #include <QStyledItemDelegate>
+#include <functional>
 
 // The lines of one card, composed from MedicineTexts.
 struct CalculateCard
@@ -30,16 +31,34 @@ public:
     enum Role { CardRole = Qt::UserRole + 1 };
 
     explicit CalculateResultsModel(QObject* parent = nullptr);
-    void setMedicines(const QList<MedicineModel>& medicines);
+    // The first rows of an answer that holds `total` rows (-1: these are all); the view asks for
+    // the rest through the fetcher as it scrolls.
+    void setMedicines(const QList<MedicineModel>& medicines, qint64 total = -1);
+    // The rows the fetcher was asked for, after those loaded.
+    void appendMedicines(const QList<MedicineModel>& medicines);
+    // The fetcher's answer failed: no more rows are asked for this answer.
+    void stopFetching();
+    // The fetcher's answer no longer fits the rows loaded: the view may ask again.
+    void fetchDropped();
     const MedicineModel& medicine(int row) const { return _medicines.at(row); }
     const QList<MedicineModel>& medicines() const { return _medicines; }
+    qint64 total() const { return _total; }
+
+    // Asked for the rows from `offset` on; answers with appendMedicines or stopFetching.
+    using Fetcher = std::function<void(qint64 offset)>;
+    void setFetcher(Fetcher fetcher) { _fetcher = std::move(fetcher); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
 
 private:
     QList<MedicineModel> _medicines;
     QList<CalculateCard> _cards;
+    qint64 _total = 0;
+    bool _fetching = false; // one request at a time
+    Fetcher _fetcher;
 };
 
 class CalculateResultDelegate : public QStyledItemDelegate
