@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontDatabase>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -93,6 +94,24 @@ QIcon applicationIcon()
     return icon;
 }
 
+// Fonts shipped in a "fonts" folder beside the program (the Windows program folder: the icons,
+// and Arabic wherever the system font lacks a letter). Loaded before the theme picks its fonts; a
+// system-wide install (the Linux package) has no such folder.
+void loadFontsBesideProgram()
+{
+    static bool loaded = false;
+    if (loaded)
+        return;
+    loaded = true;
+    const QDir folder(QCoreApplication::applicationDirPath() + QStringLiteral("/fonts"));
+    const QStringList files =
+        folder.entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::Files, QDir::Name);
+    for (const QString& name : files) {
+        if (QFontDatabase::addApplicationFont(folder.filePath(name)) < 0)
+            debuglog::write(QStringLiteral("The font could not be loaded: ") + folder.filePath(name));
+    }
+}
+
 } // namespace
 
 void configureApplication(QApplication& app)
@@ -106,6 +125,7 @@ void configureApplication(QApplication& app)
     QApplication::setWindowIcon(applicationIcon());
 
     installQtTranslations(app);
+    loadFontsBesideProgram();
     QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::UnitedArabEmirates));
     // Right to left whatever the system language is.
     app.setLayoutDirection(Qt::RightToLeft);
