@@ -94,25 +94,21 @@ QIcon applicationIcon()
     return icon;
 }
 
-// Fonts shipped in a "fonts" folder beside the program (the Windows program folder: the icons,
-// and Arabic wherever the system font lacks a letter). Loaded before the theme picks its fonts; a
-// system-wide install (the Linux package) has no such folder.
-void loadFontsBesideProgram()
-{
-    static bool loaded = false;
-    if (loaded)
-        return;
-    loaded = true;
-    const QDir folder(QCoreApplication::applicationDirPath() + QStringLiteral("/fonts"));
-    const QStringList files =
-        folder.entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::Files, QDir::Name);
-    for (const QString& name : files) {
-        if (QFontDatabase::addApplicationFont(folder.filePath(name)) < 0)
-            debuglog::write(QStringLiteral("The font could not be loaded: ") + folder.filePath(name));
-    }
-}
-
 } // namespace
+
+QStringList loadFonts(const QString& folder)
+{
+    const QDir dir(folder);
+    QStringList families;
+    for (const QString& name : dir.entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::Files)) {
+        const int id = QFontDatabase::addApplicationFont(dir.filePath(name));
+        if (id < 0)
+            debuglog::write(QStringLiteral("The font could not be loaded: ") + dir.filePath(name));
+        else
+            families += QFontDatabase::applicationFontFamilies(id);
+    }
+    return families;
+}
 
 void configureApplication(QApplication& app)
 {
@@ -125,7 +121,13 @@ void configureApplication(QApplication& app)
     QApplication::setWindowIcon(applicationIcon());
 
     installQtTranslations(app);
-    loadFontsBesideProgram();
+    // The Windows program folder carries the icon font and Arabic fonts; loaded before the theme
+    // picks its fonts. A system-wide Linux install has no such folder.
+    static bool fontsLoaded = false;
+    if (!fontsLoaded) {
+        loadFonts(QCoreApplication::applicationDirPath() + QStringLiteral("/fonts"));
+        fontsLoaded = true;
+    }
     QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::UnitedArabEmirates));
     // Right to left whatever the system language is.
     app.setLayoutDirection(Qt::RightToLeft);
