@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
@@ -17,6 +19,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <optional>
@@ -45,6 +48,8 @@ private slots:
     void windowFitsTheScreen_data();
     void windowFitsTheScreen();
     void startUpLoadsStateThenReportsLaunchWithoutWaiting();
+    void fontsBesideTheProgram_data();
+    void fontsBesideTheProgram();
 
 private:
     std::optional<TestProfile> _profile;
@@ -219,6 +224,48 @@ void TestStartup::startUpLoadsStateThenReportsLaunchWithoutWaiting()
         uR"(^\{"client_id":"ctlggpr_bmmmimk_bgzo_smfymd_or_261","events":\[\{"name":"app_launch","params":)"
         uR"(\{"platform":"Windows","time":"\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}(\d{3})?"\}\}\]\}$)"_qs);
     QVERIFY2(form.match(body).hasMatch(), qPrintable(body));
+}
+
+// The Windows program folder carries its fonts in fonts/ beside vantel.exe: what is a font there is
+// loaded, whatever else is there is left alone.
+void TestStartup::fontsBesideTheProgram_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<bool>("realFont");
+    QTest::addColumn<QStringList>("families");
+
+    const QStringList arabic{QStringLiteral("Noto Sans Arabic")};
+    QTest::newRow("TrueType") << QStringLiteral("NotoSansArabic-Regular.ttf") << true << arabic;
+    QTest::newRow("OpenType name") << QStringLiteral("arabic.otf") << true << arabic;
+    QTest::newRow("not a font") << QStringLiteral("broken.ttf") << false << QStringList();
+    QTest::newRow("another kind of file") << QStringLiteral("arabic.txt") << true << QStringList();
+    QTest::newRow("no folder") << QString() << false << QStringList();
+}
+
+void TestStartup::fontsBesideTheProgram()
+{
+    QFETCH(QString, fileName);
+    QFETCH(bool, realFont);
+    QFETCH(QStringList, families);
+
+    const QString font = QStringLiteral("/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf");
+    if (realFont && !QFile::exists(font))
+        QSKIP("Noto Sans Arabic (fonts-noto-core) is not installed");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("fonts"));
+    if (!fileName.isEmpty()) {
+        QVERIFY(QDir().mkpath(folder));
+        const QString target = QDir(folder).filePath(fileName);
+        if (realFont) {
+            QVERIFY(QFile::copy(font, target));
+        } else {
+            QFile junk(target);
+            QVERIFY(junk.open(QIODevice::WriteOnly));
+            junk.write("not a font");
+        }
+    }
+    QCOMPARE(startup::loadFonts(folder), families);
 }
 
 int main(int argc, char** argv)

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontDatabase>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -95,6 +96,20 @@ QIcon applicationIcon()
 
 } // namespace
 
+QStringList loadFonts(const QString& folder)
+{
+    const QDir dir(folder);
+    QStringList families;
+    for (const QString& name : dir.entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::Files)) {
+        const int id = QFontDatabase::addApplicationFont(dir.filePath(name));
+        if (id < 0)
+            debuglog::write(QStringLiteral("The font could not be loaded: ") + dir.filePath(name));
+        else
+            families += QFontDatabase::applicationFontFamilies(id);
+    }
+    return families;
+}
+
 void configureApplication(QApplication& app)
 {
     // The preferences store is found by these names.
@@ -106,6 +121,13 @@ void configureApplication(QApplication& app)
     QApplication::setWindowIcon(applicationIcon());
 
     installQtTranslations(app);
+    // The Windows program folder carries the icon font and Arabic fonts; loaded before the theme
+    // picks its fonts. A system-wide Linux install has no such folder.
+    static bool fontsLoaded = false;
+    if (!fontsLoaded) {
+        loadFonts(QCoreApplication::applicationDirPath() + QStringLiteral("/fonts"));
+        fontsLoaded = true;
+    }
     QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::UnitedArabEmirates));
     // Right to left whatever the system language is.
     app.setLayoutDirection(Qt::RightToLeft);

@@ -1,5 +1,6 @@
 #pragma once
 // The start-up sequence, kept out of main() so that tests and tools run exactly the same steps.
+#include <QStringList>
 #include <functional>
 
 class QApplication;
@@ -10,6 +11,10 @@ namespace startup {
 // Names, version, window icon, Arabic translations, the ar_AE locale, right-to-left layout and the theme.
 // Safe to call again: the translator is installed once.
 void configureApplication(QApplication& app);
+
+// Loads every .ttf and .otf font in `folder` for this run (configureApplication: the "fonts" folder
+// beside the program, which the Windows program folder has); returns the families they brought.
+QStringList loadFonts(const QString& folder);
 
 // Loads the application state (before any window content exists) and reports the launch
 // without waiting for it.

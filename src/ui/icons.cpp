@@ -3,6 +3,7 @@
 #include "ui/accessibility.h"
 #include "ui/theme.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -89,12 +90,16 @@ QString family()
         const QString wanted = QStringLiteral("Material Icons");
         if (QFontDatabase::families().contains(wanted))
             return wanted;
-        // Not registered with the system's font configuration: load the packaged file directly.
-        for (const char* path : {"/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf",
-                                 "C:/Windows/Fonts/MaterialIcons-Regular.ttf"}) {
-            if (!QFile::exists(QString::fromLatin1(path)))
+        // Not registered with the system's font configuration: load the packaged file directly, from
+        // Debian's package or from the "fonts" folder beside the program (the Windows program folder).
+        const QString besideProgram =
+            QCoreApplication::applicationDirPath() + QStringLiteral("/fonts/MaterialIcons-Regular.ttf");
+        for (const QString& path :
+             {QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"),
+              besideProgram}) {
+            if (!QFile::exists(path))
                 continue;
-            const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(path));
+            const int id = QFontDatabase::addApplicationFont(path);
             const QStringList families = QFontDatabase::applicationFontFamilies(id);
             if (!families.isEmpty())
                 return families.first();
