@@ -6,6 +6,7 @@
 #include "data/catalogue_listing.h"
 #include "data/catalogue_queries.h"
 #include "data/database_helper.h"
+#include "support/raw_rows.h"
 #include "support/test_profile.h"
 #include "util/arabic_fold.h"
 
@@ -246,110 +247,13 @@ QString seedCatalogue(Kind kind)
 
 // ---- reading and comparing rows ----
 
-// A value with its storage kind, so that 5 and "5" never compare equal.
-QString describe(const QVariant& v)
-{
-    if (!v.isValid() || v.isNull())
-        return "null";
-    switch (v.typeId()) {
-    case QMetaType::LongLong:
-        return "int:" + QString::number(v.toLongLong());
-    case QMetaType::Double:
-        return "real:" + QString::number(v.toDouble(), 'g', 17);
-    case QMetaType::QString:
-        return "text:" + v.toString();
-    case QMetaType::QByteArray:
-        return "blob:" + QString::fromLatin1(v.toByteArray().toHex());
-    default:
-        return QString("other(%1):%2").arg(v.typeName(), v.toString());
-    }
-}
+// The yardstick readers are shared with the other listing tests (support/raw_rows.h).
+using rawrows::describe;
+using rawrows::linesOf;
 
-// Rows as text lines, one cell per column (in the map's own order, by name). A row whose columns
-// are not exactly the 24 catalogue columns shows them.
-QStringList linesOf(const QList<QVariantMap>& rows)
-{
-    static const QStringList columns = [] {
-        QStringList names = MedicineModel::columnNames();
-        std::sort(names.begin(), names.end());
-        return names;
-    }();
-    QStringList lines;
-    for (const QVariantMap& row : rows) {
-        QStringList cells;
-        if (row.keys() != columns)
-            cells << "<columns " + row.keys().join(",") + ">";
-        for (auto it = row.cbegin(); it != row.cend(); ++it)
-            cells << describe(it.value());
-        lines << cells.join(" | ");
-    }
-    return lines;
-}
-
-QStringList linesOf(const QList<MedicineModel>& records)
-{
-    QList<QVariantMap> rows;
-    for (const MedicineModel& r : records) {
-        QVariantMap row;
-        for (const auto& [column, value] : r.toMap())
-            row.insert(column, value);
-        rows << row;
-    }
-    return linesOf(rows);
-}
-
-// The reference statement straight through the C API: the first 24 columns of every row, by the names
-// SQLite gives them. An error comes back as a single line starting with "error:".
 DbResult<QList<QVariantMap>> rawRows(sqlite3* db, const QString& sql, const QVariantList& args)
 {
-    sqlite3_stmt* st = nullptr;
-    const QByteArray utf8 = sql.toUtf8();
-    if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &st, nullptr) != SQLITE_OK)
-        return DbResult<QList<QVariantMap>>::fail(QString::fromUtf8(sqlite3_errmsg(db)));
-    for (int i = 0; i < args.size(); ++i) {
-        const QVariant& a = args.at(i);
-        if (a.typeId() == QMetaType::QString) {
-            const QByteArray t = a.toString().toUtf8();
-            sqlite3_bind_text(st, i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-        } else {
-            sqlite3_bind_int64(st, i + 1, a.toLongLong());
-        }
-    }
-    QList<QVariantMap> rows;
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        QVariantMap row;
-        const int n = std::min(24, sqlite3_column_count(st));
-        for (int c = 0; c < n; ++c) {
-            QVariant v;
-            switch (sqlite3_column_type(st, c)) {
-            case SQLITE_INTEGER:
-                v = QVariant::fromValue<qlonglong>(sqlite3_column_int64(st, c));
-                break;
-            case SQLITE_FLOAT:
-                v = sqlite3_column_double(st, c);
-                break;
-            case SQLITE_TEXT:
-                v = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
-                                      sqlite3_column_bytes(st, c));
-                if (v.toString().isNull())
-                    v = QString("");
-                break;
-            case SQLITE_BLOB:
-                v = QByteArray(static_cast<const char*>(sqlite3_column_blob(st, c)), sqlite3_column_bytes(st, c));
-                break;
-            default:
-                break;
-            }
-            row.insert(QString::fromUtf8(sqlite3_column_name(st, c)), v);
-        }
-        rows << row;
-    }
-    const QString error = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(db));
-    sqlite3_finalize(st);
-    if (!error.isEmpty())
-        return DbResult<QList<QVariantMap>>::fail(error);
-    return DbResult<QList<QVariantMap>>::of(rows);
+    return rawrows::read(db, sql, args);
 }
 
 QStringList linesOf(const DbResult<QList<QVariantMap>>& result)
