@@ -71,11 +71,11 @@ void PriceChart::paintEvent(QPaintEvent*)
     const auto yOf = [&](double price) { return plot.bottom() - plot.height() * (price - yLow) / (yHigh - yLow); };
 
     p.setPen(theme::grey);
-    p.drawText(QRectF(0, yOf(high) - fm.height() / 2.0, labelWidth, fm.height()), Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter,
-               highText);
+    p.drawText(QRectF(0, yOf(high) - fm.height() / 2.0, labelWidth, fm.height()),
+               Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, highText);
     if (span > 0)
-        p.drawText(QRectF(0, yOf(low) - fm.height() / 2.0, labelWidth, fm.height()), Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter,
-                   lowText);
+        p.drawText(QRectF(0, yOf(low) - fm.height() / 2.0, labelWidth, fm.height()),
+                   Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, lowText);
     const QString format = QStringLiteral("yyyy/MM/dd");
     const QRectF dates(plot.left(), plot.bottom() + 4, plot.width(), fm.height() + 2);
     p.drawText(dates, Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignTop, _points.first().at.toString(format));
