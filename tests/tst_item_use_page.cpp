@@ -9,6 +9,7 @@
 #include "ui/theme.h"
 #include "widget_finder.h"
 
+#include <QAbstractItemModelTester>
 #include <QLabel>
 #include <QListView>
 #include <QPointer>
@@ -110,6 +111,33 @@ private slots:
         QVERIFY(!testing::visibleChild<Spinner>(page, QStringLiteral("loadingIndicator")));
         QVERIFY(!page->listView()->isVisibleTo(window()));
         QVERIFY(page->medicines().isEmpty());
+    }
+
+    // A common use: the first page at once, the rest as the list scrolls, in the listing's order.
+    void longListLoadsTheRestOnScrolling()
+    {
+        QList<MedicineModel> rows;
+        for (int i = 0; i < 150; ++i)
+            rows << medicine(std::nullopt, i + 1, QStringLiteral("drug%1").arg(i, 3, 10, QLatin1Char('0')), 1000 - i,
+                             QStringLiteral("for pain"));
+        QCOMPARE(seed(QStringLiteral("druglist"), rows), QString());
+        ItemUsePage* page = open(QStringLiteral("pain"));
+        QTRY_VERIFY(!page->isLoading());
+        QCOMPARE(page->total(), 150);
+        QVERIFY(page->medicines().size() < 150);
+        QListView* list = page->listView();
+        new QAbstractItemModelTester(list->model(), QAbstractItemModelTester::FailureReportingMode::QtTest, page);
+        while (list->model()->rowCount() < 150) {
+            const int before = list->model()->rowCount();
+            list->scrollToBottom();
+            QTRY_VERIFY(list->model()->rowCount() > before);
+        }
+        QCOMPARE(list->model()->rowCount(), 150);
+        const QStringList lines = firstLines(list);
+        QCOMPARE(lines.first(), QStringLiteral("Drug000 (1000)"));
+        QCOMPARE(lines.last(), QStringLiteral("Drug149 (851)"));
+        QCOMPARE(lines.size(), 150);
+        QCOMPARE(lines.removeDuplicates(), 0);
     }
 
     void bodyIsACentredColumn550Wide()

@@ -220,6 +220,34 @@ private slots:
         checkService(term);
     }
 
+    // The page of a use asks page by page: the pages joined are getUses's answer, each with its total,
+    // from memory and from the plain statement alike.
+    void pagesMakeTheWholeAnswer_data()
+    {
+        QTest::addColumn<QString>("term");
+        QTest::addColumn<int>("pageSize");
+        for (const char* t : {"hypertens", "tens", "s", "ضغط", "%", "qqqq"}) {
+            for (int size : {1, 7, 60})
+                QTest::addRow("%s, pages of %d", t, size) << QString::fromUtf8(t) << size;
+        }
+    }
+    void pagesMakeTheWholeAnswer()
+    {
+        QFETCH(QString, term);
+        QFETCH(int, pageSize);
+        seed();
+        const QStringList whole = rawrows::linesOf(db.getUses(term).result());
+        QStringList paged;
+        for (qint64 offset = 0; offset <= whole.size() + pageSize; offset += pageSize) {
+            const DbResult<catalogue::CalculatorPage> page = db.getUsesPage(term, offset, pageSize).result();
+            QVERIFY2(page.ok(), qPrintable(page.error));
+            QCOMPARE(page.value.total, qint64(whole.size()));
+            QVERIFY(page.value.records.size() <= pageSize);
+            paged += rawrows::linesOf(page.value.records);
+        }
+        QCOMPARE(paged, whole);
+    }
+
     // A description whose bytes are not valid UTF-8: SQLite reads characters there that the bytes
     // do not show, so the plain statement answers while such a row exists.
     void invalidTextKeepsPlainStatement_data()

@@ -51,7 +51,7 @@ double openUsePage(const Window& w, const QString& term, qint64* rows)
     waitUntil([&] { return !page->isLoading(); }, 600000);
     paint(page);
     const double ms = nowMs() - start;
-    *rows = page->medicines().size();
+    *rows = page->total();
     popAll(w);
     return ms;
 }

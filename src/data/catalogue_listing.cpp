@@ -504,6 +504,28 @@ DbResult<QList<MedicineModel>> CatalogueListing::uses(const QString& term, Listi
     return recordsOf(_db, referenceUsesSql(), {pattern, pattern});
 }
 
+DbResult<CalculatorPage> CatalogueListing::usesPage(const QString& term, qint64 limit, qint64 offset)
+{
+    using R = DbResult<CalculatorPage>;
+    if (_foldsOnlyAsciiLetters()) {
+        ReadSnapshot snapshot(_db);
+        if (snapshot.isOpen() && _uses.refresh(_db).ok() && _uses.answers(term)) {
+            const QList<TableKey> keys = _uses.keys(term);
+            const qint64 total = qint64(keys.size());
+            DbResult<QList<MedicineModel>> records =
+                recordsOf(_db, keys.mid(std::min(offset, total), std::max<qint64>(0, limit)));
+            if (records.ok())
+                return R::of({std::move(records.value), total});
+        }
+    }
+    // The design's statement whole, then the page.
+    const DbResult<QList<MedicineModel>> all = uses(term);
+    if (!all.ok())
+        return R::fail(all.failure());
+    const qint64 total = qint64(all.value.size());
+    return R::of({all.value.mid(std::min(offset, total), std::max<qint64>(0, limit)), total});
+}
+
 QString referenceSearchSql()
 {
     static const QString sql = QStringLiteral("SELECT *, 0 AS ") + kTableColumn + QStringLiteral(" FROM druglist ") +

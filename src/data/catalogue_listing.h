@@ -82,6 +82,8 @@ public:
     // order: from the descriptions kept in memory (uses_index.h), or the reference statement
     // where those cannot answer exactly. `used` (optional): Ranges for the memory, or Reference.
     DbResult<QList<MedicineModel>> uses(const QString& term, ListingPlan* used = nullptr);
+    // One page of uses(term): `limit` records from `offset` and the number of the whole answer.
+    DbResult<CalculatorPage> usesPage(const QString& term, qint64 limit, qint64 offset);
     // Tests: the descriptions kept in memory.
     const UsesIndex& usesIndexForTests() const { return _uses; }
 

@@ -1,4 +1,4 @@
-// The calculator's search page by page (DatabaseHelper::getCalculatePage).
+// The listings shown page by page: the calculator's search and the medicines of a use.
 #include "data/catalogue_listing.h"
 #include "data/database_helper.h"
 
@@ -11,5 +11,16 @@ QFuture<DbResult<catalogue::CalculatorPage>> DatabaseHelper::getCalculatePage(co
         if (!listing.ok())
             return DbResult<catalogue::CalculatorPage>::fail(listing.failure());
         return listing.value->calculatorPage(terms, limit, offset);
+    });
+}
+
+QFuture<DbResult<catalogue::CalculatorPage>> DatabaseHelper::getUsesPage(const QString& term, qint64 offset,
+                                                                         qint64 limit)
+{
+    return dbthread::run(pool(), [this, term, offset, limit] {
+        const DbResult<catalogue::CatalogueListing*> listing = this->listing();
+        if (!listing.ok())
+            return DbResult<catalogue::CalculatorPage>::fail(listing.failure());
+        return listing.value->usesPage(term, limit, offset);
     });
 }

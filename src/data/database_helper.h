@@ -49,6 +49,9 @@ public:
     // Rows offset … offset+limit-1 of getMapsCalculate's answer, as records, with the number of
     // rows the whole answer holds; a row of a wrong kind among them, or an error, as a failure.
     QFuture<DbResult<catalogue::CalculatorPage>> getCalculatePage(const QString& query, qint64 offset, qint64 limit);
+    // One page of getUses(term) and the size of the whole answer (the page of a use shows the
+    // first page at once and the rest as the list scrolls).
+    QFuture<DbResult<catalogue::CalculatorPage>> getUsesPage(const QString& term, qint64 offset, qint64 limit);
 
     // ---- single record and edits: errors are passed on ----
     // `originalId` 0 addresses custom_druglist, any other value druglist; a caller that knows the

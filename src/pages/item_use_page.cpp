@@ -89,26 +89,50 @@ ItemUsePage::ItemUsePage(const QString& englishUses, const QString& arabicUses, 
     row->addWidget(_states, 100);
     row->addStretch(1);
 
-    // One call, with the key exactly as the category holds it; a page closed meanwhile drops it.
-    vantel::onReady(DatabaseHelper::instance().getUses(_englishUses), this,
-                    [this](const QList<MedicineModel>& medicines) { _showMedicines(medicines); });
+    // The key exactly as the category holds it. The first page at once, the rest as the list
+    // scrolls (a common use lists tens of thousands of medicines); a page closed meanwhile drops it.
+    _model->setFetcher([this](qint64 offset) { _fetchMore(offset); });
+    vantel::onReady(DatabaseHelper::instance().getUsesPage(_englishUses, 0, catalogue::kCalculatorPageSize), this,
+                    [this](const DbResult<catalogue::CalculatorPage>& page) { _showFirstPage(page); });
 }
 
-void ItemUsePage::_showMedicines(const QList<MedicineModel>& medicines)
+const QList<MedicineModel>& ItemUsePage::medicines() const { return _model->records(); }
+
+qint64 ItemUsePage::total() const { return _model->total(); }
+
+void ItemUsePage::_showFirstPage(const DbResult<catalogue::CalculatorPage>& page)
 {
-    _medicines = medicines;
     _loading = false;
-    _model->setRecords(_medicines);
-    _states->setCurrentWidget(_medicines.isEmpty() ? static_cast<QWidget*>(_empty) : _list);
+    // As before paging, a failed read shows the empty text.
+    if (page.ok())
+        _model->setRecords(page.value.records, page.value.total);
+    else
+        _model->setRecords({});
+    _states->setCurrentWidget(_model->rowCount() == 0 ? static_cast<QWidget*>(_empty) : _list);
     emit loaded();
+}
+
+void ItemUsePage::_fetchMore(qint64 offset)
+{
+    vantel::onReady(DatabaseHelper::instance().getUsesPage(_englishUses, offset, catalogue::kCalculatorPageSize), this,
+                    [this, offset](const DbResult<catalogue::CalculatorPage>& page) {
+                        if (_model->rowCount() != offset) {
+                            _model->fetchDropped();
+                            return;
+                        }
+                        if (page.ok())
+                            _model->appendRecords(page.value.records);
+                        else
+                            _model->stopFetching();
+                    });
 }
 
 void ItemUsePage::_openMedicine(int row)
 {
-    if (row < 0 || row >= _medicines.size())
+    if (row < 0 || row >= _model->rowCount())
         return;
     // tableOriginalId keeps a druglist row without a source id away from the user's own table.
-    const MedicineModel& record = _medicines.at(row);
+    const MedicineModel& record = _model->record(row);
     MedicationPage::open(this, record.id.value_or(0), record.tableOriginalId());
 }
 

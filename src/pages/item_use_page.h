@@ -1,6 +1,8 @@
 #pragma once
 // The medicines of one therapeutic-use category, best sellers first, from both catalogue tables.
 // It only reads; a tap opens the medicine's details over it.
+#include "data/calculator_page.h"
+#include "data/db_result.h"
 #include "data/medicine_model.h"
 
 #include <QList>
@@ -21,7 +23,10 @@ public:
     const QString& englishUses() const { return _englishUses; }
     const QString& arabicUses() const { return _arabicUses; }
     bool isLoading() const { return _loading; }
-    const QList<MedicineModel>& medicines() const { return _medicines; }
+    // The records loaded so far (the first page, and more as the list scrolls) and the number of
+    // the whole answer.
+    const QList<MedicineModel>& medicines() const;
+    qint64 total() const;
     QListView* listView() const { return _list; }
 
 signals:
@@ -32,13 +37,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void _showMedicines(const QList<MedicineModel>& medicines);
+    void _showFirstPage(const DbResult<catalogue::CalculatorPage>& page);
+    void _fetchMore(qint64 offset);
     void _openMedicine(int row);
 
     const QString _englishUses;
     const QString _arabicUses;
     bool _loading = true;
-    QList<MedicineModel> _medicines;
 
     QStackedWidget* _states = nullptr;
     QWidget* _loadingView = nullptr;

@@ -55,15 +55,52 @@ UseMedicineListModel::UseMedicineListModel(QObject* parent)
 {
 }
 
-void UseMedicineListModel::setRecords(const QList<MedicineModel>& records)
+void UseMedicineListModel::setRecords(const QList<MedicineModel>& records, qint64 total)
 {
     beginResetModel();
     _records = records;
+    _total = std::max<qint64>(total, records.size());
+    _fetching = false;
     _cards.clear();
     _cards.reserve(records.size());
     for (const MedicineModel& record : records)
         _cards.append(UseMedicineCard::from(record));
     endResetModel();
+}
+
+void UseMedicineListModel::appendRecords(const QList<MedicineModel>& records)
+{
+    if (records.isEmpty()) {
+        stopFetching();
+        return;
+    }
+    // Still fetching while the rows go in: the view asks for more as soon as it hears of them.
+    const int first = int(_records.size());
+    beginInsertRows({}, first, first + int(records.size()) - 1);
+    _records += records;
+    for (const MedicineModel& record : records)
+        _cards.append(UseMedicineCard::from(record));
+    endInsertRows();
+    _fetching = false;
+}
+
+void UseMedicineListModel::stopFetching()
+{
+    _fetching = false;
+    _total = _records.size();
+}
+
+bool UseMedicineListModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && _fetcher && !_fetching && _records.size() < _total;
+}
+
+void UseMedicineListModel::fetchMore(const QModelIndex& parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    _fetching = true;
+    _fetcher(_records.size());
 }
 
 int UseMedicineListModel::rowCount(const QModelIndex& parent) const

@@ -6,6 +6,7 @@
 #include <QAbstractListModel>
 #include <QList>
 #include <QStyledItemDelegate>
+#include <functional>
 
 // The lines of one card, composed from MedicineTexts.
 struct UseMedicineCard
@@ -27,16 +28,31 @@ public:
     enum Role { RecordRole = Qt::UserRole + 1 };
 
     explicit UseMedicineListModel(QObject* parent = nullptr);
-    void setRecords(const QList<MedicineModel>& records);
+    // The first records of an answer of `total` rows (-1: the records are the whole answer).
+    void setRecords(const QList<MedicineModel>& records, qint64 total = -1);
+    // The next records, asked for through the fetcher as the list scrolls.
+    void appendRecords(const QList<MedicineModel>& records);
+    // Called with the number of records held when the list wants more; one request at a time.
+    void setFetcher(std::function<void(qint64 offset)> fetcher) { _fetcher = std::move(fetcher); }
+    // The answer to a request no longer fits (the list ask again), or more cannot be had.
+    void fetchDropped() { _fetching = false; }
+    void stopFetching();
+    const QList<MedicineModel>& records() const { return _records; }
+    qint64 total() const { return _total; }
     const MedicineModel& record(int row) const { return _records.at(row); }
     const UseMedicineCard& card(int row) const { return _cards.at(row); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
 
 private:
     QList<MedicineModel> _records;
     QList<UseMedicineCard> _cards;
+    std::function<void(qint64)> _fetcher;
+    qint64 _total = 0;
+    bool _fetching = false;
 };
 
 class UseMedicineDelegate : public QStyledItemDelegate
