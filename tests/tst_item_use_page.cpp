@@ -133,7 +133,7 @@ private slots:
             QTRY_VERIFY(list->model()->rowCount() > before);
         }
         QCOMPARE(list->model()->rowCount(), 150);
-        const QStringList lines = firstLines(list);
+        QStringList lines = firstLines(list);
         QCOMPARE(lines.first(), QStringLiteral("Drug000 (1000)"));
         QCOMPARE(lines.last(), QStringLiteral("Drug149 (851)"));
         QCOMPARE(lines.size(), 150);
