@@ -24,9 +24,9 @@ T await(QFuture<T> future)
 }
 
 // "id|name|price" with an empty field for NULL.
-cataloguechanges::Row oldRow(const QString& spec)
+cataloguechanges::Row oldRow(const QString& fields)
 {
-    const QStringList f = spec.split(QLatin1Char('|'));
+    const QStringList f = fields.split(QLatin1Char('|'));
     cataloguechanges::Row row;
     if (!f[0].isEmpty())
         row.originalId = f[0].toLongLong();
@@ -37,9 +37,9 @@ cataloguechanges::Row oldRow(const QString& spec)
     return row;
 }
 
-MedicineModel newRow(const QString& spec)
+MedicineModel newRow(const QString& fields)
 {
-    const cataloguechanges::Row r = oldRow(spec);
+    const cataloguechanges::Row r = oldRow(fields);
     MedicineModel m;
     m.original_id = r.originalId;
     m.name = r.name;
@@ -144,11 +144,11 @@ private slots:
         QFETCH(QString, expected);
         QFETCH(QString, listed);
         std::vector<cataloguechanges::Row> old;
-        for (const QString& spec : before)
-            old.push_back(oldRow(spec));
+        for (const QString& fields : before)
+            old.push_back(oldRow(fields));
         std::vector<MedicineModel> rows;
-        for (const QString& spec : after)
-            rows.push_back(newRow(spec));
+        for (const QString& fields : after)
+            rows.push_back(newRow(fields));
         const cataloguechanges::Summary summary = cataloguechanges::compare(old, rows);
         QCOMPARE(counts(summary), expected);
         QStringList kinds;
