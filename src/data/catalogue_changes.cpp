@@ -1,6 +1,7 @@
 #include "data/catalogue_changes.h"
 
 #include "data/statement.h"
+#include "util/arabic_fold.h"
 #include "util/number_text.h"
 
 #include <QHash>
@@ -66,7 +67,7 @@ Summary compare(const std::vector<Row>& before, const std::vector<MedicineModel>
         if (found == oldByKey.constEnd() || next >= found->size()) {
             ++summary.added;
             summary.changes.push_back(
-                {Kind::Added, row.original_id, row.name.value_or(QString()), std::nullopt, row.price, 0});
+                {Kind::Added, row.original_id, row.name.value_or(QString()), {}, std::nullopt, row.price, 0});
             continue;
         }
         const size_t index = (*found)[next++];
@@ -78,7 +79,7 @@ Summary compare(const std::vector<Row>& before, const std::vector<MedicineModel>
         }
         const std::optional<double> was = old.price ? numtext::parseReal(*old.price) : std::nullopt;
         const std::optional<double> now = row.price ? numtext::parseReal(*row.price) : std::nullopt;
-        Change change{Kind::Other, row.original_id, row.name.value_or(QString()), old.price, row.price, 0};
+        Change change{Kind::Other, row.original_id, row.name.value_or(QString()), {}, old.price, row.price, 0};
         if (was && now && *was != *now) {
             change.kind = *now > *was ? Kind::Up : Kind::Down;
             change.difference = *now - *was;
@@ -95,9 +96,17 @@ Summary compare(const std::vector<Row>& before, const std::vector<MedicineModel>
         if (matched[i])
             continue;
         ++summary.removed;
-        summary.changes.push_back({Kind::Removed, before[i].originalId, before[i].name.value_or(QString()),
-                                   before[i].price, std::nullopt, 0});
+        summary.changes.push_back({Kind::Removed,
+                                   before[i].originalId,
+                                   before[i].name.value_or(QString()),
+                                   {},
+                                   before[i].price,
+                                   std::nullopt,
+                                   0});
     }
+    // Folded here, on the database thread: the list's search compares folded names.
+    for (Change& c : summary.changes)
+        c.foldedName = arabicfold::foldText(c.name);
     return summary;
 }
 

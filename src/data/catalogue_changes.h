@@ -21,6 +21,7 @@ struct Change
     Kind kind = Kind::Other;
     OptInt originalId;
     QString name;
+    QString foldedName;    // for the list's search, folded on the database thread
     OptText oldPrice;      // absent for an added medicine
     OptText newPrice;      // absent for a removed one
     double difference = 0; // new − old, when both prices are numbers

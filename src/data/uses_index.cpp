@@ -1,5 +1,6 @@
 #include "data/uses_index.h"
 
+#include "data/catalogue_queries.h"
 #include "data/statement.h"
 
 #include <QHash>
@@ -10,15 +11,6 @@
 namespace catalogue {
 
 namespace {
-
-DbResult<qint64> scalar(sqlite3* db, const QString& sql)
-{
-    Statement st(db, sql);
-    qint64 value = 0;
-    if (st.step())
-        value = st.int64(0);
-    return st.ok() ? DbResult<qint64>::of(value) : DbResult<qint64>::fail(st.failure());
-}
 
 // SQLite's LIKE folds A–Z and nothing else (the listing checks this SQLite does).
 QByteArray lowerAscii(const char* bytes, qsizetype size)
@@ -42,10 +34,10 @@ bool containsBytes(const QByteArray& text, const QByteArray& term)
 
 DbStatus UsesIndex::refresh(sqlite3* db)
 {
-    const DbResult<qint64> version = scalar(db, QStringLiteral("PRAGMA data_version"));
+    const DbResult<qint64> version = queryInt(db, QStringLiteral("PRAGMA data_version"));
     if (!version.ok())
         return DbStatus::fail(version.failure());
-    const DbResult<qint64> schema = scalar(db, QStringLiteral("PRAGMA schema_version"));
+    const DbResult<qint64> schema = queryInt(db, QStringLiteral("PRAGMA schema_version"));
     if (!schema.ok())
         return DbStatus::fail(schema.failure());
     const qint64 changes = sqlite3_total_changes64(db);
@@ -53,7 +45,7 @@ DbStatus UsesIndex::refresh(sqlite3* db)
         return DbStatus::done();
 
     if (!_likeMatchesBlobs) {
-        const DbResult<qint64> blobs = scalar(db, QStringLiteral("SELECT CAST('a' AS BLOB) LIKE 'a'"));
+        const DbResult<qint64> blobs = queryInt(db, QStringLiteral("SELECT CAST('a' AS BLOB) LIKE 'a'"));
         if (!blobs.ok())
             return DbStatus::fail(blobs.failure());
         _likeMatchesBlobs = blobs.value == 1;

@@ -41,12 +41,6 @@ void UpdateChangesModel::setSummary(std::shared_ptr<const cataloguechanges::Summ
 {
     beginResetModel();
     _summary = std::move(summary);
-    _folded.clear();
-    if (_summary) {
-        _folded.reserve(qsizetype(_summary->changes.size()));
-        for (const cataloguechanges::Change& c : _summary->changes)
-            _folded.append(arabicfold::foldText(c.name));
-    }
     endResetModel();
 }
 
@@ -98,7 +92,7 @@ QVariant UpdateChangesModel::data(const QModelIndex& index, int role) const
     case SortRole:
         switch (index.column()) {
         case Name:
-            return _folded.value(index.row());
+            return c.foldedName;
         case OldPrice:
             return priceSortValue(c.oldPrice);
         case NewPrice:
@@ -110,7 +104,7 @@ QVariant UpdateChangesModel::data(const QModelIndex& index, int role) const
         }
         break;
     case kFoldedRole:
-        return _folded.value(index.row());
+        return c.foldedName;
     case Qt::ForegroundRole:
         // A rise costs the customer more: red; a fall green.
         if (index.column() == Difference || index.column() == KindColumn) {

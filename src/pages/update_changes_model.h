@@ -28,7 +28,6 @@ public:
 
 private:
     std::shared_ptr<const cataloguechanges::Summary> _summary;
-    QStringList _folded; // folded names, for the search
 };
 
 class UpdateChangesFilter : public QSortFilterProxyModel
