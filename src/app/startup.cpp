@@ -3,9 +3,11 @@
 #include "app/main_dashboard.h"
 #include "app/vantel_app.h"
 #include "data/database_helper.h"
+#include "data/server_settings.h"
 #include "services/app_settings.h"
 #include "services/auth_storage.h"
 #include "services/custom_ga4.h"
+#include "services/server_password.h"
 #include "ui/theme.h"
 #include "util/date_text.h"
 #include "util/debug_log.h"
@@ -17,6 +19,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPointer>
+#include <QPromise>
 #include <QTimer>
 #include <QTranslator>
 
@@ -136,9 +139,38 @@ void configureApplication(QApplication& app)
 
 void startUp()
 {
+    chooseDatabase();
     AuthStorage::instance().init();
     analytics().sendEvent(QStringLiteral("app_launch"), {{QStringLiteral("platform"), QStringLiteral("Windows")},
                                                          {QStringLiteral("time"), datetext::launchTimeNow()}});
+}
+
+void chooseDatabase()
+{
+    const QString url = appsettings::sharedDatabaseUrl();
+    if (url.isEmpty())
+        return;
+    QString error;
+    std::optional<shareddb::ServerSettings> server = shareddb::fromUrl(url, &error);
+    if (!server) {
+        // Never the desktop file instead of the server the pharmacy chose: an address that is
+        // no address makes every operation say so.
+        debuglog::write(QStringLiteral("shared database address refused: ") + error);
+        server = shareddb::ServerSettings{};
+    }
+    if (!server->password.isEmpty() || !server->complete()) {
+        DatabaseHelper::instance().useSharedDatabase(server);
+        return;
+    }
+    // The password from the system keyring; the first opening waits for it.
+    auto promise = std::make_shared<QPromise<QString>>();
+    promise->start();
+    DatabaseHelper::instance().useSharedDatabase(server, promise->future());
+    serverpassword::read(serverpassword::keyFor(server->user, server->host, server->port, server->database),
+                         QCoreApplication::instance(), [promise](const QString& password, bool) {
+                             promise->addResult(password);
+                             promise->finish();
+                         });
 }
 
 int runApplication(int argc, char** argv, const WindowShown& onShown)

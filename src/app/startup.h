@@ -19,6 +19,8 @@ QStringList loadFonts(const QString& folder);
 // Loads the application state (before any window content exists) and reports the launch
 // without waiting for it.
 void startUp();
+// The shared database when an address is set (VANTEL_DATABASE_URL or the preferences).
+void chooseDatabase();
 
 // Called once the window is shown, before the event loop runs: where a tool that drives the real
 // program (the screenshot tour, the start-up probe) attaches itself. The product passes none.

@@ -125,6 +125,7 @@ DbResult<SyncResult> writeRows(sqlite3* db, const ParsedCatalogue* parsed)
         return DbResult<SyncResult>::fail(parsed->error);
     if (parsed->rows.empty())
         return DbResult<SyncResult>::of(SyncResult{});
+    DatabaseHelper::instance().noteTableReplacedOnDbThread(QStringLiteral("druglist"));
     // The catalogue as it was stays as a copy; without one, the update does not replace it.
     const DbResult<QString> saved = DatabaseHelper::instance().backupBeforeActionOnDbThread();
     if (!saved.ok())

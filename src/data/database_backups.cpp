@@ -59,7 +59,7 @@ void DatabaseHelper::setRestoreFaultForTests(int pagesPerStep, int failingStep)
 
 DbResult<QString> DatabaseHelper::automaticBackupOnDbThread(backups::Kind kind, const QString& spare)
 {
-    if (!QFileInfo::exists(databasePath()))
+    if (!usesSharedDatabase() && !QFileInfo::exists(databasePath()))
         return DbResult<QString>::fail(kNoDatabase);
     const QString folder = backups::folderOf(kind, backups::rootFolder());
     if (!QDir().mkpath(folder)) {
@@ -131,6 +131,7 @@ QFuture<DbResult<qint64>> DatabaseHelper::restoreTableFromBackup(const QString& 
         const backups::Inspection inspection = backups::inspect(backupPath);
         if (!inspection.ok())
             return DbResult<qint64>::fail(inspection.error);
+        noteTableReplacedOnDbThread(name);
         const DbResult<qint64> attached =
             catalogue::execChanges(db, QStringLiteral("ATTACH DATABASE ? AS saved"), {backupPath});
         if (!attached.ok())
@@ -195,6 +196,9 @@ QFuture<DbResult<backups::Inspection>> DatabaseHelper::restoreDatabase(const QSt
         const DbResult<QString> saved = backupBeforeActionOnDbThread(path);
         if (!saved.ok())
             return Result::fail(saved.failure());
+        for (const QString& table : tableNames())
+            noteTableReplacedOnDbThread(table);
+        noteTableReplacedOnDbThread(QStringLiteral("price_history"));
 
         sqlite3* source = nullptr;
         int rc = sqlite3_open_v2(path.toUtf8().constData(), &source, SQLITE_OPEN_READONLY, nullptr);

@@ -10,9 +10,11 @@
 #include "util/debug_log.h"
 #include "util/keyboard_layout.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QPromise>
+#include <QThread>
 #include <sqlite3.h>
 
 namespace {
@@ -22,6 +24,8 @@ constexpr int kSchemaVersion = 1;
 constexpr int kBusyTimeoutMs = 5000;
 // Page cache of the connection, in KiB.
 constexpr int kCacheKiB = 64 * 1024;
+// How long the first opening of a shared database waits for the keyring's password.
+constexpr int kPasswordWaitMs = 10000;
 
 // The catalogue columns (druglist, custom_druglist and the first 24 of stock).
 const char* const kCatalogueColumns =
@@ -85,7 +89,7 @@ DbResult<sqlite3*> openFile(const QString& path)
     const int rc = sqlite3_initialize();
     if (rc != SQLITE_OK)
         return DbResult<sqlite3*>::fail(dberror::fromCode(rc, QStringLiteral("initialize")));
-    if (!QFileInfo::exists(path))
+    if (path != QLatin1String(":memory:") && !QFileInfo::exists(path))
         QDir().mkpath(QFileInfo(path).absolutePath()); // a failure shows up in the opening below
 
     sqlite3* db = nullptr;
@@ -159,6 +163,7 @@ DatabaseHelper::~DatabaseHelper()
 void DatabaseHelper::Private::closeConnection()
 {
     listing.reset();
+    shared.reset();
     if (db)
         sqlite3_close_v2(db);
     db = nullptr;
@@ -199,8 +204,16 @@ DbStatus DatabaseHelper::createTables(sqlite3* db)
 DbResult<sqlite3*> DatabaseHelper::database()
 {
     // Runs only on the single database thread, so no second opening can start meanwhile.
-    if (d->db)
+    if (d->db) {
+        // Another counter's changes, read before the work; never in the middle of a write.
+        if (d->shared && !d->shared->writing()) {
+            if (const DbStatus refreshed = d->shared->refresh(d->db); !refreshed.ok())
+                return DbResult<sqlite3*>::fail(refreshed.failure());
+        }
         return DbResult<sqlite3*>::of(d->db);
+    }
+    if (d->server)
+        return openShared();
     DbResult<sqlite3*> opened = openFile(databasePath());
     if (opened.ok()) {
         d->db = opened.value;
@@ -208,6 +221,75 @@ DbResult<sqlite3*> DatabaseHelper::database()
         ++d->openCount;
     }
     return opened;
+}
+
+DbResult<sqlite3*> DatabaseHelper::openShared()
+{
+    if (!shareddb::SharedStore::available())
+        return DbResult<sqlite3*>::fail(QStringLiteral("هذه النسخة من البرنامج لا تدعم قاعدة البيانات المشتركة"));
+    if (!d->server->complete())
+        return DbResult<sqlite3*>::fail(QStringLiteral("عنوان قاعدة البيانات المشتركة غير صالح، صححه في الإعدادات."));
+    if (d->pendingPassword.isValid()) {
+        // The keyring answers on the UI thread; a keyring that never answers leaves the password
+        // empty and the server says so.
+        const QDeadlineTimer deadline(kPasswordWaitMs);
+        while (!d->pendingPassword.isFinished() && !deadline.hasExpired())
+            QThread::msleep(5);
+        if (d->pendingPassword.isFinished() && d->pendingPassword.resultCount() > 0)
+            d->server->password = d->pendingPassword.result();
+        d->pendingPassword = {};
+    }
+    // The mirror: the program's own schema and indexes in memory, filled from the server.
+    DbResult<sqlite3*> opened = openFile(QStringLiteral(":memory:"));
+    if (!opened.ok())
+        return opened;
+    std::unique_ptr<shareddb::SharedStore> store = shareddb::SharedStore::create(*d->server);
+    if (const DbStatus filled = store->open(opened.value); !filled.ok()) {
+        sqlite3_close_v2(opened.value);
+        return DbResult<sqlite3*>::fail(filled.failure());
+    }
+    d->db = opened.value;
+    d->shared = std::move(store);
+    d->listing = std::make_unique<catalogue::CatalogueListing>(d->db);
+    ++d->openCount;
+    return opened;
+}
+
+void DatabaseHelper::useSharedDatabase(std::optional<shareddb::ServerSettings> server, QFuture<QString> password)
+{
+    d->sharedChosen = server.has_value();
+    dbthread::run(pool(), [this, server = std::move(server), password] {
+        d->closeConnection();
+        d->server = server;
+        d->pendingPassword = password;
+    });
+}
+
+bool DatabaseHelper::usesSharedDatabase() const { return d->sharedChosen.load(); }
+
+void DatabaseHelper::noteTableReplacedOnDbThread(const QString& table)
+{
+    if (d->shared)
+        d->shared->noteReplaced(table);
+}
+
+bool DatabaseHelper::beginSharedWriteOnDbThread()
+{
+    if (!d->shared || !d->db)
+        return false;
+    d->shared->beginWrite(d->db);
+    return true;
+}
+
+DbStatus DatabaseHelper::endSharedWriteOnDbThread(bool* retry)
+{
+    *retry = false;
+    if (!d->shared || !d->db)
+        return DbStatus::done();
+    DbFailure failure;
+    const shareddb::Push pushed = d->shared->finishWrite(d->db, &failure);
+    *retry = pushed == shareddb::Push::Conflict;
+    return pushed == shareddb::Push::Done ? DbStatus::done() : DbStatus::fail(failure);
 }
 
 DbResult<catalogue::CatalogueListing*> DatabaseHelper::listing()
@@ -220,6 +302,14 @@ DbResult<catalogue::CatalogueListing*> DatabaseHelper::listing()
 
 DbStatus DatabaseHelper::resetConnectionOnDbThread(sqlite3** db)
 {
+    if (d->shared) {
+        // The mirror is the only copy of the tables this counter holds: keep it, start the
+        // listings afresh.
+        d->listing = std::make_unique<catalogue::CatalogueListing>(d->db);
+        if (db)
+            *db = d->db;
+        return DbStatus::done();
+    }
     d->closeConnection();
     DbResult<sqlite3*> reopened = database();
     if (db)
@@ -237,7 +327,11 @@ void DatabaseHelper::reopenAfterCommitOnDbThread(const char* what)
 
 void DatabaseHelper::closeForTests()
 {
-    dbthread::run(pool(), [this] { d->closeConnection(); }).waitForFinished();
+    dbthread::run(pool(), [this] {
+        d->closeConnection();
+        d->server.reset();
+    }).waitForFinished();
+    d->sharedChosen = false;
     d->pool.waitForDone();
     d->openCount = 0;
     d->csvAssetPath = Private::defaultCsvAssetPath();

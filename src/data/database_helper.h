@@ -8,6 +8,7 @@
 #include "data/db_result.h"
 #include "data/medicine_model.h"
 #include "data/quick_search_answer.h"
+#include "data/server_settings.h"
 
 #include <QFuture>
 #include <QList>
@@ -103,6 +104,17 @@ public:
     // Tests: the restore copies this many pages per step and fails on the given step (0: never).
     static void setRestoreFaultForTests(int pagesPerStep, int failingStep);
 
+    // ---- the shared database of several counters (shared_store.h) ----
+    // From the next operation on, the data lives on this server; nothing: in the desktop file.
+    // No file is created or opened while a server is chosen.
+    // `password` (when valid) gives the password later (read from the keyring): the first opening
+    // waits for it, at most a few seconds, on the database thread.
+    void useSharedDatabase(std::optional<shareddb::ServerSettings> server, QFuture<QString> password = {});
+    bool usesSharedDatabase() const;
+    // Database thread only: the running write replaces `table` whole (rows and id counter), so
+    // the shared database receives it whole. Nothing with the desktop file.
+    void noteTableReplacedOnDbThread(const QString& table);
+
     // ---- extension point: run work with the open connection on the database thread ----
     // Opens the file first when needed; an opening failure comes back as the result's error.
     // Used by pages and units that run statements of their own (details page, catalogue sync).
@@ -140,8 +152,17 @@ private:
     QThreadPool* pool();
     // Database thread only: the open connection, opening it first when needed.
     DbResult<sqlite3*> database();
+    DbResult<sqlite3*> openShared();
+    // The import itself, on the open connection; its message.
+    QString importOnDbThread(sqlite3* db);
     // Database thread only: the listings of the open connection, opening it first when needed.
     DbResult<catalogue::CatalogueListing*> listing();
+    // Database thread only. With a shared database: starts recording the mirror's changes
+    // (true); with the file: nothing (false).
+    bool beginSharedWriteOnDbThread();
+    // Sends what the write changed; `retry` tells that another counter wrote first and the work
+    // should run again on the mirror read anew.
+    DbStatus endSharedWriteOnDbThread(bool* retry);
     struct Private;
     std::unique_ptr<Private> d;
 };

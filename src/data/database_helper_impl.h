@@ -6,6 +6,9 @@
 #include <memory>
 #include <type_traits>
 
+// Times a write runs when other counters keep writing the same tables first.
+inline constexpr int kSharedWriteAttempts = 3;
+
 namespace dbthread {
 
 // Queues `work` on `pool` (the single database thread) and answers through a QPromise.
@@ -36,10 +39,22 @@ template <typename T>
 QFuture<DbResult<T>> DatabaseHelper::withDatabase(std::function<DbResult<T>(sqlite3* db)> work)
 {
     return dbthread::run(pool(), [this, work = std::move(work)]() -> DbResult<T> {
-        DbResult<sqlite3*> db = database();
-        if (!db.ok())
-            return DbResult<T>::fail(db.failure());
-        return work(db.value);
+        // Another counter's write in between: the work runs again on the tables read anew.
+        for (int attempt = 1;; ++attempt) {
+            DbResult<sqlite3*> db = database();
+            if (!db.ok())
+                return DbResult<T>::fail(db.failure());
+            const bool shared = beginSharedWriteOnDbThread();
+            DbResult<T> result = work(db.value);
+            if (!shared)
+                return result;
+            bool retry = false;
+            const DbStatus sent = endSharedWriteOnDbThread(&retry);
+            if (sent.ok())
+                return result;
+            if (!retry || attempt == kSharedWriteAttempts)
+                return DbResult<T>::fail(sent.failure());
+        }
     });
 }
 
@@ -47,9 +62,21 @@ template <typename T>
 QFuture<DbResult<T>> DatabaseHelper::withListing(std::function<DbResult<T>(catalogue::CatalogueListing& listing)> work)
 {
     return dbthread::run(pool(), [this, work = std::move(work)]() -> DbResult<T> {
-        DbResult<catalogue::CatalogueListing*> listing = this->listing();
-        if (!listing.ok())
-            return DbResult<T>::fail(listing.failure());
-        return work(*listing.value);
+        // Another counter's write in between: the work runs again on the tables read anew.
+        for (int attempt = 1;; ++attempt) {
+            DbResult<catalogue::CatalogueListing*> listing = this->listing();
+            if (!listing.ok())
+                return DbResult<T>::fail(listing.failure());
+            const bool shared = beginSharedWriteOnDbThread();
+            DbResult<T> result = work(*listing.value);
+            if (!shared)
+                return result;
+            bool retry = false;
+            const DbStatus sent = endSharedWriteOnDbThread(&retry);
+            if (sent.ok())
+                return result;
+            if (!retry || attempt == kSharedWriteAttempts)
+                return DbResult<T>::fail(sent.failure());
+        }
     });
 }

@@ -3,6 +3,7 @@
 // (opening, catalogue, invoices and maintenance, import). Not for use outside src/data.
 #include "data/catalogue_listing.h"
 #include "data/database_helper.h"
+#include "data/shared_store.h"
 
 #include <QString>
 #include <QThreadPool>
@@ -17,6 +18,11 @@ struct DatabaseHelper::Private
     // work running in `pool`.
     sqlite3* db = nullptr;
     std::unique_ptr<catalogue::CatalogueListing> listing;
+    // With a shared database: its settings, and the store behind the in-memory mirror `db`.
+    std::optional<shareddb::ServerSettings> server;
+    std::unique_ptr<shareddb::SharedStore> shared;
+    std::atomic<bool> sharedChosen{false};
+    QFuture<QString> pendingPassword;
     void closeConnection();
     // Successful openings since start (or since the last closeForTests()).
     std::atomic<int> openCount{0};

@@ -142,10 +142,28 @@ DbResult<qint64> insertRows(sqlite3* db, const CsvDocument& doc)
 QFuture<QString> DatabaseHelper::importCsvData()
 {
     return dbthread::run(pool(), [this]() -> QString {
-        DbResult<sqlite3*> opened = database();
-        if (!opened.ok())
-            return kErrorPrefix + opened.error;
-        sqlite3* db = opened.value;
+        for (int attempt = 1;; ++attempt) {
+            DbResult<sqlite3*> opened = database();
+            if (!opened.ok())
+                return kErrorPrefix + opened.error;
+            const bool shared = beginSharedWriteOnDbThread();
+            noteTableReplacedOnDbThread(QStringLiteral("druglist"));
+            const QString message = importOnDbThread(opened.value);
+            if (!shared)
+                return message;
+            bool retry = false;
+            const DbStatus sent = endSharedWriteOnDbThread(&retry);
+            if (sent.ok())
+                return message;
+            if (!retry || attempt == kSharedWriteAttempts)
+                return kErrorPrefix + sent.error;
+        }
+    });
+}
+
+QString DatabaseHelper::importOnDbThread(sqlite3* db)
+{
+    {
 
         // The count and the inserts share one write transaction. Every import runs on the one
         // database thread, so a second import queued behind this one finds the rows already
@@ -194,7 +212,7 @@ QFuture<QString> DatabaseHelper::importCsvData()
 
         reopenAfterCommitOnDbThread("catalogue import");
         return QStringLiteral("تم استيراد ") + QString::number(inserted.value) + QStringLiteral(" صنف بنجاح.");
-    });
+    }
 }
 
 void DatabaseHelper::setCsvAssetPathForTests(const QString& path)

@@ -143,7 +143,9 @@ QFuture<DbResult<qint64>> DatabaseHelper::insertReceipt(const QVariantMap& recor
                 return DbResult<qint64>::fail(QStringLiteral("عمود غير معروف في جدول الفواتير: ") + key);
             });
     }
-    return withListing<qint64>([record](catalogue::CatalogueListing& listing) {
+    return withListing<qint64>([this, record](catalogue::CatalogueListing& listing) {
+        if (d->shared)
+            return d->shared->insertReceipt(record);
         sqlite3* db = listing.db();
         QString sql;
         QVariantList args;
@@ -171,14 +173,18 @@ QFuture<DbResult<qint64>> DatabaseHelper::insertReceipt(const QVariantMap& recor
 
 QFuture<DbResult<QList<QVariantMap>>> DatabaseHelper::getAllReceipts()
 {
-    return withDatabase<QList<QVariantMap>>([](sqlite3* db) {
+    return withDatabase<QList<QVariantMap>>([this](sqlite3* db) {
+        if (d->shared)
+            return d->shared->allReceipts();
         return catalogue::queryMaps(db, QStringLiteral("SELECT * FROM receipts ORDER BY id DESC"));
     });
 }
 
 QFuture<DbResult<qint64>> DatabaseHelper::deleteReceipt(qint64 id)
 {
-    return withDatabase<qint64>([id](sqlite3* db) {
+    return withDatabase<qint64>([this, id](sqlite3* db) {
+        if (d->shared)
+            return d->shared->deleteReceipt(id);
         return catalogue::execChanges(db, QStringLiteral("DELETE FROM receipts WHERE id = ?"), {id});
     });
 }
@@ -202,6 +208,7 @@ QFuture<DbResult<QString>> DatabaseHelper::clearSpecificTableWithBackup(const QS
         const DbResult<QString> saved = backupBeforeActionOnDbThread();
         if (!saved.ok())
             return saved;
+        noteTableReplacedOnDbThread(name);
         DbStatus status = inTransaction(db, [db, &name] {
             const DbStatus dropped = runSql(db, QStringLiteral("DROP TABLE IF EXISTS %1;").arg(name));
             return dropped.ok() ? createTables(db) : dropped;
@@ -218,6 +225,8 @@ QFuture<DbResult<bool>> DatabaseHelper::clearAllTablesCompletely()
         const DbResult<QString> saved = backupBeforeActionOnDbThread();
         if (!saved.ok())
             return DbResult<bool>::fail(saved.failure());
+        for (const QString& table : tableNames())
+            noteTableReplacedOnDbThread(table);
         DbStatus status = inTransaction(db, [db] {
             for (const QString& table : tableNames()) {
                 const DbStatus dropped = runSql(db, QStringLiteral("DROP TABLE IF EXISTS %1;").arg(table));
@@ -234,12 +243,38 @@ QFuture<DbResult<bool>> DatabaseHelper::clearAllTablesCompletely()
 
 // ---- backup ----
 
+namespace {
+
+// Runs `work` on its own connection to the file at `path`.
+DbStatus withFile(const QString& path, const std::function<DbStatus(sqlite3*)>& work)
+{
+    sqlite3* db = nullptr;
+    const int opened = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (opened != SQLITE_OK) {
+        const DbFailure failure = dberror::fromConnection(db, "open backup");
+        sqlite3_close_v2(db);
+        return DbStatus::fail(failure);
+    }
+    DbStatus status = runSql(db, QStringLiteral("BEGIN"));
+    if (status.ok())
+        status = work(db);
+    status = status.ok() ? runSql(db, QStringLiteral("COMMIT")) : status;
+    sqlite3_close_v2(db);
+    return status;
+}
+
+} // namespace
+
 QFuture<QString> DatabaseHelper::backupDatabase(const QString& folder)
 {
     // On the database thread: no write of ours can be half done while the pages are copied.
     return dbthread::run(pool(), [this, folder]() -> QString {
-        if (!QFileInfo::exists(databasePath()))
+        if (!d->shared && !d->server && !QFileInfo::exists(databasePath()))
             return kBackupMissing;
+        if (d->server && !d->db) {
+            if (const DbResult<sqlite3*> opened = database(); !opened.ok())
+                return kBackupFailed + opened.error;
+        }
         const QString fileName = backups::fileNameFor(QDateTime::currentDateTime());
         QString kind;
         const DbStatus status = copyFileOnDbThread(folder, fileName, &kind);
@@ -288,6 +323,10 @@ DbStatus DatabaseHelper::copyFileOnDbThread(const QString& folder, const QString
     }
     if (source)
         status = copyDatabase(source, part.fileName(), &refusedBySource);
+    // From a shared database the copy is the mirror's tables and the server's invoices: a file
+    // of the same form as the desktop's, which a restore reads alike.
+    if (status.ok() && d->shared)
+        status = withFile(part.fileName(), [this](sqlite3* copy) { return d->shared->copyReceiptsInto(copy); });
     if (own)
         sqlite3_close_v2(own);
     *kind = kOnlineCopy;
@@ -298,7 +337,8 @@ DbStatus DatabaseHelper::copyFileOnDbThread(const QString& folder, const QString
         status = copyBytes(sourcePath, part.fileName());
         *kind = kPlainCopy + why;
     }
-    QFile::setPermissions(part.fileName(), QFileInfo(sourcePath).permissions());
+    if (QFileInfo::exists(sourcePath) && !d->shared)
+        QFile::setPermissions(part.fileName(), QFileInfo(sourcePath).permissions());
     if (status.ok()) {
         std::error_code ec;
         std::filesystem::rename(fsPath(part.fileName()), fsPath(target), ec);

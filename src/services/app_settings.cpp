@@ -40,6 +40,25 @@ QString ga4ApiSecret() { return credentialSetting("VANTEL_GA4_API_SECRET", VANTE
 
 QString appVersion() { return QStringLiteral(VANTEL_VERSION); }
 
+QString sharedDatabaseUrl()
+{
+    const QString variable = qEnvironmentVariable("VANTEL_DATABASE_URL").trimmed();
+    if (!variable.isEmpty())
+        return variable;
+    return QSettings().value(QStringLiteral("shared_database/url")).toString().trimmed();
+}
+
+bool saveSharedDatabaseUrl(const QString& url)
+{
+    QSettings settings;
+    if (url.isEmpty())
+        settings.remove(QStringLiteral("shared_database/url"));
+    else
+        settings.setValue(QStringLiteral("shared_database/url"), url);
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
 namespace {
 
 const QString kPharmacyGroup = QStringLiteral("pharmacy_print");

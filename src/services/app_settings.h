@@ -1,6 +1,6 @@
 #pragma once
 // Settings with built-in defaults (CMake cache) that environment variables override:
-// VANTEL_PRICE_SERVICE_URL, VANTEL_GA4_HOST, VANTEL_GA4_MEASUREMENT_ID, VANTEL_GA4_API_SECRET.
+// VANTEL_PRICE_SERVICE_URL, VANTEL_DATABASE_URL, VANTEL_GA4_HOST, VANTEL_GA4_MEASUREMENT_ID, VANTEL_GA4_API_SECRET.
 #include <QString>
 
 namespace appsettings {
@@ -34,5 +34,11 @@ QString ga4Host();
 QString ga4MeasurementId();
 QString ga4ApiSecret();
 QString appVersion(); // the project version CMake sets
+// The shared database's postgresql:// address: VANTEL_DATABASE_URL when set, otherwise the one
+// the preferences keep (never with a password in it); empty: the desktop file.
+QString sharedDatabaseUrl();
+// Keeps the address (without a password) for the next starts; empty: the desktop file. False when
+// the preferences could not be written.
+bool saveSharedDatabaseUrl(const QString& url);
 
 } // namespace appsettings

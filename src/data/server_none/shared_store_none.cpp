@@ -1,0 +1,15 @@
+// A build without PostgreSQL's client library: no shared database.
+#include "data/shared_store.h"
+
+namespace shareddb {
+
+std::unique_ptr<SharedStore> SharedStore::create(const ServerSettings&) { return nullptr; }
+
+bool SharedStore::available() { return false; }
+
+DbResult<QString> testConnection(const ServerSettings&)
+{
+    return DbResult<QString>::fail(QStringLiteral("هذه النسخة من البرنامج لا تدعم قاعدة البيانات المشتركة"));
+}
+
+} // namespace shareddb
