@@ -4,6 +4,7 @@
 #include "app/dashboard_pages.h"
 #include "app/quick_search_page.h"
 #include "app/quick_search_state.h"
+#include "app/shared_store_banner.h"
 #include "data/data_events.h"
 #include "data/database_helper.h"
 #include "data/service_answers.h"
@@ -139,7 +140,15 @@ MainDashboard::MainDashboard(QWidget* parent)
     QPalette pal = _content->palette();
     pal.setColor(QPalette::Window, theme::contentBg);
     _content->setPalette(pal);
-    row->addWidget(_content, 1);
+    // The shared database's problems above the pages.
+    auto* main = new QWidget(this);
+    auto* mainColumn = new QVBoxLayout(main);
+    mainColumn->setContentsMargins(0, 0, 0, 0);
+    mainColumn->setSpacing(0);
+    auto* storeBanner = new SharedStoreBanner(main);
+    mainColumn->addWidget(storeBanner);
+    mainColumn->addWidget(_content, 1);
+    row->addWidget(main, 1);
 
     _quickSearchHolder = new QWidget(_content);
     auto* centre = new QHBoxLayout(_quickSearchHolder);
@@ -342,6 +351,8 @@ void MainDashboard::showEvent(QShowEvent* event)
     _started = true;
     // Each started without waiting for the one before.
     _loadTotalMedicinesCount();
+    if (auto* storeBanner = findChild<SharedStoreBanner*>())
+        storeBanner->check();
     _fetchServerMessage();
     _initPackageInfo();
     _logScreenView(pageTitles().at(0));

@@ -4,6 +4,7 @@
 #include "data/database_helper.h"
 #include "pages/backup_section.h"
 #include "pages/pharmacy_details_section.h"
+#include "pages/shared_database_section.h"
 #include "ui/confirm_dialog.h"
 #include "ui/file_chooser.h"
 #include "ui/icons.h"
@@ -144,6 +145,9 @@ SettingsPage::SettingsPage(QWidget* parent)
 
     idle->addWidget(sectionHeading(QStringLiteral("بيانات الصيدلية للطباعة"), idlePane));
     idle->addWidget(new PharmacyDetailsSection(idlePane));
+
+    idle->addWidget(sectionHeading(QStringLiteral("قاعدة بيانات مشتركة"), idlePane));
+    idle->addWidget(new SharedDatabaseSection(idlePane));
 
     idle->addWidget(sectionHeading(QStringLiteral("إدارة الجداول المنفردة (تصفير جدول محدد) :"), idlePane));
     _tableButtons = new QGridLayout;

@@ -17,11 +17,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpinBox>
 
 namespace {
 
@@ -83,6 +85,25 @@ QList<ScreenshotTour::Step> ScreenshotTour::printSteps()
                  scroll->ensureWidgetVisible(visible<QWidget>(t, QStringLiteral("pharmacyDetailsSection")));
          },
          [](ScreenshotTour&) { return !appsettings::pharmacyDetails().name.isEmpty(); }});
+
+    // The shared database's section: a server typed in and tested, which does not answer here.
+    list.append(
+        {QStringLiteral("31b_settings_shared_database"),
+         [](ScreenshotTour& t) {
+             typeText(visible<QLineEdit>(t, QStringLiteral("serverHostField")), QStringLiteral("127.0.0.1"));
+             visible<QSpinBox>(t, QStringLiteral("serverPortField"))->setValue(1);
+             typeText(visible<QLineEdit>(t, QStringLiteral("serverDatabaseField")), QStringLiteral("vantel_pharmacy"));
+             typeText(visible<QLineEdit>(t, QStringLiteral("serverUserField")), QStringLiteral("vantel"));
+             typeText(visible<QLineEdit>(t, QStringLiteral("serverPasswordField")), QStringLiteral("secret"));
+             click(visible<QWidget>(t, QStringLiteral("testConnectionButton")));
+             auto* scroll = visible<QScrollArea>(t, QStringLiteral("settingsScroll"));
+             if (scroll)
+                 scroll->ensureWidgetVisible(visible<QWidget>(t, QStringLiteral("sharedDatabaseSection")), 0, 0);
+         },
+         [](ScreenshotTour& t) {
+             auto* result = visible<QLabel>(t, QStringLiteral("sharedDatabaseResult"));
+             return result && result->text().startsWith(QStringLiteral("❌"));
+         }});
 
     // The newest stored invoice (the calculator's) on each paper.
     list.append({QString(),

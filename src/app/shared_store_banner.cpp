@@ -1,0 +1,71 @@
+#include "app/shared_store_banner.h"
+
+#include "data/data_events.h"
+#include "data/database_helper.h"
+#include "data/shared_database.h"
+#include "ui/icons.h"
+#include "ui/page_parts.h"
+#include "util/async.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+constexpr int kCheckEveryMs = 30000;
+
+} // namespace
+
+SharedStoreBanner::SharedStoreBanner(QWidget* parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("sharedStoreBanner"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 8, 16, 8);
+    _text = new QLabel(this);
+    _text->setObjectName(QStringLiteral("sharedStoreProblem"));
+    _text->setWordWrap(true);
+    ui::setTone(_text, "warning");
+    row->addWidget(_text, 1);
+    _retry =
+        new QPushButton(icons::icon(QStringLiteral("refresh"), Qt::white, 20), QStringLiteral("إعادة المحاولة"), this);
+    _retry->setObjectName(QStringLiteral("retrySharedStoreButton"));
+    _retry->setCursor(Qt::PointingHandCursor);
+    ui::setButtonLook(_retry, "action", "amber");
+    row->addWidget(_retry);
+    hide();
+    connect(_retry, &QPushButton::clicked, this, &SharedStoreBanner::check);
+    _timer = new QTimer(this);
+    _timer->setInterval(kCheckEveryMs);
+    connect(_timer, &QTimer::timeout, this, &SharedStoreBanner::check);
+    _timer->start();
+}
+
+void SharedStoreBanner::check()
+{
+    if (!DatabaseHelper::instance().usesSharedDatabase()) {
+        hide();
+        return;
+    }
+    if (_checking)
+        return;
+    _checking = true;
+    _retry->setEnabled(false);
+    vantel::onReady(shareddb::checkServer(), this, [this](const DbStatus& reached) {
+        _checking = false;
+        _retry->setEnabled(true);
+        const bool wasShown = isVisible();
+        if (reached.ok()) {
+            hide();
+            // Back: the counts and lists were read while it was away.
+            if (wasShown)
+                DataEvents::instance().databaseReplaced();
+            return;
+        }
+        _text->setText(QStringLiteral("⚠ ") + reached.error +
+                       QStringLiteral(" لا تُقرأ البيانات ولا يُحفظ شيء حتى يعود الاتصال."));
+        show();
+    });
+}

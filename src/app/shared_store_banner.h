@@ -1,0 +1,25 @@
+#pragma once
+// Across the top of the window while the shared database's server cannot be reached: what is
+// wrong in Arabic and "إعادة المحاولة". Checks at start, every half minute while a server is
+// chosen, and on a retry; when the server answers again the window reads its data anew.
+#include <QFrame>
+
+class QLabel;
+class QPushButton;
+class QTimer;
+
+class SharedStoreBanner : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit SharedStoreBanner(QWidget* parent = nullptr);
+    // Asks the server now (nothing while the desktop file is in use).
+    void check();
+    QPushButton* retryButton() const { return _retry; }
+
+private:
+    QLabel* _text = nullptr;
+    QPushButton* _retry = nullptr;
+    QTimer* _timer = nullptr;
+    bool _checking = false;
+};
