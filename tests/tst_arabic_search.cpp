@@ -4,6 +4,7 @@
 #include "data/catalogue_listing.h"
 #include "data/catalogue_sync.h"
 #include "data/database_helper.h"
+#include "support/test_backend.h"
 #include "support/test_profile.h"
 #include "util/arabic_fold.h"
 #include "util/keyboard_layout.h"
@@ -319,6 +320,8 @@ void TestArabicSearch::layoutReadingAnswersOnlyWhenTheTextFindsNothing()
 
 void TestArabicSearch::foldedResultsFollowEveryWritePath()
 {
+    if (onSharedDatabase())
+        QSKIP("another program writes the desktop file here; the server's own writers are in tst_shared_database");
     const QString hamzaText = QStringLiteral("اموكسيل");
     QCOMPARE(testdb::insertMedicines("druglist", {med("Base", 1, "قاعدة")}), QString());
     // Each search below comes after a search that already read the rows to fold, so a stale

@@ -1,6 +1,7 @@
 // Catalogue search, paging, counting, reads by use and by id, and single-record edits.
 #include "data/catalogue_listing.h"
 #include "data/database_helper.h"
+#include "support/test_backend.h"
 #include "support/test_profile.h"
 
 #include <QtTest>
@@ -204,6 +205,8 @@ private slots:
 
     void oneBadRowEmptiesReadsButNotRawMaps()
     {
+        if (onSharedDatabase())
+            QSKIP("the server keeps the kinds of its columns: a real in an integer column is refused on writing");
         seedCatalogue();
         // A real in `units` is a wrong kind for the record.
         QCOMPARE(testdb::insertRows("druglist", {{{"name", "Broken"},

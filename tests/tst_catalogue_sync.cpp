@@ -4,6 +4,7 @@
 #include "data/statement.h"
 #include "test_profile.h"
 
+#include "support/test_backend.h"
 #include <QTest>
 #include <optional>
 
@@ -243,7 +244,9 @@ private slots:
                                     " AND tbl_name = 'druglist' AND name IN ('idx_name', 'idx_active', 'idx_barcode',"
                                     " 'idx_name_nocase', 'idx_arabic_nocase', 'idx_barcode2', 'idx_sold_times')")),
                  7);
-        QCOMPARE(DatabaseHelper::instance().openCountForTests(), openingsBefore + 1);
+        // On a shared database the in-memory copy is kept: it is the only one this counter has.
+        if (!onSharedDatabase())
+            QCOMPARE(DatabaseHelper::instance().openCountForTests(), openingsBefore + 1);
     }
 
     void badAnswersLeaveTheOldCatalogue_data()

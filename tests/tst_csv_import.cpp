@@ -2,6 +2,7 @@
 // all-or-nothing batch, the guard against filling twice and the shipped file itself.
 #include "data/database_helper.h"
 #include "data/statement.h"
+#include "support/test_backend.h"
 #include "support/test_profile.h"
 
 #include <QFile>
@@ -243,6 +244,8 @@ void TestCsvImport::outcomes()
 
 void TestCsvImport::committedImportWhoseReopeningFailsIsASuccess()
 {
+    if (onSharedDatabase())
+        QSKIP("a shared database keeps its in-memory copy open: there is no reopening of a file to fail");
     DatabaseHelper::instance().setCsvAssetPathForTests(writeFile(kHeader + "1,A,ا\r\n2,B,ب\r\n"));
     QCOMPARE(druglistCount(), 0); // opens the connection that will commit
     const int opens = DatabaseHelper::instance().openCountForTests();

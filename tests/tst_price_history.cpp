@@ -8,6 +8,7 @@
 #include "data/statement.h"
 #include "test_profile.h"
 
+#include "support/test_backend.h"
 #include <QDir>
 #include <QTest>
 #include <optional>
@@ -304,6 +305,8 @@ private slots:
 
     void anOlderFileGainsTheHistoryTable()
     {
+        if (onSharedDatabase())
+            QSKIP("a file of an older version: the desktop file only");
         // A file as the previous version left it: everything but the history.
         QVERIFY(rebuild(kFirst).ok());
         DatabaseHelper::instance().closeForTests();

@@ -1,13 +1,55 @@
 #include "support/test_profile.h"
 
+#include "data/server/pg_connection.h"
+#include "data/server_settings.h"
 #include "data/statement.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QSettings>
 #include <QStandardPaths>
 #include <sqlite3.h>
 
 namespace {
+
+// With VANTEL_TEST_BACKEND=postgresql (the "_on_server" twins of the database tests), every
+// profile works on a database of its own on the test server instead of the desktop file.
+std::optional<shareddb::ServerSettings> g_profileServer;
+
+std::optional<shareddb::ServerSettings> testServerAdmin()
+{
+    if (qEnvironmentVariable("VANTEL_TEST_BACKEND") != QLatin1String("postgresql"))
+        return std::nullopt;
+    return shareddb::fromUrl(qEnvironmentVariable("VANTEL_TEST_DATABASE_URL"));
+}
+
+void useProfileServer()
+{
+    const std::optional<shareddb::ServerSettings> admin = testServerAdmin();
+    if (!admin) {
+        if (qEnvironmentVariable("VANTEL_TEST_BACKEND") == QLatin1String("postgresql"))
+            qFatal("VANTEL_TEST_BACKEND=postgresql needs VANTEL_TEST_DATABASE_URL");
+        return;
+    }
+    static int made = 0;
+    shareddb::ServerSettings server = *admin;
+    server.database = QStringLiteral("vantel_profile_%1_%2").arg(QCoreApplication::applicationPid()).arg(++made);
+    shareddb::PgConnection connection(*admin);
+    connection.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(server.database));
+    if (!connection.exec(QStringLiteral("CREATE DATABASE %1").arg(server.database)).ok())
+        qFatal("cannot make a database on the test server");
+    g_profileServer = server;
+    DatabaseHelper::instance().useSharedDatabase(server);
+}
+
+void dropProfileServer()
+{
+    if (!g_profileServer)
+        return;
+    shareddb::PgConnection connection(*testServerAdmin());
+    connection.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(g_profileServer->database));
+    g_profileServer.reset();
+}
 
 void setSettingsFolder(const QString& folder)
 {
@@ -47,11 +89,13 @@ TestProfile::TestProfile()
     QSettings settings;
     settings.clear();
     settings.sync();
+    useProfileServer();
 }
 
 TestProfile::~TestProfile()
 {
     DatabaseHelper::instance().closeForTests();
+    dropProfileServer();
     if (_previousProfile)
         qputenv("USERPROFILE", *_previousProfile);
     else
