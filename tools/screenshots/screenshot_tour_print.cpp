@@ -4,7 +4,9 @@
 #include "screenshot_tour.h"
 
 #include "app/main_dashboard.h"
+#include "app/shared_store_banner.h"
 #include "data/database_helper.h"
+#include "data/server_settings.h"
 #include "pages/receipts_report_page.h"
 #include "pages/report_filter_bar.h"
 #include "pages/settings_page.h"
@@ -96,13 +98,15 @@ QList<ScreenshotTour::Step> ScreenshotTour::printSteps()
              typeText(visible<QLineEdit>(t, QStringLiteral("serverUserField")), QStringLiteral("vantel"));
              typeText(visible<QLineEdit>(t, QStringLiteral("serverPasswordField")), QStringLiteral("secret"));
              click(visible<QWidget>(t, QStringLiteral("testConnectionButton")));
-             auto* scroll = visible<QScrollArea>(t, QStringLiteral("settingsScroll"));
-             if (scroll)
-                 scroll->ensureWidgetVisible(visible<QWidget>(t, QStringLiteral("sharedDatabaseSection")), 0, 0);
          },
          [](ScreenshotTour& t) {
              auto* result = visible<QLabel>(t, QStringLiteral("sharedDatabaseResult"));
-             return result && result->text().startsWith(QStringLiteral("❌"));
+             if (!result || !result->text().startsWith(QStringLiteral("❌")))
+                 return false;
+             // The answer grew the section: its buttons and the answer scrolled into view.
+             if (auto* scroll = visible<QScrollArea>(t, QStringLiteral("settingsScroll")))
+                 scroll->ensureWidgetVisible(visible<QWidget>(t, QStringLiteral("testConnectionButton")), 0, 140);
+             return true;
          }});
 
     // The newest stored invoice (the calculator's) on each paper.
@@ -153,6 +157,27 @@ QList<ScreenshotTour::Step> ScreenshotTour::printSteps()
                      renderFirstPage(t, QStringLiteral("33b_summary_a4"),
                                      printing::summaryPdf(page->invoices(), appsettings::pharmacyDetails(),
                                                           page->filterBar()->from(), page->filterBar()->to()));
+                 }});
+
+    // A shared database whose server does not answer: the banner over the quick search; then the
+    // desktop file again for whatever comes after.
+    list.append(selectPage(0));
+    list.append({QStringLiteral("34_shared_database_away"),
+                 [](ScreenshotTour& t) {
+                     shareddb::ServerSettings away;
+                     away.host = QStringLiteral("127.0.0.1");
+                     away.port = 1;
+                     away.database = QStringLiteral("vantel_pharmacy");
+                     away.user = QStringLiteral("vantel");
+                     DatabaseHelper::instance().useSharedDatabase(away);
+                     if (auto* banner = t.dashboard()->findChild<SharedStoreBanner*>())
+                         banner->check();
+                 },
+                 [](ScreenshotTour& t) { return visible<SharedStoreBanner>(t) != nullptr; }});
+    list.append({QString(), [](ScreenshotTour& t) {
+                     DatabaseHelper::instance().useSharedDatabase(std::nullopt);
+                     if (auto* banner = t.dashboard()->findChild<SharedStoreBanner*>())
+                         banner->check();
                  }});
     return list;
 }
