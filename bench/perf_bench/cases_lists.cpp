@@ -184,16 +184,22 @@ void measureDetails(const Catalogue& c, Report& r)
     w.waitForCount();
     const auto [id, originalId] = mostAlternatives();
     qint64 alternatives = 0;
-    Samples s;
+    // Wall time, and the UI thread's own CPU time in it (the rest is waiting: for the database
+    // thread, or for a core on a loaded machine).
+    Samples s, cpu;
     for (int i = 0; i < reps + 2; ++i) {
         const double start = nowMs();
+        const double startCpu = threadCpuMs();
         MedicationPage* page = MedicationPage::open(w.dashboard, id, originalId);
         waitUntil([&] { return page->state() != MedicationPage::State::Loading; }, 60000);
         paint(page);
         const double ms = nowMs() - start;
+        const double cpuMs = threadCpuMs() - startCpu;
         alternatives = page->alternatives().size();
-        if (i >= 2)
+        if (i >= 2) {
             s.add(ms);
+            cpu.add(cpuMs);
+        }
         popAll(w);
     }
     // The page's statements alone, through the database thread and back.
@@ -204,7 +210,10 @@ void measureDetails(const Catalogue& c, Report& r)
             .result();
     });
     listsRow(c, r, QStringLiteral("details page: opened → record and %1 alternatives painted").arg(alternatives),
-             alternatives, -1, s, QStringLiteral("its statements alone: %1").arg(fmt(service.median(), 2)));
+             alternatives, -1, s,
+             QStringLiteral("UI thread's own CPU: %1; its statements alone: %2")
+                 .arg(fmt(cpu.median(), 2), fmt(service.median(), 2)));
+    r.figures["details_page_cpu_" + n] = cpu.median();
     r.figures["details_page_" + n] = s.median();
     DatabaseHelper::instance().closeForTests();
 }
