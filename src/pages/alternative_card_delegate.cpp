@@ -141,13 +141,24 @@ QList<AlternativeCardDelegate::Line> AlternativeCardDelegate::layout(const QMode
     return lines;
 }
 
+const AlternativeCardDelegate::Laid& AlternativeCardDelegate::_laidOut(const QModelIndex& index, int width) const
+{
+    Laid& laid = _laid[index.row()];
+    if (laid.width != width) {
+        laid.width = width;
+        laid.lines = layout(index, QRect(0, 0, width, 100000));
+        int bottom = 0;
+        for (const Line& line : std::as_const(laid.lines))
+            bottom = std::max(bottom, line.rect.bottom() + 1);
+        laid.height = bottom + kMarginY;
+    }
+    return laid;
+}
+
 QSize AlternativeCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const int width = std::max(120, itemWidth(option));
-    int bottom = 0;
-    for (const Line& line : layout(index, QRect(0, 0, width, 100000)))
-        bottom = std::max(bottom, line.rect.bottom() + 1);
-    return {width, bottom + kMarginY + kCardGap};
+    return {width, _laidOut(index, width).height + kCardGap};
 }
 
 void AlternativeCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -161,11 +172,11 @@ void AlternativeCardDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     painter->setPen(QPen(theme::sectionOutline, 1));
     painter->setBrush(theme::sectionBg);
     painter->drawPath(outline);
-    for (const Line& line : layout(index, card)) {
+    for (const Line& line : _laidOut(index, card.width()).lines) {
         painter->setFont(line.font);
         painter->setPen(line.colour);
         painter->setLayoutDirection(line.direction);
-        painter->drawText(line.rect, line.flags, line.text);
+        painter->drawText(line.rect.translated(card.topLeft()), line.flags, line.text);
     }
     painter->restore();
 }

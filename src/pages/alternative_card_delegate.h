@@ -4,6 +4,7 @@
 // whatever the page's direction. The texts come from the item's roles; long ones wrap.
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QList>
 #include <QRect>
 #include <QStyledItemDelegate>
@@ -46,4 +47,17 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    struct Laid
+    {
+        int width = -1;
+        QList<Line> lines; // in a card at (0, 0)
+        int height = 0;
+    };
+    // The card of a row laid out for a width, kept until the width changes: the view asks for
+    // sizes many times while the page is laid out, and shaping the texts is the costly part.
+    const Laid& _laidOut(const QModelIndex& index, int width) const;
+
+    mutable QHash<int, Laid> _laid; // by row: the list's rows never change
 };
