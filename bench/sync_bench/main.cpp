@@ -84,11 +84,15 @@ private:
     qint64 _busiestNs = 0;
 };
 
-// Spins the event loop until `done` holds (checked after every event batch).
+// Runs the event loop until `done` holds (checked after every event batch, and at least every
+// 5 ms). It sleeps between events: processEvents with a time limit never waits, and a UI thread
+// spinning on one of two cores took it from the threads doing the work (and counted as their CPU).
 void spinUntil(const std::function<bool()>& done)
 {
+    QTimer wake;
+    wake.start(5);
     while (!done())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 template <typename T>

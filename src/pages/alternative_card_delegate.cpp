@@ -19,7 +19,8 @@ constexpr int kMarginY = 10;
 constexpr int kColumnGap = 10;
 constexpr int kLineGap = 2;
 constexpr qreal kRadius = 12;
-constexpr int kCardGap = 8; // below each card
+constexpr int kCardGap = 8;  // below each card
+constexpr int kRightGap = 4; // between the cards and the panel's right edge
 
 QFont pxFont(int pixels, bool bold, bool struck = false)
 {
@@ -65,7 +66,7 @@ int itemWidth(const QStyleOptionViewItem& option)
     const auto* view = qobject_cast<const QListView*>(option.widget);
     if (!view)
         return option.rect.width();
-    return view->viewport()->width() - 2 * view->spacing();
+    return view->viewport()->width() - 2 * view->spacing() - kRightGap;
 }
 
 } // namespace
@@ -167,7 +168,8 @@ void AlternativeCardDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     QPainterPath outline;
-    const QRect card = option.rect.adjusted(0, 0, 0, -kCardGap);
+    // As wide as sizeHint() laid it out, so the lines laid out there are the ones painted.
+    const QRect card(option.rect.topLeft(), QSize(std::max(120, itemWidth(option)), option.rect.height() - kCardGap));
     outline.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
     painter->setPen(QPen(theme::sectionOutline, 1));
     painter->setBrush(theme::sectionBg);
