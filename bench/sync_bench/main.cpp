@@ -84,15 +84,11 @@ private:
     qint64 _busiestNs = 0;
 };
 
-// Runs the event loop until `done` holds (checked after every event batch, and at least every
-// 5 ms). It sleeps between events: processEvents with a time limit never waits, and a UI thread
-// spinning on one of two cores took it from the threads doing the work (and counted as their CPU).
+// Spins the event loop until `done` holds (checked after every event batch).
 void spinUntil(const std::function<bool()>& done)
 {
-    QTimer wake;
-    wake.start(5);
     while (!done())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
 }
 
 template <typename T>
@@ -221,7 +217,11 @@ int main(int argc, char** argv)
                         " starting at %.0f ms\n",
                         run + 1, qPrintable(page->statusText()), count, f.syncMs.back(), f.syncStallMs.back(),
                         f.syncStallCpuMs.back(), stallAt);
-            spinUntil([&] { return called; });
+            // The page calls back after a short pause when nothing changed; with changes its summary
+            // stays open and it never does.
+            QElapsedTimer pause;
+            pause.start();
+            spinUntil([&] { return called || pause.elapsed() >= 2000; });
         }
 
         { // the same update by its steps
