@@ -3,6 +3,7 @@
 // alternatives statement and its limit, picture addresses, and answers that come too late.
 #include "app/startup.h"
 #include "data/statement.h"
+#include "pages/alternative_card_delegate.h"
 #include "pages/medication_page.h"
 #include "services/price_service.h"
 #include "support/app_window.h"
@@ -17,10 +18,12 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QLabel>
+#include <QListView>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -71,6 +74,13 @@ QString labelText(const QWidget* page, const QString& name)
 {
     const auto* label = page->findChild<QLabel*>(name);
     return label ? label->text() : QStringLiteral("<no %1>").arg(name);
+}
+
+// The cards the alternatives list shows (one item each); 0 without the list.
+int alternativeCardCount(const MedicationPage* page)
+{
+    const auto* list = page->findChild<QListView*>("alternativesList");
+    return list && list->model() ? list->model()->rowCount() : 0;
 }
 
 QStringList alternativeNames(const MedicationPage* page)
@@ -338,7 +348,7 @@ void TestMedicationPage::alternativesOfACatalogueRecord()
     QTRY_COMPARE(page->state(), MedicationPage::State::Loaded);
     QCOMPARE(alternativeNames(page), (QStringList{"Custom Other", "Emox", "Ospamox"}));
     QCOMPARE(labelText(page, "alternativesCount"), QStringLiteral("3"));
-    QCOMPARE(page->findChildren<QWidget*>("alternativeCard").size(), 3);
+    QCOMPARE(alternativeCardCount(page), 3);
 }
 
 void TestMedicationPage::alternativesOfACustomRecord()
@@ -389,7 +399,7 @@ void TestMedicationPage::alternativesAreLimitedToTwelve()
     MedicationPage* page = open(first, 100);
     QTRY_COMPARE(page->state(), MedicationPage::State::Loaded);
     QCOMPARE(page->alternatives().size(), 12);
-    QCOMPARE(page->findChildren<QWidget*>("alternativeCard").size(), 12);
+    QCOMPARE(alternativeCardCount(page), 12);
     QCOMPARE(labelText(page, "alternativesCount"), QStringLiteral("12"));
     QVERIFY(!alternativeNames(page).contains("Ibu 0"));
 }
@@ -403,17 +413,43 @@ void TestMedicationPage::alternativeCards()
 
     MedicationPage* page = open(id, 1);
     QTRY_COMPARE(page->state(), MedicationPage::State::Loaded);
-    const auto cards = page->findChildren<QWidget*>("alternativeCard");
-    QCOMPARE(cards.size(), 3);
+    const auto* list = page->findChild<QListView*>("alternativesList");
+    QVERIFY(list && list->model());
+    QCOMPARE(list->model()->rowCount(), 3);
 
+    using D = AlternativeCardDelegate;
     QStringList seen;
-    for (QWidget* card : cards) {
-        QCOMPARE(card->layoutDirection(), Qt::LeftToRight);
-        auto* old = card->findChild<QLabel*>("altOldPrice");
-        QVERIFY(!old || old->font().strikeOut());
-        seen.append(QStringList{labelText(card, "altName"), labelText(card, "altArabic"), labelText(card, "altCompany"),
-                                labelText(card, "altUnitPrice"), labelText(card, "altPrice"),
-                                old ? old->text() : QStringLiteral("-")}
+    for (int row = 0; row < list->model()->rowCount(); ++row) {
+        const QModelIndex index = list->model()->index(row, 0);
+        const auto text = [&index](D::Role role) { return index.data(role).toString(); };
+        // Where the card puts its lines: left to right whatever the page's direction, the price at
+        // the right of the name, the old price struck through under it, the Arabic name read right
+        // to left.
+        const QList<D::Line> lines = D::layout(index, QRect(0, 0, 360, 400));
+        const auto line = [&lines](D::Role role) {
+            const auto it =
+                std::find_if(lines.begin(), lines.end(), [role](const D::Line& l) { return l.role == role; });
+            return it == lines.end() ? std::optional<D::Line>() : std::optional<D::Line>(*it);
+        };
+        QVERIFY(line(D::NameRole) && line(D::PriceRole));
+        QVERIFY(line(D::PriceRole)->rect.left() > line(D::NameRole)->rect.right());
+        QCOMPARE(line(D::NameRole)->direction, Qt::LeftToRight);
+        if (line(D::ArabicRole))
+            QCOMPARE(line(D::ArabicRole)->direction, Qt::RightToLeft);
+        if (const auto old = line(D::OldPriceRole)) {
+            QVERIFY(old->font.strikeOut());
+            QVERIFY(old->rect.top() > line(D::PriceRole)->rect.top());
+        }
+        // A screen reader names the card after the medicine and reads the rest with it.
+        QCOMPARE(index.data(Qt::DisplayRole).toString(), text(D::NameRole));
+        const QString description = index.data(Qt::AccessibleDescriptionRole).toString();
+        QVERIFY2(description.contains(text(D::PriceRole)), qPrintable(description));
+        QVERIFY2(text(D::OldPriceRole).isEmpty() ||
+                     description.contains(QStringLiteral("السعر القديم: ") + text(D::OldPriceRole)),
+                 qPrintable(description));
+        seen.append(QStringList{text(D::NameRole), text(D::ArabicRole), text(D::CompanyRole), text(D::UnitPriceRole),
+                                text(D::PriceRole),
+                                text(D::OldPriceRole).isEmpty() ? QStringLiteral("-") : text(D::OldPriceRole)}
                         .join(QLatin1Char('|')));
     }
     seen.sort();

@@ -81,6 +81,8 @@ void writeKeystrokeTable(const Catalogue& c, Report& r, const std::map<QString, 
 // The long lists (medicines by use, the calculator page by page) and the details page, through the
 // service and through their pages in the window.
 void measureLists(const Catalogue& c, Report& r);
+// The details page of a medicine with 12 alternatives, opened until painted.
+void measureDetails(const Catalogue& c, Report& r);
 void measureColdStart(const Catalogue& small, const Catalogue& large, const QString& workDir, Report& r);
 void measureStalls(const Catalogue& small, const Catalogue& large, const QString& workDir, Report& r);
 void measureMemory(const Catalogue& c, const QString& workDir, Report& r);

@@ -42,6 +42,19 @@ void popAll(const Window& w)
     QCoreApplication::processEvents();
 }
 
+// One row of the lists table.
+void listsRow(const Catalogue& c, Report& r, const QString& what, qint64 results, double first, const Samples& s,
+              const QString& base)
+{
+    r.lists += QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 | %7 |\n")
+                   .arg(c.rows)
+                   .arg(what)
+                   .arg(results)
+                   .arg(first < 0 ? QStringLiteral("–") : fmt(first, 1), fmt(s.median(), 2), fmt(s.p99(), 2), base);
+    std::fprintf(stderr, "  %s: %lld results, first %.1f ms, median %.2f ms (plain %s)\n", qPrintable(what),
+                 qlonglong(results), first, s.median(), qPrintable(base));
+}
+
 // Opens the page of one use and times it until its cards are painted.
 double openUsePage(const Window& w, const QString& term, qint64* rows)
 {
@@ -87,13 +100,7 @@ void measureLists(const Catalogue& c, Report& r)
     sqlite3* plain = openRaw(c.baseline);
     const std::string n = std::to_string(c.rows);
     const auto row = [&](const QString& what, qint64 results, double first, const Samples& s, const QString& base) {
-        r.lists += QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 | %7 |\n")
-                       .arg(c.rows)
-                       .arg(what)
-                       .arg(results)
-                       .arg(first < 0 ? QStringLiteral("–") : fmt(first, 1), fmt(s.median(), 2), fmt(s.p99(), 2), base);
-        std::fprintf(stderr, "  %s: %lld results, first %.1f ms, median %.2f ms (plain %s)\n", qPrintable(what),
-                     qlonglong(results), first, s.median(), qPrintable(base));
+        listsRow(c, r, what, results, first, s, base);
     };
 
     // Medicines by use: the first call after the file is opened reads the descriptions.
@@ -160,26 +167,54 @@ void measureLists(const Catalogue& c, Report& r)
         r.figures["calculator_page_" + n] = s.median();
         popAll(w);
     }
-    {
-        const auto [id, originalId] = mostAlternatives();
-        qint64 alternatives = 0;
-        Samples s;
-        for (int i = 0; i < reps + 2; ++i) {
-            const double start = nowMs();
-            MedicationPage* page = MedicationPage::open(w.dashboard, id, originalId);
-            waitUntil([&] { return page->state() != MedicationPage::State::Loading; }, 60000);
-            paint(page);
-            const double ms = nowMs() - start;
-            alternatives = page->alternatives().size();
-            if (i >= 2)
-                s.add(ms);
-            popAll(w);
-        }
-        row(QStringLiteral("details page: opened → record and %1 alternatives painted").arg(alternatives), alternatives,
-            -1, s, QString());
-        r.figures["details_page_" + n] = s.median();
-    }
     sqlite3_close(plain);
+    DatabaseHelper::instance().closeForTests();
+}
+
+void measureDetails(const Catalogue& c, Report& r)
+{
+    const bool large = c.rows > 100000;
+    // VANTEL_BENCH_DETAILS_REPS: more openings, for a profiler (perf record).
+    const int reps = qEnvironmentVariableIntValue("VANTEL_BENCH_DETAILS_REPS") > 0
+                         ? qEnvironmentVariableIntValue("VANTEL_BENCH_DETAILS_REPS")
+                         : (large ? 9 : 15);
+    useProfile(makeProfile(c.workDir, QStringLiteral("details%1").arg(c.rows), c.database));
+    const std::string n = std::to_string(c.rows);
+    Window w;
+    w.waitForCount();
+    const auto [id, originalId] = mostAlternatives();
+    qint64 alternatives = 0;
+    // Wall time, and the UI thread's own CPU time in it (the rest is waiting: for the database
+    // thread, or for a core on a loaded machine).
+    Samples s, cpu;
+    for (int i = 0; i < reps + 2; ++i) {
+        const double start = nowMs();
+        const double startCpu = threadCpuMs();
+        MedicationPage* page = MedicationPage::open(w.dashboard, id, originalId);
+        waitUntil([&] { return page->state() != MedicationPage::State::Loading; }, 60000);
+        paint(page);
+        const double ms = nowMs() - start;
+        const double cpuMs = threadCpuMs() - startCpu;
+        alternatives = page->alternatives().size();
+        if (i >= 2) {
+            s.add(ms);
+            cpu.add(cpuMs);
+        }
+        popAll(w);
+    }
+    // The page's statements alone, through the database thread and back.
+    const Samples service = repeat(2, reps, [&, id = id, originalId = originalId] {
+        DatabaseHelper::instance()
+            .withDatabase<MedicationPage::Details>(
+                [&](sqlite3* db) { return MedicationPage::readDetails(db, id, originalId); })
+            .result();
+    });
+    listsRow(c, r, QStringLiteral("details page: opened → record and %1 alternatives painted").arg(alternatives),
+             alternatives, -1, s,
+             QStringLiteral("UI thread's own CPU: %1; its statements alone: %2")
+                 .arg(fmt(cpu.median(), 2), fmt(service.median(), 2)));
+    r.figures["details_page_cpu_" + n] = cpu.median();
+    r.figures["details_page_" + n] = s.median();
     DatabaseHelper::instance().closeForTests();
 }
 

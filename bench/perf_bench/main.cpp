@@ -9,7 +9,7 @@
 // to the file VANTEL_BENCH_PERF_FIGURES, else to standard output.
 //
 //   perf_bench                          everything
-//   perf_bench --only <case>[,<case>…]  these cases alone: keystrokes, refresh, calculator, lists, memory,
+//   perf_bench --only <case>[,<case>…]  these cases alone: keystrokes, refresh, calculator, lists, details, memory,
 //                                       cold-start, stalls, picture (the details page opening a
 //                                       large picture; needs no catalogue)
 //   perf_bench --memory <profile> <t>   (child process of the memory case)
@@ -175,10 +175,10 @@ int main(int argc, char** argv)
         return repeatSearch(args.value(2), args.value(3), args.value(4).toInt(), args.value(5));
 
     // perf_bench --only a,b: those cases alone.
-    static const QStringList cases{QStringLiteral("keystrokes"), QStringLiteral("refresh"),
-                                   QStringLiteral("calculator"), QStringLiteral("lists"),
-                                   QStringLiteral("memory"),     QStringLiteral("cold-start"),
-                                   QStringLiteral("stalls"),     QStringLiteral("picture")};
+    static const QStringList cases{
+        QStringLiteral("keystrokes"), QStringLiteral("refresh"), QStringLiteral("calculator"),
+        QStringLiteral("lists"),      QStringLiteral("details"), QStringLiteral("memory"),
+        QStringLiteral("cold-start"), QStringLiteral("stalls"),  QStringLiteral("picture")};
     QStringList only;
     if (args.value(1) == QLatin1String("--only")) {
         only = args.value(2).split(QLatin1Char(','), Qt::SkipEmptyParts);
@@ -196,7 +196,7 @@ int main(int argc, char** argv)
     }
     const auto wants = [&only](const char* name) { return only.isEmpty() || only.contains(QLatin1String(name)); };
     const bool needsCatalogues = wants("keystrokes") || wants("refresh") || wants("calculator") || wants("lists") ||
-                                 wants("memory") || wants("cold-start") || wants("stalls");
+                                 wants("details") || wants("memory") || wants("cold-start") || wants("stalls");
 
     const QString dataDir =
         qEnvironmentVariable("VANTEL_BENCH_DATA", QDir::current().filePath(QStringLiteral("bench_data")));
@@ -212,7 +212,8 @@ int main(int argc, char** argv)
             if (QFile::exists(QDir(dataDir).filePath(QStringLiteral("catalogue_%1.csv").arg(rows))))
                 catalogues << prepareCatalogue(rows, dataDir, work.path());
         }
-        if (catalogues.size() < 2) {
+        // The start-up and stall cases compare the two sizes; the others take whichever are there.
+        if (catalogues.isEmpty() || ((wants("cold-start") || wants("stalls")) && catalogues.size() < 2)) {
             std::fprintf(stderr, "needs catalogue_30000.csv and catalogue_300000.csv in %s (run bench/run)\n",
                          qPrintable(dataDir));
             return 1;
@@ -236,6 +237,8 @@ int main(int argc, char** argv)
             measureCalculator(c, report);
         if (wants("lists"))
             measureLists(c, report);
+        if (wants("details"))
+            measureDetails(c, report);
         if (wants("memory"))
             measureMemory(c, work.path(), report);
     }

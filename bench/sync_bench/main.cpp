@@ -217,7 +217,11 @@ int main(int argc, char** argv)
                         " starting at %.0f ms\n",
                         run + 1, qPrintable(page->statusText()), count, f.syncMs.back(), f.syncStallMs.back(),
                         f.syncStallCpuMs.back(), stallAt);
-            spinUntil([&] { return called; });
+            // The page calls back after a short pause when nothing changed; with changes its summary
+            // stays open and it never does.
+            QElapsedTimer pause;
+            pause.start();
+            spinUntil([&] { return called || pause.elapsed() >= 2000; });
         }
 
         { // the same update by its steps

@@ -66,7 +66,6 @@ private:
     QWidget* _buildPriceHistorySection();
     QWidget* _buildAlternativesPanel();
     QWidget* _buildAlternativesSection();
-    QWidget* _buildAlternativeCard(const MedicineModel& alternative);
 
     bool isCustom() const { return _originalId == 0; }
 

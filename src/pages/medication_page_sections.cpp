@@ -1,6 +1,8 @@
 // The loaded state of MedicationPage: main information card, medicine details rows, alternatives.
 #include "pages/medication_page.h"
 
+#include "pages/alternative_card_delegate.h"
+
 #include "ui/icons.h"
 #include "ui/page_parts.h"
 #include "ui/picture_box.h"
@@ -10,7 +12,9 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
 #include <QScrollArea>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 namespace {
@@ -26,8 +30,10 @@ QFont pxFont(int pixels, bool bold = false, bool italic = false)
     return f;
 }
 
+// The medicine's own texts are selectable for copying; fixed captions are not, which also spares
+// each of them a text document of its own for sizing.
 QLabel* makeLabel(const QString& objectName, const QString& text, const QFont& font, const QColor& color,
-                  QWidget* parent)
+                  QWidget* parent, Qt::TextInteractionFlags interaction = Qt::TextSelectableByMouse)
 {
     auto* label = new QLabel(text, parent);
     label->setObjectName(objectName);
@@ -36,8 +42,14 @@ QLabel* makeLabel(const QString& objectName, const QString& text, const QFont& f
     pal.setColor(QPalette::WindowText, color);
     label->setPalette(pal);
     label->setWordWrap(true);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setTextInteractionFlags(interaction);
     return label;
+}
+
+QLabel* makeCaption(const QString& objectName, const QString& text, const QFont& font, const QColor& color,
+                    QWidget* parent)
+{
+    return makeLabel(objectName, text, font, color, parent, Qt::NoTextInteraction);
 }
 
 // A small rounded chip: coloured text on a pale background; `chip` names its look in the style sheet.
@@ -176,8 +188,9 @@ QWidget* MedicationPage::_buildPriceRow()
     const double unitPrice = numtext::unitPrice(numtext::priceValue(r.price), r.units.value_or(1));
     auto* unitLine = new QHBoxLayout;
     unitLine->setSpacing(0);
-    QLabel* unitCaption = makeLabel(QStringLiteral("unitPriceCaption"), QStringLiteral("سعر الوحدة الواحدة المفرّدة: "),
-                                    pxFont(12, false, true), theme::grey, rowWidget);
+    QLabel* unitCaption =
+        makeCaption(QStringLiteral("unitPriceCaption"), QStringLiteral("سعر الوحدة الواحدة المفرّدة: "),
+                    pxFont(12, false, true), theme::grey, rowWidget);
     unitCaption->setWordWrap(false);
     unitLine->addWidget(unitCaption);
     QLabel* unitValue =
@@ -218,8 +231,8 @@ QWidget* MedicationPage::_buildDetailedSpecsSection()
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(20, 16, 20, 16);
     column->setSpacing(10);
-    column->addWidget(makeLabel(QStringLiteral("specsHeading"), QStringLiteral(" تفاصيل الدواء "), pxFont(17, true),
-                                theme::darkBlue, card));
+    column->addWidget(makeCaption(QStringLiteral("specsHeading"), QStringLiteral(" تفاصيل الدواء "), pxFont(17, true),
+                                  theme::darkBlue, card));
     column->addWidget(makeDivider(card));
 
     const struct
@@ -250,7 +263,7 @@ QWidget* MedicationPage::_buildSpecRow(const QString& icon, const QString& label
     row->setSpacing(10);
     QLabel* glyph = icons::label(icon, theme::teal, 20, rowWidget);
     row->addWidget(glyph, 0, Qt::AlignTop);
-    QLabel* name = makeLabel(QStringLiteral("specLabel%1").arg(index), label, pxFont(13), theme::grey, rowWidget);
+    QLabel* name = makeCaption(QStringLiteral("specLabel%1").arg(index), label, pxFont(13), theme::grey, rowWidget);
     name->setFixedWidth(200);
     row->addWidget(name, 0, Qt::AlignTop);
     QLabel* shown = makeLabel(QStringLiteral("specValue%1").arg(index), value, pxFont(13, true), theme::ink, rowWidget);
@@ -271,8 +284,8 @@ QWidget* MedicationPage::_buildAlternativesPanel()
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
     header->addWidget(icons::label(QStringLiteral("compare_arrows"), theme::teal, 22, panel));
-    QLabel* title = makeLabel(QStringLiteral("alternativesTitle"), QStringLiteral("بدائل ومثائل دوائية متطابقة"),
-                              pxFont(15, true), theme::darkBlue, panel);
+    QLabel* title = makeCaption(QStringLiteral("alternativesTitle"), QStringLiteral("بدائل ومثائل دوائية متطابقة"),
+                                pxFont(15, true), theme::darkBlue, panel);
     header->addWidget(title, 1);
     header->addWidget(makeBadge(QStringLiteral("alternativesCount"), QString::number(_details.alternatives.size()),
                                 "count", panel, 12));
@@ -285,72 +298,30 @@ QWidget* MedicationPage::_buildAlternativesPanel()
 QWidget* MedicationPage::_buildAlternativesSection()
 {
     if (_details.alternatives.isEmpty()) {
-        QLabel* none =
-            makeLabel(QStringLiteral("noAlternativesLabel"),
-                      QStringLiteral("لا توجد أصناف بديلة مسجلة بنفس التركيبة حالياً."), pxFont(13), theme::grey, this);
+        QLabel* none = makeCaption(QStringLiteral("noAlternativesLabel"),
+                                   QStringLiteral("لا توجد أصناف بديلة مسجلة بنفس التركيبة حالياً."), pxFont(13),
+                                   theme::grey, this);
         none->setAlignment(Qt::AlignCenter);
         return none;
     }
-    auto* list = new QWidget;
-    list->setObjectName(QStringLiteral("alternativesList"));
-    auto* column = new QVBoxLayout(list);
-    column->setContentsMargins(0, 0, 4, 0);
-    column->setSpacing(8);
+    // One view painting its cards: a page of widgets per alternative took most of the opening.
+    auto* model = new QStandardItemModel(this);
     for (const MedicineModel& alternative : _details.alternatives)
-        column->addWidget(_buildAlternativeCard(alternative));
-    column->addStretch(1);
-    return makeScroll(list, this);
-}
-
-QWidget* MedicationPage::_buildAlternativeCard(const MedicineModel& a)
-{
-    auto* card = new QFrame;
-    card->setObjectName(QStringLiteral("alternativeCard"));
-    // Left to right whatever the page's direction.
-    card->setLayoutDirection(Qt::LeftToRight);
-    auto* row = new QHBoxLayout(card);
-    row->setContentsMargins(12, 10, 12, 10);
-    row->setSpacing(10);
-
-    const double price = numtext::priceValue(a.price);
-    const qint64 units = a.units.value_or(1);
-
-    auto* left = new QVBoxLayout;
-    left->setSpacing(2);
-    left->addWidget(makeLabel(QStringLiteral("altName"),
-                              a.name.value_or(QString()) + QStringLiteral(" (") +
-                                  QString::number(a.sold_times.value_or(0)) + QStringLiteral(")"),
-                              pxFont(14, true), theme::darkBlue, card));
-    QLabel* arabic =
-        makeLabel(QStringLiteral("altArabic"), a.arabic.value_or(QString()), pxFont(12, true), theme::grey, card);
-    arabic->setLayoutDirection(Qt::RightToLeft);
-    arabic->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
-    left->addWidget(arabic);
-    left->addWidget(makeLabel(QStringLiteral("altCompany"), a.company.value_or(QString()).toUpper(), pxFont(12),
-                              theme::darkGreen, card));
-    left->addWidget(makeLabel(QStringLiteral("altUnitPrice"),
-                              QStringLiteral("U.Price: ") + numtext::fixed(numtext::unitPrice(price, units), 2) +
-                                  QStringLiteral(" LE (") + QString::number(units) + QStringLiteral(" units)"),
-                              pxFont(12, true), theme::red, card));
-    row->addLayout(left, 1);
-
-    auto* right = new QVBoxLayout;
-    right->setSpacing(2);
-    QLabel* priceLabel = makeLabel(QStringLiteral("altPrice"), numtext::fixed(price, 1) + QStringLiteral(" LE"),
-                                   pxFont(15, true), theme::red, card);
-    priceLabel->setWordWrap(false);
-    priceLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    right->addWidget(priceLabel);
-    if (showsOldPrice(a)) {
-        QFont struck = pxFont(12);
-        struck.setStrikeOut(true);
-        QLabel* old =
-            makeLabel(QStringLiteral("altOldPrice"), *a.oldprice + QStringLiteral(" LE"), struck, theme::grey, card);
-        old->setWordWrap(false);
-        old->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        right->addWidget(old);
-    }
-    right->addStretch(1);
-    row->addLayout(right);
-    return card;
+        model->appendRow(AlternativeCardDelegate::item(alternative));
+    auto* list = new QListView(this);
+    list->setObjectName(QStringLiteral("alternativesList"));
+    list->setAccessibleName(QStringLiteral("بدائل ومثائل دوائية متطابقة"));
+    list->setModel(model);
+    list->setItemDelegate(new AlternativeCardDelegate(list));
+    list->setResizeMode(QListView::Adjust);
+    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setSelectionMode(QAbstractItemView::NoSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Read, not operated: the keys pass it by as they passed the cards.
+    list->setFocusPolicy(Qt::NoFocus);
+    list->setFrameShape(QFrame::NoFrame);
+    ui::setTransparent(list);
+    list->viewport()->setAutoFillBackground(false);
+    return list;
 }

@@ -101,8 +101,6 @@ MedicineFormField QLineEdit, MedicineFormField QPlainTextEdit, MedicineFormField
 
 /* ---- medicine details ---- */
 #medicationPage QFrame#sectionDivider { background: @sectionOutline; border: none; }
-#medicationPage QFrame#alternativeCard { background: @sectionBg; border: 1px solid @sectionOutline;
-    border-radius: 12px; }
 #medicationPage QLabel[chip="catalogue"] { color: @green; background: @paleTeal; border-radius: 8px;
     padding: 4px 10px; }
 #medicationPage QLabel[chip="custom"] { color: @purple; background: @palePurple; border-radius: 8px;
