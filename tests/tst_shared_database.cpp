@@ -2,6 +2,7 @@
 // and names it in VANTEL_TEST_DATABASE_URL): the same answers as the desktop file, writes that
 // reach the server, another counter's writes seen at the next operation, numbers that never
 // collide, and a server that is away.
+#include "data/backup_files.h"
 #include "data/catalogue_queries.h"
 #include "data/catalogue_sync.h"
 #include "data/database_helper.h"
@@ -266,6 +267,36 @@ private slots:
         QVERIFY2(undone.ok(), qPrintable(undone.error));
         QCOMPARE(serverCount("druglist"), shipped);
         QCOMPARE(await(db.getTotalMedicinesCount()), shipped);
+    }
+
+    // A restore from a backup of the shared database puts the server back as the copy has it; one
+    // that fails part-way leaves the server's invoices and catalogue alone.
+    void restoresTheServerFromABackup()
+    {
+        DatabaseHelper& db = DatabaseHelper::instance();
+        db.useSharedDatabase(_server);
+        QVERIFY(await(db.importCsvData()).startsWith(QStringLiteral("تم استيراد")));
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(await(db.insertReceipt(invoice(10 + i))).ok());
+        const DbResult<QString> saved = await(db.makeBackupBeforeAction());
+        QVERIFY2(saved.ok(), qPrintable(saved.error));
+        QVERIFY(await(db.insertReceipt(invoice(20))).ok());
+        QVERIFY(await(db.insertReceipt(invoice(21))).ok());
+        const qint64 medicines = serverCount("druglist");
+
+        DatabaseHelper::setRestoreFaultForTests(1, 1);
+        const DbResult<backups::Inspection> failed = await(db.restoreDatabase(saved.value));
+        DatabaseHelper::setRestoreFaultForTests(0, 0);
+        QVERIFY(!failed.ok());
+        QCOMPARE(serverCount("receipts"), qint64(5));
+        QCOMPARE(serverCount("druglist"), medicines);
+
+        const DbResult<backups::Inspection> restored = await(db.restoreDatabase(saved.value));
+        QVERIFY2(restored.ok(), qPrintable(restored.error));
+        QCOMPARE(serverCount("receipts"), qint64(3));
+        QCOMPARE(serverCount("druglist"), medicines);
+        // Numbering goes on after the restored invoices.
+        QCOMPARE(await(db.insertReceipt(invoice(30))).value, qint64(4));
     }
 
     // A server that cannot be reached: reads answer nothing, writes fail with the sentence the

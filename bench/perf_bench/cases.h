@@ -49,7 +49,7 @@ QVariantList plainMapsArgs(const QString& text);
 // Figures in Markdown, kept by section so that the summary can come first.
 struct Report
 {
-    QString keystrokes, refresh, calculator, lists, coldStart, stalls, memory;
+    QString keystrokes, refresh, calculator, lists, coldStart, stalls, memory, shared;
     // Key figures for the summary of targets (ms, MiB).
     std::map<std::string, double> figures;
     // Some cases only (perf_bench --only): targets not measured and empty sections are left out.
@@ -72,6 +72,9 @@ struct Reps
 void measureKeystrokesService(const Catalogue& c, Report& r, std::map<QString, Samples>& service,
                               std::map<QString, Samples>& raw);
 void measureRefresh(const Catalogue& c, Report& r);
+// The keystroke and the table refresh on a shared database (VANTEL_BENCH_DATABASE_URL) beside the
+// desktop file (cases_shared.cpp).
+void measureShared(const Catalogue& c, Report& r);
 void measureCalculator(const Catalogue& c, Report& r);
 
 // Cases through the real window.

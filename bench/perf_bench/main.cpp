@@ -11,7 +11,8 @@
 //   perf_bench                          everything
 //   perf_bench --only <case>[,<case>…]  these cases alone: keystrokes, refresh, calculator, lists, details, memory,
 //                                       cold-start, stalls, picture (the details page opening a
-//                                       large picture; needs no catalogue)
+//                                       large picture; needs no catalogue), shared (needs
+//                                       VANTEL_BENCH_DATABASE_URL, a PostgreSQL server)
 //   perf_bench --memory <profile> <t>   (child process of the memory case)
 //   perf_bench --repeat-search <profile> <text> <n> [walk|ranges|original]
 //                                       n searches through DatabaseHelper and their median, and
@@ -96,6 +97,8 @@ QString Report::markdown() const
                       "calculator_page_300000", 16, "ms");
     out += targetLine(r, "details page with its alternatives painted, 300,000 rows", "details_page_300000", 5, "ms");
     out += targetLine(r, "peak memory after a 200-result search, 300,000 rows", "memory_search_300000", 60, "MiB");
+    out += targetLine(r, "shared database: keystroke → results, 300,000 rows (median of all texts)",
+                      "shared_search_all_300000", 15, "ms");
     out += targetLine(r, "peak memory after start, 30,000 rows", "memory_start_30000", 150, "MiB", true);
     out += targetLine(r, "peak memory after a 200-result search, 30,000 rows", "memory_search_30000", 150, "MiB", true);
 
@@ -151,6 +154,13 @@ QString Report::markdown() const
                            "(VmHWM once the results are shown).\n\n| rows | after start MiB | after the search "
                            "MiB |\n|---:|---:|---:|\n"),
             memory);
+    section(QStringLiteral("\n#### Shared database (PostgreSQL) beside the desktop file\n\nThe same catalogue moved "
+                           "to a database on a PostgreSQL server on this machine's loopback (bench/run starts one), "
+                           "then the same calls through `DatabaseHelper` on both stores: the quick search's "
+                           "`searchMedicines` for each text, and the management table's count and first page "
+                           "asked together. On the server every call first asks whether another counter changed "
+                           "a table (one round trip), then answers from the catalogue kept in memory.\n"),
+            shared);
     return out;
 }
 
@@ -176,9 +186,9 @@ int main(int argc, char** argv)
 
     // perf_bench --only a,b: those cases alone.
     static const QStringList cases{
-        QStringLiteral("keystrokes"), QStringLiteral("refresh"), QStringLiteral("calculator"),
-        QStringLiteral("lists"),      QStringLiteral("details"), QStringLiteral("memory"),
-        QStringLiteral("cold-start"), QStringLiteral("stalls"),  QStringLiteral("picture")};
+        QStringLiteral("keystrokes"), QStringLiteral("refresh"), QStringLiteral("calculator"), QStringLiteral("lists"),
+        QStringLiteral("details"),    QStringLiteral("memory"),  QStringLiteral("cold-start"), QStringLiteral("stalls"),
+        QStringLiteral("picture"),    QStringLiteral("shared")};
     QStringList only;
     if (args.value(1) == QLatin1String("--only")) {
         only = args.value(2).split(QLatin1Char(','), Qt::SkipEmptyParts);
@@ -196,7 +206,8 @@ int main(int argc, char** argv)
     }
     const auto wants = [&only](const char* name) { return only.isEmpty() || only.contains(QLatin1String(name)); };
     const bool needsCatalogues = wants("keystrokes") || wants("refresh") || wants("calculator") || wants("lists") ||
-                                 wants("details") || wants("memory") || wants("cold-start") || wants("stalls");
+                                 wants("details") || wants("memory") || wants("cold-start") || wants("stalls") ||
+                                 wants("shared");
 
     const QString dataDir =
         qEnvironmentVariable("VANTEL_BENCH_DATA", QDir::current().filePath(QStringLiteral("bench_data")));
@@ -241,6 +252,8 @@ int main(int argc, char** argv)
             measureDetails(c, report);
         if (wants("memory"))
             measureMemory(c, work.path(), report);
+        if (wants("shared"))
+            measureShared(c, report);
     }
     if (wants("cold-start"))
         measureColdStart(catalogues.first(), catalogues.last(), work.path(), report);

@@ -188,7 +188,8 @@ QFuture<DbResult<backups::Inspection>> DatabaseHelper::restoreDatabase(const QSt
 {
     return withDatabase<backups::Inspection>([this, path](sqlite3* db) -> DbResult<backups::Inspection> {
         using Result = DbResult<backups::Inspection>;
-        if (QFileInfo(path).canonicalFilePath() == QFileInfo(databasePath()).canonicalFilePath())
+        if (!usesSharedDatabase() &&
+            QFileInfo(path).canonicalFilePath() == QFileInfo(databasePath()).canonicalFilePath())
             return Result::fail(kSameFile);
         const backups::Inspection inspection = backups::inspect(path);
         if (!inspection.ok())

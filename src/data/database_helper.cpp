@@ -281,13 +281,13 @@ bool DatabaseHelper::beginSharedWriteOnDbThread()
     return true;
 }
 
-DbStatus DatabaseHelper::endSharedWriteOnDbThread(bool* retry)
+DbStatus DatabaseHelper::endSharedWriteOnDbThread(bool succeeded, bool* retry)
 {
     *retry = false;
     if (!d->shared || !d->db)
         return DbStatus::done();
     DbFailure failure;
-    const shareddb::Push pushed = d->shared->finishWrite(d->db, &failure);
+    const shareddb::Push pushed = d->shared->finishWrite(d->db, succeeded, &failure);
     *retry = pushed == shareddb::Push::Conflict;
     return pushed == shareddb::Push::Done ? DbStatus::done() : DbStatus::fail(failure);
 }

@@ -161,8 +161,9 @@ private:
     // (true); with the file: nothing (false).
     bool beginSharedWriteOnDbThread();
     // Sends what the write changed; `retry` tells that another counter wrote first and the work
-    // should run again on the mirror read anew.
-    DbStatus endSharedWriteOnDbThread(bool* retry);
+    // should run again on the mirror read anew. A work that failed (`succeeded` false) sends no
+    // table whole: what it meant to replace was not replaced.
+    DbStatus endSharedWriteOnDbThread(bool succeeded, bool* retry);
     struct Private;
     std::unique_ptr<Private> d;
 };

@@ -49,7 +49,7 @@ QFuture<DbResult<T>> DatabaseHelper::withDatabase(std::function<DbResult<T>(sqli
             if (!shared)
                 return result;
             bool retry = false;
-            const DbStatus sent = endSharedWriteOnDbThread(&retry);
+            const DbStatus sent = endSharedWriteOnDbThread(result.ok(), &retry);
             if (sent.ok())
                 return result;
             if (!retry || attempt == kSharedWriteAttempts)
@@ -72,7 +72,7 @@ QFuture<DbResult<T>> DatabaseHelper::withListing(std::function<DbResult<T>(catal
             if (!shared)
                 return result;
             bool retry = false;
-            const DbStatus sent = endSharedWriteOnDbThread(&retry);
+            const DbStatus sent = endSharedWriteOnDbThread(result.ok(), &retry);
             if (sent.ok())
                 return result;
             if (!retry || attempt == kSharedWriteAttempts)

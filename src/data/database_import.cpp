@@ -152,7 +152,7 @@ QFuture<QString> DatabaseHelper::importCsvData()
             if (!shared)
                 return message;
             bool retry = false;
-            const DbStatus sent = endSharedWriteOnDbThread(&retry);
+            const DbStatus sent = endSharedWriteOnDbThread(!message.startsWith(kErrorPrefix), &retry);
             if (sent.ok())
                 return message;
             if (!retry || attempt == kSharedWriteAttempts)

@@ -57,9 +57,11 @@ public:
     virtual bool writing() const = 0;
     // The running write replaces `table` as a whole (rows and id counter): it is sent whole.
     virtual void noteReplaced(const QString& table) = 0;
-    // Sends the recorded changes. On a conflict or a failure the mirror's changed tables are read
-    // again from the server, so the mirror never holds what the server refused.
-    virtual Push finishWrite(sqlite3* mirror, DbFailure* failure) = 0;
+    // Sends the recorded changes, and the tables replaced whole when the write `succeeded` (a
+    // failed restore must not send the copy's empty invoice table over the server's). On a
+    // conflict or a failure the mirror's changed tables are read again from the server, so the
+    // mirror never holds what the server refused.
+    virtual Push finishWrite(sqlite3* mirror, bool succeeded, DbFailure* failure) = 0;
 
     // Invoices, on the server itself.
     virtual DbResult<qint64> insertReceipt(const QVariantMap& record) = 0;

@@ -179,9 +179,18 @@ public:
             _replaced.insert(table);
     }
 
-    Push finishWrite(sqlite3* mirror, DbFailure* failure) override
+    Push finishWrite(sqlite3* mirror, bool succeeded, DbFailure* failure) override
     {
         _writing = false;
+        if (!succeeded) {
+            // Nothing was replaced: the tables it named are as they were, on both sides (what a
+            // failed step wrote there was rolled back). Read them again all the same.
+            for (const QString& table : std::as_const(_replaced)) {
+                if (mirroredTables().contains(table))
+                    _versions.remove(table);
+            }
+            _replaced.clear();
+        }
         int size = 0;
         void* changes = nullptr;
         if (_session) {
@@ -279,6 +288,9 @@ public:
         const DbResult<QList<QVariantMap>> all = allReceipts();
         if (!all.ok())
             return DbStatus::fail(all.failure());
+        // The server's invoice book is the whole of it: nothing the copy of the mirror brought along.
+        if (const DbStatus emptied = runSql(db, QStringLiteral("DELETE FROM receipts")); !emptied.ok())
+            return emptied;
         const QStringList columns = receiptColumns(db);
         QStringList marks;
         for (qsizetype i = 0; i < columns.size(); ++i)

@@ -1,0 +1,124 @@
+// The shared database (PostgreSQL) beside the desktop file: the same catalogue moved to a server
+// database, then the keystroke → results and the management table's refresh through
+// DatabaseHelper on both stores, in one run. Needs VANTEL_BENCH_DATABASE_URL (bench/run starts a
+// server on the loopback and sets it).
+#include "cases.h"
+#include "data/database_helper.h"
+#include "data/server/pg_connection.h"
+#include "data/server_settings.h"
+#include "data/shared_database.h"
+
+#include <cstdio>
+
+namespace perf {
+
+namespace {
+
+struct Pair
+{
+    QString label;
+    std::string key;
+    std::function<void()> once;
+};
+
+} // namespace
+
+void measureShared(const Catalogue& c, Report& r)
+{
+    const std::optional<shareddb::ServerSettings> admin =
+        shareddb::fromUrl(qEnvironmentVariable("VANTEL_BENCH_DATABASE_URL"));
+    if (!admin) {
+        std::fprintf(stderr, "shared: VANTEL_BENCH_DATABASE_URL is not set, skipped\n");
+        return;
+    }
+    shareddb::ServerSettings server = *admin;
+    server.database = QStringLiteral("vantel_bench_%1").arg(c.rows);
+    {
+        shareddb::PgConnection connection(*admin);
+        connection.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(server.database));
+        if (!connection.exec(QStringLiteral("CREATE DATABASE %1").arg(server.database)).ok()) {
+            std::fprintf(stderr, "shared: cannot make a database on the server\n");
+            return;
+        }
+    }
+    DatabaseHelper& db = DatabaseHelper::instance();
+    const Reps reps = Reps::forRows(c.rows);
+    const QString fileProfile = makeProfile(c.workDir, QStringLiteral("shared-file%1").arg(c.rows), c.database);
+    useProfile(fileProfile);
+
+    // The desktop file's data onto the empty server, then the first opening reads it into memory.
+    double start = nowMs();
+    const DbResult<shareddb::MoveReport> moved = shareddb::moveDesktopData(server, false).result();
+    const double moveMs = nowMs() - start;
+    if (!moved.ok() || !moved.value.moved) {
+        std::fprintf(stderr, "shared: the move failed: %s\n", qPrintable(moved.error));
+        return;
+    }
+    db.useSharedDatabase(server);
+    start = nowMs();
+    const qint64 total = db.getTotalMedicinesCount().result();
+    const double openMs = nowMs() - start;
+
+    const QStringList terms = c.searchTerms();
+    const QStringList labels = c.searchLabels();
+    QList<Pair> pairs;
+    for (qsizetype i = 0; i < terms.size(); ++i) {
+        const QString term = terms.at(i);
+        pairs.append({QStringLiteral("keystroke → results, %1").arg(labels.at(i)), "shared_search_" + std::to_string(i),
+                      [&db, term] { db.searchMedicines(term).waitForFinished(); }});
+    }
+    pairs.append(
+        {QStringLiteral("management table refresh, whole catalogue, first page"), "shared_refresh_first", [&db] {
+             QFuture<qint64> count = db.getFilteredMedicinesCount(QString());
+             QFuture<QList<MedicineModel>> page = db.getPaginatedMedicines(0, QString());
+             count.waitForFinished();
+             page.waitForFinished();
+         }});
+    const QString letter = c.prefix5.left(1);
+    pairs.append({QStringLiteral("management table refresh, \"%1\", first page").arg(letter), "shared_refresh_letter",
+                  [&db, letter] {
+                      QFuture<qint64> count = db.getFilteredMedicinesCount(letter);
+                      QFuture<QList<MedicineModel>> page = db.getPaginatedMedicines(0, letter);
+                      count.waitForFinished();
+                      page.waitForFinished();
+                  }});
+
+    std::vector<Samples> onServer;
+    for (const Pair& pair : pairs)
+        onServer.push_back(repeat(2, reps.service, pair.once));
+    db.closeForTests();
+    useProfile(fileProfile);
+    std::vector<Samples> onFile;
+    for (const Pair& pair : pairs)
+        onFile.push_back(repeat(2, reps.service, pair.once));
+
+    r.shared += QStringLiteral("\n#### %1 rows\n\nMoved to the server in %2 ms (%3 medicines); the server's first "
+                               "opening read them into memory in %4 ms.\n\n"
+                               "| operation | desktop file median ms | p99 | shared database median ms | p99 |\n"
+                               "|---|---:|---:|---:|---:|\n")
+                    .arg(c.rows)
+                    .arg(moveMs, 0, 'f', 0)
+                    .arg(total)
+                    .arg(openMs, 0, 'f', 0);
+    // The target: the median of every keystroke of every text on the server.
+    Samples allKeystrokes;
+    for (qsizetype i = 0; i < terms.size(); ++i) {
+        for (double ms : onServer[size_t(i)].ms)
+            allKeystrokes.add(ms);
+    }
+    r.figures["shared_search_all_" + std::to_string(c.rows)] = allKeystrokes.median();
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        r.shared += QStringLiteral("| %1 | %2 | %3 | %4 | %5 |\n")
+                        .arg(pairs.at(qsizetype(i)).label)
+                        .arg(onFile[i].median(), 0, 'f', 3)
+                        .arg(onFile[i].p99(), 0, 'f', 3)
+                        .arg(onServer[i].median(), 0, 'f', 3)
+                        .arg(onServer[i].p99(), 0, 'f', 3);
+        r.figures[pairs.at(qsizetype(i)).key + "_" + std::to_string(c.rows)] = onServer[i].median();
+    }
+    db.closeForTests();
+    shareddb::PgConnection connection(*admin);
+    connection.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(server.database));
+}
+
+} // namespace perf
