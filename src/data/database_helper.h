@@ -157,6 +157,10 @@ private:
     QString importOnDbThread(sqlite3* db);
     // Database thread only: the listings of the open connection, opening it first when needed.
     DbResult<catalogue::CatalogueListing*> listing();
+    // Database thread only: `work` on the open connection; with a shared database, its changes
+    // sent to the server afterwards, and the work run again when another counter wrote first.
+    template <typename T>
+    DbResult<T> runWriteOnDbThread(const std::function<DbResult<T>(sqlite3* db)>& work);
     // Database thread only. With a shared database: starts recording the mirror's changes
     // (true); with the file: nothing (false).
     bool beginSharedWriteOnDbThread();

@@ -36,47 +36,41 @@ auto run(QThreadPool* pool, F&& work) -> QFuture<std::invoke_result_t<std::decay
 } // namespace dbthread
 
 template <typename T>
+DbResult<T> DatabaseHelper::runWriteOnDbThread(const std::function<DbResult<T>(sqlite3* db)>& work)
+{
+    // Another counter's write in between: the work runs again on the tables read anew.
+    for (int attempt = 1;; ++attempt) {
+        DbResult<sqlite3*> db = database();
+        if (!db.ok())
+            return DbResult<T>::fail(db.failure());
+        const bool shared = beginSharedWriteOnDbThread();
+        DbResult<T> result = work(db.value);
+        if (!shared)
+            return result;
+        bool retry = false;
+        const DbStatus sent = endSharedWriteOnDbThread(result.ok(), &retry);
+        if (sent.ok())
+            return result;
+        if (!retry || attempt == kSharedWriteAttempts)
+            return DbResult<T>::fail(sent.failure());
+    }
+}
+
+template <typename T>
 QFuture<DbResult<T>> DatabaseHelper::withDatabase(std::function<DbResult<T>(sqlite3* db)> work)
 {
-    return dbthread::run(pool(), [this, work = std::move(work)]() -> DbResult<T> {
-        // Another counter's write in between: the work runs again on the tables read anew.
-        for (int attempt = 1;; ++attempt) {
-            DbResult<sqlite3*> db = database();
-            if (!db.ok())
-                return DbResult<T>::fail(db.failure());
-            const bool shared = beginSharedWriteOnDbThread();
-            DbResult<T> result = work(db.value);
-            if (!shared)
-                return result;
-            bool retry = false;
-            const DbStatus sent = endSharedWriteOnDbThread(result.ok(), &retry);
-            if (sent.ok())
-                return result;
-            if (!retry || attempt == kSharedWriteAttempts)
-                return DbResult<T>::fail(sent.failure());
-        }
-    });
+    return dbthread::run(pool(), [this, work = std::move(work)] { return runWriteOnDbThread<T>(work); });
 }
 
 template <typename T>
 QFuture<DbResult<T>> DatabaseHelper::withListing(std::function<DbResult<T>(catalogue::CatalogueListing& listing)> work)
 {
-    return dbthread::run(pool(), [this, work = std::move(work)]() -> DbResult<T> {
-        // Another counter's write in between: the work runs again on the tables read anew.
-        for (int attempt = 1;; ++attempt) {
+    return dbthread::run(pool(), [this, work = std::move(work)] {
+        return runWriteOnDbThread<T>([this, &work](sqlite3*) -> DbResult<T> {
             DbResult<catalogue::CatalogueListing*> listing = this->listing();
             if (!listing.ok())
                 return DbResult<T>::fail(listing.failure());
-            const bool shared = beginSharedWriteOnDbThread();
-            DbResult<T> result = work(*listing.value);
-            if (!shared)
-                return result;
-            bool retry = false;
-            const DbStatus sent = endSharedWriteOnDbThread(result.ok(), &retry);
-            if (sent.ok())
-                return result;
-            if (!retry || attempt == kSharedWriteAttempts)
-                return DbResult<T>::fail(sent.failure());
-        }
+            return work(*listing.value);
+        });
     });
 }

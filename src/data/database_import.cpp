@@ -142,22 +142,14 @@ DbResult<qint64> insertRows(sqlite3* db, const CsvDocument& doc)
 QFuture<QString> DatabaseHelper::importCsvData()
 {
     return dbthread::run(pool(), [this]() -> QString {
-        for (int attempt = 1;; ++attempt) {
-            DbResult<sqlite3*> opened = database();
-            if (!opened.ok())
-                return kErrorPrefix + opened.error;
-            const bool shared = beginSharedWriteOnDbThread();
+        const DbResult<QString> done = runWriteOnDbThread<QString>([this](sqlite3* db) {
             noteTableReplacedOnDbThread(QStringLiteral("druglist"));
-            const QString message = importOnDbThread(opened.value);
-            if (!shared)
-                return message;
-            bool retry = false;
-            const DbStatus sent = endSharedWriteOnDbThread(!message.startsWith(kErrorPrefix), &retry);
-            if (sent.ok())
-                return message;
-            if (!retry || attempt == kSharedWriteAttempts)
-                return kErrorPrefix + sent.error;
-        }
+            const QString message = importOnDbThread(db);
+            return message.startsWith(kErrorPrefix) ? DbResult<QString>::fail(message) : DbResult<QString>::of(message);
+        });
+        if (done.ok())
+            return done.value;
+        return done.error.startsWith(kErrorPrefix) ? done.error : kErrorPrefix + done.error;
     });
 }
 
