@@ -108,6 +108,54 @@ private slots:
         QCOMPARE(count.int64(0), 2);
     }
 
+    // Kept statements: compiled once, handed back clean (no bindings, no open read), following a
+    // table made anew, and all finalized with the cache so the connection can close.
+    void keptStatementsAreReusedCleanly()
+    {
+        QCOMPARE(execSql(_db, "INSERT INTO t VALUES (1), (2), (3)"), QString());
+        const QString select = QStringLiteral("SELECT * FROM t WHERE v >= ? ORDER BY v");
+        {
+            StatementCache cache(_db);
+            sqlite3_stmt* first = nullptr;
+            {
+                Statement st(_db, select, Statement::kept);
+                QVERIFY(st.bind(1, 2).step());
+                QCOMPARE(st.int64(0), 2);
+                first = st.handle(); // left on a row: its read must still end
+            }
+            QCOMPARE(cache.size(), 1);
+            for (sqlite3_stmt* s = sqlite3_next_stmt(_db, nullptr); s; s = sqlite3_next_stmt(_db, s))
+                QVERIFY(!sqlite3_stmt_busy(s));
+            {
+                Statement again(_db, select, Statement::kept);
+                QCOMPARE(again.handle(), first);
+                QVERIFY(!again.step()); // the old binding is gone: NULL matches nothing
+                QVERIFY(again.ok());
+                // The same text while the first is in use: a statement of its own.
+                Statement twin(_db, select, Statement::kept);
+                QVERIFY(twin.handle() != first);
+                QVERIFY(twin.bind(1, 3).step());
+                QCOMPARE(twin.int64(0), 3);
+            }
+            QCOMPARE(cache.size(), 1);
+
+            QCOMPARE(execSql(_db, "DROP TABLE t"), QString());
+            QCOMPARE(execSql(_db, "CREATE TABLE t (v, w)"), QString());
+            QCOMPARE(execSql(_db, "INSERT INTO t VALUES (5, 'x')"), QString());
+            Statement remade(_db, select, Statement::kept);
+            QVERIFY(remade.bind(1, 0).step());
+            QCOMPARE(remade.columnCount(), 2);
+            QCOMPARE(remade.value(1).toString(), QString("x"));
+        }
+        QCOMPARE(StatementCache::of(_db), nullptr);
+        // Without a cache the same call compiles and finalizes as usual.
+        {
+            Statement plain(_db, select, Statement::kept);
+            QVERIFY(plain.bind(1, 0).step());
+        }
+        QCOMPARE(sqlite3_next_stmt(_db, nullptr), nullptr);
+    }
+
     void injectedFailureHitsTheNthStep()
     {
         Statement::failNthStepForTests(2);

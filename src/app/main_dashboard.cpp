@@ -27,9 +27,45 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
+#include <functional>
 
 namespace {
+
+// Runs `work` once the window has shown its first frame: requests to the network load the TLS
+// library, which need not delay what the pharmacist sees first.
+class AfterFirstFrame : public QObject
+{
+public:
+    AfterFirstFrame(QWindow* window, std::function<void()> work)
+        : QObject(window)
+        , _work(std::move(work))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Both are handled by painting at once; the timer runs after that.
+        const bool paints = event->type() == QEvent::UpdateRequest ||
+                            (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed());
+        if (paints && _work) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                std::function<void()> work = std::move(_work);
+                deleteLater();
+                work();
+            });
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> _work;
+};
 
 constexpr int sidebarWidth = 250;
 constexpr int quickSearchWidth = 500;
@@ -353,9 +389,17 @@ void MainDashboard::showEvent(QShowEvent* event)
     _loadTotalMedicinesCount();
     if (auto* storeBanner = findChild<SharedStoreBanner*>())
         storeBanner->check();
-    _fetchServerMessage();
     _initPackageInfo();
-    _logScreenView(pageTitles().at(0));
+    auto network = [self = QPointer<MainDashboard>(this)] {
+        if (!self)
+            return;
+        self->_fetchServerMessage();
+        self->_logScreenView(pageTitles().at(0));
+    };
+    if (QWindow* shown = window()->windowHandle())
+        new AfterFirstFrame(shown, network);
+    else
+        network();
 }
 
 void MainDashboard::_loadTotalMedicinesCount()

@@ -143,6 +143,7 @@ QuickSearchPage::QuickSearchPage(QuickSearchState& state, QWidget* parent)
     _showTotalCount();
     _showResults();
     _showText();
+    _showMessage();
     _setUpKeys();
 }
 
@@ -259,7 +260,7 @@ void QuickSearchPage::_showText()
     }
     if (_field->text() != _state.text())
         _field->setText(_state.text());
-    _showMessage();
+    _placeMessage();
     _showResultsArea();
 }
 
@@ -280,12 +281,18 @@ void QuickSearchPage::_showTotalCount()
 
 void QuickSearchPage::_showMessage()
 {
+    setMessageButtonTitle(_firstButton, _state.messageTitle());
+    setMessageButtonTitle(_secondButton, _state.secondMessageTitle());
+    _placeMessage();
+}
+
+// Only shows or hides: the titles change with the message, never with a keystroke.
+void QuickSearchPage::_placeMessage()
+{
     // The message gives way to the results while a search is on.
     const bool searching = !_state.text().isEmpty();
     const bool first = !searching && !_state.messageTitle().trimmed().isEmpty();
     const bool second = !searching && !_state.secondMessageTitle().trimmed().isEmpty();
-    setMessageButtonTitle(_firstButton, _state.messageTitle());
-    setMessageButtonTitle(_secondButton, _state.secondMessageTitle());
     _firstGap->setVisible(first);
     _firstButton->setVisible(first);
     _secondGap->setVisible(second);

@@ -42,6 +42,7 @@ private:
     void _showResults();
     void _showTotalCount();
     void _showMessage();
+    void _placeMessage();
     void _showResultsArea();
     void _showLastUpdateDate();
     void _openDetails(const QModelIndex& index);

@@ -25,7 +25,7 @@ QStringView patternText(const QString& pattern) { return QStringView(pattern).ch
 
 DbResult<qint64> scalar(sqlite3* db, const QString& sql)
 {
-    Statement st(db, sql);
+    Statement st(db, sql, Statement::kept);
     qint64 value = 0;
     if (st.step())
         value = st.int64(0);

@@ -151,7 +151,7 @@ DbResult<bool> collectMatches(sqlite3* db, const SearchTerms& terms, qint64 cap,
                 QStringLiteral("SELECT id, sold_times FROM %1 INDEXED BY %2 WHERE %3")
                     .arg(table == 0 ? QStringLiteral("druglist") : QStringLiteral("custom_druglist"),
                          QLatin1String(table == 0 ? term.mainIndex : term.customIndex), QLatin1String(term.column));
-            Statement st(db, sql);
+            Statement st(db, sql, Statement::kept);
             st.bind(1, terms.*(term.value));
             // Rows of earlier parts: this part's rows must be checked against them.
             const bool dedupe = out.size() > tableStart;
@@ -186,9 +186,11 @@ DbResult<qint64> countMatches(sqlite3* db, const SearchTerms& terms)
         std::vector<const Term*> matching;
         qint64 sum = 0;
         for (const Term& term : kTerms) {
-            Statement st(db, QStringLiteral("SELECT COUNT(*) FROM %1 INDEXED BY %2 WHERE %3")
-                                 .arg(tableName, QLatin1String(table == 0 ? term.mainIndex : term.customIndex),
-                                      QLatin1String(term.column)));
+            Statement st(db,
+                         QStringLiteral("SELECT COUNT(*) FROM %1 INDEXED BY %2 WHERE %3")
+                             .arg(tableName, QLatin1String(table == 0 ? term.mainIndex : term.customIndex),
+                                  QLatin1String(term.column)),
+                         Statement::kept);
             st.bind(1, terms.*(term.value));
             const qint64 n = st.step() ? st.int64(0) : 0;
             if (!st.ok())
@@ -204,9 +206,11 @@ DbResult<qint64> countMatches(sqlite3* db, const SearchTerms& terms)
         // Several parts match: a row may match more than one of them, so count distinct ids.
         std::unordered_set<qint64> ids;
         for (const Term* term : matching) {
-            Statement st(db, QStringLiteral("SELECT id FROM %1 INDEXED BY %2 WHERE %3")
-                                 .arg(tableName, QLatin1String(table == 0 ? term->mainIndex : term->customIndex),
-                                      QLatin1String(term->column)));
+            Statement st(db,
+                         QStringLiteral("SELECT id FROM %1 INDEXED BY %2 WHERE %3")
+                             .arg(tableName, QLatin1String(table == 0 ? term->mainIndex : term->customIndex),
+                                  QLatin1String(term->column)),
+                         Statement::kept);
             st.bind(1, terms.*(term->value));
             while (st.step())
                 ids.insert(st.int64(0));
@@ -241,7 +245,7 @@ const QString kFastCondition = QStringLiteral("WHERE name LIKE ?1 OR arabic LIKE
 
 DbResult<QList<TableKey>> collectKeys(sqlite3* db, const QString& sql, const QVariantList& args, bool reversed)
 {
-    Statement st(db, sql);
+    Statement st(db, sql, Statement::kept);
     if (!st.bindAll(args))
         return DbResult<QList<TableKey>>::fail(st.failure());
     QList<TableKey> keys;
@@ -269,7 +273,7 @@ DbResult<std::vector<RowKey>> tableSlice(sqlite3* db, int table, qint64 rows, qi
             .arg(table == 0 ? QStringLiteral("druglist") : QStringLiteral("custom_druglist"),
                  table == 0 ? QStringLiteral("idx_sold_times") : QStringLiteral("idx_cust_sold_times"),
                  reversed ? QStringLiteral("sold_times, id DESC") : QStringLiteral("sold_times DESC, id"));
-    Statement st(db, sql);
+    Statement st(db, sql, Statement::kept);
     st.bind(1, end - first);
     st.bind(2, reversed ? rows - end : first);
     std::vector<RowKey> keys;
@@ -360,7 +364,8 @@ DbResult<QList<TableKey>> wholeListingKeys(sqlite3* db, qint64 limit, qint64 off
     qint64 custom = 0;
     {
         Statement st(db,
-                     QStringLiteral("SELECT (SELECT COUNT(*) FROM druglist), (SELECT COUNT(*) FROM custom_druglist)"));
+                     QStringLiteral("SELECT (SELECT COUNT(*) FROM druglist), (SELECT COUNT(*) FROM custom_druglist)"),
+                     Statement::kept);
         if (!st.step())
             return DbResult<QList<TableKey>>::fail(st.ok() ? DbFailure{QStringLiteral("no counts"), {}} : st.failure());
         main = st.int64(0);

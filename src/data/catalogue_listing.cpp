@@ -41,12 +41,15 @@ public:
     explicit ReadSnapshot(sqlite3* db)
         : _db(db)
     {
-        _open = runSql(db, QStringLiteral("SAVEPOINT catalogue_listing")).ok();
+        Statement begin(db, QStringLiteral("SAVEPOINT catalogue_listing"), Statement::kept);
+        _open = begin.exec();
     }
     ~ReadSnapshot()
     {
-        if (_open)
-            runSql(_db, QStringLiteral("RELEASE catalogue_listing"));
+        if (_open) {
+            Statement release(_db, QStringLiteral("RELEASE catalogue_listing"), Statement::kept);
+            release.exec();
+        }
     }
     bool isOpen() const { return _open; }
 
@@ -58,7 +61,7 @@ private:
 // The first value of a one-row statement; failures as values.
 DbResult<qint64> scalar(sqlite3* db, const QString& sql)
 {
-    Statement st(db, sql);
+    Statement st(db, sql, Statement::kept);
     qint64 value = 0;
     if (st.step())
         value = st.int64(0);
@@ -94,6 +97,7 @@ struct CatalogueListing::Plan
 
 CatalogueListing::CatalogueListing(sqlite3* db)
     : _db(db)
+    , _statements(db)
 {
 }
 
@@ -294,7 +298,7 @@ DbResult<qint64> CatalogueListing::count(const SearchTerms& terms, ListingPlan p
     }
     if (used)
         *used = ListingPlan::Reference;
-    Statement st(_db, referenceCountSql());
+    Statement st(_db, referenceCountSql(), Statement::kept);
     st.bindAll(conditionArgs(terms));
     qint64 value = 0;
     if (st.step())

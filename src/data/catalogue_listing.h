@@ -21,6 +21,7 @@
 #include "data/catalogue_request.h"
 #include "data/db_result.h"
 #include "data/medicine_model.h"
+#include "data/statement.h"
 #include "data/uses_index.h"
 
 #include <QList>
@@ -105,6 +106,8 @@ private:
     DbResult<std::vector<RowKey>> _foldOnlyKeys(const SearchTerms& design, const FoldedTerms& folded);
 
     sqlite3* _db;
+    // Compiled once per connection: the listings' statements (dropped before the connection closes).
+    StatementCache _statements;
     // Whether this SQLite's LOWER and LIKE fold only A–Z; asked once.
     std::optional<bool> _foldsOnlyAscii;
     // Rows in both tables, with what tells when they may have changed.

@@ -137,8 +137,8 @@ struct KeyedStatements
     Statement main;
     Statement custom;
     KeyedStatements(sqlite3* db)
-        : main(db, QStringLiteral("SELECT * FROM druglist WHERE id = ?"))
-        , custom(db, QStringLiteral("SELECT * FROM custom_druglist WHERE id = ?"))
+        : main(db, QStringLiteral("SELECT * FROM druglist WHERE id = ?"), Statement::kept)
+        , custom(db, QStringLiteral("SELECT * FROM custom_druglist WHERE id = ?"), Statement::kept)
     {
     }
     bool ok() const { return main.ok() && custom.ok(); }
@@ -160,7 +160,7 @@ struct KeyedStatements
 
 DbResult<QList<QVariantMap>> collectRows(sqlite3* db, const QString& sql, const QVariantList& args, int columns)
 {
-    Statement st(db, sql);
+    Statement st(db, sql, Statement::kept);
     if (!st.bindAll(args))
         return DbResult<QList<QVariantMap>>::fail(st.failure());
     Columns names;
@@ -226,7 +226,7 @@ DbResult<QList<MedicineModel>> recordsOf(sqlite3* db, const QList<TableKey>& key
 DbResult<QList<MedicineModel>> recordsOf(sqlite3* db, const QString& sql, const QVariantList& args)
 {
     using R = DbResult<QList<MedicineModel>>;
-    Statement st(db, sql);
+    Statement st(db, sql, Statement::kept);
     if (!st.bindAll(args))
         return R::fail(st.failure());
     const std::vector<Field> fields = fieldsOf(st);

@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 #include <QMetaType>
+#include <QMutex>
+#include <QMutexLocker>
 #include <atomic>
 
 namespace {
@@ -22,17 +24,87 @@ bool takeInjectedFailure()
     return false;
 }
 
+// Far more than the listings' distinct texts (a few dozen); a bound in case a caller keeps texts
+// that vary.
+constexpr int kMaxKeptStatements = 128;
+
+// Connection → its cache. Looked up once per kept statement; connections of tests and tools may
+// live on other threads, hence the lock.
+QMutex g_cachesLock;
+QHash<sqlite3*, StatementCache*>& caches()
+{
+    static QHash<sqlite3*, StatementCache*> map;
+    return map;
+}
+
 } // namespace
+
+StatementCache::StatementCache(sqlite3* db)
+    : _db(db)
+{
+    const QMutexLocker lock(&g_cachesLock);
+    caches().insert(db, this);
+}
+
+StatementCache::~StatementCache()
+{
+    {
+        const QMutexLocker lock(&g_cachesLock);
+        if (caches().value(_db) == this)
+            caches().remove(_db);
+    }
+    for (sqlite3_stmt* stmt : std::as_const(_statements))
+        sqlite3_finalize(stmt);
+}
+
+StatementCache* StatementCache::of(sqlite3* db)
+{
+    const QMutexLocker lock(&g_cachesLock);
+    return caches().value(db, nullptr);
+}
+
+sqlite3_stmt* StatementCache::take(const QString& sql) { return _statements.take(sql); }
+
+void StatementCache::give(const QString& sql, sqlite3_stmt* stmt)
+{
+    if (_statements.size() >= kMaxKeptStatements || _statements.contains(sql)) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    _statements.insert(sql, stmt);
+}
 
 Statement::Statement(sqlite3* db, const QString& sql)
     : _db(db)
 {
-    if (!db) {
+    prepare(sql, 0);
+}
+
+Statement::Statement(sqlite3* db, const QString& sql, Kept)
+    : _db(db)
+{
+    StatementCache* cache = db ? StatementCache::of(db) : nullptr;
+    if (!cache) {
+        prepare(sql, 0);
+        return;
+    }
+    _stmt = cache->take(sql);
+    if (!_stmt)
+        prepare(sql, SQLITE_PREPARE_PERSISTENT);
+    if (_stmt) {
+        _cache = cache;
+        _cacheKey = sql;
+    }
+}
+
+void Statement::prepare(const QString& sql, unsigned flags)
+{
+    if (!_db) {
         setFailure(dberror::fromCode(SQLITE_MISUSE, QStringLiteral("no open database connection")));
         return;
     }
     const QByteArray text = sql.toUtf8();
-    const int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &_stmt, nullptr);
+    const int rc = sqlite3_prepare_v3(_db, text.constData(), int(text.size()), flags, &_stmt, nullptr);
     if (rc != SQLITE_OK) {
         setError("prepare");
         sqlite3_finalize(_stmt);
@@ -45,8 +117,16 @@ Statement::Statement(sqlite3* db, const QString& sql)
 
 Statement::~Statement()
 {
-    if (_stmt)
+    if (!_stmt)
+        return;
+    if (_cache) {
+        // Reset ends the read it may still hold; cleared bindings keep no caller's text alive.
+        sqlite3_reset(_stmt);
+        sqlite3_clear_bindings(_stmt);
+        _cache->give(_cacheKey, _stmt);
+    } else {
         sqlite3_finalize(_stmt);
+    }
 }
 
 void Statement::setError(const char* what) { setFailure(dberror::fromConnection(_db, what)); }

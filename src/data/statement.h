@@ -2,15 +2,26 @@
 // Thin RAII wrapper over sqlite3_stmt. Used only on the database thread.
 #include "data/db_result.h"
 
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
 #include <sqlite3.h>
 
+class StatementCache;
+
 class Statement
 {
 public:
     Statement(sqlite3* db, const QString& sql);
+    // The same, for the fixed statements every keystroke runs: when the connection has a
+    // StatementCache, the compiled statement is taken from it and handed back afterwards (reset,
+    // bindings cleared) instead of being compiled again at every search.
+    struct Kept
+    {
+    };
+    static constexpr Kept kept{};
+    Statement(sqlite3* db, const QString& sql, Kept);
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -51,12 +62,40 @@ public:
     static void failNthStepForTests(int n);
 
 private:
+    void prepare(const QString& sql, unsigned flags);
     void setError(const char* what);
     void setFailure(DbFailure failure);
     sqlite3* _db = nullptr;
     sqlite3_stmt* _stmt = nullptr;
+    StatementCache* _cache = nullptr;
+    QString _cacheKey;
     QString _error;
     DbFailure _failure;
+};
+
+// The compiled statements of one connection that Statement(db, sql, Statement::kept) reuses. It
+// must be destroyed before its connection closes, on the thread that uses the connection, while
+// none of its statements is in use (the connection's listing object owns it).
+class StatementCache
+{
+public:
+    explicit StatementCache(sqlite3* db);
+    ~StatementCache();
+    StatementCache(const StatementCache&) = delete;
+    StatementCache& operator=(const StatementCache&) = delete;
+
+    // The cache registered for `db`, or null: statements of other connections are compiled as usual.
+    static StatementCache* of(sqlite3* db);
+    // A kept statement for `sql` (removed from the cache while in use), or null.
+    sqlite3_stmt* take(const QString& sql);
+    // Keeps `stmt`, already reset, for the next use of `sql`; finalizes it when the cache is full
+    // or already holds one (the same text in use twice at once).
+    void give(const QString& sql, sqlite3_stmt* stmt);
+    int size() const { return int(_statements.size()); }
+
+private:
+    sqlite3* _db;
+    QHash<QString, sqlite3_stmt*> _statements;
 };
 
 // Runs one statement without arguments.
