@@ -85,10 +85,14 @@ private:
 };
 
 // Spins the event loop until `done` holds (checked after every event batch).
+// Sleeps in the event loop between checks: processEvents with a time limit never waits, and a UI
+// thread polling without rest would take a core from the work being measured.
 void spinUntil(const std::function<bool()>& done)
 {
+    QTimer wake; // a finished future posts nothing to this thread: look again every 2 ms
+    wake.start(2);
     while (!done())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 template <typename T>
