@@ -3,6 +3,7 @@
 #include "data/catalogue_queries.h"
 #include "data/statement.h"
 
+#include <QByteArrayMatcher>
 #include <QHash>
 #include <algorithm>
 #include <cstring>
@@ -23,12 +24,6 @@ QByteArray lowerAscii(const char* bytes, qsizetype size)
     return out;
 }
 
-bool containsBytes(const QByteArray& text, const QByteArray& term)
-{
-    if (term.isEmpty())
-        return true;
-    return memmem(text.constData(), size_t(text.size()), term.constData(), size_t(term.size())) != nullptr;
-}
 
 } // namespace
 
@@ -122,10 +117,12 @@ QList<TableKey> UsesIndex::keys(const QString& term) const
 {
     const QByteArray utf8 = term.toUtf8();
     const QByteArray wanted = lowerAscii(utf8.constData(), utf8.size());
+    // Prepared once for the whole pass (Boyer-Moore), and portable where memmem is not.
+    const QByteArrayMatcher matcher(wanted);
     std::vector<char> matched(_texts.size(), 0);
     bool any = false;
     for (size_t i = 0; i < _texts.size(); ++i) {
-        if (containsBytes(_texts[i], wanted)) {
+        if (wanted.isEmpty() || matcher.indexIn(_texts[i]) >= 0) {
             matched[i] = 1;
             any = true;
         }
