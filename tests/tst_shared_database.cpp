@@ -9,6 +9,7 @@
 #include "data/server/pg_connection.h"
 #include "data/server_settings.h"
 #include "support/test_profile.h"
+#include "support/test_server.h"
 #include "util/debug_log.h"
 
 #include <QTcpServer>
@@ -76,11 +77,10 @@ class TestSharedDatabase : public QObject
 private slots:
     void initTestCase()
     {
-        const QString url = qEnvironmentVariable("VANTEL_TEST_DATABASE_URL");
-        if (url.isEmpty())
-            QSKIP("VANTEL_TEST_DATABASE_URL is not set: scripts/test starts a server and sets it");
+        if (!TestServerDatabase::configured())
+            QSKIP(TestServerDatabase::kNotConfigured);
         QString error;
-        const std::optional<ServerSettings> admin = shareddb::fromUrl(url, &error);
+        const std::optional<ServerSettings> admin = TestServerDatabase::admin(&error);
         QVERIFY2(admin, qPrintable(error));
         _admin = *admin;
     }
@@ -89,12 +89,9 @@ private slots:
     {
         _profile.emplace();
         QVERIFY(_profile->isValid());
-        // A database of its own for every test, so that none sees another's rows.
-        _server = _admin;
-        _server.database = QStringLiteral("vantel_test_%1").arg(++_databases);
-        PgConnection admin(_admin);
-        QVERIFY(admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(_server.database)).ok());
-        QVERIFY(admin.exec(QStringLiteral("CREATE DATABASE %1").arg(_server.database)).ok());
+        _database.emplace(_admin, QStringLiteral("vantel_test_%1").arg(++_databases));
+        QVERIFY2(_database->isValid(), qPrintable(_database->error()));
+        _server = _database->settings();
         _other = std::make_unique<PgConnection>(_server);
     }
 
@@ -102,8 +99,7 @@ private slots:
     {
         _other.reset();
         _profile.reset(); // closes the helper's connection
-        PgConnection admin(_admin);
-        admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(_server.database));
+        _database.reset();
     }
 
     // The start on an empty server: tables made there, the shipped catalogue imported into it,
@@ -448,6 +444,7 @@ private:
 
     ServerSettings _admin;
     ServerSettings _server;
+    std::optional<TestServerDatabase> _database;
     int _databases = 0;
     std::unique_ptr<PgConnection> _other;
     std::optional<TestProfile> _profile;

@@ -8,6 +8,7 @@
 #include "pages/shared_database_section.h"
 #include "support/app_window.h"
 #include "support/test_profile.h"
+#include "support/test_server.h"
 #include "ui/confirm_dialog.h"
 
 #include <QComboBox>
@@ -45,10 +46,12 @@ class TestSharedDatabaseSection : public QObject
 private slots:
     void initTestCase()
     {
-        const QString url = qEnvironmentVariable("VANTEL_TEST_DATABASE_URL");
-        if (url.isEmpty())
-            QSKIP("VANTEL_TEST_DATABASE_URL is not set: scripts/test starts a server and sets it");
-        _admin = *shareddb::fromUrl(url);
+        if (!TestServerDatabase::configured())
+            QSKIP(TestServerDatabase::kNotConfigured);
+        QString error;
+        const std::optional<ServerSettings> admin = TestServerDatabase::admin(&error);
+        QVERIFY2(admin, qPrintable(error));
+        _admin = *admin;
         // As the program names itself, so the preferences are written where it keeps them.
         QCoreApplication::setOrganizationName(QStringLiteral("Vantel"));
         QCoreApplication::setApplicationName(QStringLiteral("Vantel Desktop"));
@@ -57,11 +60,9 @@ private slots:
     void init()
     {
         _profile.emplace();
-        _server = _admin;
-        _server.database = QStringLiteral("vantel_section_%1").arg(++_databases);
-        PgConnection admin(_admin);
-        QVERIFY(admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(_server.database)).ok());
-        QVERIFY(admin.exec(QStringLiteral("CREATE DATABASE %1").arg(_server.database)).ok());
+        _database.emplace(_admin, QStringLiteral("vantel_section_%1").arg(++_databases));
+        QVERIFY2(_database->isValid(), qPrintable(_database->error()));
+        _server = _database->settings();
         _section = std::make_unique<SharedDatabaseSection>();
         _section->show();
     }
@@ -71,8 +72,7 @@ private slots:
         ConfirmDialog::setNextAnswerForTests(std::nullopt);
         _section.reset();
         _profile.reset();
-        PgConnection admin(_admin);
-        admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(_server.database));
+        _database.reset();
     }
 
     void testsTheConnection_data()
@@ -229,6 +229,7 @@ private:
 
     ServerSettings _admin;
     ServerSettings _server;
+    std::optional<TestServerDatabase> _database;
     int _databases = 0;
     std::optional<TestProfile> _profile;
     std::unique_ptr<SharedDatabaseSection> _section;

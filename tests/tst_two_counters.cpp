@@ -2,6 +2,7 @@
 // saves or updates the other sees, and invoices saved at the same moment get different numbers.
 #include "data/server/pg_connection.h"
 #include "data/server_settings.h"
+#include "support/test_server.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -17,28 +18,21 @@ class TestTwoCounters : public QObject
 private slots:
     void initTestCase()
     {
-        const QString url = qEnvironmentVariable("VANTEL_TEST_DATABASE_URL");
-        if (url.isEmpty())
-            QSKIP("VANTEL_TEST_DATABASE_URL is not set: scripts/test starts a server and sets it");
-        const std::optional<ServerSettings> admin = shareddb::fromUrl(url);
-        QVERIFY(admin);
-        _admin = *admin;
-        _server = _admin;
-        _server.database = QStringLiteral("vantel_two_counters");
-        PgConnection connection(_admin);
-        QVERIFY(connection.exec(QStringLiteral("DROP DATABASE IF EXISTS vantel_two_counters WITH (FORCE)")).ok());
-        QVERIFY(connection.exec(QStringLiteral("CREATE DATABASE vantel_two_counters")).ok());
+        if (!TestServerDatabase::configured())
+            QSKIP(TestServerDatabase::kNotConfigured);
+        QString error;
+        const std::optional<ServerSettings> admin = TestServerDatabase::admin(&error);
+        QVERIFY2(admin, qPrintable(error));
+        _database.emplace(*admin, QStringLiteral("vantel_two_counters"));
+        QVERIFY2(_database->isValid(), qPrintable(_database->error()));
+        _server = _database->settings();
         QVERIFY(_folder.isValid());
         QStringList started = runCounter(QStringLiteral("first"), {QStringLiteral("import")});
         QCOMPARE(started.size(), 1);
         QVERIFY2(started.first().startsWith(QStringLiteral("import تم استيراد")), qPrintable(started.first()));
     }
 
-    void cleanupTestCase()
-    {
-        PgConnection connection(_admin);
-        connection.exec(QStringLiteral("DROP DATABASE IF EXISTS vantel_two_counters WITH (FORCE)"));
-    }
+    void cleanupTestCase() { _database.reset(); }
 
     // Counter B is running while counter A saves an invoice and runs an instant update; B's
     // report and next search show both.
@@ -142,7 +136,7 @@ private:
         return url.toString();
     }
 
-    ServerSettings _admin;
+    std::optional<TestServerDatabase> _database;
     ServerSettings _server;
     QTemporaryDir _folder;
 };

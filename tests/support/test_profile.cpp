@@ -1,8 +1,8 @@
 #include "support/test_profile.h"
 
-#include "data/server/pg_connection.h"
 #include "data/server_settings.h"
 #include "data/statement.h"
+#include "support/test_server.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,42 +14,25 @@ namespace {
 
 // With VANTEL_TEST_BACKEND=postgresql (the "_on_server" twins of the database tests), every
 // profile works on a database of its own on the test server instead of the desktop file.
-std::optional<shareddb::ServerSettings> g_profileServer;
-
-std::optional<shareddb::ServerSettings> testServerAdmin()
-{
-    if (qEnvironmentVariable("VANTEL_TEST_BACKEND") != QLatin1String("postgresql"))
-        return std::nullopt;
-    return shareddb::fromUrl(qEnvironmentVariable("VANTEL_TEST_DATABASE_URL"));
-}
+std::optional<TestServerDatabase> g_profileServer;
 
 void useProfileServer()
 {
-    const std::optional<shareddb::ServerSettings> admin = testServerAdmin();
-    if (!admin) {
-        if (qEnvironmentVariable("VANTEL_TEST_BACKEND") == QLatin1String("postgresql"))
-            qFatal("VANTEL_TEST_BACKEND=postgresql needs VANTEL_TEST_DATABASE_URL");
+    if (qEnvironmentVariable("VANTEL_TEST_BACKEND") != QLatin1String("postgresql"))
         return;
-    }
+    QString error;
+    const std::optional<shareddb::ServerSettings> admin = TestServerDatabase::admin(&error);
+    if (!admin)
+        qFatal("VANTEL_TEST_BACKEND=postgresql: %s", qPrintable(error));
     static int made = 0;
-    shareddb::ServerSettings server = *admin;
-    server.database = QStringLiteral("vantel_profile_%1_%2").arg(QCoreApplication::applicationPid()).arg(++made);
-    shareddb::PgConnection connection(*admin);
-    connection.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(server.database));
-    if (!connection.exec(QStringLiteral("CREATE DATABASE %1").arg(server.database)).ok())
-        qFatal("cannot make a database on the test server");
-    g_profileServer = server;
-    DatabaseHelper::instance().useSharedDatabase(server);
+    g_profileServer.emplace(*admin,
+                            QStringLiteral("vantel_profile_%1_%2").arg(QCoreApplication::applicationPid()).arg(++made));
+    if (!g_profileServer->isValid())
+        qFatal("cannot make a database on the test server: %s", qPrintable(g_profileServer->error()));
+    DatabaseHelper::instance().useSharedDatabase(g_profileServer->settings());
 }
 
-void dropProfileServer()
-{
-    if (!g_profileServer)
-        return;
-    shareddb::PgConnection connection(*testServerAdmin());
-    connection.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(g_profileServer->database));
-    g_profileServer.reset();
-}
+void dropProfileServer() { g_profileServer.reset(); }
 
 void setSettingsFolder(const QString& folder)
 {

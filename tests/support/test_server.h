@@ -1,0 +1,34 @@
+#pragma once
+// A database of its own on the test server (scripts/test starts a PostgreSQL server on loopback
+// and names it in VANTEL_TEST_DATABASE_URL): made anew when this object is made, dropped with
+// every connection to it when it goes, so that no test sees another's rows.
+#include "data/server_settings.h"
+
+#include <QString>
+#include <optional>
+
+class TestServerDatabase
+{
+public:
+    // Whether VANTEL_TEST_DATABASE_URL names a server (tests without one skip).
+    static bool configured();
+    static constexpr const char* kNotConfigured =
+        "VANTEL_TEST_DATABASE_URL is not set: scripts/test starts a server and sets it";
+    // The server's own settings from VANTEL_TEST_DATABASE_URL, or nothing (with the reason).
+    static std::optional<shareddb::ServerSettings> admin(QString* error = nullptr);
+
+    TestServerDatabase(shareddb::ServerSettings admin, const QString& name);
+    ~TestServerDatabase();
+    TestServerDatabase(const TestServerDatabase&) = delete;
+    TestServerDatabase& operator=(const TestServerDatabase&) = delete;
+
+    bool isValid() const { return _error.isEmpty(); }
+    const QString& error() const { return _error; }
+    // The settings a counter connects with: the admin's, with this database.
+    const shareddb::ServerSettings& settings() const { return _settings; }
+
+private:
+    shareddb::ServerSettings _admin;
+    shareddb::ServerSettings _settings;
+    QString _error;
+};
