@@ -24,7 +24,6 @@ QByteArray lowerAscii(const char* bytes, qsizetype size)
     return out;
 }
 
-
 } // namespace
 
 DbStatus UsesIndex::refresh(sqlite3* db)
