@@ -15,6 +15,9 @@ const QString noUpdateYet = QStringLiteral("لم يتم التحديث بعد");
 const QString generalBrowser = QStringLiteral("مستعرض عام");
 
 // Puts a folder where the preferences file belongs, so the store can neither be read nor written.
+// Windows keeps the preferences in the registry: there is no file to break.
+bool settingsInAFile() { return !QSettings().fileName().startsWith(QLatin1Char('\\')); }
+
 void breakSettingsFile()
 {
     const QString file = QSettings().fileName();
@@ -168,6 +171,8 @@ void TestAuthStorage::listenerMayRemoveListenersWhileNotified()
 
 void TestAuthStorage::failedWriteKeepsTextAndDoesNotNotify()
 {
+    if (!settingsInAFile())
+        QSKIP("the preferences are not kept in a file on this platform");
     storage().init();
     int notified = 0;
     storage().addListener([&] { ++notified; });
@@ -184,6 +189,8 @@ void TestAuthStorage::failedWriteKeepsTextAndDoesNotNotify()
 
 void TestAuthStorage::unreadableStoreStartsWithDefaults()
 {
+    if (!settingsInAFile())
+        QSKIP("the preferences are not kept in a file on this platform");
     {
         QSettings settings;
         settings.setValue(u"last_update_date"_qs, u"2024-01-01 10:00 AM"_qs);

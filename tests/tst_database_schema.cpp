@@ -283,6 +283,10 @@ private slots:
         });
         QVERIFY(QDir::setCurrent(work));
         qputenv("HOME", QFile::encodeName(home));
+        // Windows takes the home folder from the account, not from HOME: the file would land on the
+        // real desktop of the account running the tests.
+        if (expectedBase == "home" && QDir::cleanPath(QDir::homePath()) != QDir::cleanPath(home))
+            QSKIP("the home folder does not follow HOME on this platform");
         if (userProfile == "unset")
             qunsetenv("USERPROFILE");
         else if (userProfile == "empty")

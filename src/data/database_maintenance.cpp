@@ -291,14 +291,20 @@ DbStatus DatabaseHelper::copyFileOnDbThread(const QString& folder, const QString
 
     // Written next to the final name and renamed over it, so a failed copy never leaves a
     // broken file under the backup name and an older copy of the same second is replaced whole.
-    QTemporaryFile part(QDir(folder).filePath(QStringLiteral("vantel_backup_XXXXXX.part")));
-    if (!part.open()) {
-        // No file can be made in the chosen folder: the same classes as an opening there.
-        return DbStatus::fail(
-            dberror::fromOpening(SQLITE_CANTOPEN, part.fileTemplate(),
-                                 QStringLiteral("create %1: %2").arg(part.fileTemplate(), part.errorString())));
+    QString partPath;
+    {
+        QTemporaryFile part(QDir(folder).filePath(QStringLiteral("vantel_backup_XXXXXX.part")));
+        // Only the name is taken here: QTemporaryFile keeps its file open until it goes, and
+        // Windows neither renames nor replaces an open file.
+        part.setAutoRemove(false);
+        if (!part.open()) {
+            // No file can be made in the chosen folder: the same classes as an opening there.
+            return DbStatus::fail(
+                dberror::fromOpening(SQLITE_CANTOPEN, part.fileTemplate(),
+                                     QStringLiteral("create %1: %2").arg(part.fileTemplate(), part.errorString())));
+        }
+        partPath = part.fileName();
     }
-    part.close();
 
     // The held connection when there is one; otherwise a read-only one, so that a backup
     // never builds tables or changes the version of the file it copies.
@@ -322,11 +328,11 @@ DbStatus DatabaseHelper::copyFileOnDbThread(const QString& folder, const QString
         }
     }
     if (source)
-        status = copyDatabase(source, part.fileName(), &refusedBySource);
+        status = copyDatabase(source, partPath, &refusedBySource);
     // From a shared database the copy is the mirror's tables and the server's invoices: a file
     // of the same form as the desktop's, which a restore reads alike.
     if (status.ok() && d->shared)
-        status = withFile(part.fileName(), [this](sqlite3* copy) { return d->shared->copyReceiptsInto(copy); });
+        status = withFile(partPath, [this](sqlite3* copy) { return d->shared->copyReceiptsInto(copy); });
     if (own)
         sqlite3_close_v2(own);
     *kind = kOnlineCopy;
@@ -334,18 +340,20 @@ DbStatus DatabaseHelper::copyFileOnDbThread(const QString& folder, const QString
         // SQLite cannot read the file (damaged, or locked beyond the wait): the file's bytes
         // as they are still make a copy worth having, and the status says which it is.
         const QString why = status.error;
-        status = copyBytes(sourcePath, part.fileName());
+        status = copyBytes(sourcePath, partPath);
         *kind = kPlainCopy + why;
     }
     if (QFileInfo::exists(sourcePath) && !d->shared)
-        QFile::setPermissions(part.fileName(), QFileInfo(sourcePath).permissions());
+        QFile::setPermissions(partPath, QFileInfo(sourcePath).permissions());
     if (status.ok()) {
         std::error_code ec;
-        std::filesystem::rename(fsPath(part.fileName()), fsPath(target), ec);
+        std::filesystem::rename(fsPath(partPath), fsPath(target), ec);
         if (ec)
             status = DbStatus::fail(dberror::fromOpening(
                 SQLITE_CANTOPEN, target,
                 QStringLiteral("rename to %1: %2").arg(target, QString::fromStdString(ec.message()))));
     }
+    if (!status.ok())
+        QFile::remove(partPath);
     return status;
 }
