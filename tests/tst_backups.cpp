@@ -370,6 +370,30 @@ private slots:
         QVERIFY(await(db.insertReceipt(invoice(1))).ok());
     }
 
+    // A folder chosen on the settings page as the system's chooser gives it: the platform's own
+    // separators (backslashes on Windows), spaces and Arabic letters.
+    void chosenFolderWithSpacesAndArabicLetters()
+    {
+        seed();
+        const QString chosen = QDir::toNativeSeparators(_profile->path() + "/نسخ الصيدلية/Backups 2026");
+        backups::setRootFolder(chosen);
+        QCOMPARE(QDir::cleanPath(root()), QDir::cleanPath(QDir::fromNativeSeparators(chosen)));
+        const DbResult<QString> saved = await(db.makeBackupBeforeAction());
+        QVERIFY2(saved.ok(), qPrintable(saved.error));
+        QVERIFY(QFileInfo(saved.value).absolutePath().startsWith(QDir::fromNativeSeparators(chosen)));
+        QVERIFY(QFileInfo::exists(saved.value));
+        const QList<backups::Entry> entries = await(db.listBackups());
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(QFileInfo(entries.first().path).canonicalFilePath(), QFileInfo(saved.value).canonicalFilePath());
+        QCOMPARE(await(db.inspectBackup(saved.value)).invoices, 3);
+
+        QVERIFY(await(db.insertReceipt(invoice(45))).ok());
+        const DbResult<backups::Inspection> restored = await(db.restoreDatabase(saved.value));
+        QVERIFY2(restored.ok(), qPrintable(restored.error));
+        QCOMPARE(restored.value.invoices, 3);
+        QCOMPARE(await(db.getAllReceipts()).value.size(), 3);
+    }
+
     void roundTripGivesBackTheBackup()
     {
         seed();
