@@ -70,6 +70,7 @@ private slots:
     void formBodyEncoding();
     void answerCharset_data();
     void answerCharset();
+    void windowsArabicAgreesWithQt();
 
     void requestsOnTheWire_data();
     void requestsOnTheWire();
@@ -201,6 +202,21 @@ void TestPriceService::answerCharset_data()
     QTest::newRow("unknown charset, json") << QByteArray("application/json; charset=no-such") << utf8 << arabic;
     QTest::newRow("unknown charset, other type")
         << QByteArray("text/plain; charset=no-such") << utf8 << utf8ReadAsLatin1;
+}
+
+// Every byte of the Windows Arabic code page decodes as Qt's own decoder (through ICU) does it,
+// where this Qt has one.
+void TestPriceService::windowsArabicAgreesWithQt()
+{
+    QByteArray all(256, Qt::Uninitialized);
+    for (int i = 0; i < 256; ++i)
+        all[i] = char(i);
+    QStringDecoder qt("windows-1256");
+    const QString reference = qt.isValid() ? qt.decode(all) : QString();
+    if (reference.size() != 256)
+        QSKIP("this Qt cannot decode windows-1256 itself");
+    QCOMPARE(decodeText(all, "text/plain; charset=Windows-1256"), reference);
+    QCOMPARE(decodeText(all, "application/json; charset=cp1256"), reference);
 }
 
 void TestPriceService::answerCharset()
