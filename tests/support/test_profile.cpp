@@ -68,6 +68,10 @@ TestProfile::TestProfile()
         _previousProfile = qgetenv("USERPROFILE");
     qputenv("USERPROFILE", QDir::toNativeSeparators(_dir.path()).toLocal8Bit());
     QStandardPaths::setTestModeEnabled(true);
+    // Without an organization Windows' registry keeps no preferences at all; a name of the tests'
+    // own keeps them apart from the program's (the registry is not in the temporary folder).
+    if (QCoreApplication::organizationName().isEmpty())
+        QCoreApplication::setOrganizationName(QStringLiteral("Vantel Tests"));
     setSettingsFolder(_dir.filePath(QStringLiteral("settings")));
     QSettings settings;
     settings.clear();
