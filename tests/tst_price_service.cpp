@@ -185,8 +185,8 @@ void TestPriceService::answerCharset_data()
 
     const QByteArray utf8 = arabic.toUtf8();
     const QString utf8ReadAsLatin1 = QString::fromLatin1(utf8);
-    QStringEncoder cp1256("windows-1256");
-    const QByteArray windowsArabic = cp1256(arabic);
+    // "دواء" in the Windows Arabic code page, written out: not every Qt can encode it.
+    const QByteArray windowsArabic("\xCF\xE6\xC7\xC1");
 
     QTest::newRow("json without charset is UTF-8") << QByteArray("application/json") << utf8 << arabic;
     QTest::newRow("json, media type in capitals") << QByteArray("Application/JSON") << utf8 << arabic;
