@@ -75,15 +75,7 @@ class TestSharedDatabase : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        if (!TestServerDatabase::configured())
-            QSKIP(TestServerDatabase::kNotConfigured);
-        QString error;
-        const std::optional<ServerSettings> admin = TestServerDatabase::admin(&error);
-        QVERIFY2(admin, qPrintable(error));
-        _admin = *admin;
-    }
+    void initTestCase() { VANTEL_TEST_SERVER_ADMIN(_admin); }
 
     void init()
     {

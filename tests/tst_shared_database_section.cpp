@@ -46,12 +46,7 @@ class TestSharedDatabaseSection : public QObject
 private slots:
     void initTestCase()
     {
-        if (!TestServerDatabase::configured())
-            QSKIP(TestServerDatabase::kNotConfigured);
-        QString error;
-        const std::optional<ServerSettings> admin = TestServerDatabase::admin(&error);
-        QVERIFY2(admin, qPrintable(error));
-        _admin = *admin;
+        VANTEL_TEST_SERVER_ADMIN(_admin);
         // As the program names itself, so the preferences are written where it keeps them.
         QCoreApplication::setOrganizationName(QStringLiteral("Vantel"));
         QCoreApplication::setApplicationName(QStringLiteral("Vantel Desktop"));

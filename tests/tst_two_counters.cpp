@@ -18,12 +18,9 @@ class TestTwoCounters : public QObject
 private slots:
     void initTestCase()
     {
-        if (!TestServerDatabase::configured())
-            QSKIP(TestServerDatabase::kNotConfigured);
-        QString error;
-        const std::optional<ServerSettings> admin = TestServerDatabase::admin(&error);
-        QVERIFY2(admin, qPrintable(error));
-        _database.emplace(*admin, QStringLiteral("vantel_two_counters"));
+        ServerSettings admin;
+        VANTEL_TEST_SERVER_ADMIN(admin);
+        _database.emplace(admin, QStringLiteral("vantel_two_counters"));
         QVERIFY2(_database->isValid(), qPrintable(_database->error()));
         _server = _database->settings();
         QVERIFY(_folder.isValid());

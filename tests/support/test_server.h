@@ -32,3 +32,15 @@ private:
     shareddb::ServerSettings _settings;
     QString _error;
 };
+
+// For initTestCase: skips the whole test without a server, fails on an address that does not
+// read, and otherwise sets `target` (a shareddb::ServerSettings) to the server's own settings.
+#define VANTEL_TEST_SERVER_ADMIN(target)                                                                               \
+    do {                                                                                                               \
+        if (!TestServerDatabase::configured())                                                                         \
+            QSKIP(TestServerDatabase::kNotConfigured);                                                                 \
+        QString adminError_;                                                                                           \
+        const std::optional<shareddb::ServerSettings> admin_ = TestServerDatabase::admin(&adminError_);                \
+        QVERIFY2(admin_, qPrintable(adminError_));                                                                     \
+        (target) = *admin_;                                                                                            \
+    } while (false)
