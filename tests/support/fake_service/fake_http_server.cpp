@@ -307,6 +307,24 @@ void FakeHttpServer::_attach(QTcpSocket* socket)
     ++_connections;
     connect(socket, &QTcpSocket::readyRead, this, [this, connection] { _read(connection); });
     connect(socket, &QTcpSocket::bytesWritten, this, [connection](qint64 n) { connection->written += n; });
+    // A client that hangs up in the middle of a large body may surface as a write error before
+    // (or, on some socket layers, instead of) the disconnection.
+    connect(socket, &QAbstractSocket::errorOccurred, this, [this, connection](QAbstractSocket::SocketError) {
+        if (connection->written < connection->expected)
+            _hungUpEarly = true;
+    });
+    // Wine's sockets may never report a stalled send again once the reader has gone: trying to
+    // send what is left now and then makes the reset show up as an error.
+    auto* nudge = new QTimer(socket);
+    nudge->setObjectName(QStringLiteral("nudge"));
+    nudge->setInterval(250);
+    connect(nudge, &QTimer::timeout, socket, [socket, connection, nudge] {
+        if (connection->written >= connection->expected) {
+            nudge->stop();
+            return;
+        }
+        socket->flush();
+    });
     connect(socket, &QTcpSocket::disconnected, this, [this, socket, connection] {
         if (connection->written < connection->expected)
             _hungUpEarly = true;
@@ -359,6 +377,8 @@ void FakeHttpServer::_deliver(const std::shared_ptr<Connection>& connection, con
         return; // the connection stays open and silent
     const QByteArray bytes = answer.wireBytes();
     connection->expected += bytes.size();
+    if (auto* nudge = connection->socket ? connection->socket->findChild<QTimer*>(QStringLiteral("nudge")) : nullptr)
+        nudge->start();
     if (answer.delayMs > 0) {
         QTimer::singleShot(answer.delayMs, this,
                            [this, connection, bytes, answer] { _writeFrom(connection, bytes, 0, answer); });
