@@ -33,8 +33,10 @@ constexpr int kMaxKeptStatements = 128;
 QMutex g_cachesLock;
 QHash<sqlite3*, StatementCache*>& caches()
 {
-    static QHash<sqlite3*, StatementCache*> map;
-    return map;
+    // Never destroyed: the database helper is a static too, and its connection's cache leaves
+    // this map during the helper's destruction at exit, whichever static went first.
+    static auto* map = new QHash<sqlite3*, StatementCache*>;
+    return *map;
 }
 
 } // namespace
