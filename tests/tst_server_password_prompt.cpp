@@ -140,8 +140,7 @@ private slots:
         QVERIFY(!count.isFinished());
 
         submit(dialog, QStringLiteral("not-the-password"));
-        QTRY_VERIFY2(dialog->message().contains(QStringLiteral("لم يقبل الخادم كلمة المرور")),
-                     qPrintable(dialog->message()));
+        QTRY_VERIFY2(dialog->message().contains(ServerLogin::refusedSentence()), qPrintable(dialog->message()));
         QVERIFY(dialog->isVisible());
         QVERIFY(dialog->passwordField()->text().isEmpty());
         QVERIFY(dialog->connectButton()->isEnabled());

@@ -69,6 +69,11 @@ QString ServerLogin::_key() const
     return serverpassword::keyFor(_server.user, _server.host, _server.port, _server.database);
 }
 
+QString ServerLogin::refusedSentence()
+{
+    return QStringLiteral("لم يقبل الخادم كلمة المرور هذه. تحقق منها واكتبها مرة أخرى.");
+}
+
 ServerPasswordDialog* ServerLogin::dialog() const { return _dialog; }
 
 void ServerLogin::_setState(State state)
@@ -183,9 +188,7 @@ void ServerLogin::_check(const QString& password, bool remember)
             dialog->accept();
             return;
         }
-        _dialog->refuse(wantsPassword(answer.login)
-                            ? QStringLiteral("لم يقبل الخادم كلمة المرور هذه. تحقق منها واكتبها مرة أخرى.")
-                            : answer.failure.error);
+        _dialog->refuse(wantsPassword(answer.login) ? refusedSentence() : answer.failure.error);
     });
 }
 

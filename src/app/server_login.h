@@ -43,6 +43,8 @@ public:
     State state() const { return _state; }
     // The dialog while it is open.
     ServerPasswordDialog* dialog() const;
+    // What the dialog says when the server refuses a typed password.
+    static QString refusedSentence();
 
 signals:
     void stateChanged(ServerLogin::State state);

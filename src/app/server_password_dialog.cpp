@@ -89,9 +89,7 @@ void ServerPasswordDialog::_submit()
     if (!_connect->isEnabled())
         return;
     if (_password->text().isEmpty()) {
-        _message->setText(QStringLiteral("اكتب كلمة المرور أولاً."));
-        ui::setTone(_message, "error");
-        _message->show();
+        _say(QStringLiteral("اكتب كلمة المرور أولاً."), "error");
         return;
     }
     emit submitted(_password->text(), _remember->isVisible() && _remember->isChecked());
@@ -102,11 +100,8 @@ void ServerPasswordDialog::setChecking(bool checking)
     _connect->setEnabled(!checking);
     _password->setEnabled(!checking);
     _remember->setEnabled(!checking);
-    if (checking) {
-        _message->setText(QStringLiteral("جارٍ الاتصال بالخادم..."));
-        ui::setTone(_message, "muted");
-        _message->show();
-    }
+    if (checking)
+        _say(QStringLiteral("جارٍ الاتصال بالخادم..."), "muted");
 }
 
 void ServerPasswordDialog::refuse(const QString& sentence)
@@ -114,9 +109,18 @@ void ServerPasswordDialog::refuse(const QString& sentence)
     setChecking(false);
     _password->clear();
     _password->setFocus();
-    _message->setText(QStringLiteral("❌ ") + sentence);
-    ui::setTone(_message, "error");
+    _say(QStringLiteral("❌ ") + sentence, "error");
+}
+
+void ServerPasswordDialog::_say(const QString& text, const char* tone)
+{
+    _message->setText(text);
+    ui::setTone(_message, tone);
+    const bool appears = _message->isHidden();
     _message->show();
+    // Taller by the sentence, so the wrapped lines above keep their room.
+    if (appears)
+        adjustSize();
 }
 
 QString ServerPasswordDialog::message() const { return _message->isHidden() ? QString() : _message->text(); }

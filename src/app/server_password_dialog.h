@@ -37,6 +37,7 @@ signals:
 
 private:
     void _submit();
+    void _say(const QString& text, const char* tone);
 
     QLineEdit* _password = nullptr;
     QCheckBox* _remember = nullptr;
