@@ -163,6 +163,7 @@ private slots:
         verifyPasswordNowhere();
     }
 
+    // "إلغاء" leaves the server refusing, with no file instead; the banner's retry asks again.
     void cancelLeavesTheRefusalInTheBanner()
     {
         ServerPasswordDialog* dialog = start(_server, std::make_shared<FakeKeyring>(Lookup::NoKeyring));
@@ -176,6 +177,40 @@ private slots:
         QVERIFY(DatabaseHelper::instance().usesSharedDatabase());
         QCOMPARE(DatabaseHelper::instance().getTotalMedicinesCount().result(), qint64(0));
         QVERIFY(!QFileInfo::exists(_profile->databasePath()));
+
+        QTest::mouseClick(banner()->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY(_login->dialog() && _login->dialog()->isVisible());
+        submit(_login->dialog(), _server.password);
+        QTRY_VERIFY(!banner()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(serverCount("druglist") > 1000, 30000);
+        QCOMPARE(DatabaseHelper::instance().getTotalMedicinesCount().result(), serverCount("druglist"));
+        QVERIFY(!QFileInfo::exists(_profile->databasePath()));
+        verifyPasswordNowhere();
+    }
+
+    // A kept password the server no longer takes: used at start without a question, refused in
+    // the banner; the retry asks, offers to remember, and keeps the new one.
+    void aStaleKeptPasswordIsAskedOnRetry()
+    {
+        auto fake = std::make_shared<FakeKeyring>(Lookup::Found, QStringLiteral("the-old-password"));
+        saveAddress(_server);
+        _login = startup::chooseDatabase(fake);
+        QVERIFY(_login);
+        _app.emplace();
+        QVERIFY(_app->show());
+        QTRY_VERIFY(banner()->isVisible());
+        QVERIFY(!_login->dialog());
+        const QString problem = banner()->findChild<QLabel*>(QStringLiteral("sharedStoreProblem"))->text();
+        QVERIFY2(problem.contains(shareddb::passwordRefusedSentence()), qPrintable(problem));
+
+        QTest::mouseClick(banner()->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY(_login->dialog() && _login->dialog()->isVisible());
+        QVERIFY(_login->dialog()->rememberBox()->isVisible());
+        _login->dialog()->rememberBox()->setChecked(true);
+        submit(_login->dialog(), _server.password);
+        QTRY_VERIFY(!banner()->isVisible());
+        QTRY_COMPARE(fake->saved.values(), QStringList{_server.password});
+        QTRY_VERIFY_WITH_TIMEOUT(serverCount("druglist") > 1000, 30000);
         verifyPasswordNowhere();
     }
 

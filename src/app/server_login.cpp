@@ -2,6 +2,7 @@
 
 #include "app/server_password_dialog.h"
 #include "app/vantel_app.h"
+#include "data/database_helper.h"
 #include "services/server_keyring.h"
 #include "util/async.h"
 #include "util/debug_log.h"
@@ -38,6 +39,12 @@ bool wantsPassword(shareddb::Login login)
     return login == shareddb::Login::PasswordNeeded || login == shareddb::Login::PasswordRefused;
 }
 
+QPointer<ServerLogin>& currentLogin()
+{
+    static QPointer<ServerLogin> login;
+    return login;
+}
+
 VantelApp* shownWindow()
 {
     for (QWidget* widget : QApplication::topLevelWidgets())
@@ -55,12 +62,15 @@ ServerLogin::ServerLogin(shareddb::ServerSettings server, std::shared_ptr<Server
 {
     _server.password.clear();
     _promise.start();
+    currentLogin() = this;
 }
+
+ServerLogin* ServerLogin::current() { return currentLogin(); }
 
 ServerLogin::~ServerLogin()
 {
     delete _dialog.data();
-    if (_state != State::Done)
+    if (!_promise.future().isFinished())
         _promise.finish();
 }
 
@@ -100,20 +110,31 @@ void ServerLogin::_keyringAnswered(const QString& password, serverpassword::Look
 {
     if (_state != State::ReadingKeyring)
         return;
+    _keyringExists = lookup != serverpassword::Lookup::NoKeyring;
     // A password kept there is used as it is; if the server refuses it, the banner says so and
     // the settings take a new one.
     if (lookup == serverpassword::Lookup::Found && !password.isEmpty()) {
         _finish(password);
         return;
     }
-    _keyringExists = lookup != serverpassword::Lookup::NoKeyring;
     _askServer();
+}
+
+bool ServerLogin::askAgain(std::function<void()> done)
+{
+    if (_state != State::Done)
+        return false;
+    _againDone = std::move(done);
+    _askServer();
+    return true;
 }
 
 void ServerLogin::_askServer()
 {
     _setState(State::AskingServer);
-    vantel::onReady(tryLoginAside(_server), this, [this](const LoginAnswer& answer) {
+    shareddb::ServerSettings server = _server;
+    server.password = _known;
+    vantel::onReady(tryLoginAside(std::move(server)), this, [this](const LoginAnswer& answer) {
         // Let in without a password (trust, ~/.pgpass) or not reached at all: nothing to ask,
         // the opening goes its own way and the banner tells of a failure.
         if (wantsPassword(answer.login))
@@ -196,11 +217,22 @@ void ServerLogin::_finish(QString password)
 {
     if (_state == State::Done)
         return;
+    if (!_promise.future().isFinished()) {
+        if (!password.isEmpty())
+            _promise.addResult(password);
+        _promise.finish();
+    } else if (!password.isEmpty()) {
+        // Asked again after the start: the first opening is over, the store takes it anew.
+        shareddb::ServerSettings server = _server;
+        server.password = password;
+        DatabaseHelper::instance().useSharedDatabase(server);
+    }
+    // Kept only to ask the server again with it; the database thread has its own copy.
     if (!password.isEmpty())
-        _promise.addResult(password);
-    _promise.finish();
-    // This copy at least goes now; the database thread keeps its own for reconnecting.
+        _known = password;
     password.fill(QChar(0));
     password.clear();
     _setState(State::Done);
+    if (std::function<void()> done = std::exchange(_againDone, {}))
+        done();
 }

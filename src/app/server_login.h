@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QPromise>
+#include <functional>
 #include <memory>
 
 class ServerKeyring;
@@ -40,11 +41,18 @@ public:
     // What the database thread's first opening waits for: the password, or finished without one.
     QFuture<QString> password() { return _promise.future(); }
     void start();
+    // After a start that left the server refusing (the question cancelled, a kept password that
+    // no longer opens it, a server away then): asks the server again with what is known and, if
+    // it wants a password, the question again; a password that opens it goes to the store.
+    // `done` once that is over. False, and nothing done, while the login is still busy.
+    bool askAgain(std::function<void()> done);
     State state() const { return _state; }
     // The dialog while it is open.
     ServerPasswordDialog* dialog() const;
     // What the dialog says when the server refuses a typed password.
     static QString refusedSentence();
+    // The latest login made at start, while it lives.
+    static ServerLogin* current();
 
 signals:
     void stateChanged(ServerLogin::State state);
@@ -68,5 +76,8 @@ private:
     QPromise<QString> _promise;
     State _state = State::ReadingKeyring;
     bool _keyringExists = false;
+    // The password that last opened the server (from the keyring or typed), in memory only.
+    QString _known;
+    std::function<void()> _againDone;
     QPointer<ServerPasswordDialog> _dialog;
 };

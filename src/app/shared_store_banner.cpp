@@ -1,5 +1,6 @@
 #include "app/shared_store_banner.h"
 
+#include "app/server_login.h"
 #include "data/data_events.h"
 #include "data/database_helper.h"
 #include "data/shared_database.h"
@@ -9,6 +10,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -36,11 +38,25 @@ SharedStoreBanner::SharedStoreBanner(QWidget* parent)
     ui::setButtonLook(_retry, "action", "amber");
     row->addWidget(_retry);
     hide();
-    connect(_retry, &QPushButton::clicked, this, &SharedStoreBanner::check);
+    connect(_retry, &QPushButton::clicked, this, &SharedStoreBanner::_retryNow);
     _timer = new QTimer(this);
     _timer->setInterval(kCheckEveryMs);
     connect(_timer, &QTimer::timeout, this, &SharedStoreBanner::check);
     _timer->start();
+}
+
+void SharedStoreBanner::_retryNow()
+{
+    // A server that wants a password nobody gave at start asks for it now; only on the button,
+    // never on the half-minute check.
+    if (ServerLogin* login = ServerLogin::current()) {
+        if (login->askAgain([self = QPointer<SharedStoreBanner>(this)] {
+                if (self)
+                    self->check();
+            }))
+            return;
+    }
+    check();
 }
 
 void SharedStoreBanner::check()

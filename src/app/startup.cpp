@@ -29,8 +29,6 @@ namespace {
 
 constexpr int kDailyBackupDelayMs = 3000;
 
-QPointer<ServerLogin> g_login;
-
 // Qt's Arabic catalogue minus the network module: its error texts only reach the debug log,
 // whose lines stay in English.
 class ControlsTranslator : public QTranslator
@@ -150,7 +148,7 @@ void startUp()
 ServerLogin* chooseDatabase(std::shared_ptr<ServerKeyring> keyring)
 {
     // A second start-up in one process (the tests) replaces the first one's question.
-    delete g_login.data();
+    delete ServerLogin::current();
     const QString url = appsettings::sharedDatabaseUrl();
     if (url.isEmpty())
         return nullptr;
@@ -167,10 +165,10 @@ ServerLogin* chooseDatabase(std::shared_ptr<ServerKeyring> keyring)
         return nullptr;
     }
     // The password from the keyring or asked at the counter; the first opening waits for it.
-    g_login = new ServerLogin(*server, keyring ? std::move(keyring) : ServerKeyring::system(), qApp);
-    DatabaseHelper::instance().useSharedDatabase(server, g_login->password());
-    g_login->start();
-    return g_login;
+    auto* login = new ServerLogin(*server, keyring ? std::move(keyring) : ServerKeyring::system(), qApp);
+    DatabaseHelper::instance().useSharedDatabase(server, login->password());
+    login->start();
+    return login;
 }
 
 int runApplication(int argc, char** argv, const WindowShown& onShown)
