@@ -246,6 +246,11 @@ private slots:
             QTRY_VERIFY(banner()->isVisible());
             const QString problem = banner()->findChild<QLabel*>(QStringLiteral("sharedStoreProblem"))->text();
             QVERIFY2(problem.contains(shareddb::unreachableSentence()), qPrintable(problem));
+            // Its retry asks the server, not for a password it has not asked for.
+            QTest::mouseClick(banner()->retryButton(), Qt::LeftButton);
+            QVERIFY(!banner()->retryButton()->isEnabled());
+            QTRY_VERIFY(banner()->retryButton()->isEnabled());
+            QVERIFY(!_login->dialog());
         } else {
             QTRY_VERIFY_WITH_TIMEOUT(serverCount("druglist") > 1000, 30000);
             QVERIFY(!banner()->isVisible());

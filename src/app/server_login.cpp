@@ -122,19 +122,20 @@ void ServerLogin::_keyringAnswered(const QString& password, serverpassword::Look
 
 bool ServerLogin::askAgain(std::function<void()> done)
 {
-    if (_state != State::Done)
+    const std::optional<shareddb::ServerSettings> chosen = DatabaseHelper::instance().sharedServer();
+    if (_state != State::Done || !chosen || !shownWindow())
         return false;
+    // The server chosen now: the settings may have chosen another one since the start.
+    _server = *chosen;
     _againDone = std::move(done);
-    _askServer();
+    _openDialog();
     return true;
 }
 
 void ServerLogin::_askServer()
 {
     _setState(State::AskingServer);
-    shareddb::ServerSettings server = _server;
-    server.password = _known;
-    vantel::onReady(tryLoginAside(std::move(server)), this, [this](const LoginAnswer& answer) {
+    vantel::onReady(tryLoginAside(_server), this, [this](const LoginAnswer& answer) {
         // Let in without a password (trust, ~/.pgpass) or not reached at all: nothing to ask,
         // the opening goes its own way and the banner tells of a failure.
         if (wantsPassword(answer.login))
@@ -227,9 +228,7 @@ void ServerLogin::_finish(QString password)
         server.password = password;
         DatabaseHelper::instance().useSharedDatabase(server);
     }
-    // Kept only to ask the server again with it; the database thread has its own copy.
-    if (!password.isEmpty())
-        _known = password;
+    // This copy at least goes now; the database thread keeps its own for reconnecting.
     password.fill(QChar(0));
     password.clear();
     _setState(State::Done);

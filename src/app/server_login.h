@@ -3,7 +3,8 @@
 // first; without a password there, the server is asked whether it wants one (libpq may still
 // find one in ~/.pgpass); if it does, ServerPasswordDialog opens over the window and every typed
 // password is tried before the database thread gets it. A refused one asks again with the reason;
-// "إلغاء" leaves the password out, and the server's refusal then shows in the window's banner.
+// "إلغاء" leaves the password out, and the server's refusal then shows in the window's banner,
+// whose retry asks again (askAgain).
 // The database thread's first opening waits on password(): catalogue reads wait with it, the
 // window does not. The password stays in memory only: never in the preferences or the log.
 #include "data/server_settings.h"
@@ -41,10 +42,10 @@ public:
     // What the database thread's first opening waits for: the password, or finished without one.
     QFuture<QString> password() { return _promise.future(); }
     void start();
-    // After a start that left the server refusing (the question cancelled, a kept password that
-    // no longer opens it, a server away then): asks the server again with what is known and, if
-    // it wants a password, the question again; a password that opens it goes to the store.
-    // `done` once that is over. False, and nothing done, while the login is still busy.
+    // Once the start is over and the chosen server refuses the password (the question
+    // cancelled, a kept password changed on the server): the question again, for the server
+    // chosen now; a password that opens it goes to the store. `done` once answered. False, and
+    // nothing done, while the start is still busy or no server or window is there.
     bool askAgain(std::function<void()> done);
     State state() const { return _state; }
     // The dialog while it is open.
@@ -76,8 +77,6 @@ private:
     QPromise<QString> _promise;
     State _state = State::ReadingKeyring;
     bool _keyringExists = false;
-    // The password that last opened the server (from the keyring or typed), in memory only.
-    QString _known;
     std::function<void()> _againDone;
     QPointer<ServerPasswordDialog> _dialog;
 };

@@ -3,6 +3,7 @@
 #include "app/server_login.h"
 #include "data/data_events.h"
 #include "data/database_helper.h"
+#include "data/server/pg_connection.h"
 #include "data/shared_database.h"
 #include "ui/icons.h"
 #include "ui/page_parts.h"
@@ -38,28 +39,16 @@ SharedStoreBanner::SharedStoreBanner(QWidget* parent)
     ui::setButtonLook(_retry, "action", "amber");
     row->addWidget(_retry);
     hide();
-    connect(_retry, &QPushButton::clicked, this, &SharedStoreBanner::_retryNow);
+    connect(_retry, &QPushButton::clicked, this, [this] { _check(true); });
     _timer = new QTimer(this);
     _timer->setInterval(kCheckEveryMs);
     connect(_timer, &QTimer::timeout, this, &SharedStoreBanner::check);
     _timer->start();
 }
 
-void SharedStoreBanner::_retryNow()
-{
-    // A server that wants a password nobody gave at start asks for it now; only on the button,
-    // never on the half-minute check.
-    if (ServerLogin* login = ServerLogin::current()) {
-        if (login->askAgain([self = QPointer<SharedStoreBanner>(this)] {
-                if (self)
-                    self->check();
-            }))
-            return;
-    }
-    check();
-}
+void SharedStoreBanner::check() { _check(false); }
 
-void SharedStoreBanner::check()
+void SharedStoreBanner::_check(bool askPassword)
 {
     if (!DatabaseHelper::instance().usesSharedDatabase()) {
         hide();
@@ -69,7 +58,7 @@ void SharedStoreBanner::check()
         return;
     _checking = true;
     _retry->setEnabled(false);
-    vantel::onReady(shareddb::checkServer(), this, [this](const DbStatus& reached) {
+    vantel::onReady(shareddb::checkServer(), this, [this, askPassword](const DbStatus& reached) {
         _checking = false;
         _retry->setEnabled(true);
         const bool wasShown = isVisible();
@@ -83,5 +72,14 @@ void SharedStoreBanner::check()
         _text->setText(QStringLiteral("⚠ ") + reached.error +
                        QStringLiteral(" لا تُقرأ البيانات ولا يُحفظ شيء حتى يعود الاتصال."));
         show();
+        // The password nobody gave at start (or a kept one the server no longer takes): asked
+        // on the button only, never on the half-minute check.
+        if (askPassword && reached.error == shareddb::passwordRefusedSentence()) {
+            if (ServerLogin* login = ServerLogin::current())
+                login->askAgain([self = QPointer<SharedStoreBanner>(this)] {
+                    if (self)
+                        self->check();
+                });
+        }
     });
 }

@@ -19,8 +19,8 @@ public:
     QPushButton* retryButton() const { return _retry; }
 
 private:
-    // "إعادة المحاولة": the password question again when the start left it unanswered.
-    void _retryNow();
+    // `askPassword` ("إعادة المحاولة"): a server that refuses the password asks for it again.
+    void _check(bool askPassword);
 
     QLabel* _text = nullptr;
     QPushButton* _retry = nullptr;

@@ -253,6 +253,12 @@ DbResult<sqlite3*> DatabaseHelper::openShared()
 void DatabaseHelper::useSharedDatabase(std::optional<shareddb::ServerSettings> server, QFuture<QString> password)
 {
     d->sharedChosen = server.has_value();
+    {
+        const QMutexLocker locked(&d->chosenLock);
+        d->chosen = server;
+        if (d->chosen)
+            d->chosen->password.clear();
+    }
     dbthread::run(pool(), [this, server = std::move(server), password] {
         d->closeConnection();
         d->server = server;
@@ -261,6 +267,12 @@ void DatabaseHelper::useSharedDatabase(std::optional<shareddb::ServerSettings> s
 }
 
 bool DatabaseHelper::usesSharedDatabase() const { return d->sharedChosen.load(); }
+
+std::optional<shareddb::ServerSettings> DatabaseHelper::sharedServer() const
+{
+    const QMutexLocker locked(&d->chosenLock);
+    return d->chosen;
+}
 
 void DatabaseHelper::noteTableReplacedOnDbThread(const QString& table)
 {
@@ -327,6 +339,10 @@ void DatabaseHelper::closeForTests()
         d->server.reset();
     }).waitForFinished();
     d->sharedChosen = false;
+    {
+        const QMutexLocker locked(&d->chosenLock);
+        d->chosen.reset();
+    }
     d->pool.waitForDone();
     d->openCount = 0;
     d->csvAssetPath = Private::defaultCsvAssetPath();

@@ -112,6 +112,8 @@ public:
     // finished without a result leaves the password to libpq (~/.pgpass) or the server's refusal.
     void useSharedDatabase(std::optional<shareddb::ServerSettings> server, QFuture<QString> password = {});
     bool usesSharedDatabase() const;
+    // The server chosen now, its password left out; nothing with the desktop file.
+    std::optional<shareddb::ServerSettings> sharedServer() const;
     // Database thread only: the running write replaces `table` whole (rows and id counter), so
     // the shared database receives it whole. Nothing with the desktop file.
     void noteTableReplacedOnDbThread(const QString& table);
