@@ -18,6 +18,7 @@
 #include "support/test_server.h"
 #include "util/debug_log.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -134,6 +135,11 @@ private slots:
         QVERIFY2(text.contains(_server.user) && text.contains(_server.host) && text.contains(_server.database),
                  qPrintable(text));
         QCOMPARE(dialog->passwordField()->echoMode(), QLineEdit::Password);
+        QCOMPARE(QApplication::focusWidget(), dialog->passwordField());
+        // A screen reader names the field and knows not to read it out.
+        QAccessibleInterface* field = QAccessible::queryAccessibleInterface(dialog->passwordField());
+        QCOMPARE(field->text(QAccessible::Name), QStringLiteral("كلمة المرور"));
+        QVERIFY(field->state().passwordEdit);
         QCOMPARE(dialog->rememberBox()->isVisible(), keyring != Lookup::NoKeyring);
         // The catalogue reads wait for the connection meanwhile; the window does not.
         const QFuture<qint64> count = DatabaseHelper::instance().getTotalMedicinesCount();
