@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QLineEdit>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -69,7 +70,10 @@ ServerLogin* ServerLogin::current() { return currentLogin(); }
 
 ServerLogin::~ServerLogin()
 {
-    delete _dialog.data();
+    if (_dialog) {
+        _dialog->disconnect(this);
+        delete _dialog.data();
+    }
     if (!_promise.future().isFinished())
         _promise.finish();
 }
@@ -112,7 +116,7 @@ void ServerLogin::_keyringAnswered(const QString& password, serverpassword::Look
         return;
     _keyringExists = lookup != serverpassword::Lookup::NoKeyring;
     // A password kept there is used as it is; if the server refuses it, the banner says so and
-    // the settings take a new one.
+    // its retry asks for the new one.
     if (lookup == serverpassword::Lookup::Found && !password.isEmpty()) {
         _finish(password);
         return;
@@ -206,6 +210,7 @@ void ServerLogin::_check(const QString& password, bool remember)
                         debuglog::write(QStringLiteral("the keyring did not keep the shared database's password"));
                 });
             ServerPasswordDialog* dialog = _dialog;
+            dialog->passwordField()->clear();
             _finish(password);
             dialog->accept();
             return;
