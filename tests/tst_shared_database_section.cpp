@@ -80,7 +80,7 @@ private slots:
                                << "✅ تم الاتصال بالخادم (PostgreSQL ";
         QTest::newRow("wrong password") << ""
                                         << "wrong"
-                                        << "❌ " + shareddb::unreachableSentence();
+                                        << "❌ " + shareddb::passwordRefusedSentence();
         QTest::newRow("no host") << "-"
                                  << ""
                                  << "❌ اكتب اسم الخادم واسم قاعدة البيانات أولاً.";

@@ -1,7 +1,9 @@
 #include "app/shared_store_banner.h"
 
+#include "app/server_login.h"
 #include "data/data_events.h"
 #include "data/database_helper.h"
+#include "data/server/pg_connection.h"
 #include "data/shared_database.h"
 #include "ui/icons.h"
 #include "ui/page_parts.h"
@@ -9,6 +11,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -36,14 +39,16 @@ SharedStoreBanner::SharedStoreBanner(QWidget* parent)
     ui::setButtonLook(_retry, "action", "amber");
     row->addWidget(_retry);
     hide();
-    connect(_retry, &QPushButton::clicked, this, &SharedStoreBanner::check);
+    connect(_retry, &QPushButton::clicked, this, [this] { _check(true); });
     _timer = new QTimer(this);
     _timer->setInterval(kCheckEveryMs);
     connect(_timer, &QTimer::timeout, this, &SharedStoreBanner::check);
     _timer->start();
 }
 
-void SharedStoreBanner::check()
+void SharedStoreBanner::check() { _check(false); }
+
+void SharedStoreBanner::_check(bool askPassword)
 {
     if (!DatabaseHelper::instance().usesSharedDatabase()) {
         hide();
@@ -53,7 +58,7 @@ void SharedStoreBanner::check()
         return;
     _checking = true;
     _retry->setEnabled(false);
-    vantel::onReady(shareddb::checkServer(), this, [this](const DbStatus& reached) {
+    vantel::onReady(shareddb::checkServer(), this, [this, askPassword](const DbStatus& reached) {
         _checking = false;
         _retry->setEnabled(true);
         const bool wasShown = isVisible();
@@ -67,5 +72,14 @@ void SharedStoreBanner::check()
         _text->setText(QStringLiteral("⚠ ") + reached.error +
                        QStringLiteral(" لا تُقرأ البيانات ولا يُحفظ شيء حتى يعود الاتصال."));
         show();
+        // The password nobody gave at start (or a kept one the server no longer takes): asked
+        // on the button only, never on the half-minute check.
+        if (askPassword && reached.error == shareddb::passwordRefusedSentence()) {
+            if (ServerLogin* login = ServerLogin::current())
+                login->askAgain([self = QPointer<SharedStoreBanner>(this)] {
+                    if (self)
+                        self->check();
+                });
+        }
     });
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Across the top of the window while the shared database's server cannot be reached: what is
 // wrong in Arabic and "إعادة المحاولة". Checks at start, every half minute while a server is
-// chosen, and on a retry; when the server answers again the window reads its data anew.
+// chosen, and on a retry (which asks the password again when the server wants one, see
+// ServerLogin::askAgain); when the server answers again the window reads its data anew.
 #include <QFrame>
 
 class QLabel;
@@ -18,6 +19,9 @@ public:
     QPushButton* retryButton() const { return _retry; }
 
 private:
+    // `askPassword` ("إعادة المحاولة"): a server that refuses the password asks for it again.
+    void _check(bool askPassword);
+
     QLabel* _text = nullptr;
     QPushButton* _retry = nullptr;
     QTimer* _timer = nullptr;

@@ -1,13 +1,14 @@
 #include "app/startup.h"
 
 #include "app/main_dashboard.h"
+#include "app/server_login.h"
 #include "app/vantel_app.h"
 #include "data/database_helper.h"
 #include "data/server_settings.h"
 #include "services/app_settings.h"
 #include "services/auth_storage.h"
 #include "services/custom_ga4.h"
-#include "services/server_password.h"
+#include "services/server_keyring.h"
 #include "ui/theme.h"
 #include "util/date_text.h"
 #include "util/debug_log.h"
@@ -19,7 +20,6 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPointer>
-#include <QPromise>
 #include <QTimer>
 #include <QTranslator>
 
@@ -145,11 +145,13 @@ void startUp()
                                                          {QStringLiteral("time"), datetext::launchTimeNow()}});
 }
 
-void chooseDatabase()
+ServerLogin* chooseDatabase(std::shared_ptr<ServerKeyring> keyring)
 {
+    // A second start-up in one process (the tests) replaces the first one's question.
+    delete ServerLogin::current();
     const QString url = appsettings::sharedDatabaseUrl();
     if (url.isEmpty())
-        return;
+        return nullptr;
     QString error;
     std::optional<shareddb::ServerSettings> server = shareddb::fromUrl(url, &error);
     if (!server) {
@@ -160,17 +162,13 @@ void chooseDatabase()
     }
     if (!server->password.isEmpty() || !server->complete()) {
         DatabaseHelper::instance().useSharedDatabase(server);
-        return;
+        return nullptr;
     }
-    // The password from the system keyring; the first opening waits for it.
-    auto promise = std::make_shared<QPromise<QString>>();
-    promise->start();
-    DatabaseHelper::instance().useSharedDatabase(server, promise->future());
-    serverpassword::read(serverpassword::keyFor(server->user, server->host, server->port, server->database),
-                         QCoreApplication::instance(), [promise](const QString& password, bool) {
-                             promise->addResult(password);
-                             promise->finish();
-                         });
+    // The password from the keyring or asked at the counter; the first opening waits for it.
+    auto* login = new ServerLogin(*server, keyring ? std::move(keyring) : ServerKeyring::system(), qApp);
+    DatabaseHelper::instance().useSharedDatabase(server, login->password());
+    login->start();
+    return login;
 }
 
 int runApplication(int argc, char** argv, const WindowShown& onShown)

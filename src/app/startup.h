@@ -2,8 +2,11 @@
 // The start-up sequence, kept out of main() so that tests and tools run exactly the same steps.
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class QApplication;
+class ServerKeyring;
+class ServerLogin;
 class VantelApp;
 
 namespace startup {
@@ -19,8 +22,11 @@ QStringList loadFonts(const QString& folder);
 // Loads the application state (before any window content exists) and reports the launch
 // without waiting for it.
 void startUp();
-// The shared database when an address is set (VANTEL_DATABASE_URL or the preferences).
-void chooseDatabase();
+// The shared database when an address is set (VANTEL_DATABASE_URL or the preferences). Without
+// a password in the address, the login that finds one (`keyring`, the system's when none is
+// given), which asks at the counter over the window once it shows; it belongs to the
+// application and is replaced at the next call.
+ServerLogin* chooseDatabase(std::shared_ptr<ServerKeyring> keyring = {});
 
 // Called once the window is shown, before the event loop runs: where a tool that drives the real
 // program (the screenshot tour, the start-up probe) attaches itself. The product passes none.

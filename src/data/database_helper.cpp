@@ -10,11 +10,9 @@
 #include "util/debug_log.h"
 #include "util/keyboard_layout.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QPromise>
-#include <QThread>
 #include <sqlite3.h>
 
 namespace {
@@ -24,8 +22,6 @@ constexpr int kSchemaVersion = 1;
 constexpr int kBusyTimeoutMs = 5000;
 // Page cache of the connection, in KiB.
 constexpr int kCacheKiB = 64 * 1024;
-// How long the first opening of a shared database waits for the keyring's password.
-constexpr int kPasswordWaitMs = 10000;
 
 // The catalogue columns (druglist, custom_druglist and the first 24 of stock).
 const char* const kCatalogueColumns =
@@ -230,12 +226,11 @@ DbResult<sqlite3*> DatabaseHelper::openShared()
     if (!d->server->complete())
         return DbResult<sqlite3*>::fail(QStringLiteral("عنوان قاعدة البيانات المشتركة غير صالح، صححه في الإعدادات."));
     if (d->pendingPassword.isValid()) {
-        // The keyring answers on the UI thread; a keyring that never answers leaves the password
-        // empty and the server says so.
-        const QDeadlineTimer deadline(kPasswordWaitMs);
-        while (!d->pendingPassword.isFinished() && !deadline.hasExpired())
-            QThread::msleep(5);
-        if (d->pendingPassword.isFinished() && d->pendingPassword.resultCount() > 0)
+        // The keyring or the person at the counter answers on the UI thread, which bounds the
+        // wait: it finishes the future at the latest when it goes. Every operation queued behind
+        // this opening waits with it, as it would for a slow server.
+        d->pendingPassword.waitForFinished();
+        if (d->pendingPassword.resultCount() > 0)
             d->server->password = d->pendingPassword.result();
         d->pendingPassword = {};
     }
@@ -258,6 +253,12 @@ DbResult<sqlite3*> DatabaseHelper::openShared()
 void DatabaseHelper::useSharedDatabase(std::optional<shareddb::ServerSettings> server, QFuture<QString> password)
 {
     d->sharedChosen = server.has_value();
+    {
+        const QMutexLocker locked(&d->chosenLock);
+        d->chosen = server;
+        if (d->chosen)
+            d->chosen->password.clear();
+    }
     dbthread::run(pool(), [this, server = std::move(server), password] {
         d->closeConnection();
         d->server = server;
@@ -266,6 +267,12 @@ void DatabaseHelper::useSharedDatabase(std::optional<shareddb::ServerSettings> s
 }
 
 bool DatabaseHelper::usesSharedDatabase() const { return d->sharedChosen.load(); }
+
+std::optional<shareddb::ServerSettings> DatabaseHelper::sharedServer() const
+{
+    const QMutexLocker locked(&d->chosenLock);
+    return d->chosen;
+}
 
 void DatabaseHelper::noteTableReplacedOnDbThread(const QString& table)
 {
@@ -332,6 +339,10 @@ void DatabaseHelper::closeForTests()
         d->server.reset();
     }).waitForFinished();
     d->sharedChosen = false;
+    {
+        const QMutexLocker locked(&d->chosenLock);
+        d->chosen.reset();
+    }
     d->pool.waitForDone();
     d->openCount = 0;
     d->csvAssetPath = Private::defaultCsvAssetPath();

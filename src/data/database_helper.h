@@ -107,10 +107,13 @@ public:
     // ---- the shared database of several counters (shared_store.h) ----
     // From the next operation on, the data lives on this server; nothing: in the desktop file.
     // No file is created or opened while a server is chosen.
-    // `password` (when valid) gives the password later (read from the keyring): the first opening
-    // waits for it, at most a few seconds, on the database thread.
+    // `password` (when valid) gives the password later (from the keyring, or asked at the
+    // counter): the first opening waits for it on the database thread until it finishes; one
+    // finished without a result leaves the password to libpq (~/.pgpass) or the server's refusal.
     void useSharedDatabase(std::optional<shareddb::ServerSettings> server, QFuture<QString> password = {});
     bool usesSharedDatabase() const;
+    // The server chosen now, its password left out; nothing with the desktop file.
+    std::optional<shareddb::ServerSettings> sharedServer() const;
     // Database thread only: the running write replaces `table` whole (rows and id counter), so
     // the shared database receives it whole. Nothing with the desktop file.
     void noteTableReplacedOnDbThread(const QString& table);

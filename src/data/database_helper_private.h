@@ -5,6 +5,7 @@
 #include "data/database_helper.h"
 #include "data/shared_store.h"
 
+#include <QMutex>
 #include <QString>
 #include <QThreadPool>
 #include <atomic>
@@ -22,6 +23,9 @@ struct DatabaseHelper::Private
     std::optional<shareddb::ServerSettings> server;
     std::unique_ptr<shareddb::SharedStore> shared;
     std::atomic<bool> sharedChosen{false};
+    // The same choice for the UI thread, without the password.
+    mutable QMutex chosenLock;
+    std::optional<shareddb::ServerSettings> chosen;
     QFuture<QString> pendingPassword;
     void closeConnection();
     // Successful openings since start (or since the last closeForTests()).

@@ -28,6 +28,14 @@ namespace shareddb {
 
 enum class Push { Done, Conflict, Failed };
 
+// How a connection's login went: whether the failure is one a password would mend.
+enum class Login {
+    Granted,
+    PasswordNeeded,  // the server asks for a password and none was given (nor in ~/.pgpass)
+    PasswordRefused, // the password given (or found in ~/.pgpass) was refused
+    Failed,          // anything else: no server, no such database, no client library
+};
+
 // What moving the desktop file's data to a server did.
 struct MoveReport
 {
@@ -79,5 +87,7 @@ public:
 
 // Connects once and answers the server's version text, or the failure (the settings page's test).
 DbResult<QString> testConnection(const ServerSettings& settings);
+// Connects once and says how the login went; the failure's sentence in `failure` when given.
+Login tryLogin(const ServerSettings& settings, DbFailure* failure = nullptr);
 
 } // namespace shareddb

@@ -13,8 +13,14 @@ QString keyFor(const QString& user, const QString& host, int port, const QString
 
 // `done(stored)` on the calling thread once the keyring answered; false: no keyring, or it refused.
 void save(const QString& key, const QString& password, QObject* context, std::function<void(bool stored)> done);
-// `done(password, found)`; found is false when there is no keyring or no entry.
-void read(const QString& key, QObject* context, std::function<void(const QString& password, bool found)> done);
+// What a keyring read found.
+enum class Lookup {
+    Found,
+    NoEntry,   // a keyring answered and holds nothing for the key
+    NoKeyring, // none answered, or it refused (locked and not opened)
+};
+// `done(password, lookup)` on the calling thread; the password is empty unless found.
+void read(const QString& key, QObject* context, std::function<void(const QString& password, Lookup lookup)> done);
 void forget(const QString& key);
 
 } // namespace serverpassword

@@ -4,6 +4,8 @@
 #include "screenshot_tour.h"
 
 #include "app/main_dashboard.h"
+#include "app/server_login.h"
+#include "app/server_password_dialog.h"
 #include "app/shared_store_banner.h"
 #include "data/database_helper.h"
 #include "data/server_settings.h"
@@ -22,12 +24,19 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
 
 namespace {
+
+QPointer<ServerPasswordDialog>& passwordDialog()
+{
+    static QPointer<ServerPasswordDialog> dialog;
+    return dialog;
+}
 
 template <typename T>
 T* visible(const ScreenshotTour& t, const QString& name = QString())
@@ -174,7 +183,30 @@ QList<ScreenshotTour::Step> ScreenshotTour::printSteps()
                          banner->check();
                  },
                  [](ScreenshotTour& t) { return visible<SharedStoreBanner>(t) != nullptr; }});
+    // The question at start when the server wants a password nothing kept; shown by itself, as no
+    // server here asks for one: as it opens, then after a refused password.
+    list.append({QStringLiteral("34b_shared_database_password"),
+                 [](ScreenshotTour& t) {
+                     shareddb::ServerSettings server;
+                     server.host = QStringLiteral("192.168.1.10");
+                     server.database = QStringLiteral("vantel_pharmacy");
+                     server.user = QStringLiteral("vantel");
+                     auto* dialog = new ServerPasswordDialog(server, true, t.window());
+                     dialog->setAttribute(Qt::WA_DeleteOnClose);
+                     passwordDialog() = dialog;
+                     dialog->open();
+                     ScreenshotTour::typeText(dialog->passwordField(), QStringLiteral("secret"));
+                 },
+                 [](ScreenshotTour& t) { return passwordDialog() && t.elapsedInStepMs() > 300; }});
+    list.append({QStringLiteral("34c_shared_database_password_refused"),
+                 [](ScreenshotTour&) {
+                     if (passwordDialog())
+                         passwordDialog()->refuse(ServerLogin::refusedSentence());
+                 },
+                 [](ScreenshotTour& t) { return t.elapsedInStepMs() > 300; }});
     list.append({QString(), [](ScreenshotTour& t) {
+                     if (passwordDialog())
+                         passwordDialog()->reject();
                      DatabaseHelper::instance().useSharedDatabase(std::nullopt);
                      if (auto* banner = t.dashboard()->findChild<SharedStoreBanner*>())
                          banner->check();

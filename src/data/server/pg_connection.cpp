@@ -135,12 +135,34 @@ PgConnection::~PgConnection()
         PQfinish(_conn);
 }
 
+QString passwordRefusedSentence()
+{
+    return QStringLiteral("رفض الخادم الدخول: كلمة مرور قاعدة البيانات المشتركة غير صحيحة أو لم تُكتب.");
+}
+
 DbFailure PgConnection::connectionFailure(const QString& detail) const
 {
     // The detail names the server and libpq's reason; libpq never puts the password in it.
     const QString logged = QStringLiteral("shared database %1: %2").arg(_settings.described(), detail);
     debuglog::write(logged);
     return {unreachableSentence(), logged};
+}
+
+DbFailure PgConnection::loginFailure()
+{
+    const QString detail = QString::fromUtf8(PQerrorMessage(_conn)).trimmed();
+    // libpq knows whether the server asked for a password; a server that did and then refused
+    // the database itself (its text in English, the server's default) is no password matter.
+    if (PQconnectionNeedsPassword(_conn))
+        _login = Login::PasswordNeeded;
+    else if (PQconnectionUsedPassword(_conn) && !detail.contains(QLatin1String("does not exist")))
+        _login = Login::PasswordRefused;
+    else
+        _login = Login::Failed;
+    DbFailure failure = connectionFailure(detail);
+    if (_login != Login::Failed)
+        failure.error = passwordRefusedSentence();
+    return failure;
 }
 
 DbStatus PgConnection::ensure()
@@ -151,10 +173,10 @@ DbStatus PgConnection::ensure()
         PQreset(_conn);
         if (PQstatus(_conn) == CONNECTION_OK)
             return DbStatus::done();
-        const QString detail = QString::fromUtf8(PQerrorMessage(_conn)).trimmed();
+        const DbFailure failure = loginFailure();
         PQfinish(_conn);
         _conn = nullptr;
-        return DbStatus::fail(connectionFailure(detail));
+        return DbStatus::fail(failure);
     }
     const QByteArray host = _settings.host.toUtf8();
     const QByteArray port = QByteArray::number(_settings.port);
@@ -177,14 +199,17 @@ DbStatus PgConnection::ensure()
     keys.push_back(nullptr);
     values.push_back(nullptr);
     _conn = PQconnectdbParams(keys.data(), values.data(), 0);
-    if (!_conn)
+    if (!_conn) {
+        _login = Login::Failed;
         return DbStatus::fail(connectionFailure(QStringLiteral("out of memory")));
+    }
     if (PQstatus(_conn) != CONNECTION_OK) {
-        const QString detail = QString::fromUtf8(PQerrorMessage(_conn)).trimmed();
+        const DbFailure failure = loginFailure();
         PQfinish(_conn);
         _conn = nullptr;
-        return DbStatus::fail(connectionFailure(detail));
+        return DbStatus::fail(failure);
     }
+    _login = Login::Granted;
     // Our statements never depend on the server's own notices; keep them out of stderr.
     PQsetNoticeProcessor(
         _conn, [](void*, const char*) {}, nullptr);

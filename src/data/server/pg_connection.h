@@ -3,6 +3,7 @@
 // program's own table and column names (always quoted); every value travels as a parameter.
 #include "data/db_result.h"
 #include "data/server_settings.h"
+#include "data/shared_store.h"
 
 #include <QByteArray>
 #include <QList>
@@ -63,11 +64,16 @@ public:
     DbStatus copyIn(const QString& sql, const QByteArray& data);
     const ServerSettings& settings() const { return _settings; }
     QString serverVersion() const;
+    // How the last connection attempt's login went (Granted while connected).
+    Login login() const { return _login; }
 
 private:
     DbFailure connectionFailure(const QString& detail) const;
+    // A failed login on `_conn`: records how it failed and words the failure after it.
+    DbFailure loginFailure();
     ServerSettings _settings;
     pg_conn* _conn = nullptr;
+    Login _login = Login::Failed;
 };
 
 // "name" with quotes doubled: table and column names in statements.
@@ -76,5 +82,7 @@ QString quoted(const QString& name);
 void appendCopyField(QByteArray& out, const QVariant& value);
 // The user's sentence when the server cannot be reached.
 QString unreachableSentence();
+// The user's sentence when the server wants a password it was not given, or refused the one given.
+QString passwordRefusedSentence();
 
 } // namespace shareddb

@@ -726,4 +726,13 @@ DbResult<QString> testConnection(const ServerSettings& settings)
     return DbResult<QString>::of(connection.serverVersion());
 }
 
+Login tryLogin(const ServerSettings& settings, DbFailure* failure)
+{
+    PgConnection connection(settings);
+    const DbStatus connected = connection.ensure();
+    if (failure)
+        *failure = connected.failure();
+    return connection.login();
+}
+
 } // namespace shareddb

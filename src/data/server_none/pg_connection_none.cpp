@@ -11,6 +11,8 @@ const QString kNone = QStringLiteral("هذه النسخة من البرنامج 
 
 QString unreachableSentence() { return kNone; }
 
+QString passwordRefusedSentence() { return kNone; }
+
 QString quoted(const QString& name) { return QLatin1Char('"') + name + QLatin1Char('"'); }
 
 void appendCopyField(QByteArray&, const QVariant&) {}
@@ -36,5 +38,6 @@ PgResult PgConnection::exec(const QString&, const QVariantList&) { return PgResu
 DbStatus PgConnection::copyIn(const QString&, const QByteArray&) { return ensure(); }
 QString PgConnection::serverVersion() const { return {}; }
 DbFailure PgConnection::connectionFailure(const QString& detail) const { return {kNone, detail}; }
+DbFailure PgConnection::loginFailure() { return connectionFailure(QStringLiteral("built without libpq")); }
 
 } // namespace shareddb

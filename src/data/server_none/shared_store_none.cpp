@@ -12,4 +12,11 @@ DbResult<QString> testConnection(const ServerSettings&)
     return DbResult<QString>::fail(QStringLiteral("هذه النسخة من البرنامج لا تدعم قاعدة البيانات المشتركة"));
 }
 
+Login tryLogin(const ServerSettings& settings, DbFailure* failure)
+{
+    if (failure)
+        *failure = testConnection(settings).failure();
+    return Login::Failed;
+}
+
 } // namespace shareddb

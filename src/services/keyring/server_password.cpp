@@ -30,7 +30,7 @@ void save(const QString& key, const QString& password, QObject* context, std::fu
     job->start();
 }
 
-void read(const QString& key, QObject* context, std::function<void(const QString&, bool)> done)
+void read(const QString& key, QObject* context, std::function<void(const QString&, Lookup)> done)
 {
     auto* job = new QKeychain::ReadPasswordJob(kService);
     job->setAutoDelete(true);
@@ -38,8 +38,17 @@ void read(const QString& key, QObject* context, std::function<void(const QString
     job->setKey(key);
     QObject::connect(job, &QKeychain::Job::finished, context, [done = std::move(done)](QKeychain::Job* finished) {
         const auto* reader = static_cast<QKeychain::ReadPasswordJob*>(finished);
-        const bool found = reader->error() == QKeychain::NoError;
-        done(found ? reader->textData() : QString(), found);
+        switch (reader->error()) {
+        case QKeychain::NoError:
+            done(reader->textData(), Lookup::Found);
+            return;
+        case QKeychain::EntryNotFound:
+            done(QString(), Lookup::NoEntry);
+            return;
+        default:
+            done(QString(), Lookup::NoKeyring);
+            return;
+        }
     });
     job->start();
 }

@@ -15,9 +15,9 @@ void save(const QString&, const QString&, QObject* context, std::function<void(b
     QTimer::singleShot(0, context, [done = std::move(done)] { done(false); });
 }
 
-void read(const QString&, QObject* context, std::function<void(const QString&, bool)> done)
+void read(const QString&, QObject* context, std::function<void(const QString&, Lookup)> done)
 {
-    QTimer::singleShot(0, context, [done = std::move(done)] { done(QString(), false); });
+    QTimer::singleShot(0, context, [done = std::move(done)] { done(QString(), Lookup::NoKeyring); });
 }
 
 void forget(const QString&) {}
