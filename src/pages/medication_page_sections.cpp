@@ -96,8 +96,10 @@ void MedicationPage::_showLoaded()
     columns->setContentsMargins(0, 0, 0, 0);
     columns->setSpacing(16);
 
-    // Reading order: the details first (at the right), the alternatives beside them.
-    auto* details = new QWidget;
+    // Reading order: the details first (at the right), the alternatives beside them. Every part is
+    // made inside the window: a widget moved in from outside makes Qt walk the whole window's
+    // focus chain.
+    auto* details = new QWidget(region);
     details->setObjectName(QStringLiteral("detailsColumn"));
     auto* detailsColumn = new QVBoxLayout(details);
     detailsColumn->setContentsMargins(0, 0, 4, 0);

@@ -46,8 +46,7 @@ public:
     {
         if (!isValid() || t != QAccessible::Name)
             return {};
-        const TextSheet::Text& text = _sheet->textAt(_index);
-        return text.reading.isEmpty() ? text.text : text.reading;
+        return _sheet->textAt(_index).text;
     }
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override
@@ -103,9 +102,13 @@ public:
     }
     int indexOfChild(const QAccessibleInterface* child) const override
     {
-        const int text = _ids.indexOf(QAccessible::uniqueId(const_cast<QAccessibleInterface*>(child)));
-        if (text >= 0 && _ids[text])
-            return QAccessibleWidget::childCount() + text;
+        if (child && !child->object()) {
+            for (int text = 0; text < _ids.size(); ++text) {
+                if (_ids[text] && QAccessible::accessibleInterface(_ids[text]) == child)
+                    return QAccessibleWidget::childCount() + text;
+            }
+            return -1;
+        }
         return QAccessibleWidget::indexOfChild(child);
     }
     QAccessibleInterface* childAt(int x, int y) const override
