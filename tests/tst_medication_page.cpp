@@ -740,6 +740,8 @@ void TestMedicationPage::paintedTextsReachScreenReaders()
         QTRY_VERIFY(sheet->isVisible() && sheet->width() > 0);
         QAccessibleInterface* panel = QAccessible::queryAccessibleInterface(sheet);
         QVERIFY(panel);
+        // Reached from the window down, as a reader walks it.
+        QVERIFY(panel->parent() && panel->parent()->indexOfChild(panel) >= 0);
         QStringList painted;
         for (int i = 0; i < sheet->count(); ++i)
             painted.append(sheet->textAt(i).text);
