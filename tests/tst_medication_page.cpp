@@ -155,6 +155,7 @@ private slots:
     void valuesAreSelectedAndCopied_data();
     void valuesAreSelectedAndCopied();
     void doubleClickSelectsAWord();
+    void aLineBreakInAValueStartsANewLine();
 
 private:
     MedicationPage* open(qint64 id, qint64 originalId);
@@ -827,6 +828,23 @@ void TestMedicationPage::doubleClickSelectsAWord()
     const QRect box = sheet->rectAt(index);
     QTest::mouseDClick(sheet, Qt::LeftButton, {}, QPoint(box.center().x() + 20, box.center().y()));
     QCOMPARE(sheet->selectedText(), QStringLiteral("Extra"));
+}
+
+void TestMedicationPage::aLineBreakInAValueStartsANewLine()
+{
+    MedicineModel m = record({{}, 5, "Lined", {}, "x", "1"});
+    m.uses = QStringLiteral("one line");
+    m.description = QStringLiteral("first line\r\nsecond line");
+    QCOMPARE(testdb::insertMedicines("druglist", {m}), QString());
+    MedicationPage* page = open(testdb::scalar("SELECT MAX(id) FROM druglist"), 5);
+    QTRY_COMPARE(page->state(), MedicationPage::State::Loaded);
+    const auto [sheet, description] = sheetOf(page, QStringLiteral("specValue5"));
+    QVERIFY(sheet);
+    QTRY_VERIFY(sheet->isVisible() && !sheet->rectAt(description).isEmpty());
+    const int oneLine = sheet->rectAt(sheet->indexOf(QStringLiteral("specValue4"))).height();
+    QVERIFY2(sheet->rectAt(description).height() >= 2 * oneLine - 1,
+             qPrintable(QStringLiteral("%1 against %2").arg(sheet->rectAt(description).height()).arg(oneLine)));
+    QCOMPARE(sheet->textAt(description).text, QStringLiteral("first line\nsecond line"));
 }
 
 QTEST_MAIN(TestMedicationPage)

@@ -154,6 +154,7 @@ int TextSheet::addText(Text text)
 {
     Laid laid;
     laid.text = std::move(text);
+    laid.text.text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     if (laid.text.selectable)
         setFocusPolicy(Qt::ClickFocus);
     _texts.push_back(std::move(laid));
@@ -180,7 +181,11 @@ QRect TextSheet::rectAt(int index) const
 void TextSheet::_layOut(Laid& laid, int width)
 {
     if (!laid.layout) {
-        laid.layout = std::make_unique<QTextLayout>(laid.text.text, laid.text.font);
+        // A text layout breaks lines only at a line separator: a stored line break becomes one,
+        // character for character, so selections keep their offsets.
+        QString shown = laid.text.text;
+        shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        laid.layout = std::make_unique<QTextLayout>(shown, laid.text.font);
         // A text layout aligns as told: the leading edge is the sheet's, as it is a label's.
         QTextOption option(QStyle::visualAlignment(layoutDirection(), laid.text.alignment));
         option.setTextDirection(laid.text.direction);
