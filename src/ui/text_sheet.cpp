@@ -159,6 +159,7 @@ int TextSheet::addText(Text text)
         setFocusPolicy(Qt::ClickFocus);
     _texts.push_back(std::move(laid));
     _arrangedWidth = -1;
+    _placedWidth = -1;
     updateGeometry();
     return int(_texts.size()) - 1;
 }
@@ -232,7 +233,10 @@ int TextSheet::naturalWidth(int index)
 
 void TextSheet::placeWidget(QWidget* widget, int x, int y, int width, int height)
 {
-    widget->setGeometry(visual(x, y, width, height));
+    // Only for the sheet's own width: a layout asking what height another width would take must
+    // not move the children.
+    if (_placing)
+        widget->setGeometry(visual(x, y, width, height));
 }
 
 QRect TextSheet::visual(int x, int y, int width, int height) const
@@ -243,16 +247,20 @@ QRect TextSheet::visual(int x, int y, int width, int height) const
     return QRect(m.left() + (isRightToLeft() ? w - x - width : x), m.top() + y, width, height);
 }
 
-void TextSheet::_arrangeFor(int width) const
+void TextSheet::_arrangeFor(int width, bool placeChildren) const
 {
     // The frame's border is outside what arrange() places.
     const QMargins m = _frameMargins();
     const int inner = qMax(0, width - m.left() - m.right());
-    if (inner == _arrangedWidth)
+    if (inner == _arrangedWidth && (!placeChildren || inner == _placedWidth))
         return;
     auto* self = const_cast<TextSheet*>(this);
     self->_arrangedWidth = inner;
+    self->_placing = placeChildren;
     self->_arrangedHeight = self->arrange(inner) + m.top() + m.bottom();
+    self->_placing = false;
+    if (placeChildren)
+        self->_placedWidth = inner;
 }
 
 int TextSheet::centred(int room, int width) const
@@ -267,11 +275,11 @@ QMargins TextSheet::_frameMargins() const
     return QMargins(inside.left(), inside.top(), width() - inside.right() - 1, height() - inside.bottom() - 1);
 }
 
-void TextSheet::_ensureArranged() const { _arrangeFor(width()); }
+void TextSheet::_ensureArranged() const { _arrangeFor(width(), true); }
 
 int TextSheet::heightForWidth(int width) const
 {
-    _arrangeFor(width);
+    _arrangeFor(width, false);
     return _arrangedHeight;
 }
 
@@ -491,6 +499,7 @@ void TextSheet::changeEvent(QEvent* event)
     if (event->type() == QEvent::LayoutDirectionChange || event->type() == QEvent::ContentsRectChange ||
         event->type() == QEvent::StyleChange) {
         _arrangedWidth = -1;
+        _placedWidth = -1;
         updateGeometry();
         update();
     }

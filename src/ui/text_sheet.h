@@ -59,7 +59,8 @@ protected:
     int place(int index, int x, int y, int width);
     // The width the text takes on one line, padding included.
     int naturalWidth(int index);
-    // A child widget's box, `x` from the leading edge.
+    // A child widget's box, `x` from the leading edge; only applied when arranging for the
+    // sheet's own width.
     void placeWidget(QWidget* widget, int x, int y, int width, int height);
     // Places everything for `width` (inside the frame's border); answers the height it needs.
     virtual int arrange(int width) = 0;
@@ -95,7 +96,7 @@ private:
 
     void _layOut(Laid& laid, int width);
     QMargins _frameMargins() const;
-    void _arrangeFor(int width) const;
+    void _arrangeFor(int width, bool placeChildren) const;
     void _ensureArranged() const;
     int _cursorAt(int index, const QPoint& point) const;
     QPointF _origin(const Laid& laid) const;
@@ -103,6 +104,8 @@ private:
     std::vector<Laid> _texts;
     mutable int _arrangedWidth = -1;
     mutable int _arrangedHeight = 0;
+    int _placedWidth = -1; // the width the child widgets were last placed for
+    bool _placing = false;
     int _selected = -1; // the text holding the selection
     int _anchor = 0;
     int _cursor = 0;
