@@ -13,10 +13,12 @@
 #include "ui/page_stack.h"
 #include "ui/picture_box.h"
 #include "ui/price_chart.h"
+#include "ui/text_sheet.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
 #include <QLabel>
 #include <QListView>
 #include <QPointer>
@@ -70,10 +72,32 @@ qint64 insert(const QString& table, const Med& m)
     return testdb::scalar(QStringLiteral("SELECT MAX(id) FROM ") + table);
 }
 
+// A text of the page by name: a label's, or one a sheet paints.
+std::optional<TextSheet::Text> shownText(const QWidget* page, const QString& name)
+{
+    if (const auto* label = page->findChild<QLabel*>(name))
+        return TextSheet::Text{name, label->text(), label->font(), QColor()};
+    for (const TextSheet* sheet : page->findChildren<TextSheet*>()) {
+        if (const int index = sheet->indexOf(name); index >= 0)
+            return sheet->textAt(index);
+    }
+    return std::nullopt;
+}
+
 QString labelText(const QWidget* page, const QString& name)
 {
-    const auto* label = page->findChild<QLabel*>(name);
-    return label ? label->text() : QStringLiteral("<no %1>").arg(name);
+    const std::optional<TextSheet::Text> text = shownText(page, name);
+    return text ? text->text : QStringLiteral("<no %1>").arg(name);
+}
+
+// The sheet that paints the text `name`, and the text's index in it.
+std::pair<TextSheet*, int> sheetOf(const QWidget* page, const QString& name)
+{
+    for (TextSheet* sheet : page->findChildren<TextSheet*>()) {
+        if (const int index = sheet->indexOf(name); index >= 0)
+            return {sheet, index};
+    }
+    return {nullptr, -1};
 }
 
 // The cards the alternatives list shows (one item each); 0 without the list.
@@ -127,9 +151,16 @@ private slots:
     void failedStatementShowsErrorWithWayBack();
     void priceHistoryShowsItsChartAndChanges_data();
     void priceHistoryShowsItsChartAndChanges();
+    void paintedTextsReachScreenReaders();
+    void valuesAreSelectedAndCopied_data();
+    void valuesAreSelectedAndCopied();
+    void doubleClickSelectsAWord();
+    void aLineBreakInAValueStartsANewLine();
 
 private:
     MedicationPage* open(qint64 id, qint64 originalId);
+    // A loaded page of a medicine with every field filled.
+    MedicationPage* openFilled();
 
     std::optional<TestProfile> _profile;
     std::unique_ptr<FakePriceService> _service;
@@ -223,7 +254,7 @@ void TestMedicationPage::loadingShowsOnlyTheProgressIndicator()
     QVERIFY(!PageStack::titleBarOf(page)->isVisible());
     auto* busy = page->findChild<QWidget*>("loadingIndicator");
     QVERIFY(busy && busy->isVisible());
-    QVERIFY(!page->findChild<QLabel*>("priceBox"));
+    QVERIFY(!shownText(page, "priceBox"));
 
     gate.open();
     QTRY_COMPARE(page->state(), MedicationPage::State::Loaded);
@@ -270,7 +301,7 @@ void TestMedicationPage::fallbackTextsForAbsentFields()
         QCOMPARE(labelText(page, QStringLiteral("specLabel%1").arg(i)), labels[i]);
         QCOMPARE(labelText(page, QStringLiteral("specValue%1").arg(i)), values[i]);
     }
-    QVERIFY(!page->findChild<QLabel*>("oldPriceLabel"));
+    QVERIFY(!shownText(page, "oldPriceLabel"));
 }
 
 void TestMedicationPage::prices_data()
@@ -328,9 +359,9 @@ void TestMedicationPage::prices()
     QTEST(labelText(page, "priceBox"), "priceBox");
     QTEST(labelText(page, "unitPriceCaption") + labelText(page, "unitPriceLabel"), "unitPrice");
     QFETCH(QString, oldPrice);
-    auto* oldLabel = page->findChild<QLabel*>("oldPriceLabel");
-    QCOMPARE(oldLabel ? oldLabel->text() : QString(), oldPrice);
-    QVERIFY(!oldLabel || oldLabel->font().strikeOut());
+    const std::optional<TextSheet::Text> oldLabel = shownText(page, "oldPriceLabel");
+    QCOMPARE(oldLabel ? oldLabel->text : QString(), oldPrice);
+    QVERIFY(!oldLabel || oldLabel->font.strikeOut());
     QTEST(labelText(page, "specValue2"), "unitsRow");
 }
 
@@ -673,6 +704,147 @@ void TestMedicationPage::priceHistoryShowsItsChartAndChanges()
     QTRY_COMPARE(quiet->state(), MedicationPage::State::Loaded);
     QVERIFY(!quiet->findChild<PriceChart*>());
     QVERIFY(quiet->findChild<QLabel*>(QStringLiteral("noPriceChanges")));
+}
+
+MedicationPage* TestMedicationPage::openFilled()
+{
+    MedicineModel m = record({{},
+                              4,
+                              "Panadol Extra",
+                              QStringLiteral("بنادول اكسترا"),
+                              "paracetamol",
+                              "42",
+                              "40",
+                              2,
+                              3,
+                              "Sadat City Pharma"});
+    m.dosage_form = QStringLiteral("Effervescent tablet");
+    m.barcode = QStringLiteral("6222235357474");
+    m.uses = QStringLiteral("ادوية البرد، ادوية السخونة");
+    m.description = QStringLiteral("Analgesic and antipyretic for headache, toothache, period pain and fever.");
+    if (const QString error = testdb::insertMedicines("druglist", {m}); !error.isEmpty())
+        qWarning() << "insert failed:" << error;
+    MedicationPage* page = open(testdb::scalar("SELECT MAX(id) FROM druglist"), 4);
+    if (!QTest::qWaitFor([page] { return page->state() == MedicationPage::State::Loaded; }))
+        return nullptr;
+    return page;
+}
+
+void TestMedicationPage::paintedTextsReachScreenReaders()
+{
+    MedicationPage* page = openFilled();
+    QVERIFY(page);
+    const QList<TextSheet*> sheets = page->findChildren<TextSheet*>();
+    QVERIFY(sheets.size() >= 2);
+    QStringList heard;
+    for (TextSheet* sheet : sheets) {
+        QTRY_VERIFY(sheet->isVisible() && sheet->width() > 0);
+        QAccessibleInterface* panel = QAccessible::queryAccessibleInterface(sheet);
+        QVERIFY(panel);
+        // Reached from the window down, as a reader walks it.
+        QVERIFY(panel->parent() && panel->parent()->indexOfChild(panel) >= 0);
+        QStringList painted;
+        for (int i = 0; i < sheet->count(); ++i)
+            painted.append(sheet->textAt(i).text);
+        QStringList read;
+        const QRect onScreen(sheet->mapToGlobal(QPoint()), sheet->size());
+        for (int i = 0; i < panel->childCount(); ++i) {
+            QAccessibleInterface* child = panel->child(i);
+            QVERIFY(child && child->isValid());
+            QCOMPARE(child->parent(), panel);
+            QCOMPARE(panel->indexOfChild(child), i);
+            if (child->object()) // a widget inside the sheet, as the picture box
+                continue;
+            QCOMPARE(child->role(), QAccessible::StaticText);
+            // Where the text is painted, so a reader's highlight and touch exploration find it.
+            const QRect box = child->rect();
+            QVERIFY2(!box.isEmpty() && onScreen.contains(box), qPrintable(child->text(QAccessible::Name)));
+            QCOMPARE(panel->childAt(box.center().x(), box.center().y()), child);
+            QVERIFY(!child->state().invisible);
+            read.append(child->text(QAccessible::Name));
+        }
+        QCOMPARE(read, painted);
+        heard += read;
+    }
+    for (const QString& text :
+         {QStringLiteral("بنادول اكسترا"), QStringLiteral("Panadol Extra"), QStringLiteral("42 LE"),
+          QStringLiteral("السعر القديم: 40 LE"), QStringLiteral("6222235357474"), QStringLiteral("Sadat City Pharma")})
+        QVERIFY2(heard.contains(text), qPrintable(text));
+    // The picture box is still reached through the card that holds it.
+    QAccessibleInterface* card = QAccessible::queryAccessibleInterface(page->pictureBox()->parentWidget());
+    bool found = false;
+    for (int i = 0; i < card->childCount(); ++i)
+        found = found || card->child(i)->object() == page->pictureBox();
+    QVERIFY(found);
+}
+
+void TestMedicationPage::valuesAreSelectedAndCopied_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("selectable");
+    QTest::newRow("Arabic name, right to left") << "arabicNameLabel" << true;
+    QTest::newRow("trade name, left to right") << "tradeNameLabel" << true;
+    QTest::newRow("barcode in a right-to-left row") << "specValue3" << true;
+    QTest::newRow("company") << "specValue0" << true;
+    QTest::newRow("uses, Arabic beside its caption") << "specValue4" << true;
+    QTest::newRow("a row's caption") << "specLabel0" << false;
+    QTest::newRow("the kind badge") << "badgeLabel" << false;
+}
+
+void TestMedicationPage::valuesAreSelectedAndCopied()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, selectable);
+    MedicationPage* page = openFilled();
+    QVERIFY(page);
+    const auto [sheet, index] = sheetOf(page, name);
+    QVERIFY(sheet);
+    QTRY_VERIFY(sheet->isVisible() && !sheet->rectAt(index).isEmpty());
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+
+    // A drag from one end of the text to past the other, as over a selectable label.
+    const QRect box = sheet->rectAt(index);
+    const QPoint from(box.left(), box.center().y());
+    const QPoint to(box.right() + 5, box.center().y());
+    QTest::mousePress(sheet, Qt::LeftButton, {}, from);
+    QTest::mouseMove(sheet, to);
+    QTest::mouseRelease(sheet, Qt::LeftButton, {}, to);
+    QTest::keyClick(sheet, Qt::Key_C, Qt::ControlModifier);
+
+    const QString text = sheet->textAt(index).text;
+    QCOMPARE(sheet->selectedText(), selectable ? text : QString());
+    QCOMPARE(QGuiApplication::clipboard()->text(), selectable ? text : QStringLiteral("before"));
+    QCOMPARE(sheet->textAt(index).selectable, selectable);
+}
+
+void TestMedicationPage::doubleClickSelectsAWord()
+{
+    MedicationPage* page = openFilled();
+    QVERIFY(page);
+    const auto [sheet, index] = sheetOf(page, QStringLiteral("tradeNameLabel"));
+    QVERIFY(sheet);
+    QTRY_VERIFY(sheet->isVisible() && !sheet->rectAt(index).isEmpty());
+    // "Panadol Extra" is centred: a little right of the middle lies in "Extra".
+    const QRect box = sheet->rectAt(index);
+    QTest::mouseDClick(sheet, Qt::LeftButton, {}, QPoint(box.center().x() + 20, box.center().y()));
+    QCOMPARE(sheet->selectedText(), QStringLiteral("Extra"));
+}
+
+void TestMedicationPage::aLineBreakInAValueStartsANewLine()
+{
+    MedicineModel m = record({{}, 5, "Lined", {}, "x", "1"});
+    m.uses = QStringLiteral("one line");
+    m.description = QStringLiteral("first line\r\nsecond line");
+    QCOMPARE(testdb::insertMedicines("druglist", {m}), QString());
+    MedicationPage* page = open(testdb::scalar("SELECT MAX(id) FROM druglist"), 5);
+    QTRY_COMPARE(page->state(), MedicationPage::State::Loaded);
+    const auto [sheet, description] = sheetOf(page, QStringLiteral("specValue5"));
+    QVERIFY(sheet);
+    QTRY_VERIFY(sheet->isVisible() && !sheet->rectAt(description).isEmpty());
+    const int oneLine = sheet->rectAt(sheet->indexOf(QStringLiteral("specValue4"))).height();
+    QVERIFY2(sheet->rectAt(description).height() >= 2 * oneLine - 1,
+             qPrintable(QStringLiteral("%1 against %2").arg(sheet->rectAt(description).height()).arg(oneLine)));
+    QCOMPARE(sheet->textAt(description).text, QStringLiteral("first line\nsecond line"));
 }
 
 QTEST_MAIN(TestMedicationPage)

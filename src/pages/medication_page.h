@@ -60,9 +60,7 @@ private:
     void _loadPicture();
 
     QWidget* _buildMainInfoCard();
-    QWidget* _buildPriceRow();
     QWidget* _buildDetailedSpecsSection();
-    QWidget* _buildSpecRow(const QString& icon, const QString& label, const QString& value, int index);
     QWidget* _buildPriceHistorySection();
     QWidget* _buildAlternativesPanel();
     QWidget* _buildAlternativesSection();
