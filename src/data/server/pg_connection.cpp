@@ -40,6 +40,12 @@ QString unreachableSentence()
                           "المحاولة.");
 }
 
+QString nulSentence()
+{
+    return QStringLiteral("نص فيه محرف فارغ (NUL) لا تحفظه قاعدة البيانات المشتركة، فلم يُحفظ شيء. احذف هذا المحرف "
+                          "ثم أعد المحاولة.");
+}
+
 QString quoted(const QString& name)
 {
     QString inner = name;
@@ -209,6 +215,16 @@ PgResult PgConnection::exec(const QString& sql, const QVariantList& params)
             values.push_back(nullptr);
         } else {
             texts.push_back(textOf(param));
+            // libpq reads a parameter up to its first NUL, and the server's text holds none: the
+            // rest of the value would be dropped without a word, so the statement is not sent.
+            if (texts.back().contains('\0')) {
+                PgResult refused;
+                refused._failure = {nulSentence(), QStringLiteral("a value holds a NUL character, which the "
+                                                                  "server's text cannot store; nothing was sent")};
+                refused._state = QStringLiteral("22021");
+                debuglog::write(QStringLiteral("shared database: ") + refused._failure.detail);
+                return refused;
+            }
             values.push_back(texts.back().constData());
         }
     }
