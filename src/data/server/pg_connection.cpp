@@ -40,6 +40,11 @@ QString unreachableSentence()
                           "المحاولة.");
 }
 
+QString busySentence()
+{
+    return QStringLiteral("قاعدة البيانات المشتركة مشغولة بعملية من جهاز آخر، ولم يتغير شيء. حاول مرة أخرى بعد قليل.");
+}
+
 QString nulSentence()
 {
     return QStringLiteral("نص فيه محرف فارغ (NUL) لا تحفظه قاعدة البيانات المشتركة، فلم يُحفظ شيء. احذف هذا المحرف "
@@ -90,7 +95,10 @@ PgResult::PgResult(pg_result* result)
     _state = result ? QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QString();
     const QString detail = result ? QString::fromUtf8(PQresultErrorMessage(result)).trimmed()
                                   : QStringLiteral("no answer from the server");
-    _failure = {QStringLiteral("خطأ في قاعدة البيانات المشتركة: ") + detail, detail};
+    // 55P03: the wait for another counter's lock ran out.
+    _failure = {_state == QLatin1String("55P03") ? busySentence()
+                                                 : QStringLiteral("خطأ في قاعدة البيانات المشتركة: ") + detail,
+                detail};
     debuglog::write(QStringLiteral("shared database: %1 (%2)").arg(detail, _state));
 }
 
@@ -168,10 +176,14 @@ DbStatus PgConnection::ensure()
     const QByteArray user = _settings.user.toUtf8();
     const QByteArray password = _settings.password.toUtf8();
     const QByteArray sslMode = _settings.sslMode.toUtf8();
-    std::vector<const char*> keys{"host",           "port", "dbname", "sslmode", "connect_timeout", "application_name",
-                                  "client_encoding"};
-    std::vector<const char*> values{
-        host.constData(), port.constData(), database.constData(), sslMode.constData(), "5", "vantel", "UTF8"};
+    // A lock another counter holds is waited for as long as the desktop file waits for one, then
+    // the operation fails with the sentence for it; without a limit the database thread, and every
+    // operation queued behind it, would wait for as long as that counter keeps its transaction.
+    // Given at connecting, so that a reconnection keeps it.
+    std::vector<const char*> keys{
+        "host", "port", "dbname", "sslmode", "connect_timeout", "application_name", "client_encoding", "options"};
+    std::vector<const char*> values{host.constData(), port.constData(), database.constData(),  sslMode.constData(), "5",
+                                    "vantel",         "UTF8",           "-c lock_timeout=5000"};
     if (!user.isEmpty()) {
         keys.push_back("user");
         values.push_back(user.constData());

@@ -76,6 +76,8 @@ QString quoted(const QString& name);
 void appendCopyField(QByteArray& out, const QVariant& value);
 // The user's sentence when the server cannot be reached.
 QString unreachableSentence();
+// The user's sentence when another counter held what a write needs past the wait.
+QString busySentence();
 // The user's sentence for a text the server cannot hold (a NUL character in it).
 QString nulSentence();
 

@@ -10,6 +10,7 @@ const QString kNone = QStringLiteral("هذه النسخة من البرنامج 
 } // namespace
 
 QString unreachableSentence() { return kNone; }
+QString busySentence() { return kNone; }
 QString nulSentence() { return kNone; }
 
 QString quoted(const QString& name) { return QLatin1Char('"') + name + QLatin1Char('"'); }
