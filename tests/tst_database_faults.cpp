@@ -214,6 +214,9 @@ void seedLargeTables()
     seedInvoices();
 }
 
+// The full-catalogue answer for `rows` medicines (with the second process, below).
+QByteArray catalogueJson(int rows);
+
 // ---- a commit that fails ----
 
 bool g_commitFaultArmed = false; // database thread only
@@ -1152,29 +1155,21 @@ private slots:
     void serverFaultReadsAsItsSentence_data()
     {
         QTest::addColumn<QString>("fault");
-        QTest::addColumn<QString>("write");  // "invoice" or "medicine"
+        QTest::addColumn<QString>("write");  // "invoice", "medicine" or "catalogue" (an instant update)
         QTest::addColumn<QString>("detail"); // the server's words, expected in the debug log
-        QTest::newRow("away during an invoice") << "away"
-                                                << "invoice"
-                                                << "terminat";
-        QTest::newRow("away while a medicine is sent") << "away"
-                                                       << "medicine"
-                                                       << "terminat";
-        QTest::newRow("tables held past the wait, invoice") << "held"
-                                                            << "invoice"
-                                                            << "lock timeout";
-        QTest::newRow("tables held past the wait, medicine") << "held"
-                                                             << "medicine"
-                                                             << "lock timeout";
-        QTest::newRow("refused by the server, invoice") << "refused"
-                                                        << "invoice"
-                                                        << "invoices are closed today";
-        QTest::newRow("refused by the server, medicine") << "refused"
-                                                         << "medicine"
-                                                         << "invoices are closed today";
-        QTest::newRow("a NUL in the text") << "nul"
-                                           << "medicine"
-                                           << "NUL";
+        const QList<QStringList> rows{
+            {"away during an invoice", "away", "invoice", "terminat"},
+            {"away while a medicine is sent", "away", "medicine", "terminat"},
+            {"away while the catalogue is replaced", "away", "catalogue", "terminat"},
+            {"tables held past the wait, invoice", "held", "invoice", "lock timeout"},
+            {"tables held past the wait, medicine", "held", "medicine", "lock timeout"},
+            {"tables held past the wait, catalogue", "held", "catalogue", "lock timeout"},
+            {"refused by the server, invoice", "refused", "invoice", "invoices are closed today"},
+            {"refused by the server, medicine", "refused", "medicine", "invoices are closed today"},
+            {"a NUL in the text", "nul", "medicine", "NUL"},
+        };
+        for (const QStringList& row : rows)
+            QTest::newRow(qPrintable(row[0])) << row[1] << row[2] << row[3];
     }
 
     void serverFaultReadsAsItsSentence()
@@ -1187,7 +1182,7 @@ private slots:
         const shareddb::ServerSettings server = *_profile->server();
         seedEveryTable();
         const QStringList before = stored();
-        const QString table = write == "invoice" ? "receipts" : "custom_druglist";
+        const QString table = write == "invoice" ? "receipts" : write == "medicine" ? "custom_druglist" : "druglist";
         std::optional<OtherHolder> other;
         if (fault == "held") {
             other.emplace(this, server, false);
@@ -1196,7 +1191,13 @@ private slots:
             QCOMPARE(onServer(server, serverFault(table, fault)), QString());
         }
         const QString name = fault == "nul" ? QString("Own") + QChar(0) + "drops" : QString("Own drops");
+        // The new row's number, or for the catalogue the number of its rows.
         auto save = [&] {
+            if (write == "catalogue") {
+                const DbResult<cataloguesync::SyncResult> r = await(cataloguesync::writeCatalogue(
+                    cataloguesync::parseCatalogue(catalogueJson(10), "application/json")));
+                return r.ok() ? DbResult<qint64>::of(r.value.rows) : DbResult<qint64>::fail(r.failure());
+            }
             return write == "invoice" ? await(db.insertReceipt({{"items", name}, {"cost", 3.0}}))
                                       : await(db.insertCustomMedicine(testdb::medicine(name, 1)));
         };
@@ -1228,6 +1229,11 @@ private slots:
             return;
         const DbResult<qint64> again = save();
         QVERIFY2(again.ok(), qPrintable(again.error));
+        if (write == "catalogue") {
+            QCOMPARE(again.value, 10);
+            QCOMPARE(rowsOf(stored(), table).size(), 10);
+            return;
+        }
         QCOMPARE(again.value, qint64(rowsOf(before, table).size() + 1)); // the next number: the failed write took none
         QCOMPARE(rowsOf(stored(), table).size(), rowsOf(before, table).size() + 1);
     }
