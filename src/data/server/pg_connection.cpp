@@ -32,6 +32,19 @@ QByteArray textOf(const QVariant& value)
     }
 }
 
+// A lock another counter holds is waited for as long as the desktop file waits for one, then the
+// operation fails with the sentence for it; without a limit the database thread, and every
+// operation queued behind it, would wait for as long as that counter keeps its transaction. Set
+// on every new session (a reconnection starts one), as a statement: a pooler in front of the
+// server may refuse it as a connection option.
+bool limitLockWait(pg_conn* conn)
+{
+    pg_result* set = PQexec(conn, "SET lock_timeout = 5000");
+    const bool ok = PQresultStatus(set) == PGRES_COMMAND_OK;
+    PQclear(set);
+    return ok;
+}
+
 } // namespace
 
 QString unreachableSentence()
@@ -163,7 +176,7 @@ DbStatus PgConnection::ensure()
         return DbStatus::done();
     if (_conn) {
         PQreset(_conn);
-        if (PQstatus(_conn) == CONNECTION_OK)
+        if (PQstatus(_conn) == CONNECTION_OK && limitLockWait(_conn))
             return DbStatus::done();
         const QString detail = QString::fromUtf8(PQerrorMessage(_conn)).trimmed();
         PQfinish(_conn);
@@ -176,14 +189,10 @@ DbStatus PgConnection::ensure()
     const QByteArray user = _settings.user.toUtf8();
     const QByteArray password = _settings.password.toUtf8();
     const QByteArray sslMode = _settings.sslMode.toUtf8();
-    // A lock another counter holds is waited for as long as the desktop file waits for one, then
-    // the operation fails with the sentence for it; without a limit the database thread, and every
-    // operation queued behind it, would wait for as long as that counter keeps its transaction.
-    // Given at connecting, so that a reconnection keeps it.
-    std::vector<const char*> keys{
-        "host", "port", "dbname", "sslmode", "connect_timeout", "application_name", "client_encoding", "options"};
-    std::vector<const char*> values{host.constData(), port.constData(), database.constData(),  sslMode.constData(), "5",
-                                    "vantel",         "UTF8",           "-c lock_timeout=5000"};
+    std::vector<const char*> keys{"host",           "port", "dbname", "sslmode", "connect_timeout", "application_name",
+                                  "client_encoding"};
+    std::vector<const char*> values{
+        host.constData(), port.constData(), database.constData(), sslMode.constData(), "5", "vantel", "UTF8"};
     if (!user.isEmpty()) {
         keys.push_back("user");
         values.push_back(user.constData());
@@ -206,6 +215,12 @@ DbStatus PgConnection::ensure()
     // Our statements never depend on the server's own notices; keep them out of stderr.
     PQsetNoticeProcessor(
         _conn, [](void*, const char*) {}, nullptr);
+    if (!limitLockWait(_conn)) {
+        const QString detail = QString::fromUtf8(PQerrorMessage(_conn)).trimmed();
+        PQfinish(_conn);
+        _conn = nullptr;
+        return DbStatus::fail(connectionFailure(detail));
+    }
     return DbStatus::done();
 }
 
