@@ -1238,6 +1238,45 @@ private slots:
         QCOMPARE(rowsOf(stored(), table).size(), rowsOf(before, table).size() + 1);
     }
 
+    // The server ended this counter's session between two operations (a restart, an idle
+    // connection dropped on the way): the next operation, whichever it is, runs on a new session
+    // instead of failing, and that session waits for another counter's lock no longer than the
+    // first one did.
+    void endedSessionIsOpenedAgain_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::newRow("a search") << "search";
+        QTest::newRow("an invoice") << "invoice";
+        QTest::newRow("a medicine of one's own") << "medicine";
+    }
+
+    void endedSessionIsOpenedAgain()
+    {
+        QFETCH(QString, first);
+        if (!onSharedDatabase())
+            QSKIP("about the shared database: its twin runs this on a server");
+        const shareddb::ServerSettings server = *_profile->server();
+        seedEveryTable();
+        QCOMPARE(onServer(server, {"SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = "
+                                   "current_database() AND pid <> pg_backend_pid()"}),
+                 QString());
+        if (first == "search") {
+            QCOMPARE(await(db.searchMedicines("pan")).size(), 1);
+        } else if (first == "invoice") {
+            QCOMPARE(await(db.insertReceipt({{"items", "[3]"}})).value, 3);
+        } else {
+            const DbResult<qint64> added = await(db.insertCustomMedicine(testdb::medicine("Own drops", 1)));
+            QCOMPARE(added.error, QString());
+            QCOMPARE(added.value, 2);
+        }
+        QCOMPARE(await(db.getTotalMedicinesCount()), first == "medicine" ? 4 : 3);
+
+        OtherHolder other(this, server, false);
+        QVERIFY(other.isLocked());
+        QCOMPARE(await(db.insertReceipt({{"items", "[4]"}})).error, shareddb::busySentence());
+        QVERIFY(other.rollback());
+    }
+
     // ---- the process dying in the middle of a write ----
 
     void crashDuringAWriteLeavesTheOldData_data()
