@@ -457,7 +457,7 @@ private:
 QStringList serverFault(const QString& table, const QString& kind)
 {
     const QString body = kind == "away" ? "PERFORM pg_terminate_backend(pg_backend_pid());"
-                                        : "RAISE EXCEPTION 'invoices are closed today';";
+                                        : "RAISE EXCEPTION 'closed for stocktaking';";
     return {"CREATE OR REPLACE FUNCTION test_fault() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN " + body +
                 " RETURN NULL; END $$",
             QString("CREATE TRIGGER test_fault BEFORE INSERT OR UPDATE OR DELETE ON %1 FOR EACH STATEMENT EXECUTE "
@@ -1164,8 +1164,8 @@ private slots:
             {"tables held past the wait, invoice", "held", "invoice", "lock timeout"},
             {"tables held past the wait, medicine", "held", "medicine", "lock timeout"},
             {"tables held past the wait, catalogue", "held", "catalogue", "lock timeout"},
-            {"refused by the server, invoice", "refused", "invoice", "invoices are closed today"},
-            {"refused by the server, medicine", "refused", "medicine", "invoices are closed today"},
+            {"refused by the server, invoice", "refused", "invoice", "closed for stocktaking"},
+            {"refused by the server, medicine", "refused", "medicine", "closed for stocktaking"},
             {"a NUL in the text", "nul", "medicine", "NUL"},
         };
         for (const QStringList& row : rows)
