@@ -1,9 +1,14 @@
 // Automatic backups (daily and before destructive actions), their rotation, the undo of an emptied
 // table, and the restore of a whole file: what is refused, and that a failure leaves the data whole.
+// On a server (the "_on_server" twin) the copies are files made from the server's data, and what
+// is restored goes back to the server.
 #include "data/backup_files.h"
 #include "data/catalogue_sync.h"
 #include "data/database_helper.h"
+#include "support/test_backend.h"
 #include "support/test_profile.h"
+
+#include <algorithm>
 
 #include <QtTest>
 
@@ -25,19 +30,35 @@ QVariantMap invoice(double cost)
             {"readable_date", "2026-12-13 04:05 PM"}};
 }
 
-// Everything a pharmacy could lose, as text: every row of the four tables and the id counters.
+// The invoices as the program reads them (on a server they are not in the counter's copy), by number.
+QList<QVariantMap> invoices()
+{
+    QList<QVariantMap> rows = DatabaseHelper::instance().getAllReceipts().result().value;
+    std::sort(rows.begin(), rows.end(), [](const QVariantMap& a, const QVariantMap& b) {
+        return a.value("id").toLongLong() < b.value("id").toLongLong();
+    });
+    return rows;
+}
+
+// Everything a pharmacy could lose, as text: every row of the four tables and the id counters
+// (on a server the invoices' counter is the server's own; the numbering checks stand for it).
 QString contents()
 {
     QStringList out;
     for (const QString& table : DatabaseHelper::tableNames()) {
-        for (const QVariantMap& row : testdb::query("SELECT * FROM " + table + " ORDER BY id")) {
+        const QList<QVariantMap> rows = table == "receipts" && onSharedDatabase()
+                                            ? invoices()
+                                            : testdb::query("SELECT * FROM " + table + " ORDER BY id");
+        for (const QVariantMap& row : rows) {
             QStringList cells;
             for (auto it = row.constBegin(); it != row.constEnd(); ++it)
                 cells << it.key() + "=" + it.value().toString();
             out << table + ": " + cells.join(", ");
         }
     }
-    for (const QVariantMap& row : testdb::query("SELECT name, seq FROM sqlite_sequence ORDER BY name"))
+    for (const QVariantMap& row : testdb::query("SELECT name, seq FROM sqlite_sequence WHERE NOT (? AND name = "
+                                                "'receipts') ORDER BY name",
+                                                {onSharedDatabase()}))
         out << "seq " + row.value("name").toString() + "=" + row.value("seq").toString();
     return out.join('\n');
 }
@@ -53,13 +74,23 @@ void seed()
         QVERIFY(await(DatabaseHelper::instance().insertReceipt(invoice(cost))).ok());
 }
 
-// Many invoices in one transaction.
+// Many invoices: in one transaction into the file; one by one on a server, which numbers them.
 void addInvoices(int count)
 {
     QList<ColumnList> rows;
     for (int i = 0; i < count; ++i)
         rows.append({{"items", "[]"}, {"cost", 100.0 + i}, {"uid", QString("bulk-%1").arg(i)}});
-    QCOMPARE(testdb::insertRows("receipts", rows), QString());
+    if (!onSharedDatabase()) {
+        QCOMPARE(testdb::insertRows("receipts", rows), QString());
+        return;
+    }
+    for (const ColumnList& row : rows) {
+        QVariantMap record;
+        for (const auto& [column, value] : row)
+            record.insert(column, value);
+        const DbResult<qint64> saved = DatabaseHelper::instance().insertReceipt(record).result();
+        QVERIFY2(saved.ok(), qPrintable(saved.error));
+    }
 }
 
 QStringList fileNames(const QString& folder) { return QDir(folder).entryList(QDir::Files, QDir::Name); }
@@ -242,7 +273,7 @@ private slots:
         const QString before = contents();
         const DbResult<QString> emptied = await(db.clearSpecificTableWithBackup("receipts"));
         QVERIFY2(emptied.ok(), qPrintable(emptied.error));
-        QCOMPARE(testdb::scalar("SELECT COUNT(*) FROM receipts"), 0);
+        QCOMPARE(invoices().size(), 0);
         QCOMPARE(QFileInfo(emptied.value).dir().absolutePath(),
                  QDir(backups::folderOf(backups::Kind::BeforeAction, root())).absolutePath());
 
@@ -263,9 +294,9 @@ private slots:
         QVERIFY(await(db.insertReceipt(invoice(5))).ok());
         QVERIFY(await(db.restoreTableFromBackup("druglist", emptied.value)).ok());
         QCOMPARE(testdb::scalar("SELECT COUNT(*) FROM druglist"), 2);
-        QCOMPARE(testdb::scalar("SELECT COUNT(*) FROM receipts"), 4);
+        QCOMPARE(invoices().size(), 4);
         QVERIFY(!await(db.restoreTableFromBackup("druglist; DROP TABLE receipts", emptied.value)).ok());
-        QCOMPARE(testdb::scalar("SELECT COUNT(*) FROM receipts"), 4);
+        QCOMPARE(invoices().size(), 4);
     }
 
     // ---- restore ----
@@ -327,6 +358,8 @@ private slots:
         } else if (kind == "empty") {
             QVERIFY(touch(file, QByteArray()));
         } else if (kind == "self") {
+            if (onSharedDatabase())
+                QSKIP("about the desktop file: on a server no file of its own is open to be picked");
             file = _profile->databasePath();
         }
         const QString before = contents();

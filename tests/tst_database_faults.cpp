@@ -6,9 +6,15 @@
 //
 // Some cases run part of their work in a second process: this same executable, started with
 // VANTEL_FAULT_CHILD set (see main() at the end).
+//
+// On a server (the "_on_server" twin) the cases about the desktop file itself skip, the writes
+// that fail part-way run there too with the server's rows as the yardstick, and the server's own
+// faults take the place of the file's: another counter holding a lock, the server going away in
+// the middle of a write, a write it refuses.
 #include "data/catalogue_sync.h"
 #include "data/database_helper.h"
 #include "data/db_error.h"
+#include "data/server/pg_connection.h"
 #include "data/statement.h"
 #include "pages/calculate_page.h"
 #include "pages/instant_update_page.h"
@@ -16,6 +22,7 @@
 #include "services/auth_storage.h"
 #include "support/app_window.h"
 #include "support/fake_service/fake_price_service.h"
+#include "support/test_backend.h"
 #include "support/test_profile.h"
 #include "ui/notification_bar.h"
 #include "ui/page_stack.h"
@@ -35,6 +42,7 @@
 #include <iostream>
 #include <sqlite3.h>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -98,6 +106,41 @@ QStringList rowsOf(const QStringList& snap, const QString& table)
     return rows;
 }
 
+// The same snapshot of the server's own tables (what every counter reads), through a connection
+// of the test's own.
+QStringList serverSnapshot(const shareddb::ServerSettings& server)
+{
+    shareddb::PgConnection pg(server);
+    const shareddb::PgResult schema =
+        pg.exec("SELECT string_agg(relname, ',' ORDER BY relname) FROM pg_class c JOIN pg_namespace n ON n.oid = "
+                "c.relnamespace WHERE n.nspname = 'public' AND c.relkind IN ('r', 'i')");
+    if (!schema.ok())
+        return {"error=" + schema.failure().detail};
+    QStringList out{"schema=" + schema.text(0, 0)};
+    for (const auto& [table, column] : QList<std::pair<QString, QString>>{
+             {"druglist", "name"}, {"custom_druglist", "name"}, {"stock", "name"}, {"receipts", "items"}}) {
+        const shareddb::PgResult rows =
+            pg.exec(QString("SELECT id::text || ':' || coalesce(%2, '') FROM %1 ORDER BY id").arg(table, column));
+        if (!rows.ok())
+            return {"error=" + rows.failure().detail};
+        for (int row = 0; row < rows.rows(); ++row)
+            out << table + "=" + rows.text(row, 0);
+    }
+    return out;
+}
+
+// Statements of the test's own on the server (a fault put in place, or taken away); "" or the error.
+QString onServer(const shareddb::ServerSettings& server, const QStringList& statements)
+{
+    shareddb::PgConnection pg(server);
+    for (const QString& sql : statements) {
+        const shareddb::PgResult done = pg.exec(sql);
+        if (!done.ok())
+            return done.failure().detail;
+    }
+    return QString();
+}
+
 QString integrity(const QString& file)
 {
     sqlite3* db = nullptr;
@@ -142,6 +185,14 @@ QByteArray catalogueCsv(int rows)
     return csv;
 }
 
+// Two invoices, through the program (on a server they are not in the counter's copy).
+void seedInvoices()
+{
+    for (const auto& [items, cost] : QList<std::pair<QString, double>>{{"[1]", 10.5}, {"[2]", 2.0}})
+        QCOMPARE(DatabaseHelper::instance().insertReceipt({{"items", items}, {"cost", cost}}).result().error,
+                 QString());
+}
+
 // One row in each catalogue table and in stock, two invoices.
 void seedEveryTable()
 {
@@ -149,7 +200,7 @@ void seedEveryTable()
              QString());
     QCOMPARE(testdb::insertMedicines("custom_druglist", {testdb::medicine("Own syrup", 1)}), QString());
     QCOMPARE(testdb::insertRows("stock", {{{"name", "Boxed"}, {"quantity", 4}}}), QString());
-    QCOMPARE(testdb::exec("INSERT INTO receipts (items, cost) VALUES ('[1]', 10.5), ('[2]', 2.0)"), QString());
+    seedInvoices();
 }
 
 // Many rows, so that a write spills pages into the file before its commit.
@@ -160,7 +211,23 @@ void seedLargeTables()
         many << testdb::medicine(QStringLiteral("Bulk %1 with a name long enough to fill pages").arg(i), i);
     QCOMPARE(testdb::insertMedicines("druglist", many), QString());
     QCOMPARE(testdb::insertMedicines("custom_druglist", many.mid(0, 300)), QString());
-    QCOMPARE(testdb::exec("INSERT INTO receipts (items, cost) VALUES ('[1]', 10.5), ('[2]', 2.0)"), QString());
+    seedInvoices();
+}
+
+// The full-catalogue answer for `rows` medicines (with the second process, below).
+QByteArray catalogueJson(int rows);
+
+// ---- a commit that fails ----
+
+bool g_commitFaultArmed = false; // database thread only
+
+// The connection's next commit becomes a rollback, once: on a server the copy's tables that the
+// failed write touched are read again afterwards, in a commit of their own that must go through.
+void armCommitFault(sqlite3* db)
+{
+    g_commitFaultArmed = true;
+    sqlite3_commit_hook(
+        db, [](void*) { return int(std::exchange(g_commitFaultArmed, false)); }, nullptr);
 }
 
 // ---- read-only files and folders ----
@@ -333,6 +400,73 @@ private:
     bool _locked = false;
 };
 
+// Another counter in the middle of a transaction that holds every table a write needs (and, when
+// asked, has written an invoice of its own), until it commits or takes it back.
+class ServerLockHolder
+{
+public:
+    ServerLockHolder(const shareddb::ServerSettings& server, bool withInvoice)
+        : _pg(server)
+    {
+        QStringList statements{"BEGIN", "LOCK TABLE receipts, druglist, custom_druglist, stock, price_history IN "
+                                        "EXCLUSIVE MODE"};
+        if (withInvoice)
+            statements << "INSERT INTO receipts (items) VALUES ('other copy')";
+        _locked = true;
+        for (const QString& sql : statements)
+            _locked = _locked && _pg.exec(sql).ok();
+    }
+    bool isLocked() const { return _locked; }
+    bool commit() { return _pg.exec("COMMIT").ok(); }
+    bool rollback() { return _pg.exec("ROLLBACK").ok(); }
+
+private:
+    shareddb::PgConnection _pg;
+    bool _locked = false;
+};
+
+// A second running copy holding the write lock of the file, or another counter holding the
+// server's tables: a write waits for it, and fails with the sentence when it is held too long.
+class OtherHolder
+{
+public:
+    OtherHolder(QObject* parent, const std::optional<shareddb::ServerSettings>& server, bool withInvoice = true)
+    {
+        if (server)
+            _server.emplace(*server, withInvoice);
+        else
+            _file.emplace(parent);
+    }
+    bool isLocked() const { return _server ? _server->isLocked() : _file->isLocked(); }
+    bool commit() { return _server ? _server->commit() : _file->commit(); }
+    bool rollback() { return _server ? _server->rollback() : _file->rollback(); }
+    // What the user reads when the wait runs out.
+    static QString busySentence()
+    {
+        return onSharedDatabase() ? shareddb::busySentence() : dberror::sentence(dberror::Kind::Busy);
+    }
+
+private:
+    std::optional<LockHolder> _file;
+    std::optional<ServerLockHolder> _server;
+};
+
+// A trigger on the server that ends the writing counter's connection (the server going away in
+// the middle of its write) or refuses the write with a message of its own. Per statement, before
+// any row: the invoice numbers stay as they were.
+QStringList serverFault(const QString& table, const QString& kind)
+{
+    const QString body = kind == "away" ? "PERFORM pg_terminate_backend(pg_backend_pid());"
+                                        : "RAISE EXCEPTION 'closed for stocktaking';";
+    return {"CREATE OR REPLACE FUNCTION test_fault() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN " + body +
+                " RETURN NULL; END $$",
+            QString("CREATE TRIGGER test_fault BEFORE INSERT OR UPDATE OR DELETE ON %1 FOR EACH STATEMENT EXECUTE "
+                    "FUNCTION test_fault()")
+                .arg(table)};
+}
+
+QStringList noServerFault(const QString& table) { return {QString("DROP TRIGGER test_fault ON %1").arg(table)}; }
+
 } // namespace
 
 class TestDatabaseFaults : public QObject
@@ -342,6 +476,8 @@ class TestDatabaseFaults : public QObject
     DatabaseHelper& db = DatabaseHelper::instance();
 
     QString file() const { return DatabaseHelper::databasePath(); }
+    // What the store holds: the file's rows, or on a server the server's own.
+    QStringList stored() const { return onSharedDatabase() ? serverSnapshot(*_profile->server()) : snapshot(file()); }
 
     QString writeCsv(int rows)
     {
@@ -378,6 +514,8 @@ private slots:
 
     void unusableFileIsLeftAloneAndReported()
     {
+        if (onSharedDatabase())
+            QSKIP("about the desktop file: a file that is not a database");
         QFETCH(QByteArray, content);
         QVERIFY(QDir().mkpath(_profile->desktopPath()));
         QVERIFY(writeAll(file(), content));
@@ -397,6 +535,8 @@ private slots:
 
     void desktopThatIsAFile()
     {
+        if (onSharedDatabase())
+            QSKIP("about the desktop file: the Desktop folder is a file");
         QVERIFY(writeAll(_profile->desktopPath(), "a file where the Desktop folder should be"));
         db.setCsvAssetPathForTests(writeCsv(3));
 
@@ -411,9 +551,11 @@ private slots:
 
     void readOnlyFileKeepsReadingAndRefusesWrites()
     {
+        if (onSharedDatabase())
+            QSKIP("about the desktop file: a server that refuses writes is serverFaultReadsAsItsSentence");
         seedEveryTable();
         db.closeForTests();
-        const QStringList before = snapshot(file());
+        const QStringList before = stored();
         QVERIFY(!before.isEmpty());
         const QByteArray bytes = readAll(file());
 
@@ -437,7 +579,7 @@ private slots:
             QVERIFY2(status.startsWith(kPageError), qPrintable(status));
         }
 
-        QCOMPARE(snapshot(file()), before);
+        QCOMPARE(stored(), before);
         QCOMPARE(readAll(file()), bytes);
     }
 
@@ -450,12 +592,14 @@ private slots:
 
     void readOnlyDesktopFolder()
     {
+        if (onSharedDatabase())
+            QSKIP("about the desktop file: a server that refuses writes is serverFaultReadsAsItsSentence");
         QFETCH(bool, fileExists);
         QVERIFY(QDir().mkpath(_profile->desktopPath()));
         if (fileExists)
             seedEveryTable();
         db.closeForTests();
-        const QStringList before = fileExists ? snapshot(file()) : QStringList();
+        const QStringList before = fileExists ? stored() : QStringList();
         db.setCsvAssetPathForTests(writeCsv(3));
 
         ReadOnly readOnly(_profile->desktopPath());
@@ -476,7 +620,7 @@ private slots:
 
         QCOMPARE(QFileInfo::exists(file()), fileExists);
         if (fileExists)
-            QCOMPARE(snapshot(file()), before);
+            QCOMPARE(stored(), before);
         QCOMPARE(QDir(_profile->desktopPath()).entryList(QDir::Files | QDir::Hidden).size(), fileExists ? 1 : 0);
     }
 
@@ -496,7 +640,7 @@ private slots:
         QCOMPARE(await(db.getTotalMedicinesCount()), 0); // file created and open
         db.setCsvAssetPathForTests(writeCsv(50));
 
-        LockHolder other(this);
+        OtherHolder other(this, _profile->server());
         QVERIFY(other.isLocked());
         // Issued while the other copy holds the lock: each waits for it instead of failing.
         QFuture<DbResult<qint64>> invoice;
@@ -516,7 +660,7 @@ private slots:
             QCOMPARE(await(import), kImportDone + "50 صنف بنجاح.");
         else
             QCOMPARE(await(cleared).error, QString());
-        const QStringList after = snapshot(file());
+        const QStringList after = stored();
         QCOMPARE(rowsOf(after, "druglist").size(), operation == "import" ? 50 : 0);
         const QStringList expectedInvoices =
             operation == "invoice" ? QStringList{"1:other copy", "2:ours"} : QStringList{"1:other copy"};
@@ -526,17 +670,18 @@ private slots:
     void lockHeldPastTheWaitFailsCleanlyAndTheRetryWorks()
     {
         seedEveryTable();
-        const QStringList before = snapshot(file());
+        const QStringList before = stored();
         {
-            LockHolder other(this);
+            // (On a server the other counter writes no invoice: one it takes back keeps its number there.)
+            OtherHolder other(this, _profile->server(), false);
             QVERIFY(other.isLocked());
             // The other copy never lets go in time: the save fails with the error, nothing half done.
             const DbResult<qint64> saved = await(db.insertReceipt({{"items", "ours"}}));
             QVERIFY(!saved.ok());
-            QCOMPARE(saved.error, dberror::sentence(dberror::Kind::Busy));
+            QCOMPARE(saved.error, OtherHolder::busySentence());
             QVERIFY(other.rollback());
         }
-        QCOMPARE(snapshot(file()), before);
+        QCOMPARE(stored(), before);
         // The same save again, once the lock is gone, goes through.
         QCOMPARE(await(db.insertReceipt({{"items", "ours"}})).value, 3);
     }
@@ -567,6 +712,8 @@ private slots:
 
     void failureReadsAsItsSentence()
     {
+        if (onSharedDatabase())
+            QSKIP("about the desktop file's faults: the server's own are serverFaultReadsAsItsSentence");
         QFETCH(QString, fault);
         QFETCH(int, kind);
         QFETCH(QString, detail);
@@ -642,6 +789,8 @@ private slots:
 
     void backupFallsBackToTheFilesBytes()
     {
+        if (onSharedDatabase())
+            QSKIP("about the desktop file: a damaged or locked file is copied as its bytes");
         QFETCH(QString, fault);
         QFETCH(int, kind);
         std::optional<LockHolder> other;
@@ -700,8 +849,7 @@ private slots:
         // that refuses the N-th row, or a commit hook that turns the commit into a rollback.
         if (atCommit) {
             QCOMPARE(db.withDatabase<bool>([](sqlite3* c) {
-                           sqlite3_commit_hook(
-                               c, [](void*) { return 1; }, nullptr);
+                           armCommitFault(c);
                            return DbResult<bool>::of(true);
                        })
                          .result()
@@ -714,12 +862,12 @@ private slots:
                                       .arg(failingRow)),
                      QString());
         }
-        const QStringList before = snapshot(file());
+        const QStringList before = stored();
 
         SettingsWindow settings;
         const QString status = settings.run("importButton");
         QVERIFY2(status.startsWith(kImportError), qPrintable(status));
-        QCOMPARE(snapshot(file()), before);
+        QCOMPARE(stored(), before);
 
         // Nothing stuck: the next import, without the fault, fills the catalogue whole.
         QCOMPARE(db.withDatabase<bool>([](sqlite3* c) {
@@ -731,8 +879,8 @@ private slots:
                  QString());
         testdb::exec("DROP TRIGGER IF EXISTS temp.refuse");
         QCOMPARE(settings.run("importButton"), kImportDone + "300 صنف بنجاح.");
-        QCOMPARE(rowsOf(snapshot(file()), "druglist").size(), 300);
-        QCOMPARE(rowsOf(snapshot(file()), "custom_druglist"), QStringList{"1:Own syrup"});
+        QCOMPARE(rowsOf(stored(), "druglist").size(), 300);
+        QCOMPARE(rowsOf(stored(), "custom_druglist"), QStringList{"1:Own syrup"});
     }
 
     // Every statement of the emptying operations in turn: BEGIN, the drops, the schema statements
@@ -751,7 +899,7 @@ private slots:
         QFETCH(QString, table);
         QFETCH(int, failingStep);
         seedEveryTable();
-        const QStringList before = snapshot(file());
+        const QStringList before = stored();
         QStringList after = before;
         after.erase(std::remove_if(after.begin(), after.end(),
                                    [&](const QString& line) {
@@ -764,7 +912,7 @@ private slots:
         const DbResult<bool> r = await(table.isEmpty() ? db.clearAllTablesCompletely() : db.clearSpecificTable(table));
         Statement::failNthStepForTests(0);
 
-        const QStringList now = snapshot(file());
+        const QStringList now = stored();
         QVERIFY2(now == before || now == after, qPrintable(now.join(" | ")));
         // Success exactly when the tables were emptied: never for a table still full, and never a
         // failure for an emptying already committed (a reopening after it that fails included).
@@ -786,7 +934,7 @@ private slots:
     {
         QFETCH(int, failingStep);
         seedEveryTable();
-        const QStringList before = snapshot(file());
+        const QStringList before = stored();
         QByteArray answer = "[";
         for (int i = 1; i <= 10; ++i)
             answer += (i > 1 ? "," : "") + ("{\"original_id\":" + QByteArray::number(i) + ",\"name\":\"New " +
@@ -799,7 +947,7 @@ private slots:
         const DbResult<cataloguesync::SyncResult> r = await(cataloguesync::writeCatalogue(parsed));
         Statement::failNthStepForTests(0);
 
-        const QStringList now = snapshot(file());
+        const QStringList now = stored();
         QStringList newRows;
         for (int i = 1; i <= 10; ++i)
             newRows << QStringLiteral("%1:New %1").arg(i);
@@ -817,7 +965,7 @@ private slots:
     void failedInstantUpdateKeepsTheCatalogueAndItsDate()
     {
         seedEveryTable();
-        const QStringList before = snapshot(file());
+        const QStringList before = stored();
         const QString dateBefore = AuthStorage::instance().lastUpdateDate();
         FakePriceService service;
         QVERIFY(service.start() != 0);
@@ -833,8 +981,7 @@ private slots:
         QVERIFY(app.show());
         // Every row goes in, and then the commit fails (SQLite turns it into a rollback).
         QCOMPARE(db.withDatabase<bool>([](sqlite3* c) {
-                       sqlite3_commit_hook(
-                           c, [](void*) { return 1; }, nullptr);
+                       armCommitFault(c);
                        return DbResult<bool>::of(true);
                    })
                      .result()
@@ -844,7 +991,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!page->isRunning(), 30000);
         const QString failed = page->statusText();
         QVERIFY2(failed.startsWith(QStringLiteral("خطأ غير متوقع أثناء عملية المزامنة: ")), qPrintable(failed));
-        QCOMPARE(snapshot(file()), before);
+        QCOMPARE(stored(), before);
         QCOMPARE(AuthStorage::instance().lastUpdateDate(), dateBefore);
         QCOMPARE(completed, 0);
 
@@ -858,7 +1005,7 @@ private slots:
                  QString());
         QTest::mouseClick(page->findChild<QPushButton*>("startButton"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!page->isRunning(), 30000);
-        QCOMPARE(rowsOf(snapshot(file()), "druglist"), (QStringList{"1:New 1", "2:New 2"}));
+        QCOMPARE(rowsOf(stored(), "druglist"), (QStringList{"1:New 1", "2:New 2"}));
         // The page shows what changed and hands back when asked.
         auto* back = page->findChild<QPushButton*>("backToSearchButton");
         QTRY_VERIFY(back && back->isVisible());
@@ -883,10 +1030,14 @@ private slots:
         QCOMPARE(calculator.page->items().size(), 2);
         const QList<receipts::InvoiceItem> lines = calculator.page->items();
 
-        std::optional<LockHolder> other;
+        // On a server: another counter holding the tables, or the server going away in the middle
+        // of the save.
+        std::optional<OtherHolder> other;
         if (lockedByOtherCopy) {
-            other.emplace(this);
+            other.emplace(this, _profile->server(), false);
             QVERIFY(other->isLocked());
+        } else if (onSharedDatabase()) {
+            QCOMPARE(onServer(*_profile->server(), serverFault("receipts", "away")), QString());
         } else {
             Statement::failNthStepForTests(1);
         }
@@ -894,7 +1045,11 @@ private slots:
         QVERIFY2(failed.startsWith(kSaveFailed), qPrintable(failed));
         // The page's own words, then the sentence for the lock; SQLite's English stays in the log.
         if (lockedByOtherCopy)
-            QCOMPARE(failed, kSaveFailed + dberror::sentence(dberror::Kind::Busy));
+            QCOMPARE(failed, kSaveFailed + OtherHolder::busySentence());
+        else if (onSharedDatabase())
+            QCOMPARE(failed, kSaveFailed + shareddb::unreachableSentence());
+        if (!lockedByOtherCopy && onSharedDatabase())
+            QCOMPARE(onServer(*_profile->server(), noServerFault("receipts")), QString());
         // Nothing lost: the lines and the total are still there for another try.
         QCOMPARE(calculator.page->items().size(), lines.size());
         for (qsizetype i = 0; i < lines.size(); ++i)
@@ -902,11 +1057,11 @@ private slots:
         QCOMPARE(calculator.page->total(), 32.5); // unit prices: 30 ÷ 3 × 2 + 12.5
         if (other)
             QVERIFY(other->rollback());
-        QVERIFY(rowsOf(snapshot(file()), "receipts").isEmpty());
+        QVERIFY(rowsOf(stored(), "receipts").isEmpty());
 
         QCOMPARE(calculator.save(), QStringLiteral("✅ تم حفظ الفاتورة برقم (1) بنجاح في قاعدة البيانات!"));
         QVERIFY(calculator.page->items().isEmpty());
-        const QStringList saved = rowsOf(snapshot(file()), "receipts");
+        const QStringList saved = rowsOf(stored(), "receipts");
         QCOMPARE(saved.size(), 1);
         QVERIFY2(saved.first().contains("\"name\":\"Panadol\",\"quantity\":2"), qPrintable(saved.first()));
     }
@@ -927,7 +1082,7 @@ private slots:
     {
         QFETCH(QString, text);
         seedEveryTable();
-        const QStringList before = snapshot(file());
+        const QStringList before = stored();
 
         // Every read that takes the user's text answers as for any other text.
         QVERIFY(await(db.searchMedicines(text)).isEmpty());
@@ -935,11 +1090,19 @@ private slots:
         QCOMPARE(await(db.getFilteredMedicinesCount(text)), 0);
         QVERIFY(await(db.getUses(text)).isEmpty());
         QVERIFY(await(db.getMapsCalculate(text)).isEmpty());
-        QCOMPARE(snapshot(file()), before);
+        QCOMPARE(stored(), before);
 
         // Every write stores it as it is.
         MedicineModel own = testdb::medicine(text, 1, text, text);
         own.description = text;
+        if (onSharedDatabase() && text.contains(QChar(0))) {
+            // The server's text holds no NUL: such a write is refused whole, never cut short there.
+            QCOMPARE(await(db.insertCustomMedicine(own)).error, shareddb::nulSentence());
+            QCOMPARE(await(db.insertReceipt({{"items", text}})).error, shareddb::nulSentence());
+            QCOMPARE(stored(), before);
+            QCOMPARE(await(db.getTotalMedicinesCount()), 3); // the copy holds no more than the server
+            return;
+        }
         const DbResult<qint64> added = await(db.insertCustomMedicine(own));
         QCOMPARE(added.error, QString());
         own.id = added.value;
@@ -948,14 +1111,14 @@ private slots:
         QCOMPARE(await(db.updateMedicine(own)).value, 1);
         QCOMPARE(await(db.insertReceipt({{"items", text}, {"customer", text}, {"user", text}})).error, QString());
 
-        const auto stored = await(db.getMedicineById(added.value, 0)).value;
-        QVERIFY(stored.has_value());
-        QCOMPARE(stored->name, std::optional<QString>(text));
-        QCOMPARE(stored->company, std::optional<QString>(text));
+        const auto kept = await(db.getMedicineById(added.value, 0)).value;
+        QVERIFY(kept.has_value());
+        QCOMPARE(kept->name, std::optional<QString>(text));
+        QCOMPARE(kept->company, std::optional<QString>(text));
         const QVariantMap invoice = await(db.getAllReceipts()).value.first();
         QCOMPARE(invoice.value("customer").toString(), text);
         QCOMPARE(invoice.value("items").toString(), text);
-        const QStringList after = snapshot(file());
+        const QStringList after = stored();
         QCOMPARE(rowsOf(after, "druglist"), rowsOf(before, "druglist"));
         QCOMPARE(rowsOf(after, "stock"), rowsOf(before, "stock"));
         QCOMPARE(rowsOf(after, "receipts").size(), 3);
@@ -975,11 +1138,143 @@ private slots:
     {
         QFETCH(QString, name);
         seedEveryTable();
-        const QStringList before = snapshot(file());
+        const QStringList before = stored();
         QVERIFY(!await(db.clearSpecificTable(name)).ok());
         // An invoice column name is placed into the statement too: only the table's own are taken.
         QVERIFY(!await(db.insertReceipt({{"items", "[]"}, {name, 1}})).ok());
-        QCOMPARE(snapshot(file()), before);
+        QCOMPARE(stored(), before);
+    }
+
+    // ---- the server's own faults ----
+
+    // The server going away in the middle of a write (its connection ended while the write's
+    // transaction runs there), another counter holding the tables past the wait, a write the
+    // server refuses, a text it cannot hold: the user reads the sentence for it, the English goes
+    // to the log, nothing of the write is on the server or left in the counter's copy, and once
+    // the fault is gone the same write lands.
+    void serverFaultReadsAsItsSentence_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("write");  // "invoice", "medicine" or "catalogue" (an instant update)
+        QTest::addColumn<QString>("detail"); // the server's words, expected in the debug log
+        const QList<QStringList> rows{
+            {"away during an invoice", "away", "invoice", "terminat"},
+            {"away while a medicine is sent", "away", "medicine", "terminat"},
+            {"away while the catalogue is replaced", "away", "catalogue", "terminat"},
+            {"tables held past the wait, invoice", "held", "invoice", "lock timeout"},
+            {"tables held past the wait, medicine", "held", "medicine", "lock timeout"},
+            {"tables held past the wait, catalogue", "held", "catalogue", "lock timeout"},
+            {"refused by the server, invoice", "refused", "invoice", "closed for stocktaking"},
+            {"refused by the server, medicine", "refused", "medicine", "closed for stocktaking"},
+            {"a NUL in the text", "nul", "medicine", "NUL"},
+        };
+        for (const QStringList& row : rows)
+            QTest::newRow(qPrintable(row[0])) << row[1] << row[2] << row[3];
+    }
+
+    void serverFaultReadsAsItsSentence()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, write);
+        QFETCH(QString, detail);
+        if (!onSharedDatabase())
+            QSKIP("about the shared database: its twin runs this on a server");
+        const shareddb::ServerSettings server = *_profile->server();
+        seedEveryTable();
+        const QStringList before = stored();
+        const QString table = write == "invoice" ? "receipts" : write == "medicine" ? "custom_druglist" : "druglist";
+        std::optional<OtherHolder> other;
+        if (fault == "held") {
+            other.emplace(this, server, false);
+            QVERIFY(other->isLocked());
+        } else if (fault != "nul") {
+            QCOMPARE(onServer(server, serverFault(table, fault)), QString());
+        }
+        const QString name = fault == "nul" ? QString("Own") + QChar(0) + "drops" : QString("Own drops");
+        // The new row's number, or for the catalogue the number of its rows.
+        auto save = [&] {
+            if (write == "catalogue") {
+                const DbResult<cataloguesync::SyncResult> r = await(cataloguesync::writeCatalogue(
+                    cataloguesync::parseCatalogue(catalogueJson(10), "application/json")));
+                return r.ok() ? DbResult<qint64>::of(r.value.rows) : DbResult<qint64>::fail(r.failure());
+            }
+            return write == "invoice" ? await(db.insertReceipt({{"items", name}, {"cost", 3.0}}))
+                                      : await(db.insertCustomMedicine(testdb::medicine(name, 1)));
+        };
+
+        debuglog::startCapture();
+        const DbResult<qint64> saved = save();
+        const QStringList log = debuglog::take();
+        QVERIFY(!saved.ok());
+        if (fault == "refused") {
+            QVERIFY2(saved.error.contains(detail), qPrintable(saved.error)); // no sentence of ours: its text
+        } else {
+            const QString sentence = fault == "away"   ? shareddb::unreachableSentence()
+                                     : fault == "held" ? shareddb::busySentence()
+                                                       : shareddb::nulSentence();
+            QCOMPARE(saved.error, sentence);
+            QVERIFY2(!saved.error.contains(QRegularExpression("[A-Za-z]")) || fault == "nul", qPrintable(saved.error));
+        }
+        QVERIFY2(log.join(QLatin1Char('\n')).contains(detail, Qt::CaseInsensitive), qPrintable(log.join('\n')));
+        // Reads go on, and neither the server nor the counter's copy holds any of the write.
+        QCOMPARE(await(db.getTotalMedicinesCount()), 3);
+        QCOMPARE(await(db.getAllReceipts()).value.size(), 2);
+        QCOMPARE(stored(), before);
+
+        if (other)
+            QVERIFY(other->rollback());
+        else if (fault != "nul")
+            QCOMPARE(onServer(server, noServerFault(table)), QString());
+        if (fault == "nul")
+            return;
+        const DbResult<qint64> again = save();
+        QVERIFY2(again.ok(), qPrintable(again.error));
+        if (write == "catalogue") {
+            QCOMPARE(again.value, 10);
+            QCOMPARE(rowsOf(stored(), table).size(), 10);
+            return;
+        }
+        QCOMPARE(again.value, qint64(rowsOf(before, table).size() + 1)); // the next number: the failed write took none
+        QCOMPARE(rowsOf(stored(), table).size(), rowsOf(before, table).size() + 1);
+    }
+
+    // The server ended this counter's session between two operations (a restart, an idle
+    // connection dropped on the way): the next operation, whichever it is, runs on a new session
+    // instead of failing, and that session waits for another counter's lock no longer than the
+    // first one did.
+    void endedSessionIsOpenedAgain_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::newRow("a search") << "search";
+        QTest::newRow("an invoice") << "invoice";
+        QTest::newRow("a medicine of one's own") << "medicine";
+    }
+
+    void endedSessionIsOpenedAgain()
+    {
+        QFETCH(QString, first);
+        if (!onSharedDatabase())
+            QSKIP("about the shared database: its twin runs this on a server");
+        const shareddb::ServerSettings server = *_profile->server();
+        seedEveryTable();
+        QCOMPARE(onServer(server, {"SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = "
+                                   "current_database() AND pid <> pg_backend_pid()"}),
+                 QString());
+        if (first == "search") {
+            QCOMPARE(await(db.searchMedicines("pan")).size(), 1);
+        } else if (first == "invoice") {
+            QCOMPARE(await(db.insertReceipt({{"items", "[3]"}})).value, 3);
+        } else {
+            const DbResult<qint64> added = await(db.insertCustomMedicine(testdb::medicine("Own drops", 1)));
+            QCOMPARE(added.error, QString());
+            QCOMPARE(added.value, 2);
+        }
+        QCOMPARE(await(db.getTotalMedicinesCount()), first == "medicine" ? 4 : 3);
+
+        OtherHolder other(this, server, false);
+        QVERIFY(other.isLocked());
+        QCOMPARE(await(db.insertReceipt({{"items", "[4]"}})).error, shareddb::busySentence());
+        QVERIFY(other.rollback());
     }
 
     // ---- the process dying in the middle of a write ----
@@ -1000,6 +1295,9 @@ private slots:
 
     void crashDuringAWriteLeavesTheOldData()
     {
+        if (onSharedDatabase())
+            QSKIP(
+                "about the desktop file's journal: on a server the write is one transaction there, and the server going away in the middle of it is serverFaultReadsAsItsSentence");
         QFETCH(QString, operation);
         QFETCH(int, after);
         QFETCH(bool, spilled);
@@ -1008,7 +1306,7 @@ private slots:
         else
             seedLargeTables();
         db.closeForTests();
-        const QStringList before = snapshot(file());
+        const QStringList before = stored();
         QVERIFY(!before.isEmpty());
         const QByteArray bytes = readAll(file());
 
@@ -1023,7 +1321,7 @@ private slots:
 
         // The next start rolls the half-done write back.
         QVERIFY(await(db.getAllReceipts()).ok());
-        QCOMPARE(snapshot(file()), before);
+        QCOMPARE(stored(), before);
         QCOMPARE(integrity(file()), QStringLiteral("ok"));
     }
 };

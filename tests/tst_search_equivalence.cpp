@@ -2,11 +2,14 @@
 // of the reference statements, in the same order, over a generated catalogue: every term is run through
 // each plan — the automatic choice, the walk down the sold_times index and the index ranges — and
 // compared row by row, all 24 columns with their storage kinds, with the reference statement read
-// straight through the SQLite C API on the same connection.
+// straight through the SQLite C API on the same connection. On a server (the "_on_server" twin)
+// the rows are written through the program, reach the server, and the listings and the reference
+// statements both run on the copy the counter keeps of them.
 #include "data/catalogue_listing.h"
 #include "data/catalogue_queries.h"
 #include "data/database_helper.h"
 #include "support/raw_rows.h"
+#include "support/test_backend.h"
 #include "support/test_profile.h"
 #include "util/arabic_fold.h"
 
@@ -112,6 +115,15 @@ const QStringList kArabicStems{
 const QStringList kForms{"tabs", "Tabs", "syrup", "SYRUP", "caps", "قرص", "شراب", "cream", "Gel"};
 
 enum class Kind { Mixed, NoCustomRows, NoMainRows, OddValues, OddPopularity };
+
+// Values of other kinds than their columns declare reach no server: it keeps the kinds of its
+// columns and refuses such a write (tst_catalogue_queries).
+bool serverRefuses(int kind)
+{
+    return onSharedDatabase() && (Kind(kind) == Kind::OddValues || Kind(kind) == Kind::OddPopularity);
+}
+const char* const kServerKinds =
+    "the server keeps the kinds of its columns: a BLOB name or a real or text popularity is refused on writing";
 
 QVariant text(const QString& s) { return QVariant(s); }
 QVariant integer(qint64 v) { return QVariant::fromValue<qlonglong>(v); }
@@ -530,14 +542,20 @@ class TestSearchEquivalence : public QObject
     void seed(int kind)
     {
         QVERIFY(QDir().mkpath(_profile->desktopPath()));
-        QVERIFY(QFile::copy(_templates.filePath(templateName(Kind(kind))), DatabaseHelper::databasePath()));
         seededTemplate() = templateName(Kind(kind));
+        // A server holds no file to copy: the same rows go there through the program each time.
+        if (onSharedDatabase())
+            QCOMPARE(seedCatalogue(Kind(kind)), QString());
+        else
+            QVERIFY(QFile::copy(_templates.filePath(templateName(Kind(kind))), DatabaseHelper::databasePath()));
     }
 
 private slots:
     void initTestCase()
     {
         QVERIFY(_templates.isValid());
+        if (onSharedDatabase())
+            return;
         for (Kind kind : {Kind::Mixed, Kind::NoCustomRows, Kind::NoMainRows, Kind::OddValues, Kind::OddPopularity}) {
             TestProfile profile;
             QCOMPARE(seedCatalogue(kind), QString());
@@ -563,6 +581,8 @@ private slots:
         QFETCH(QString, term);
         QFETCH(int, kind);
         QFETCH(bool, fastExpected);
+        if (serverRefuses(kind))
+            QSKIP(kServerKinds);
         seed(kind);
         // A blank term lists the whole catalogue here; the service answers it without a statement.
         for (ListingPlan plan : {ListingPlan::Automatic, ListingPlan::Walk, ListingPlan::Ranges}) {
@@ -592,6 +612,8 @@ private slots:
         QFETCH(QString, term);
         QFETCH(int, kind);
         QFETCH(bool, fastExpected);
+        if (serverRefuses(kind))
+            QSKIP(kServerKinds);
         seed(kind);
         // The condition's count, through the reference statement and the fast one (a BLOB name keeps
         // the plain one, even for a blank term).
@@ -646,6 +668,8 @@ private slots:
     void wholeListingPagesMatchReferenceStatement()
     {
         QFETCH(int, kind);
+        if (serverRefuses(kind))
+            QSKIP(kServerKinds);
         seed(kind);
         const qint64 total = db.getTotalMedicinesCount().result();
         QVERIFY(total > 100);
@@ -732,6 +756,8 @@ private slots:
         QFETCH(QString, term);
         QFETCH(int, kind);
         QFETCH(bool, fastExpected);
+        if (serverRefuses(kind))
+            QSKIP(kServerKinds);
         seed(kind);
         const catalogue::SearchTerms terms = catalogue::SearchTerms::from(term);
         const QVariantList one{terms.prefix, terms.prefix, terms.trimmed, terms.trimmed};
@@ -762,6 +788,8 @@ private slots:
     {
         QFETCH(QString, term);
         QFETCH(int, kind);
+        if (serverRefuses(kind))
+            QSKIP(kServerKinds);
         seed(kind);
         const QString sql = "SELECT *, 0 AS listing_table FROM druglist WHERE description LIKE ? UNION ALL "
                             "SELECT *, 1 FROM custom_druglist WHERE description LIKE ? "
@@ -778,6 +806,8 @@ private slots:
     // and nothing else in it changes.
     void olderFileGainsTheIndexesAndKeepsItsRows()
     {
+        if (onSharedDatabase())
+            QSKIP("about the desktop file: a server's tables are made by the program, with the indexes in the copy");
         QVERIFY(QDir().mkpath(_profile->desktopPath()));
         const QString file = DatabaseHelper::databasePath();
         const QString columns =

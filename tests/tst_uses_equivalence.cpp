@@ -2,10 +2,14 @@
 // the plain statement, in the same order: over a generated catalogue whose descriptions hold the
 // key at the start, the end, in every case, after a NUL, as a number or a BLOB, or not at all
 // (NULL), with popularities of every storage kind tied across both tables; and after every kind
-// of write, by this program or by another connection to the file.
+// of write, by this program or by another connection to the file (another counter, on a server).
+// The rows are written through the program's own connection, so that on a server they reach it
+// and the listing answers from the copy read back; the plain statement runs on that same copy.
 #include "data/catalogue_listing.h"
 #include "data/database_helper.h"
+#include "data/server/pg_connection.h"
 #include "support/raw_rows.h"
+#include "support/test_backend.h"
 #include "support/test_profile.h"
 
 #include <QtTest>
@@ -71,6 +75,11 @@ const QStringList kSold{"NULL", "0", "1", "2", "3", "9223372036854775807", "-1"}
 const QStringList kOddSold{"NULL", "0", "1", "2", "3", "3.5", "'many'", "''", "x'00ff'", "9223372036854775807",
                            "1e19", "-1"};
 
+// The server keeps the kinds of its columns and holds only valid UTF-8 without NUL: what the
+// desktop file takes beyond that cannot reach it (its own writes are refused, tst_database_faults).
+const char* const kServerKinds = "the server keeps the kinds of its columns: a BLOB, a real or a text popularity, "
+                                 "invalid UTF-8 or a NUL is refused on writing";
+
 QString seedCatalogue(bool odd)
 {
     // A BLOB description reads as no record either.
@@ -81,20 +90,24 @@ QString seedCatalogue(bool odd)
     }
     const QStringList& sold = odd ? kOddSold : kSold;
     Rng rng(7);
-    QString sql;
+    QStringList sql;
     for (int table = 0; table < 2; ++table) {
         const QString name = table == 0 ? "druglist" : "custom_druglist";
         for (int i = 0; i < (table == 0 ? 700 : 90); ++i) {
-            sql += QString("INSERT INTO %1 (original_id, name, description, sold_times, custom) VALUES "
-                           "(%2, 'row %3', %4, %5, %6);")
+            QString description = descriptions.at(rng.below(int(descriptions.size())));
+            // The server's text holds no NUL (a write of one is refused): the same words without it.
+            if (onSharedDatabase() && description.startsWith(QLatin1String("'abc' || char(0)")))
+                description = "'abc hypertens after no NUL'";
+            sql << QString("INSERT INTO %1 (original_id, name, description, sold_times, custom) VALUES "
+                           "(%2, 'row %3', %4, %5, %6)")
                        .arg(name)
                        .arg(table == 0 ? 10000 + i : 0)
                        .arg(i)
-                       .arg(descriptions.at(rng.below(int(descriptions.size()))), sold.at(rng.below(int(sold.size()))))
+                       .arg(description, sold.at(rng.below(int(sold.size()))))
                        .arg(table);
         }
     }
-    return testdb::execFile(DatabaseHelper::databasePath(), "BEGIN;" + sql + "COMMIT;");
+    return testdb::execAll(sql);
 }
 
 template <typename T>
@@ -157,8 +170,26 @@ class TestUsesEquivalence : public QObject
     void seed(bool odd = false)
     {
         QVERIFY(QDir().mkpath(_profile->desktopPath()));
-        QCOMPARE(db.getTotalMedicinesCount().result(), 0); // the application makes the file
+        QCOMPARE(db.getTotalMedicinesCount().result(), 0); // the application makes the file (or reads the server)
         QCOMPARE(seedCatalogue(odd), QString());
+    }
+    // Another writer of the same rows: a second connection to the file (the sqlite3 shell, a
+    // second copy of the program), or another counter on the server, which moves the tables'
+    // versions on as its program would.
+    QString otherWriter(const QStringList& statements)
+    {
+        if (!onSharedDatabase())
+            return testdb::execFile(DatabaseHelper::databasePath(), statements.join(";"));
+        shareddb::PgConnection other(*_profile->server());
+        QStringList all = QStringList{"BEGIN"} + statements;
+        all << "UPDATE vantel_tables SET version = version + 1 WHERE name IN ('druglist', 'custom_druglist')"
+            << "COMMIT";
+        for (const QString& sql : all) {
+            const shareddb::PgResult done = other.exec(sql);
+            if (!done.ok())
+                return done.failure().detail;
+        }
+        return QString();
     }
     // The service's answer equals the plain statement's records (empty when one fails to convert).
     void checkService(const QString& term)
@@ -205,6 +236,8 @@ private slots:
         QFETCH(QString, term);
         QFETCH(bool, fromMemory);
         QFETCH(bool, odd);
+        if (odd && onSharedDatabase())
+            QSKIP(kServerKinds);
         seed(odd);
         const Compared c = compareUses(term);
         QVERIFY(!c.plain.value(0).startsWith("error:"));
@@ -267,6 +300,8 @@ private slots:
     {
         QFETCH(QString, stored);
         QFETCH(QString, term);
+        if (onSharedDatabase())
+            QSKIP(kServerKinds);
         seed();
         QCOMPARE(testdb::execFile(DatabaseHelper::databasePath(),
                                   "UPDATE druglist SET description = CAST(" + stored + " AS TEXT) WHERE id % 5 = 0"),
@@ -309,12 +344,12 @@ private slots:
         QVERIFY(db.deleteMedicine(id.value, CatalogueTable::Custom).result().ok());
         checkService(term);
 
-        // Another connection (the sqlite3 shell, a second copy of the program).
-        QCOMPARE(testdb::execFile(DatabaseHelper::databasePath(),
-                                  "UPDATE druglist SET description = 'hypertens', sold_times = 7 WHERE id % 3 = 0;"
-                                  "DELETE FROM custom_druglist WHERE id % 2 = 0"),
+        // Another writer, outside this program's connection.
+        QCOMPARE(otherWriter({"UPDATE druglist SET description = 'hypertens', sold_times = 7 WHERE id % 3 = 0",
+                              "DELETE FROM custom_druglist WHERE id % 2 = 0"}),
                  QString());
         checkService(term);
+        QCOMPARE(testdb::scalar("SELECT COUNT(*) FROM custom_druglist WHERE id % 2 = 0"), 0); // it was seen
 
         // An invoice changes no catalogue row: the memory is kept.
         const int reads = indexReads();

@@ -94,6 +94,11 @@ QString TestProfile::desktopPath() const { return _dir.filePath(QStringLiteral("
 
 QString TestProfile::databasePath() const { return DatabaseHelper::databasePath(); }
 
+std::optional<shareddb::ServerSettings> TestProfile::server() const
+{
+    return g_profileServer ? std::optional<shareddb::ServerSettings>(g_profileServer->settings()) : std::nullopt;
+}
+
 namespace testdb {
 
 QString exec(const QString& sql, const QVariantList& args)
@@ -120,6 +125,23 @@ qint64 scalar(const QString& sql, const QVariantList& args)
     if (rows.isEmpty() || rows.first().isEmpty())
         return 0;
     return rows.first().first().toLongLong();
+}
+
+QString execAll(const QStringList& statements)
+{
+    return onDatabase<bool>([&](sqlite3* db) {
+               QString error = execSql(db, QStringLiteral("BEGIN"));
+               for (const QString& sql : statements) {
+                   if (!error.isEmpty())
+                       break;
+                   error = collect(db, sql, {}).error;
+               }
+               error = error.isEmpty() ? execSql(db, QStringLiteral("COMMIT")) : error;
+               if (!sqlite3_get_autocommit(db))
+                   execSql(db, QStringLiteral("ROLLBACK"));
+               return error.isEmpty() ? DbResult<bool>::of(true) : DbResult<bool>::fail(error);
+           })
+        .error;
 }
 
 QString insertRows(const QString& table, const QList<ColumnList>& rows)

@@ -14,6 +14,7 @@
 // injected step failure), USERPROFILE and the settings location restored, the folder removed.
 #include "data/database_helper.h"
 #include "data/medicine_model.h"
+#include "data/server_settings.h"
 
 #include <QByteArray>
 #include <QList>
@@ -35,6 +36,9 @@ public:
     QString path() const { return _dir.path(); } // the USERPROFILE folder
     QString desktopPath() const;                 // path() + "/Desktop"
     QString databasePath() const;                // the database file (may not exist yet)
+    // The twins on the server (test_backend.h): this profile's own database there, for a test
+    // that plays another counter or looks at the server's rows; nothing with the desktop file.
+    std::optional<shareddb::ServerSettings> server() const;
 
 private:
     QTemporaryDir _dir;
@@ -52,6 +56,9 @@ QList<QVariantMap> query(const QString& sql, const QVariantList& args = {}, QStr
 // The first value of the first row as an integer (0 on error or no row).
 qint64 scalar(const QString& sql, const QVariantList& args = {});
 
+// Runs the statements in order in one transaction (a failure rolls them all back); "" or the
+// first error. Several rows written as SQL expressions (a BLOB, a NUL, a number in a text column).
+QString execAll(const QStringList& statements);
 // Inserts rows into `table`, each given as its columns in order (any kinds, so a test can store
 // a wrong kind on purpose, e.g. a real in `units`). One transaction; "" or the error.
 QString insertRows(const QString& table, const QList<ColumnList>& rows);

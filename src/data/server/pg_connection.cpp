@@ -32,12 +32,36 @@ QByteArray textOf(const QVariant& value)
     }
 }
 
+// A lock another counter holds is waited for as long as the desktop file waits for one, then the
+// operation fails with the sentence for it; without a limit the database thread, and every
+// operation queued behind it, would wait for as long as that counter keeps its transaction. Set
+// on every new session (a reconnection starts one), as a statement: a pooler in front of the
+// server may refuse it as a connection option.
+bool limitLockWait(pg_conn* conn)
+{
+    pg_result* set = PQexec(conn, "SET lock_timeout = 5000");
+    const bool ok = PQresultStatus(set) == PGRES_COMMAND_OK;
+    PQclear(set);
+    return ok;
+}
+
 } // namespace
 
 QString unreachableSentence()
 {
     return QStringLiteral("تعذر الوصول إلى قاعدة البيانات المشتركة على الخادم. تحقق من الشبكة والخادم ثم أعد "
                           "المحاولة.");
+}
+
+QString busySentence()
+{
+    return QStringLiteral("قاعدة البيانات المشتركة مشغولة بعملية من جهاز آخر، ولم يتغير شيء. حاول مرة أخرى بعد قليل.");
+}
+
+QString nulSentence()
+{
+    return QStringLiteral("نص فيه محرف فارغ (NUL) لا تحفظه قاعدة البيانات المشتركة، فلم يُحفظ شيء. احذف هذا المحرف "
+                          "ثم أعد المحاولة.");
 }
 
 QString quoted(const QString& name)
@@ -84,7 +108,10 @@ PgResult::PgResult(pg_result* result)
     _state = result ? QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QString();
     const QString detail = result ? QString::fromUtf8(PQresultErrorMessage(result)).trimmed()
                                   : QStringLiteral("no answer from the server");
-    _failure = {QStringLiteral("خطأ في قاعدة البيانات المشتركة: ") + detail, detail};
+    // 55P03: the wait for another counter's lock ran out.
+    _failure = {_state == QLatin1String("55P03") ? busySentence()
+                                                 : QStringLiteral("خطأ في قاعدة البيانات المشتركة: ") + detail,
+                detail};
     debuglog::write(QStringLiteral("shared database: %1 (%2)").arg(detail, _state));
 }
 
@@ -171,7 +198,7 @@ DbStatus PgConnection::ensure()
         return DbStatus::done();
     if (_conn) {
         PQreset(_conn);
-        if (PQstatus(_conn) == CONNECTION_OK)
+        if (PQstatus(_conn) == CONNECTION_OK && limitLockWait(_conn))
             return DbStatus::done();
         const DbFailure failure = loginFailure();
         PQfinish(_conn);
@@ -213,6 +240,12 @@ DbStatus PgConnection::ensure()
     // Our statements never depend on the server's own notices; keep them out of stderr.
     PQsetNoticeProcessor(
         _conn, [](void*, const char*) {}, nullptr);
+    if (!limitLockWait(_conn)) {
+        const QString detail = QString::fromUtf8(PQerrorMessage(_conn)).trimmed();
+        PQfinish(_conn);
+        _conn = nullptr;
+        return DbStatus::fail(connectionFailure(detail));
+    }
     return DbStatus::done();
 }
 
@@ -234,6 +267,16 @@ PgResult PgConnection::exec(const QString& sql, const QVariantList& params)
             values.push_back(nullptr);
         } else {
             texts.push_back(textOf(param));
+            // libpq reads a parameter up to its first NUL, and the server's text holds none: the
+            // rest of the value would be dropped without a word, so the statement is not sent.
+            if (texts.back().contains('\0')) {
+                PgResult refused;
+                refused._failure = {nulSentence(), QStringLiteral("a value holds a NUL character, which the "
+                                                                  "server's text cannot store; nothing was sent")};
+                refused._state = QStringLiteral("22021");
+                debuglog::write(QStringLiteral("shared database: ") + refused._failure.detail);
+                return refused;
+            }
             values.push_back(texts.back().constData());
         }
     }

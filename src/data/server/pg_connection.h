@@ -84,5 +84,9 @@ void appendCopyField(QByteArray& out, const QVariant& value);
 QString unreachableSentence();
 // The user's sentence when the server wants a password it was not given, or refused the one given.
 QString passwordRefusedSentence();
+// The user's sentence when another counter held what a write needs past the wait.
+QString busySentence();
+// The user's sentence for a text the server cannot hold (a NUL character in it).
+QString nulSentence();
 
 } // namespace shareddb

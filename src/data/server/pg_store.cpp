@@ -139,7 +139,13 @@ public:
 
     DbStatus refresh(sqlite3* mirror) override
     {
-        PgResult versions = _pg.exec(QStringLiteral("SELECT name, version FROM vantel_tables"));
+        const QString versionsSql = QStringLiteral("SELECT name, version FROM vantel_tables");
+        PgResult versions = _pg.exec(versionsSql);
+        // A session the server ended since the last operation (a restart, an idle connection
+        // dropped on the way) shows only now. This read changes nothing, so it is asked once
+        // more on a new session, and the operation goes on there instead of failing once.
+        if (!versions.ok() && versions.state() == QLatin1String("08000"))
+            versions = _pg.exec(versionsSql);
         if (!versions.ok())
             return DbStatus::fail(versions.failure());
         for (int row = 0; row < versions.rows(); ++row) {

@@ -10,6 +10,8 @@ const QString kNone = QStringLiteral("هذه النسخة من البرنامج 
 } // namespace
 
 QString unreachableSentence() { return kNone; }
+QString busySentence() { return kNone; }
+QString nulSentence() { return kNone; }
 
 QString passwordRefusedSentence() { return kNone; }
 
