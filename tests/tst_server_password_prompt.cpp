@@ -299,22 +299,12 @@ private:
     {
         const QString logged = debuglog::take().join(QLatin1Char('\n'));
         QVERIFY(!logged.contains(_server.password));
-        QSettings settings;
-        settings.sync();
-        QFile stored(settings.fileName());
-        QVERIFY(stored.open(QIODevice::ReadOnly));
-        const QByteArray text = stored.readAll();
-        QVERIFY(text.contains(_server.host.toUtf8()));
-        QVERIFY(!text.contains(_server.password.toUtf8()));
+        verifyPreferencesKeepNoPassword(_server);
+        if (QTest::currentTestFailed())
+            return;
     }
 
-    qint64 serverCount(const char* table)
-    {
-        PgConnection check(_server);
-        const shareddb::PgResult counted =
-            check.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromLatin1(table)));
-        return counted.ok() ? counted.integer(0, 0) : -1;
-    }
+    qint64 serverCount(const char* table) const { return serverRowCount(_server, table); }
 
     ServerSettings _admin;
     ServerSettings _server;

@@ -380,13 +380,7 @@ private:
         QVERIFY(await(db.deleteMedicine(*found[2].id, found[2].table())).ok());
     }
 
-    qint64 serverCount(const char* table)
-    {
-        PgConnection check(_server);
-        const shareddb::PgResult counted =
-            check.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromLatin1(table)));
-        return counted.ok() ? counted.integer(0, 0) : -1;
-    }
+    qint64 serverCount(const char* table) const { return serverRowCount(_server, table); }
 
     QString serverText(const QString& sql, qint64 id)
     {

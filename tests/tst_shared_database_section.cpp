@@ -123,13 +123,9 @@ private slots:
         // The server numbers the next invoice after the ones moved.
         QCOMPARE(await(db.insertReceipt(invoice(30))).value, qint64(3));
 
-        QSettings settings;
-        settings.sync();
-        QFile stored(settings.fileName());
-        QVERIFY(stored.open(QIODevice::ReadOnly));
-        const QByteArray text = stored.readAll();
-        QVERIFY(text.contains(_server.host.toUtf8()));
-        QVERIFY(!text.contains(_server.password.toUtf8()));
+        verifyPreferencesKeepNoPassword(_server);
+        if (QTest::currentTestFailed())
+            return;
 
         // And back to the desktop file, which still holds what it held.
         QTest::mouseClick(_section->useFileButton(), Qt::LeftButton);
@@ -214,13 +210,7 @@ private:
 
     QString result() const { return _section->findChild<QLabel*>(QStringLiteral("sharedDatabaseResult"))->text(); }
 
-    qint64 serverCount(const char* table)
-    {
-        PgConnection check(_server);
-        const shareddb::PgResult counted =
-            check.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromLatin1(table)));
-        return counted.ok() ? counted.integer(0, 0) : -1;
-    }
+    qint64 serverCount(const char* table) const { return serverRowCount(_server, table); }
 
     ServerSettings _admin;
     ServerSettings _server;

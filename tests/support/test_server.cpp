@@ -2,6 +2,10 @@
 
 #include "data/server/pg_connection.h"
 
+#include <QFile>
+#include <QSettings>
+#include <QTest>
+
 bool TestServerDatabase::configured() { return !qEnvironmentVariable("VANTEL_TEST_DATABASE_URL").isEmpty(); }
 
 std::optional<shareddb::ServerSettings> TestServerDatabase::admin(QString* error)
@@ -34,4 +38,23 @@ TestServerDatabase::~TestServerDatabase()
     shareddb::PgConnection connection(_admin);
     connection.exec(
         QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(shareddb::quoted(_settings.database)));
+}
+
+qint64 serverRowCount(const shareddb::ServerSettings& server, const char* table)
+{
+    shareddb::PgConnection check(server);
+    const shareddb::PgResult counted =
+        check.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(shareddb::quoted(QString::fromLatin1(table))));
+    return counted.ok() ? counted.integer(0, 0) : -1;
+}
+
+void verifyPreferencesKeepNoPassword(const shareddb::ServerSettings& server)
+{
+    QSettings settings;
+    settings.sync();
+    QFile stored(settings.fileName());
+    QVERIFY(stored.open(QIODevice::ReadOnly));
+    const QByteArray text = stored.readAll();
+    QVERIFY(text.contains(server.host.toUtf8()));
+    QVERIFY(!text.contains(server.password.toUtf8()));
 }

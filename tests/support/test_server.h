@@ -33,6 +33,13 @@ private:
     QString _error;
 };
 
+// The number of rows of `table` (one of the program's own table names) on the server, or -1 when
+// the server does not answer.
+qint64 serverRowCount(const shareddb::ServerSettings& server, const char* table);
+
+// Fails the test where the preferences file lacks the server's host or holds its password.
+void verifyPreferencesKeepNoPassword(const shareddb::ServerSettings& server);
+
 // For initTestCase: skips the whole test without a server, fails on an address that does not
 // read, and otherwise sets `target` (a shareddb::ServerSettings) to the server's own settings.
 #define VANTEL_TEST_SERVER_ADMIN(target)                                                                               \
