@@ -4,6 +4,10 @@
 // longest stall of the event loop). Then the same update split into its steps.
 //
 //   VANTEL_BENCH_DATA=<dir with catalogue_<rows>.csv> sync_bench [--rows 30000] [--runs 3]
+//       [--body-per-request 1]
+// The stand-in serves a body serialised once before any timing (a real server's cost of building
+// its answer is not the update's); --body-per-request 1 makes it build the JSON at every request,
+// as the first rounds measured.
 #include "data/catalogue_sync.h"
 #include "data/database_helper.h"
 #include "fake_price_service.h"
@@ -17,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -128,12 +133,15 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("sync_bench"));
     int rows = 30000;
     int runs = 3;
+    bool bodyPerRequest = false;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--rows"))
             rows = args[i + 1].toInt();
         else if (args[i] == QLatin1String("--runs"))
             runs = std::max(1, args[i + 1].toInt());
+        else if (args[i] == QLatin1String("--body-per-request"))
+            bodyPerRequest = args[i + 1].toInt() != 0;
     }
     const QString dataDir = qEnvironmentVariable("VANTEL_BENCH_DATA", QStringLiteral("bench_data"));
     const QString csv = QDir(dataDir).absoluteFilePath(QStringLiteral("catalogue_%1.csv").arg(rows));
@@ -155,8 +163,12 @@ int main(int argc, char** argv)
         &anchor,
         [&] {
             service = new FakePriceService;
-            if (service->loadCatalogueCsv(csv, &loadError))
-                service->start();
+            if (!service->loadCatalogueCsv(csv, &loadError))
+                return;
+            if (!bodyPerRequest)
+                service->setCatalogueAnswer({200, "application/json; charset=utf-8",
+                                             QJsonDocument(service->catalogue()).toJson(QJsonDocument::Compact)});
+            service->start();
         },
         Qt::BlockingQueuedConnection);
     if (!service->port()) {
@@ -269,7 +281,8 @@ int main(int argc, char** argv)
 
     const double importMs = median(f.importMs);
     const double syncMs = median(f.syncMs);
-    std::printf("\nrows %d, runs %d (medians)\n\n", rows, runs);
+    std::printf("\nrows %d, runs %d (medians); the stand-in's body %s\n\n", rows, runs,
+                bodyPerRequest ? "built at every request" : "serialised once before the timings");
     std::printf("| work | wall | process CPU | longest UI stall | longest UI busy |\n|---|---:|---:|---:|---:|\n");
     const auto row = [](const char* work, const std::vector<double>& wall, const std::vector<double>* cpu,
                         const std::vector<double>& stall, const std::vector<double>& busy) {

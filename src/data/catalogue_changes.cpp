@@ -76,13 +76,16 @@ void Comparison::add(const OptInt& originalId, const OptText& name, const OptTex
     const std::optional<double> was = old.price ? numtext::parseReal(*old.price) : std::nullopt;
     const std::optional<double> now = price ? numtext::parseReal(*price) : std::nullopt;
     Change change{Kind::Other, originalId, name.value_or(QString()), {}, old.price, price, 0};
-    if (was && now && *was != *now) {
-        change.kind = *now > *was ? Kind::Up : Kind::Down;
-        change.difference = *now - *was;
+    if (was && now) {
+        const double before = *was;
+        const double after = *now;
+        if (before == after) {
+            ++_summary.unchanged; // "25" and "25.0": the same price written differently
+            return;
+        }
+        change.kind = after > before ? Kind::Up : Kind::Down;
+        change.difference = after - before;
         ++(change.kind == Kind::Up ? _summary.up : _summary.down);
-    } else if (was && now) {
-        ++_summary.unchanged; // "25" and "25.0": the same price written differently
-        return;
     } else {
         ++_summary.other;
     }

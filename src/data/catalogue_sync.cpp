@@ -167,14 +167,32 @@ DbStatus insertBatch(Statement& insert, const RowBatch& batch)
     return DbStatus::done();
 }
 
-void compareBatch(cataloguechanges::Comparison& comparison, const RowBatch& batch)
+// The summary of the rows `written` brings against `before`; nothing when the source fails.
+QFuture<cataloguechanges::Summary> compareAside(SourcePtr written, std::vector<cataloguechanges::Row> before)
 {
-    constexpr int originalId = 0;
-    constexpr int name = 1;
-    constexpr int price = 4;
-    for (qsizetype row = 0; row < batch.rows(); ++row)
-        comparison.add(batch.integerAt(row, originalId), batch.textAt(row, name), batch.textAt(row, price));
+    auto rows = std::make_shared<std::vector<cataloguechanges::Row>>(std::move(before));
+    return QtConcurrent::run([written, rows] {
+        constexpr int originalId = 0;
+        constexpr int name = 1;
+        constexpr int price = 4;
+        cataloguechanges::Comparison comparison(std::move(*rows));
+        BatchPtr batch;
+        BatchSource::Next got;
+        while ((got = written->next(&batch)) == BatchSource::Next::Batch) {
+            for (qsizetype row = 0; row < batch->rows(); ++row)
+                comparison.add(batch->integerAt(row, originalId), batch->textAt(row, name), batch->textAt(row, price));
+            batch.reset();
+        }
+        return got == BatchSource::Next::End ? comparison.finish() : cataloguechanges::Summary{};
+    });
 }
+
+// Ends a source (as failed, unless it ended before) when the scope is left.
+struct EndOnExit
+{
+    BatchSource& source;
+    ~EndOnExit() { source.end(QStringLiteral("the write stopped")); }
+};
 
 // The whole replacement on the database thread: one transaction, rolled back on any error, and on
 // an error of the rows' source (a body that ended badly) too. Nothing is touched before the first
@@ -200,7 +218,11 @@ DbResult<SyncResult> writeRows(sqlite3* db, BatchSource& source)
     DbResult<std::vector<cataloguechanges::Row>> before = cataloguechanges::readRows(db);
     if (!before.ok())
         return DbResult<SyncResult>::fail(before.failure());
-    cataloguechanges::Comparison comparison(std::move(before.value));
+    // Pairing the old rows with the new ones is no SQL: it runs on a pool thread beside the
+    // inserts, taking each batch once it is written.
+    const SourcePtr written = std::make_shared<BatchSource>(false);
+    const QFuture<cataloguechanges::Summary> compared = compareAside(written, std::move(before.value));
+    const EndOnExit stopComparing{*written};
 
     DbStatus status = runSql(db, QStringLiteral("BEGIN IMMEDIATE"));
     if (!status.ok())
@@ -217,9 +239,8 @@ DbResult<SyncResult> writeRows(sqlite3* db, BatchSource& source)
             status = DbStatus::fail(insert.failure());
         while (status.ok() && got == BatchSource::Next::Batch) {
             status = insertBatch(insert, *batch);
-            compareBatch(comparison, *batch);
             result.rows += batch->rows();
-            batch.reset();
+            written->push(std::move(batch));
             got = source.next(&batch);
             if (got == BatchSource::Next::Failed)
                 status = DbStatus::fail(source.error());
@@ -228,7 +249,8 @@ DbResult<SyncResult> writeRows(sqlite3* db, BatchSource& source)
     if (status.ok())
         status = catalogue::createSpeedIndexes(db);
     if (status.ok()) {
-        result.changes = std::make_shared<const cataloguechanges::Summary>(comparison.finish());
+        written->end(QString());
+        result.changes = std::make_shared<const cataloguechanges::Summary>(compared.result());
         status = pricehistory::record(db, cataloguechanges::historyOf(*result.changes), pricehistory::Source::Update,
                                       result.batch);
     }
@@ -490,7 +512,11 @@ QFuture<DbResult<SyncResult>> writeCatalogue(ParsedPtr parsed)
         return DatabaseHelper::instance().withDatabase<SyncResult>(
             [error](sqlite3*) { return DbResult<SyncResult>::fail(error); });
     }
-    return writeFrom(sourceOf(*parsed));
+    // The rows become batches on the database thread, not on the caller's.
+    return DatabaseHelper::instance().withDatabase<SyncResult>([parsed = std::move(parsed)](sqlite3* db) {
+        const SourcePtr source = sourceOf(*parsed);
+        return writeRows(db, *source);
+    });
 }
 
 QFuture<DbResult<SyncResult>> writeStreamed(std::shared_ptr<BodyStream> body,
