@@ -241,6 +241,8 @@ DbResult<SyncResult> writeRows(sqlite3* db, BatchSource& source)
             status = insertBatch(insert, *batch);
             result.rows += batch->rows();
             written->push(std::move(batch));
+            if (!status.ok())
+                break;
             got = source.next(&batch);
             if (got == BatchSource::Next::Failed)
                 status = DbStatus::fail(source.error());
@@ -268,12 +270,15 @@ DbResult<SyncResult> writeRows(sqlite3* db, BatchSource& source)
     return DbResult<SyncResult>::of(std::move(result));
 }
 
-QFuture<DbResult<SyncResult>> writeFrom(SourcePtr source)
+// The write of a streamed body; a write that fails stops the parse and drops the rest of the body.
+QFuture<DbResult<SyncResult>> writeFrom(SourcePtr source, std::shared_ptr<BodyStream> body)
 {
-    return DatabaseHelper::instance().withDatabase<SyncResult>([source](sqlite3* db) {
+    return DatabaseHelper::instance().withDatabase<SyncResult>([source, body](sqlite3* db) {
         DbResult<SyncResult> written = writeRows(db, *source);
-        if (!written.ok())
-            source->abandon(); // the parse stops at its next batch
+        if (!written.ok()) {
+            source->abandon();
+            body->fail(QStringLiteral("the write failed"));
+        }
         return written;
     });
 }
@@ -402,13 +407,14 @@ ParsedPtr parseUtf8(const QByteArray& utf8, bool dropOneBom)
 }
 
 // The parsing thread of writeStreamed.
-DbResult<SyncResult> readAndWrite(BodyStream& body, QPromise<qint64>* parsedRows)
+DbResult<SyncResult> readAndWrite(const std::shared_ptr<BodyStream>& stream, QPromise<qint64>* parsedRows)
 {
+    BodyStream& body = *stream;
     auto source = std::make_shared<BatchSource>(DatabaseHelper::instance().usesSharedDatabase());
     QFuture<DbResult<SyncResult>> written; // from the first batch on
     const CatalogueParser::Deliver deliver = [&](RowBatch&& batch) {
         if (!written.isValid())
-            written = writeFrom(source);
+            written = writeFrom(source, stream);
         return source->push(std::make_shared<const RowBatch>(std::move(batch)));
     };
 
@@ -529,7 +535,7 @@ QFuture<DbResult<SyncResult>> writeStreamed(std::shared_ptr<BodyStream> body,
         parsedRows->start();
     // A thread of the global pool, never the database thread: it waits for the body's pieces.
     QThreadPool::globalInstance()->start([body = std::move(body), parsedRows, promise] {
-        promise->addResult(readAndWrite(*body, parsedRows.get()));
+        promise->addResult(readAndWrite(body, parsedRows.get()));
         promise->finish();
     });
     return future;

@@ -214,6 +214,8 @@ void InstantUpdatePage::_onWritten(const DbResult<cataloguesync::SyncResult>& re
     // The request has finished by now (it ends before the body's reader learns the body's end).
     const ServiceAnswer answer =
         _download.isFinished() && _download.resultCount() > 0 ? _download.result() : ServiceAnswer{};
+    // A write that failed while the body was still coming: nothing is left to receive it for.
+    _download.cancel();
     _download = {};
     if (answer.status != 0 && answer.status != 200) {
         _finish(kServerCode + QString::number(answer.status));
