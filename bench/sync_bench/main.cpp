@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QThread>
@@ -107,6 +108,27 @@ T waitFor(QFuture<T> future)
     return future.result();
 }
 
+// Resident memory of the process in MiB, now and at its peak since the last resetPeakMemory()
+// (Linux; 0 elsewhere). The stand-in's catalogue and prepared body are in it too.
+double memoryMiB(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+void resetPeakMemory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
 // Process CPU time (every thread, the stand-in's included) since `start`.
 double cpuMsSince(std::clock_t start) { return double(std::clock() - start) * 1000.0 / CLOCKS_PER_SEC; }
 
@@ -119,8 +141,8 @@ double median(std::vector<double> v)
 struct Figures
 {
     std::vector<double> importCpuMs, syncCpuMs, syncStallCpuMs, importBusyMs, syncBusyMs, uiFetchBusyMs, fetchBusyMs,
-        parseBusyMs, writeBusyMs, importMs, importStallMs, syncMs, syncStallMs, uiFetchMs, uiFetchStallMs, fetchMs,
-        fetchStallMs, parseMs, parseStallMs, writeMs, writeStallMs;
+        parseBusyMs, writeBusyMs, importRiseMiB, syncRiseMiB, importMs, importStallMs, syncMs, syncStallMs, uiFetchMs,
+        uiFetchStallMs, fetchMs, fetchStallMs, parseMs, parseStallMs, writeMs, writeStallMs;
 };
 
 } // namespace
@@ -193,10 +215,13 @@ int main(int argc, char** argv)
 
         { // CSV import into the empty catalogue
             StallProbe probe;
+            resetPeakMemory();
+            const double startMiB = memoryMiB("VmRSS:");
             const std::clock_t cpu = std::clock();
             QElapsedTimer t;
             t.start();
             const QString message = waitFor(DatabaseHelper::instance().importCsvData());
+            f.importRiseMiB.push_back(memoryMiB("VmHWM:") - startMiB);
             f.importMs.push_back(double(t.nsecsElapsed()) / 1e6);
             f.importCpuMs.push_back(cpuMsSince(cpu));
             f.importStallMs.push_back(probe.worstMs());
@@ -217,11 +242,14 @@ int main(int argc, char** argv)
             settle.start();
             spinUntil([&] { return settle.elapsed() >= 300; });
             StallProbe probe;
+            resetPeakMemory();
+            const double startMiB = memoryMiB("VmRSS:");
             const std::clock_t cpu = std::clock();
             QElapsedTimer t;
             t.start();
             button->click();
             spinUntil([&] { return !page->isRunning(); });
+            f.syncRiseMiB.push_back(memoryMiB("VmHWM:") - startMiB);
             f.syncMs.push_back(double(t.nsecsElapsed()) / 1e6);
             f.syncCpuMs.push_back(cpuMsSince(cpu));
             f.syncStallMs.push_back(probe.worstMs());
@@ -299,6 +327,9 @@ int main(int argc, char** argv)
     row("steps: request + download, worker thread (fetchCatalogue)", f.fetchMs, nullptr, f.fetchStallMs, f.fetchBusyMs);
     row("steps: decode + parse + convert (pool thread)", f.parseMs, nullptr, f.parseStallMs, f.parseBusyMs);
     row("steps: drop + create + insert + commit (database thread)", f.writeMs, nullptr, f.writeStallMs, f.writeBusyMs);
+    std::printf("\npeak resident memory above its level at the start (Linux, medians): CSV import %.0f MiB,"
+                " instant update %.0f MiB\n",
+                median(f.importRiseMiB), median(f.syncRiseMiB));
     std::printf("\nidle event loop, longest stall over one second (machine noise): %.1f ms\n", idleStallMs);
     const auto worst = std::max_element(f.syncStallMs.begin(), f.syncStallMs.end());
     std::printf("\nworst stall over all update runs: %.1f ms, of which the UI thread was busy %.1f ms;"

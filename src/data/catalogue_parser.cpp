@@ -18,7 +18,8 @@ namespace {
 using json = nlohmann::json;
 
 // Pulls the pieces for the parser one after the other. A NUL byte ends the input there (JSON
-// allows none, and the parser would take it for the end).
+// allows none, and the parser would take it for the end); the parse then says so only if it read
+// that far, so the outcome does not depend on where the pieces were cut.
 class PieceReader
 {
 public:
@@ -41,6 +42,11 @@ public:
     {
         if (_pos != _end)
             return true;
+        if (_nulNext) {
+            // Reached where a NUL byte stood: the input ends here, wherever the pieces were cut.
+            _nul = true;
+            _over = true;
+        }
         QByteArray piece;
         while (!_over) {
             if (!_next(&piece)) {
@@ -62,10 +68,14 @@ private:
     {
         if (_over || piece.isEmpty())
             return false;
-        if (std::memchr(piece.constData(), 0, size_t(piece.size()))) {
-            _nul = true;
-            _over = true;
-            return false;
+        if (const void* nul = std::memchr(piece.constData(), 0, size_t(piece.size()))) {
+            piece.truncate(static_cast<const char*>(nul) - piece.constData());
+            _nulNext = true;
+            if (piece.isEmpty()) {
+                _nul = true;
+                _over = true;
+                return false;
+            }
         }
         _piece = std::move(piece);
         _pos = _piece.constData();
@@ -78,6 +88,7 @@ private:
     const char* _pos = nullptr;
     const char* _end = nullptr;
     bool _over = false;
+    bool _nulNext = false; // the piece read ends where a NUL byte was
     bool _nul = false;
 };
 
