@@ -141,8 +141,8 @@ double median(std::vector<double> v)
 struct Figures
 {
     std::vector<double> importCpuMs, syncCpuMs, syncStallCpuMs, importBusyMs, syncBusyMs, uiFetchBusyMs, fetchBusyMs,
-        parseBusyMs, writeBusyMs, importRiseMiB, syncRiseMiB, importMs, importStallMs, syncMs, syncStallMs, uiFetchMs,
-        uiFetchStallMs, fetchMs, fetchStallMs, parseMs, parseStallMs, writeMs, writeStallMs;
+        parseBusyMs, writeBusyMs, importRiseMiB, syncRiseMiB, fetchRiseMiB, importMs, importStallMs, syncMs,
+        syncStallMs, uiFetchMs, uiFetchStallMs, fetchMs, fetchStallMs, parseMs, parseStallMs, writeMs, writeStallMs;
 };
 
 } // namespace
@@ -283,8 +283,11 @@ int main(int argc, char** argv)
 
             // What the page does: the request on its own worker thread, then parse, then write.
             probe.emplace();
+            resetPeakMemory();
+            const double startMiB = memoryMiB("VmRSS:");
             t.restart();
             const ServiceAnswer answer = waitFor(cataloguesync::fetchCatalogue());
+            f.fetchRiseMiB.push_back(memoryMiB("VmHWM:") - startMiB);
             f.fetchMs.push_back(double(t.nsecsElapsed()) / 1e6);
             f.fetchStallMs.push_back(probe->worstMs());
             f.fetchBusyMs.push_back(probe->busiestMs());
@@ -328,8 +331,9 @@ int main(int argc, char** argv)
     row("steps: decode + parse + convert (pool thread)", f.parseMs, nullptr, f.parseStallMs, f.parseBusyMs);
     row("steps: drop + create + insert + commit (database thread)", f.writeMs, nullptr, f.writeStallMs, f.writeBusyMs);
     std::printf("\npeak resident memory above its level at the start (Linux, medians): CSV import %.0f MiB,"
-                " instant update %.0f MiB\n",
-                median(f.importRiseMiB), median(f.syncRiseMiB));
+                " instant update %.0f MiB; the request alone, its body received whole (the stand-in serving it"
+                " included) %.0f MiB\n",
+                median(f.importRiseMiB), median(f.syncRiseMiB), median(f.fetchRiseMiB));
     std::printf("\nidle event loop, longest stall over one second (machine noise): %.1f ms\n", idleStallMs);
     const auto worst = std::max_element(f.syncStallMs.begin(), f.syncStallMs.end());
     std::printf("\nworst stall over all update runs: %.1f ms, of which the UI thread was busy %.1f ms;"

@@ -11,10 +11,14 @@ void BodyStream::append(QByteArray piece)
     if (piece.isEmpty())
         return;
     {
-        const std::lock_guard lock(_mutex);
-        if (_ended || _abandoned)
+        std::unique_lock lock(_mutex);
+        _taken.wait(lock, [this] { return _waiting < kWaitingBytes || _ended || _abandoned; });
+        if (_ended)
             return;
         _check(piece);
+        if (_abandoned)
+            return;
+        _waiting += piece.size();
         _pieces.push_back(std::move(piece));
     }
     _arrived.notify_one();
@@ -31,6 +35,7 @@ void BodyStream::finish()
             _wellFormed = false;
     }
     _arrived.notify_all();
+    _taken.notify_all();
 }
 
 void BodyStream::fail(const QString& reason)
@@ -44,6 +49,7 @@ void BodyStream::fail(const QString& reason)
         _failure = reason;
     }
     _arrived.notify_all();
+    _taken.notify_all();
 }
 
 bool BodyStream::next(QByteArray* piece)
@@ -54,14 +60,21 @@ bool BodyStream::next(QByteArray* piece)
         return false;
     *piece = std::move(_pieces.front());
     _pieces.pop_front();
+    _waiting -= piece->size();
+    lock.unlock();
+    _taken.notify_one();
     return true;
 }
 
 void BodyStream::abandon()
 {
-    const std::lock_guard lock(_mutex);
-    _abandoned = true;
-    _pieces.clear();
+    {
+        const std::lock_guard lock(_mutex);
+        _abandoned = true;
+        _pieces.clear();
+        _waiting = 0;
+    }
+    _taken.notify_all();
 }
 
 bool BodyStream::failed() const

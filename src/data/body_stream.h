@@ -11,9 +11,14 @@
 class BodyStream
 {
 public:
+    // At most about this many bytes wait for the reader; append() waits for room beyond it, so a
+    // transfer quicker than the parse does not pile the whole body up in memory.
+    static constexpr qsizetype kWaitingBytes = 8 * 1024 * 1024;
+
     // ---- the writing side ----
     // The answer's Content-Type, set before the first piece.
     void setContentType(const QByteArray& contentType);
+    // Waits while kWaitingBytes are already waiting, unless the reading has stopped.
     void append(QByteArray piece);
     // The body came whole.
     void finish();
@@ -38,6 +43,8 @@ private:
 
     mutable std::mutex _mutex;
     std::condition_variable _arrived;
+    std::condition_variable _taken;
+    qsizetype _waiting = 0;
     std::deque<QByteArray> _pieces;
     QByteArray _contentType;
     QString _failure;
