@@ -455,8 +455,9 @@ private slots:
             QCOMPARE(druglistNames(), kOldNames);
     }
 
-    // The writer starts with the first rows, before the rest of the body has come: a body that
-    // then ends badly rolls it all back, and the catalogue is the one from before.
+    // A body that turns out bad after thousands of good rows: the writer has made its copy and
+    // inserted those rows by then, and rolls it all back; the catalogue is the one from before.
+    // A transfer cut off never reaches the database at all.
     void bodyEndingBadlyAfterManyRowsLeavesTheOldCatalogue_data()
     {
         QTest::addColumn<QByteArray>("tail"); // after 5,000 good elements
@@ -484,21 +485,21 @@ private slots:
         const QList<qint64> oldIds = druglistIds();
         const int copies = copiesBeforeActions();
 
+        // The transfer is over before the parse starts: the batches parsed before the bad part
+        // all reach the writer before it learns of the error.
         auto stream = std::make_shared<BodyStream>();
         stream->setContentType("application/json; charset=utf-8");
-        QFuture<DbResult<SyncResult>> written = writeStreamed(stream);
         stream->append("[" + manyElements(5000));
-        // The writer has begun with the first batches: its copy of the catalogue is made.
-        QTRY_COMPARE(copiesBeforeActions(), copies + 1);
         stream->append(tail);
         if (cut)
             stream->fail(QStringLiteral("connection closed"));
         else
             stream->finish();
+        const DbResult<SyncResult> result = await(writeStreamed(stream));
 
-        const DbResult<SyncResult> result = await(written);
         QVERIFY(!result.ok());
         QVERIFY2(result.error.startsWith(error), qPrintable(result.error));
+        QCOMPARE(copiesBeforeActions(), cut ? copies : copies + 1);
         QCOMPARE(druglistNames(), kOldNames);
         QCOMPARE(druglistIds(), oldIds);
         QCOMPARE(testdb::scalar(QStringLiteral("SELECT COUNT(*) FROM price_history")), 0);
@@ -509,21 +510,47 @@ private slots:
                  7);
     }
 
-    // A failed write stops the parse; the body still arriving is dropped.
-    void failedWriteStopsTheStream()
+    // Nothing is written while the transfer is still going (a stalled server must not hold the
+    // database); the rows parsed meanwhile wait and go in once it has ended.
+    void writesOnlyOnceTheTransferHasEnded()
+    {
+        QVERIFY(seedOldCatalogue());
+        const int copies = copiesBeforeActions();
+        auto stream = std::make_shared<BodyStream>();
+        stream->setContentType("application/json");
+        auto parsed = std::make_shared<QPromise<qint64>>();
+        QFuture<qint64> count = parsed->future();
+        QFuture<DbResult<SyncResult>> written = writeStreamed(stream, parsed);
+        stream->append("[" + manyElements(5000));
+        // The database thread stays free for other work meanwhile.
+        QCOMPARE(druglistNames(), kOldNames);
+        QCOMPARE(copiesBeforeActions(), copies);
+        QVERIFY(!written.isFinished());
+        QVERIFY(!count.isFinished());
+
+        stream->append("]");
+        stream->finish();
+        const DbResult<SyncResult> result = await(written);
+        QVERIFY2(result.ok(), qPrintable(result.error));
+        QCOMPARE(result.value.rows, 5000);
+        QCOMPARE(count.result(), 5000);
+        QCOMPARE(druglistIds().size(), 5000);
+        QCOMPARE(copiesBeforeActions(), copies + 1);
+    }
+
+    // An insert that fails part-way through a streamed body rolls the whole update back.
+    void failedInsertOfAStreamedBodyRollsBack()
     {
         QVERIFY(seedOldCatalogue());
         auto stream = std::make_shared<BodyStream>();
         stream->setContentType("application/json");
-        QFuture<DbResult<SyncResult>> written = writeStreamed(stream);
-        // BEGIN, DROP and the schema statements come first; step 3,000 is an insert of the first batch.
+        stream->append("[" + manyElements(5000) + "," + manyElements(5000) + "]");
+        stream->finish();
+        // BEGIN, DROP and the schema statements come first; step 3,000 is an insert of the second batch.
         Statement::failNthStepForTests(3000);
-        stream->append("[" + manyElements(5000));
-        const DbResult<SyncResult> result = await(written);
+        const DbResult<SyncResult> result = await(writeStreamed(stream));
         QVERIFY(!result.ok());
         QVERIFY2(result.error.contains(QStringLiteral("injected")), qPrintable(result.error));
-        stream->append("," + manyElements(5000) + "]");
-        stream->finish();
         QCOMPARE(druglistNames(), kOldNames);
     }
 

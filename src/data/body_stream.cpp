@@ -11,14 +11,12 @@ void BodyStream::append(QByteArray piece)
     if (piece.isEmpty())
         return;
     {
-        std::unique_lock lock(_mutex);
-        _taken.wait(lock, [this] { return _waiting < kWaitingBytes || _ended || _abandoned; });
+        const std::lock_guard lock(_mutex);
         if (_ended)
             return;
-        _check(piece);
+        _check(piece); // also when abandoned: the answer is judged on all its bytes
         if (_abandoned)
             return;
-        _waiting += piece.size();
         _pieces.push_back(std::move(piece));
     }
     _arrived.notify_one();
@@ -35,7 +33,6 @@ void BodyStream::finish()
             _wellFormed = false;
     }
     _arrived.notify_all();
-    _taken.notify_all();
 }
 
 void BodyStream::fail(const QString& reason)
@@ -49,7 +46,6 @@ void BodyStream::fail(const QString& reason)
         _failure = reason;
     }
     _arrived.notify_all();
-    _taken.notify_all();
 }
 
 bool BodyStream::next(QByteArray* piece)
@@ -60,21 +56,20 @@ bool BodyStream::next(QByteArray* piece)
         return false;
     *piece = std::move(_pieces.front());
     _pieces.pop_front();
-    _waiting -= piece->size();
-    lock.unlock();
-    _taken.notify_one();
     return true;
 }
 
 void BodyStream::abandon()
 {
-    {
-        const std::lock_guard lock(_mutex);
-        _abandoned = true;
-        _pieces.clear();
-        _waiting = 0;
-    }
-    _taken.notify_all();
+    const std::lock_guard lock(_mutex);
+    _abandoned = true;
+    _pieces.clear();
+}
+
+bool BodyStream::ended() const
+{
+    const std::lock_guard lock(_mutex);
+    return _ended;
 }
 
 bool BodyStream::failed() const

@@ -11,14 +11,9 @@
 class BodyStream
 {
 public:
-    // At most about this many bytes wait for the reader; append() waits for room beyond it, so a
-    // transfer quicker than the parse does not pile the whole body up in memory.
-    static constexpr qsizetype kWaitingBytes = 8 * 1024 * 1024;
-
     // ---- the writing side ----
     // The answer's Content-Type, set before the first piece.
     void setContentType(const QByteArray& contentType);
-    // Waits while kWaitingBytes are already waiting, unless the reading has stopped.
     void append(QByteArray piece);
     // The body came whole.
     void finish();
@@ -31,6 +26,8 @@ public:
     bool next(QByteArray* piece);
     // Stops the reading: later pieces are dropped instead of kept for nobody.
     void abandon();
+    // Whether the writing side has finished or failed (pieces may still wait to be read).
+    bool ended() const;
     // After next() answered false:
     bool failed() const;
     QString failure() const;
@@ -43,8 +40,6 @@ private:
 
     mutable std::mutex _mutex;
     std::condition_variable _arrived;
-    std::condition_variable _taken;
-    qsizetype _waiting = 0;
     std::deque<QByteArray> _pieces;
     QByteArray _contentType;
     QString _failure;

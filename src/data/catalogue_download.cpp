@@ -88,10 +88,6 @@ QFuture<ServiceAnswer> fetchCatalogue(std::shared_ptr<BodyStream> body)
                           QByteArrayLiteral("application/x-www-form-urlencoded; charset=utf-8"));
         request.setTransferTimeout(0);
         QNetworkReply* reply = network->post(request, form);
-        // Streamed, the body waits in the reader's stream, not in Qt's buffer: a parse slower than
-        // the transfer holds the transfer back instead of the whole body piling up.
-        if (body)
-            reply->setReadBufferSize(1024 * 1024);
 
         // Cancelling the future (the page went away) aborts the transfer.
         auto* cancelWatch = new QFutureWatcher<ServiceAnswer>(worker);

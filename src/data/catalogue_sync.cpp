@@ -411,10 +411,17 @@ DbResult<SyncResult> readAndWrite(const std::shared_ptr<BodyStream>& stream, QPr
 {
     BodyStream& body = *stream;
     auto source = std::make_shared<BatchSource>(DatabaseHelper::instance().usesSharedDatabase());
-    QFuture<DbResult<SyncResult>> written; // from the first batch on
-    const CatalogueParser::Deliver deliver = [&](RowBatch&& batch) {
-        if (!written.isValid())
+    // The database thread is taken with the first batch parsed once the transfer has ended whole:
+    // a slow or stalled server must not hold every other read and write of the program (nor the
+    // write lock) for as long as it takes, and a transfer cut off never touches the database.
+    // Until then the parsed batches wait.
+    QFuture<DbResult<SyncResult>> written;
+    const auto startWriting = [&] {
+        if (!written.isValid() && body.ended() && !body.failed())
             written = writeFrom(source, stream);
+    };
+    const CatalogueParser::Deliver deliver = [&](RowBatch&& batch) {
+        startWriting();
         return source->push(std::make_shared<const RowBatch>(std::move(batch)));
     };
 

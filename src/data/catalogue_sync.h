@@ -83,14 +83,15 @@ QFuture<DbResult<SyncResult>> writeCatalogue(ParsedPtr parsed);
 // price history, in one transaction; the user's own medicines and the invoices stay as they are.
 QFuture<DbResult<qint64>> undoUpdate(const SyncResult& update);
 
-// Parses `body` as it arrives and writes its rows while the rest is still coming: the parse runs
-// on a thread of its own, and from its first batch of rows on, the database thread makes the copy,
-// reads the catalogue as it is, drops druglist and fills it again batch by batch inside the one
-// transaction; the indexes, the price history and the commit follow the last row. A body that ends
-// badly (cut off, malformed after many good rows, not an array of objects) rolls everything back:
-// the catalogue stays as it was, and the result is the parse's error (or the transfer's, which
-// the caller knows from the request). `parsedRows`, when given, gets the number of rows as soon
-// as the whole body is read, before the write ends (no result when the body is refused).
+// Parses `body` as it arrives, on a thread of its own, and writes its rows while the rest is still
+// being parsed: once the transfer has ended whole, the first batch of rows sends the database
+// thread to make the copy, read the catalogue as it is, drop druglist and fill it again batch by
+// batch inside the one transaction; the indexes, the price history and the commit follow the last
+// row. A transfer cut off never reaches the database; a body that turns out bad after many good
+// rows (malformed, not an array of objects, not UTF-8) rolls everything back. Either way the
+// catalogue stays as it was and the result is the parse's error (or the transfer's, which the
+// caller knows from the request). `parsedRows`, when given, gets the number of rows as soon as
+// the whole body is read, before the write ends (no result when the body is refused).
 QFuture<DbResult<SyncResult>> writeStreamed(std::shared_ptr<BodyStream> body,
                                             std::shared_ptr<QPromise<qint64>> parsedRows = {});
 
