@@ -1,5 +1,6 @@
 #include "data/catalogue_sync.h"
 
+#include "data/batch_source.h"
 #include "data/catalogue_indexes.h"
 #include "data/catalogue_parser.h"
 #include "data/statement.h"
@@ -10,10 +11,7 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <array>
-#include <condition_variable>
-#include <deque>
 #include <limits>
-#include <mutex>
 #include <nlohmann/json.hpp>
 
 namespace cataloguesync {
@@ -56,90 +54,6 @@ OptInt integerForm(const json& v)
     }
 }
 
-// The parsed rows on their way to the database thread, in order. On a shared database they are
-// also kept, since a write that met another counter's runs again from the first row.
-class BatchSource
-{
-public:
-    explicit BatchSource(bool keep)
-        : _keep(keep)
-    {
-    }
-    enum class Next { Batch, End, Failed };
-
-    // The parsing side; push answers false once the writer has given up.
-    bool push(BatchPtr batch)
-    {
-        {
-            const std::lock_guard lock(_mutex);
-            if (_abandoned)
-                return false;
-            _pending.push_back(std::move(batch));
-        }
-        _changed.notify_one();
-        return true;
-    }
-    void end(const QString& error)
-    {
-        {
-            const std::lock_guard lock(_mutex);
-            if (_ended)
-                return;
-            _ended = true;
-            _error = error;
-        }
-        _changed.notify_one();
-    }
-
-    // The writing side.
-    Next next(BatchPtr* batch)
-    {
-        std::unique_lock lock(_mutex);
-        if (_replay < _kept.size()) {
-            *batch = _kept[_replay++];
-            return Next::Batch;
-        }
-        _changed.wait(lock, [this] { return !_pending.empty() || _ended; });
-        if (!_pending.empty()) {
-            *batch = std::move(_pending.front());
-            _pending.pop_front();
-            if (_keep) {
-                _kept.push_back(*batch);
-                _replay = _kept.size();
-            }
-            return Next::Batch;
-        }
-        return _error.isEmpty() ? Next::End : Next::Failed;
-    }
-    void rewind()
-    {
-        const std::lock_guard lock(_mutex);
-        _replay = 0;
-    }
-    void abandon()
-    {
-        const std::lock_guard lock(_mutex);
-        _abandoned = true;
-        _pending.clear();
-        _kept.clear();
-    }
-    QString error() const
-    {
-        const std::lock_guard lock(_mutex);
-        return _error;
-    }
-
-private:
-    const bool _keep;
-    mutable std::mutex _mutex;
-    std::condition_variable _changed;
-    std::deque<BatchPtr> _pending;
-    std::vector<BatchPtr> _kept;
-    size_t _replay = 0;
-    bool _ended = false;
-    bool _abandoned = false;
-    QString _error;
-};
 using SourcePtr = std::shared_ptr<BatchSource>;
 
 // Inserts the rows of one batch with the prepared statement, binding the texts as the UTF-8 they
