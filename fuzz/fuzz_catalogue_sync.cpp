@@ -4,11 +4,13 @@
 // objects and give one record per element, each column following its rule: integer columns take
 // JSON integers and integer texts (custom and shortage 0 instead of NULL), text columns take the
 // value's text form, which reads back to the same value.
+#include "data/catalogue_parser.h"
 #include "data/catalogue_sync.h"
 #include "services/price_service.h"
 #include "util/number_text.h"
 
 #include <QByteArray>
+#include <QStringDecoder>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -91,6 +93,32 @@ void checkInteger(const json* v, const OptInt& stored, bool zeroWhenAbsent, cons
         fail("integer column differs", body);
 }
 
+// The parse of the body in pieces of `pieceSize` bytes: its rows (as records) and its error.
+std::pair<std::vector<MedicineModel>, QString> parsedInPieces(const QByteArray& body, qsizetype pieceSize)
+{
+    std::vector<MedicineModel> rows;
+    qsizetype at = 0;
+    const cataloguesync::ParseEnd end = cataloguesync::CatalogueParser::parse(
+        [&](QByteArray* piece) {
+            if (at >= body.size())
+                return false;
+            *piece = body.mid(at, pieceSize);
+            at += pieceSize;
+            return true;
+        },
+        [&](cataloguesync::RowBatch&& batch) {
+            for (qsizetype row = 0; row < batch.rows(); ++row)
+                rows.push_back(batch.record(row));
+            return true;
+        },
+        true, 3);
+    if (!end.ok())
+        rows.clear();
+    return {std::move(rows), end.error};
+}
+
+bool sameRecord(const MedicineModel& a, const MedicineModel& b) { return a.toMap() == b.toMap(); }
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -103,6 +131,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const cataloguesync::ParsedPtr parsed = cataloguesync::parseCatalogue(body, contentType);
     if (!parsed)
         fail("no result", body);
+
+    // The update parses the body as it arrives: pieces cut anywhere read as the whole body does.
+    const auto whole = parsedInPieces(body, std::max<qsizetype>(1, body.size()));
+    const auto pieces = parsedInPieces(body, 1 + (body.isEmpty() ? 0 : static_cast<unsigned char>(body.back()) % 7));
+    if (whole.second != pieces.second || whole.first.size() != pieces.first.size())
+        fail("pieces read differently from the whole body", body);
+    for (size_t i = 0; i < whole.first.size(); ++i) {
+        if (!sameRecord(whole.first[i], pieces.first[i]))
+            fail("a record differs when read in pieces", body);
+    }
+
+    // Bytes that are no UTF-8 in an answer read as UTF-8 are refused rather than turned into
+    // replacement characters: only ever for such bytes.
+    if (parsed->error == QStringLiteral("رد الخادم ليس نصاً بترميز UTF-8، ولم يُغيَّر دليل الأدوية.")) {
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        const QString text = decoder.decode(body);
+        if (!decoder.hasError())
+            fail("well-formed UTF-8 refused as ill-formed", body);
+        return 0;
+    }
 
     const QByteArray utf8 = priceservice::decodeText(body, contentType).toUtf8();
     const json doc = json::parse(utf8.begin(), utf8.end(), nullptr, false);

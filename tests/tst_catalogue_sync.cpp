@@ -1,10 +1,12 @@
 // Rebuilding druglist from the full-catalogue answer: the record conversion, and that the previous
 // catalogue survives every failure until the new rows are committed.
+#include "data/backup_files.h"
 #include "data/catalogue_sync.h"
 #include "data/statement.h"
 #include "test_profile.h"
 
 #include "support/test_backend.h"
+#include <QDir>
 #include <QTest>
 #include <optional>
 
@@ -51,6 +53,94 @@ QString typed(const QVariantMap& row, const QString& column)
     if (v.typeId() == QMetaType::QString)
         return QStringLiteral("text:") + v.toString();
     return QStringLiteral("other:") + v.toString();
+}
+
+// Every row of druglist with every column and its storage class, one line per row.
+QStringList druglistDump()
+{
+    QStringList lines;
+    for (const QVariantMap& row : testdb::query(QStringLiteral("SELECT * FROM druglist ORDER BY id"))) {
+        QStringList fields;
+        for (const QString& column : MedicineModel::columnNames())
+            fields << typed(row, column);
+        lines << fields.join(QLatin1Char('|'));
+    }
+    return lines;
+}
+
+// The outcome of an update as a test compares it: its error, or its rows and its summary.
+QString outcomeOf(const DbResult<SyncResult>& result)
+{
+    if (!result.ok())
+        return QStringLiteral("error: ") + result.error;
+    const auto* c = result.value.changes.get();
+    return QStringLiteral("rows %1; added %2, removed %3, up %4, down %5, unchanged %6, other %7")
+        .arg(result.value.rows)
+        .arg(c ? c->added : -1)
+        .arg(c ? c->removed : -1)
+        .arg(c ? c->up : -1)
+        .arg(c ? c->down : -1)
+        .arg(c ? c->unchanged : -1)
+        .arg(c ? c->other : -1);
+}
+
+// The update as the page runs it, with the body handed over in pieces of `pieceSize` bytes.
+DbResult<SyncResult> streamed(const QByteArray& body, int pieceSize, qint64* parsedRows = nullptr)
+{
+    auto stream = std::make_shared<BodyStream>();
+    auto parsed = std::make_shared<QPromise<qint64>>();
+    QFuture<qint64> count = parsed->future();
+    stream->setContentType("application/json");
+    QFuture<DbResult<SyncResult>> written = writeStreamed(stream, parsed);
+    for (qsizetype at = 0; at < body.size(); at += pieceSize)
+        stream->append(body.mid(at, pieceSize));
+    stream->finish();
+    const DbResult<SyncResult> result = await(written);
+    count.waitForFinished();
+    if (parsedRows)
+        *parsedRows = count.resultCount() ? count.result() : -1;
+    return result;
+}
+
+// `count` small medicines as the elements of an array, without its brackets.
+QByteArray manyElements(int count)
+{
+    QByteArray elements;
+    for (int i = 0; i < count; ++i)
+        elements += (i ? "," : "") +
+                    QStringLiteral(R"({"name":"دواء %1","original_id":%1,"price":"%2"})").arg(i).arg(i % 50).toUtf8();
+    return elements;
+}
+
+int copiesBeforeActions()
+{
+    return int(
+        QDir(backups::folderOf(backups::Kind::BeforeAction, backups::rootFolder())).entryList(QDir::Files).size());
+}
+
+// Bodies good and bad for reading in pieces.
+QList<QPair<const char*, QByteArray>> streamedBodies()
+{
+    return {
+        {"texts, escapes and numbers",
+         QStringLiteral(" [ {\"name\":\"بانادول إكسترا\",\"arabic\":\"\\u0628\\u0627 \\\"q\\\" \\\\ \\/ "
+                        "\\ud83d\\ude00 é\",\"price\":12.50,\"units\":\"12\",\"original_id\":7,\"sold_times\":-3,"
+                        "\"cosmo\":18446744073709551615,\"barcode\":true},{\"name\":\"Brufen\",\"description\":"
+                        "{\"a\":[1,{\"b\":null}],\"c\":\"ي\"},\"uses\":[],\"custom\":\"1\",\"dose\":1e21,"
+                        "\"unknown\":{\"x\":[2]},\"price\":\"7.0\",\"shortage\":null} ] ")
+             .toUtf8()},
+        {"several batches", "[" + manyElements(4500) + "]"},
+        {"byte-order mark first", "\xEF\xBB\xBF[{\"name\":\"\xD8\xAF\"}]"},
+        {"empty array", "[ ]"},
+        {"cut off inside a text", QStringLiteral("[{\"name\":\"a\"},{\"name\":\"دو").toUtf8()},
+        {"cut off after an element", R"([{"name":"a"},)"},
+        {"malformed after good rows", "[" + manyElements(3000) + R"(,{"name":})"},
+        {"not an object after good rows", "[" + manyElements(2100) + ",7]"},
+        {"text after the array", R"([{"name":"a"}] [])"},
+        {"ill-formed UTF-8 after good rows", "[" + manyElements(2100) + ",{\"name\":\"\xD8\"}]"},
+        {"NUL byte", QByteArray("[{\"name\":\"a\"}]\0", 15)},
+        {"nested too deeply", "[{\"name\":" + QByteArray(70, '[') + QByteArray(70, ']') + "}]"},
+    };
 }
 
 const QStringList kOldNames{QStringLiteral("Old A"), QStringLiteral("Old B"), QStringLiteral("Old C")};
@@ -325,6 +415,142 @@ private slots:
         QCOMPARE(parsed->count(), 0);
         const DbResult<SyncResult> result = await(writeCatalogue(parsed));
         QCOMPARE(result.error, parsed->error);
+        QCOMPARE(druglistNames(), kOldNames);
+    }
+
+    // The page's update hands the body over as it arrives, in pieces cut anywhere: inside an
+    // Arabic character, a text, an escape, a number, a key. Every cut gives the rows (or the
+    // refusal) of the whole body read at once.
+    void piecesCutAnywhereReadAsTheWholeBody_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("pieceSize");
+        const QList<QPair<const char*, QByteArray>> bodies = streamedBodies();
+        for (const auto& [name, body] : bodies) {
+            for (const int size : {1, 2, 3, 7, 64, 4096, 16 * 1024 * 1024})
+                QTest::addRow("%s, pieces of %d", name, size) << body << size;
+        }
+    }
+
+    void piecesCutAnywhereReadAsTheWholeBody()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, pieceSize);
+
+        QVERIFY(seedOldCatalogue());
+        qint64 parsedRows = 0;
+        const QString streamedOutcome = outcomeOf(streamed(body, pieceSize, &parsedRows));
+        const QStringList streamedRows = druglistDump();
+
+        _profile.reset();
+        _profile.emplace();
+        QVERIFY(seedOldCatalogue());
+        const ParsedPtr whole = parseCatalogue(body, "application/json");
+        const QString wholeOutcome = outcomeOf(rebuild(body));
+        QCOMPARE(streamedOutcome, wholeOutcome);
+        QCOMPARE(streamedRows, druglistDump());
+        // The number of rows is told once the whole body is read, and only for a good one.
+        QCOMPARE(parsedRows, whole->ok() ? whole->count() : -1);
+        if (!whole->ok())
+            QCOMPARE(druglistNames(), kOldNames);
+    }
+
+    // A body that turns out bad after thousands of good rows: the writer has made its copy and
+    // inserted those rows by then, and rolls it all back; the catalogue is the one from before.
+    // A transfer cut off never reaches the database at all.
+    void bodyEndingBadlyAfterManyRowsLeavesTheOldCatalogue_data()
+    {
+        QTest::addColumn<QByteArray>("tail"); // after 5,000 good elements
+        QTest::addColumn<bool>("cut");        // the transfer then fails
+        QTest::addColumn<QString>("error");
+        QTest::newRow("cut off between elements") << QByteArray(",") << true << "the answer was cut off";
+        QTest::newRow("cut off inside a text") << QByteArray(",{\"name\":\"Pan") << true << "the answer was cut off";
+        QTest::newRow("cut off after the array") << QByteArray("]") << true << "the answer was cut off";
+        QTest::newRow("body ends inside an element")
+            << QByteArray(",{\"name\":\"Pan") << false << "the answer is not valid JSON";
+        QTest::newRow("malformed") << QByteArray(R"(,{"name":})") << false << "the answer is not valid JSON";
+        QTest::newRow("element not an object")
+            << QByteArray(",[1]]") << false << "element 5001 of the answer is not a JSON object";
+        QTest::newRow("ill-formed UTF-8") << QByteArray(",{\"name\":\"\xFF\"}]") << false
+                                          << QStringLiteral("رد الخادم ليس نصاً بترميز UTF-8، ولم يُغيَّر دليل الأدوية.");
+        QTest::newRow("NUL byte") << QByteArray(",{\"name\":\"\0\"}]", 14) << false << "the answer is not valid JSON";
+    }
+
+    void bodyEndingBadlyAfterManyRowsLeavesTheOldCatalogue()
+    {
+        QFETCH(QByteArray, tail);
+        QFETCH(bool, cut);
+        QFETCH(QString, error);
+        QVERIFY(seedOldCatalogue());
+        const QList<qint64> oldIds = druglistIds();
+        const int copies = copiesBeforeActions();
+
+        // The transfer is over before the parse starts: the batches parsed before the bad part
+        // all reach the writer before it learns of the error.
+        auto stream = std::make_shared<BodyStream>();
+        stream->setContentType("application/json; charset=utf-8");
+        stream->append("[" + manyElements(5000));
+        stream->append(tail);
+        if (cut)
+            stream->fail(QStringLiteral("connection closed"));
+        else
+            stream->finish();
+        const DbResult<SyncResult> result = await(writeStreamed(stream));
+
+        QVERIFY(!result.ok());
+        QVERIFY2(result.error.startsWith(error), qPrintable(result.error));
+        QCOMPARE(copiesBeforeActions(), cut ? copies : copies + 1);
+        QCOMPARE(druglistNames(), kOldNames);
+        QCOMPARE(druglistIds(), oldIds);
+        QCOMPARE(testdb::scalar(QStringLiteral("SELECT COUNT(*) FROM price_history")), 0);
+        QCOMPARE(testdb::scalar(
+                     QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index'"
+                                    " AND tbl_name = 'druglist' AND name IN ('idx_name', 'idx_active', 'idx_barcode',"
+                                    " 'idx_name_nocase', 'idx_arabic_nocase', 'idx_barcode2', 'idx_sold_times')")),
+                 7);
+    }
+
+    // Nothing is written while the transfer is still going (a stalled server must not hold the
+    // database); the rows parsed meanwhile wait and go in once it has ended.
+    void writesOnlyOnceTheTransferHasEnded()
+    {
+        QVERIFY(seedOldCatalogue());
+        const int copies = copiesBeforeActions();
+        auto stream = std::make_shared<BodyStream>();
+        stream->setContentType("application/json");
+        auto parsed = std::make_shared<QPromise<qint64>>();
+        QFuture<qint64> count = parsed->future();
+        QFuture<DbResult<SyncResult>> written = writeStreamed(stream, parsed);
+        stream->append("[" + manyElements(5000));
+        // The database thread stays free for other work meanwhile.
+        QCOMPARE(druglistNames(), kOldNames);
+        QCOMPARE(copiesBeforeActions(), copies);
+        QVERIFY(!written.isFinished());
+        QVERIFY(!count.isFinished());
+
+        stream->append("]");
+        stream->finish();
+        const DbResult<SyncResult> result = await(written);
+        QVERIFY2(result.ok(), qPrintable(result.error));
+        QCOMPARE(result.value.rows, 5000);
+        QCOMPARE(count.result(), 5000);
+        QCOMPARE(druglistIds().size(), 5000);
+        QCOMPARE(copiesBeforeActions(), copies + 1);
+    }
+
+    // An insert that fails part-way through a streamed body rolls the whole update back.
+    void failedInsertOfAStreamedBodyRollsBack()
+    {
+        QVERIFY(seedOldCatalogue());
+        auto stream = std::make_shared<BodyStream>();
+        stream->setContentType("application/json");
+        stream->append("[" + manyElements(5000) + "," + manyElements(5000) + "]");
+        stream->finish();
+        // BEGIN, DROP and the schema statements come first; step 3,000 is an insert of the second batch.
+        Statement::failNthStepForTests(3000);
+        const DbResult<SyncResult> result = await(writeStreamed(stream));
+        QVERIFY(!result.ok());
+        QVERIFY2(result.error.contains(QStringLiteral("injected")), qPrintable(result.error));
         QCOMPARE(druglistNames(), kOldNames);
     }
 

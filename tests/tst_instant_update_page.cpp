@@ -47,6 +47,15 @@ const QByteArray kThreeDrugs =
     QStringLiteral(R"([{"name":"Zeta","arabic":"زيتا","price":25},{"name":"Alpha","units":"12"},{"name":"Mid"}])")
         .toUtf8();
 
+// The start of an array of `count` good elements, without its end.
+QByteArray manyGoodElements(int count)
+{
+    QByteArray body = "[";
+    for (int i = 0; i < count; ++i)
+        body += (i ? "," : "") + QByteArray("{\"name\":\"drug ") + QByteArray::number(i) + "\",\"price\":\"5\"}";
+    return body;
+}
+
 QStringList namesIn(const QList<QVariantMap>& rows)
 {
     QStringList names;
@@ -196,6 +205,10 @@ private slots:
         QTest::newRow("not JSON") << QByteArray("<html>maintenance</html>");
         QTest::newRow("object") << QByteArray(R"({"drugs":[]})");
         QTest::newRow("element not an object") << QByteArray(R"([{"name":"a"},7])");
+        // The rows are being written by then: the write is rolled back.
+        QTest::newRow("malformed after many good rows") << manyGoodElements(6000) + ",{\"name\":}]";
+        QTest::newRow("not an object after many good rows") << manyGoodElements(6000) + ",[]]";
+        QTest::newRow("body ends inside an element") << manyGoodElements(6000) + ",{\"name\":\"dr";
     }
 
     void badAnswerIsAnUnexpectedError()
@@ -268,6 +281,38 @@ private slots:
         // The next use opens the file again and finds the new catalogue.
         QCOMPARE(druglistNames(), (QStringList{"Zeta", "Alpha", "Mid"}));
         QCOMPARE(DatabaseHelper::instance().openCountForTests(), openings + 1);
+    }
+
+    // The connection drops part-way through the body, after thousands of rows were written: the
+    // transfer's error is shown.
+    void bodyCutOffIsAnUnexpectedError()
+    {
+        const QByteArray part = manyGoodElements(6000) + ",{\"name\":\"dr";
+        _service->setCatalogueAnswer(
+            FakeAnswer::rawBytes(FakeAnswer::httpBytes("200 OK", "application/json", part, part.size() + 5000)));
+        QTest::mouseClick(startButton(), Qt::LeftButton);
+        QTRY_VERIFY(!_page->isRunning());
+        // Qt's words for it ("Connection closed"), not the parse's, which only saw the body end.
+        QVERIFY2(_page->statusText().startsWith(kUnexpected), qPrintable(_page->statusText()));
+        QVERIFY2(!_page->statusText().contains(QStringLiteral("JSON")), qPrintable(_page->statusText()));
+        QVERIFY(_page->statusText().size() > kUnexpected.size());
+        expectIdleAndUnchanged();
+    }
+
+    // An answer that comes a few bytes at a time is the same catalogue.
+    void answerInSmallPiecesIsTheSameCatalogue()
+    {
+        FakeAnswer answer = jsonAnswer(kThreeDrugs);
+        answer.trickleBytes = 5;
+        _service->setCatalogueAnswer(answer);
+        QTest::mouseClick(startButton(), Qt::LeftButton);
+        QTRY_COMPARE(_page->statusText(), kSuccess);
+        QCOMPARE(druglistNames(), (QStringList{"Zeta", "Alpha", "Mid"}));
+        QCOMPARE(testdb::query(QStringLiteral("SELECT arabic FROM druglist WHERE name = 'Zeta'"))
+                     .value(0)
+                     .value(QStringLiteral("arabic"))
+                     .toString(),
+                 QStringLiteral("زيتا"));
     }
 
     void noConnectionIsAnUnexpectedError()

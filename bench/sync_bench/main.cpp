@@ -4,6 +4,10 @@
 // longest stall of the event loop). Then the same update split into its steps.
 //
 //   VANTEL_BENCH_DATA=<dir with catalogue_<rows>.csv> sync_bench [--rows 30000] [--runs 3]
+//       [--body-per-request 1]
+// The stand-in serves a body serialised once before any timing (a real server's cost of building
+// its answer is not the update's); --body-per-request 1 makes it build the JSON at every request,
+// as the first rounds measured.
 #include "data/catalogue_sync.h"
 #include "data/database_helper.h"
 #include "fake_price_service.h"
@@ -16,7 +20,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -102,6 +108,27 @@ T waitFor(QFuture<T> future)
     return future.result();
 }
 
+// Resident memory of the process in MiB, now and at its peak since the last resetPeakMemory()
+// (Linux; 0 elsewhere). The stand-in's catalogue and prepared body are in it too.
+double memoryMiB(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+void resetPeakMemory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
 // Process CPU time (every thread, the stand-in's included) since `start`.
 double cpuMsSince(std::clock_t start) { return double(std::clock() - start) * 1000.0 / CLOCKS_PER_SEC; }
 
@@ -114,8 +141,8 @@ double median(std::vector<double> v)
 struct Figures
 {
     std::vector<double> importCpuMs, syncCpuMs, syncStallCpuMs, importBusyMs, syncBusyMs, uiFetchBusyMs, fetchBusyMs,
-        parseBusyMs, writeBusyMs, importMs, importStallMs, syncMs, syncStallMs, uiFetchMs, uiFetchStallMs, fetchMs,
-        fetchStallMs, parseMs, parseStallMs, writeMs, writeStallMs;
+        parseBusyMs, writeBusyMs, importRiseMiB, syncRiseMiB, fetchRiseMiB, importMs, importStallMs, syncMs,
+        syncStallMs, uiFetchMs, uiFetchStallMs, fetchMs, fetchStallMs, parseMs, parseStallMs, writeMs, writeStallMs;
 };
 
 } // namespace
@@ -128,12 +155,15 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("sync_bench"));
     int rows = 30000;
     int runs = 3;
+    bool bodyPerRequest = false;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--rows"))
             rows = args[i + 1].toInt();
         else if (args[i] == QLatin1String("--runs"))
             runs = std::max(1, args[i + 1].toInt());
+        else if (args[i] == QLatin1String("--body-per-request"))
+            bodyPerRequest = args[i + 1].toInt() != 0;
     }
     const QString dataDir = qEnvironmentVariable("VANTEL_BENCH_DATA", QStringLiteral("bench_data"));
     const QString csv = QDir(dataDir).absoluteFilePath(QStringLiteral("catalogue_%1.csv").arg(rows));
@@ -155,8 +185,12 @@ int main(int argc, char** argv)
         &anchor,
         [&] {
             service = new FakePriceService;
-            if (service->loadCatalogueCsv(csv, &loadError))
-                service->start();
+            if (!service->loadCatalogueCsv(csv, &loadError))
+                return;
+            if (!bodyPerRequest)
+                service->setCatalogueAnswer({200, "application/json; charset=utf-8",
+                                             QJsonDocument(service->catalogue()).toJson(QJsonDocument::Compact)});
+            service->start();
         },
         Qt::BlockingQueuedConnection);
     if (!service->port()) {
@@ -181,10 +215,13 @@ int main(int argc, char** argv)
 
         { // CSV import into the empty catalogue
             StallProbe probe;
+            resetPeakMemory();
+            const double startMiB = memoryMiB("VmRSS:");
             const std::clock_t cpu = std::clock();
             QElapsedTimer t;
             t.start();
             const QString message = waitFor(DatabaseHelper::instance().importCsvData());
+            f.importRiseMiB.push_back(memoryMiB("VmHWM:") - startMiB);
             f.importMs.push_back(double(t.nsecsElapsed()) / 1e6);
             f.importCpuMs.push_back(cpuMsSince(cpu));
             f.importStallMs.push_back(probe.worstMs());
@@ -205,11 +242,14 @@ int main(int argc, char** argv)
             settle.start();
             spinUntil([&] { return settle.elapsed() >= 300; });
             StallProbe probe;
+            resetPeakMemory();
+            const double startMiB = memoryMiB("VmRSS:");
             const std::clock_t cpu = std::clock();
             QElapsedTimer t;
             t.start();
             button->click();
             spinUntil([&] { return !page->isRunning(); });
+            f.syncRiseMiB.push_back(memoryMiB("VmHWM:") - startMiB);
             f.syncMs.push_back(double(t.nsecsElapsed()) / 1e6);
             f.syncCpuMs.push_back(cpuMsSince(cpu));
             f.syncStallMs.push_back(probe.worstMs());
@@ -243,8 +283,11 @@ int main(int argc, char** argv)
 
             // What the page does: the request on its own worker thread, then parse, then write.
             probe.emplace();
+            resetPeakMemory();
+            const double startMiB = memoryMiB("VmRSS:");
             t.restart();
             const ServiceAnswer answer = waitFor(cataloguesync::fetchCatalogue());
+            f.fetchRiseMiB.push_back(memoryMiB("VmHWM:") - startMiB);
             f.fetchMs.push_back(double(t.nsecsElapsed()) / 1e6);
             f.fetchStallMs.push_back(probe->worstMs());
             f.fetchBusyMs.push_back(probe->busiestMs());
@@ -269,7 +312,8 @@ int main(int argc, char** argv)
 
     const double importMs = median(f.importMs);
     const double syncMs = median(f.syncMs);
-    std::printf("\nrows %d, runs %d (medians)\n\n", rows, runs);
+    std::printf("\nrows %d, runs %d (medians); the stand-in's body %s\n\n", rows, runs,
+                bodyPerRequest ? "built at every request" : "serialised once before the timings");
     std::printf("| work | wall | process CPU | longest UI stall | longest UI busy |\n|---|---:|---:|---:|---:|\n");
     const auto row = [](const char* work, const std::vector<double>& wall, const std::vector<double>* cpu,
                         const std::vector<double>& stall, const std::vector<double>& busy) {
@@ -286,6 +330,10 @@ int main(int argc, char** argv)
     row("steps: request + download, worker thread (fetchCatalogue)", f.fetchMs, nullptr, f.fetchStallMs, f.fetchBusyMs);
     row("steps: decode + parse + convert (pool thread)", f.parseMs, nullptr, f.parseStallMs, f.parseBusyMs);
     row("steps: drop + create + insert + commit (database thread)", f.writeMs, nullptr, f.writeStallMs, f.writeBusyMs);
+    std::printf("\npeak resident memory above its level at the start (Linux, medians): CSV import %.0f MiB,"
+                " instant update %.0f MiB; the request alone, its body received whole (the stand-in serving it"
+                " included) %.0f MiB\n",
+                median(f.importRiseMiB), median(f.syncRiseMiB), median(f.fetchRiseMiB));
     std::printf("\nidle event loop, longest stall over one second (machine noise): %.1f ms\n", idleStallMs);
     const auto worst = std::max_element(f.syncStallMs.begin(), f.syncStallMs.end());
     std::printf("\nworst stall over all update runs: %.1f ms, of which the UI thread was busy %.1f ms;"

@@ -49,65 +49,77 @@ DbResult<std::vector<Row>> readRows(sqlite3* db)
     return DbResult<std::vector<Row>>::of(std::move(rows));
 }
 
-Summary compare(const std::vector<Row>& before, const std::vector<MedicineModel>& after)
+Comparison::Comparison(std::vector<Row> before)
+    : _before(std::move(before))
+    , _matched(_before.size(), false)
 {
-    Summary summary;
-    // Key → the old rows with it, in order; each new row takes the first one left.
-    QHash<QString, std::vector<size_t>> oldByKey;
-    oldByKey.reserve(qsizetype(before.size()));
-    for (size_t i = 0; i < before.size(); ++i)
-        oldByKey[keyOf(before[i].originalId, before[i].name)].push_back(i);
-    QHash<QString, size_t> taken;
-    std::vector<bool> matched(before.size(), false);
+    _oldByKey.reserve(qsizetype(_before.size()));
+    for (size_t i = 0; i < _before.size(); ++i)
+        _oldByKey[keyOf(_before[i].originalId, _before[i].name)].first.push_back(i);
+}
 
-    for (const MedicineModel& row : after) {
-        const QString key = keyOf(row.original_id, row.name);
-        const auto found = oldByKey.constFind(key);
-        size_t& next = taken[key];
-        if (found == oldByKey.constEnd() || next >= found->size()) {
-            ++summary.added;
-            summary.changes.push_back(
-                {Kind::Added, row.original_id, row.name.value_or(QString()), {}, std::nullopt, row.price, 0});
-            continue;
-        }
-        const size_t index = (*found)[next++];
-        matched[index] = true;
-        const Row& old = before[index];
-        if (old.price == row.price) {
-            ++summary.unchanged;
-            continue;
-        }
-        const std::optional<double> was = old.price ? numtext::parseReal(*old.price) : std::nullopt;
-        const std::optional<double> now = row.price ? numtext::parseReal(*row.price) : std::nullopt;
-        Change change{Kind::Other, row.original_id, row.name.value_or(QString()), {}, old.price, row.price, 0};
-        if (was && now && *was != *now) {
-            change.kind = *now > *was ? Kind::Up : Kind::Down;
-            change.difference = *now - *was;
-            ++(change.kind == Kind::Up ? summary.up : summary.down);
-        } else if (was && now) {
-            ++summary.unchanged; // "25" and "25.0": the same price written differently
-            continue;
-        } else {
-            ++summary.other;
-        }
-        summary.changes.push_back(std::move(change));
+void Comparison::add(const OptInt& originalId, const OptText& name, const OptText& price)
+{
+    const auto found = _oldByKey.find(keyOf(originalId, name));
+    if (found == _oldByKey.end() || found->second >= found->first.size()) {
+        ++_summary.added;
+        _summary.changes.push_back({Kind::Added, originalId, name.value_or(QString()), {}, std::nullopt, price, 0});
+        return;
     }
-    for (size_t i = 0; i < before.size(); ++i) {
-        if (matched[i])
+    const size_t index = found->first[found->second++];
+    _matched[index] = true;
+    const Row& old = _before[index];
+    if (old.price == price) {
+        ++_summary.unchanged;
+        return;
+    }
+    const std::optional<double> was = old.price ? numtext::parseReal(*old.price) : std::nullopt;
+    const std::optional<double> now = price ? numtext::parseReal(*price) : std::nullopt;
+    Change change{Kind::Other, originalId, name.value_or(QString()), {}, old.price, price, 0};
+    if (was && now) {
+        const double before = *was;
+        const double after = *now;
+        if (before == after) {
+            ++_summary.unchanged; // "25" and "25.0": the same price written differently
+            return;
+        }
+        change.kind = after > before ? Kind::Up : Kind::Down;
+        change.difference = after - before;
+        ++(change.kind == Kind::Up ? _summary.up : _summary.down);
+    } else {
+        ++_summary.other;
+    }
+    _summary.changes.push_back(std::move(change));
+}
+
+Summary Comparison::finish()
+{
+    for (size_t i = 0; i < _before.size(); ++i) {
+        if (_matched[i])
             continue;
-        ++summary.removed;
-        summary.changes.push_back({Kind::Removed,
-                                   before[i].originalId,
-                                   before[i].name.value_or(QString()),
-                                   {},
-                                   before[i].price,
-                                   std::nullopt,
-                                   0});
+        ++_summary.removed;
+        _summary.changes.push_back({Kind::Removed,
+                                    _before[i].originalId,
+                                    _before[i].name.value_or(QString()),
+                                    {},
+                                    _before[i].price,
+                                    std::nullopt,
+                                    0});
     }
     // Folded here, on the database thread: the list's search compares folded names.
-    for (Change& c : summary.changes)
+    for (Change& c : _summary.changes)
         c.foldedName = arabicfold::foldText(c.name);
-    return summary;
+    _before = {};
+    _oldByKey = {};
+    return std::move(_summary);
+}
+
+Summary compare(const std::vector<Row>& before, const std::vector<MedicineModel>& after)
+{
+    Comparison comparison(before);
+    for (const MedicineModel& row : after)
+        comparison.add(row.original_id, row.name, row.price);
+    return comparison.finish();
 }
 
 std::vector<pricehistory::Change> historyOf(const Summary& summary)

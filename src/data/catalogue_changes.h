@@ -6,7 +6,9 @@
 #include "data/medicine_model.h"
 #include "data/price_history.h"
 
+#include <QHash>
 #include <QString>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -48,6 +50,24 @@ struct Row
 
 // Database thread: druglist's rows as they are now.
 DbResult<std::vector<Row>> readRows(sqlite3* db);
+
+// The pairing as the new rows come, a batch at a time: each new row takes the first old row left
+// with its key; what is left at the end was removed.
+class Comparison
+{
+public:
+    explicit Comparison(std::vector<Row> before);
+    void add(const OptInt& originalId, const OptText& name, const OptText& price);
+    // The summary of every row added so far and the old rows none took; once.
+    Summary finish();
+
+private:
+    std::vector<Row> _before;
+    // Key → the old rows with it, in order, and how many of them are taken.
+    QHash<QString, std::pair<std::vector<size_t>, size_t>> _oldByKey;
+    std::vector<bool> _matched;
+    Summary _summary;
+};
 
 Summary compare(const std::vector<Row>& before, const std::vector<MedicineModel>& after);
 

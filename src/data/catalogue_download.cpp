@@ -56,7 +56,9 @@ ServiceAnswer answerOf(QNetworkReply* reply)
 
 } // namespace
 
-QFuture<ServiceAnswer> fetchCatalogue()
+QFuture<ServiceAnswer> fetchCatalogue() { return fetchCatalogue(nullptr); }
+
+QFuture<ServiceAnswer> fetchCatalogue(std::shared_ptr<BodyStream> body)
 {
     static const bool cleanupRegistered = [] {
         qAddPostRoutine(stopRunningDownloads);
@@ -75,7 +77,11 @@ QFuture<ServiceAnswer> fetchCatalogue()
     thread->setObjectName(QStringLiteral("catalogue download"));
     auto* worker = new QObject;
     worker->moveToThread(thread);
-    QObject::connect(thread, &QThread::started, worker, [promise, future, worker, url, form] {
+    if (body) {
+        // However the thread ends, the reader of the body is not left waiting.
+        QObject::connect(worker, &QObject::destroyed, [body] { body->fail(QStringLiteral("download stopped")); });
+    }
+    QObject::connect(thread, &QThread::started, worker, [promise, future, worker, url, form, body] {
         auto* network = new QNetworkAccessManager(worker);
         QNetworkRequest request(url);
         request.setHeader(QNetworkRequest::ContentTypeHeader,
@@ -88,11 +94,32 @@ QFuture<ServiceAnswer> fetchCatalogue()
         QObject::connect(cancelWatch, &QFutureWatcherBase::canceled, reply, &QNetworkReply::abort);
         cancelWatch->setFuture(future);
 
-        QObject::connect(reply, &QNetworkReply::finished, worker, [promise, reply] {
+        if (body) {
+            // Only a catalogue answer (status 200) goes to the reader, piece by piece as it comes.
+            QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, body] {
+                if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+                    return;
+                body->setContentType(reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
+                body->append(reply->readAll());
+            });
+        }
+        QObject::connect(reply, &QNetworkReply::finished, worker, [promise, reply, body] {
             reply->deleteLater();
+            ServiceAnswer answer = answerOf(reply);
+            if (body && answer.error.isEmpty() && answer.status == 200) {
+                body->setContentType(answer.contentType);
+                body->append(std::exchange(answer.body, {}));
+            }
             if (!promise->isCanceled())
-                promise->addResult(answerOf(reply));
+                promise->addResult(answer);
             promise->finish();
+            // After the answer: whoever reads the body's end finds the request's outcome set.
+            if (body) {
+                if (answer.error.isEmpty() && answer.status == 200)
+                    body->finish();
+                else
+                    body->fail(answer.error.isEmpty() ? QStringLiteral("status %1").arg(answer.status) : answer.error);
+            }
             QThread::currentThread()->quit();
         });
     });

@@ -1,12 +1,14 @@
 #include "data/catalogue_sync.h"
 
+#include "data/batch_source.h"
 #include "data/catalogue_indexes.h"
+#include "data/catalogue_parser.h"
 #include "data/statement.h"
 #include "services/price_service.h"
-#include "util/json_nesting.h"
 #include "util/number_text.h"
 
 #include <QStringDecoder>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <array>
 #include <limits>
@@ -17,47 +19,6 @@ namespace cataloguesync {
 namespace {
 
 using json = nlohmann::json;
-
-// The 23 columns written per medicine (all but `id`), in table order, with the record field each
-// one comes from. Integer columns name `intField`, text columns `textField`.
-struct Column
-{
-    const char* name;
-    OptInt MedicineModel::*intField = nullptr;
-    OptText MedicineModel::*textField = nullptr;
-    bool zeroWhenAbsent = false;
-};
-
-const std::array<Column, 23>& columns()
-{
-    using M = MedicineModel;
-    static const std::array<Column, 23> list{{
-        {"original_id", &M::original_id},
-        {"name", nullptr, &M::name},
-        {"arabic", nullptr, &M::arabic},
-        {"oldprice", nullptr, &M::oldprice},
-        {"price", nullptr, &M::price},
-        {"active", nullptr, &M::active},
-        {"img", nullptr, &M::img},
-        {"description", nullptr, &M::description},
-        {"company", nullptr, &M::company},
-        {"dosage_form", nullptr, &M::dosage_form},
-        {"units", &M::units},
-        {"barcode", nullptr, &M::barcode},
-        {"route", nullptr, &M::route},
-        {"pharmacology", nullptr, &M::pharmacology},
-        {"sold_times", &M::sold_times},
-        {"Date_updated", nullptr, &M::Date_updated},
-        {"cosmo", &M::cosmo},
-        {"barcode2", nullptr, &M::barcode2},
-        {"qrcode", nullptr, &M::qrcode},
-        {"uses", nullptr, &M::uses},
-        {"dose", nullptr, &M::dose},
-        {"custom", &M::custom, nullptr, true},
-        {"shortage", &M::shortage, nullptr, true},
-    }};
-    return list;
-}
 
 QString insertSql()
 {
@@ -93,21 +54,25 @@ OptInt integerForm(const json& v)
     }
 }
 
-QVariant bindValue(const OptInt& v) { return v ? QVariant::fromValue<qlonglong>(*v) : QVariant(); }
+using SourcePtr = std::shared_ptr<BatchSource>;
 
-QVariant bindValue(const OptText& v) { return v ? QVariant(*v) : QVariant(); }
-
-// Inserts every row with one prepared statement; stops at the first error.
-DbStatus insertRows(sqlite3* db, const std::vector<MedicineModel>& rows)
+// Inserts the rows of one batch with the prepared statement, binding the texts as the UTF-8 they
+// came in; stops at the first error.
+DbStatus insertBatch(Statement& insert, const RowBatch& batch)
 {
-    Statement insert(db, insertSql());
-    if (!insert.ok())
-        return DbStatus::fail(insert.failure());
-    const auto& cols = columns();
-    for (const MedicineModel& row : rows) {
-        for (int i = 0; i < int(cols.size()); ++i) {
-            const Column& c = cols[size_t(i)];
-            insert.bind(i + 1, c.intField ? bindValue(row.*(c.intField)) : bindValue(row.*(c.textField)));
+    sqlite3_stmt* stmt = insert.handle();
+    for (qsizetype row = 0; row < batch.rows(); ++row) {
+        for (int i = 0; i < kColumnCount; ++i) {
+            const RowBatch::Cell& c = batch.cell(row, i);
+            if (c.isNull()) {
+                sqlite3_bind_null(stmt, i + 1);
+            } else if (c.isInteger()) {
+                sqlite3_bind_int64(stmt, i + 1, c.value);
+            } else {
+                // A null pointer would bind NULL: an empty text must stay an empty text.
+                const QByteArrayView text = batch.text(c);
+                sqlite3_bind_text(stmt, i + 1, text.isEmpty() ? "" : text.data(), int(text.size()), SQLITE_STATIC);
+            }
         }
         if (!insert.exec())
             return DbStatus::fail(insert.failure());
@@ -116,14 +81,44 @@ DbStatus insertRows(sqlite3* db, const std::vector<MedicineModel>& rows)
     return DbStatus::done();
 }
 
-// The whole replacement on the database thread: one transaction, rolled back on any error.
-DbResult<SyncResult> writeRows(sqlite3* db, const ParsedCatalogue* parsed)
+// The summary of the rows `written` brings against `before`; nothing when the source fails.
+QFuture<cataloguechanges::Summary> compareAside(SourcePtr written, std::vector<cataloguechanges::Row> before)
 {
-    if (!parsed)
-        return DbResult<SyncResult>::fail(QStringLiteral("no catalogue to write"));
-    if (!parsed->ok())
-        return DbResult<SyncResult>::fail(parsed->error);
-    if (parsed->rows.empty())
+    auto rows = std::make_shared<std::vector<cataloguechanges::Row>>(std::move(before));
+    return QtConcurrent::run([written, rows] {
+        constexpr int originalId = 0;
+        constexpr int name = 1;
+        constexpr int price = 4;
+        cataloguechanges::Comparison comparison(std::move(*rows));
+        BatchPtr batch;
+        BatchSource::Next got;
+        while ((got = written->next(&batch)) == BatchSource::Next::Batch) {
+            for (qsizetype row = 0; row < batch->rows(); ++row)
+                comparison.add(batch->integerAt(row, originalId), batch->textAt(row, name), batch->textAt(row, price));
+            batch.reset();
+        }
+        return got == BatchSource::Next::End ? comparison.finish() : cataloguechanges::Summary{};
+    });
+}
+
+// Ends a source (as failed, unless it ended before) when the scope is left.
+struct EndOnExit
+{
+    BatchSource& source;
+    ~EndOnExit() { source.end(QStringLiteral("the write stopped")); }
+};
+
+// The whole replacement on the database thread: one transaction, rolled back on any error, and on
+// an error of the rows' source (a body that ended badly) too. Nothing is touched before the first
+// row has come.
+DbResult<SyncResult> writeRows(sqlite3* db, BatchSource& source)
+{
+    source.rewind();
+    BatchPtr batch;
+    BatchSource::Next got = source.next(&batch);
+    if (got == BatchSource::Next::Failed)
+        return DbResult<SyncResult>::fail(source.error());
+    if (got == BatchSource::Next::End)
         return DbResult<SyncResult>::of(SyncResult{});
     DatabaseHelper::instance().noteTableReplacedOnDbThread(QStringLiteral("druglist"));
     // The catalogue as it was stays as a copy; without one, the update does not replace it.
@@ -131,15 +126,17 @@ DbResult<SyncResult> writeRows(sqlite3* db, const ParsedCatalogue* parsed)
     if (!saved.ok())
         return DbResult<SyncResult>::fail(saved.failure());
 
-    // What changes, read before the write lock is taken so the lock is held no longer than the
-    // write itself; this program is the file's only writer while it runs.
-    SyncResult result{Outcome::Replaced, qint64(parsed->rows.size()), nullptr, saved.value, pricehistory::stampNow()};
+    // What changes, read before the write lock is taken; this program is the file's only writer
+    // while it runs.
+    SyncResult result{Outcome::Replaced, 0, nullptr, saved.value, pricehistory::stampNow()};
     DbResult<std::vector<cataloguechanges::Row>> before = cataloguechanges::readRows(db);
     if (!before.ok())
         return DbResult<SyncResult>::fail(before.failure());
-    result.changes =
-        std::make_shared<const cataloguechanges::Summary>(cataloguechanges::compare(before.value, parsed->rows));
-    before.value = {};
+    // Pairing the old rows with the new ones is no SQL: it runs on a pool thread beside the
+    // inserts, taking each batch once it is written.
+    const SourcePtr written = std::make_shared<BatchSource>(false);
+    const QFuture<cataloguechanges::Summary> compared = compareAside(written, std::move(before.value));
+    const EndOnExit stopComparing{*written};
 
     DbStatus status = runSql(db, QStringLiteral("BEGIN IMMEDIATE"));
     if (!status.ok())
@@ -150,13 +147,29 @@ DbResult<SyncResult> writeRows(sqlite3* db, const ParsedCatalogue* parsed)
         status = DatabaseHelper::createTables(db);
     if (status.ok())
         status = catalogue::dropDruglistSpeedIndexes(db);
-    if (status.ok())
-        status = insertRows(db, parsed->rows);
+    if (status.ok()) {
+        Statement insert(db, insertSql());
+        if (!insert.ok())
+            status = DbStatus::fail(insert.failure());
+        while (status.ok() && got == BatchSource::Next::Batch) {
+            status = insertBatch(insert, *batch);
+            result.rows += batch->rows();
+            written->push(std::move(batch));
+            if (!status.ok())
+                break;
+            got = source.next(&batch);
+            if (got == BatchSource::Next::Failed)
+                status = DbStatus::fail(source.error());
+        }
+    }
     if (status.ok())
         status = catalogue::createSpeedIndexes(db);
-    if (status.ok())
+    if (status.ok()) {
+        written->end(QString());
+        result.changes = std::make_shared<const cataloguechanges::Summary>(compared.result());
         status = pricehistory::record(db, cataloguechanges::historyOf(*result.changes), pricehistory::Source::Update,
                                       result.batch);
+    }
     if (status.ok())
         status = runSql(db, QStringLiteral("COMMIT"));
     if (!status.ok()) {
@@ -169,6 +182,34 @@ DbResult<SyncResult> writeRows(sqlite3* db, const ParsedCatalogue* parsed)
     // The new catalogue is committed by now, so a reopening that fails does not undo the success.
     DatabaseHelper::instance().reopenAfterCommitOnDbThread("instant update");
     return DbResult<SyncResult>::of(std::move(result));
+}
+
+// The write of a streamed body; a write that fails stops the parse and drops the rest of the body.
+QFuture<DbResult<SyncResult>> writeFrom(SourcePtr source, std::shared_ptr<BodyStream> body)
+{
+    return DatabaseHelper::instance().withDatabase<SyncResult>([source, body](sqlite3* db) {
+        DbResult<SyncResult> written = writeRows(db, *source);
+        if (!written.ok()) {
+            source->abandon();
+            body->fail(QStringLiteral("the write failed"));
+        }
+        return written;
+    });
+}
+
+// The rows of a parsed answer as a finished source.
+SourcePtr sourceOf(const ParsedCatalogue& parsed)
+{
+    auto source = std::make_shared<BatchSource>(true);
+    for (size_t first = 0; first < parsed.rows.size(); first += kBatchRows) {
+        auto batch = std::make_shared<RowBatch>();
+        const size_t last = std::min(parsed.rows.size(), first + kBatchRows);
+        for (size_t i = first; i < last; ++i)
+            batch->appendRecord(parsed.rows[i]);
+        source->push(std::move(batch));
+    }
+    source->end(QString());
+    return source;
 }
 
 } // namespace
@@ -218,7 +259,6 @@ MedicineModel recordFromJson(const json& element)
 
 namespace {
 
-const QString kNotJson = QStringLiteral("the answer is not valid JSON");
 const QString kNotUtf8 = QStringLiteral("رد الخادم ليس نصاً بترميز UTF-8، ولم يُغيَّر دليل الأدوية.");
 
 bool isValidUtf8(const QByteArray& bytes)
@@ -227,11 +267,6 @@ bool isValidUtf8(const QByteArray& bytes)
     const QString text = decoder.decode(bytes);
     Q_UNUSED(text);
     return !decoder.hasError();
-}
-
-QString notAnObject(size_t index)
-{
-    return QStringLiteral("element %1 of the answer is not a JSON object").arg(index + 1);
 }
 
 // The charset rule of the service's answers, reduced to the question whether the body is UTF-8.
@@ -254,199 +289,115 @@ bool isUtf8(const QByteArray& contentType)
     return parts.value(0).trimmed().toLower() == "application/json";
 }
 
-// Streams the array straight into records, without building a document of 30,000 objects first.
-// An element holding a nested array or object stops it (`needsDocument`): the document path then
-// gives such a field its compact JSON text.
-class CatalogueReader : public nlohmann::json_sax<json>
+// Whether decoding the body by its charset takes a leading byte-order mark off (the raw bytes are
+// parsed instead, and must read the same).
+bool decodingDropsBom(const QByteArray& contentType)
 {
-public:
-    ParsedCatalogue result;
-    bool needsDocument = false;
+    return priceservice::decodeText(QByteArrayLiteral("\xEF\xBB\xBF"), contentType).isEmpty();
+}
 
-    bool null() override
-    {
-        return value([](const Column&) { return Value{}; });
-    }
-    bool boolean(bool v) override
-    {
-        return value([v](const Column& c) {
-            return c.intField ? Value{} : Value{std::nullopt, v ? QStringLiteral("true") : QStringLiteral("false")};
-        });
-    }
-    bool number_integer(number_integer_t v) override
-    {
-        return value([v](const Column&) { return Value{qint64(v), QString::number(v)}; });
-    }
-    bool number_unsigned(number_unsigned_t v) override
-    {
-        return value([v](const Column&) {
-            const OptInt i = v > std::uint64_t(std::numeric_limits<qint64>::max()) ? OptInt() : OptInt(qint64(v));
-            return Value{i, QString::number(v)};
-        });
-    }
-    bool number_float(number_float_t v, const string_t&) override
-    {
-        return value([v](const Column&) { return Value{std::nullopt, numtext::shortestReal(v)}; });
-    }
-    bool string(string_t& v) override
-    {
-        return value([&v](const Column& c) {
-            const QString text = fromStd(v);
-            return Value{c.intField ? numtext::parseInteger(text) : OptInt(), text};
-        });
-    }
-    bool binary(binary_t&) override { return nested(); }
-    bool start_object(std::size_t) override
-    {
-        if (_depth == 1) {
-            _record = MedicineModel{};
-            _column = nullptr;
-            _depth = 2;
-            return true;
-        }
-        return _depth == 0 ? notArray() : nested();
-    }
-    bool key(string_t& name) override
-    {
-        _column = nullptr;
-        for (const Column& c : columns()) {
-            if (name == c.name) {
-                _column = &c;
-                break;
-            }
-        }
-        return true;
-    }
-    bool end_object() override
-    {
-        for (const Column& c : columns()) {
-            if (c.zeroWhenAbsent && !(_record.*(c.intField)))
-                _record.*(c.intField) = 0;
-        }
-        result.rows.push_back(std::move(_record));
-        _depth = 1;
-        return true;
-    }
-    bool start_array(std::size_t) override
-    {
-        if (_depth == 0) {
-            _depth = 1;
-            _sawArray = true;
-            return true;
-        }
-        return _depth == 1 ? element() : nested();
-    }
-    bool end_array() override
-    {
-        _depth = 0;
-        return true;
-    }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override
-    {
-        result.error = QStringLiteral("%1 (%2)").arg(kNotJson, QString::fromUtf8(e.what()));
-        return false;
-    }
-
-    bool finish(bool parsedAll)
-    {
-        if (!parsedAll && result.error.isEmpty() && !needsDocument)
-            result.error = kNotJson;
-        if (parsedAll && !_sawArray)
-            result.error = QStringLiteral("the answer is not a JSON array");
-        if (!result.error.isEmpty())
-            result.rows.clear();
-        return result.ok();
-    }
-
-private:
-    struct Value
-    {
-        OptInt integer;
-        OptText text;
-    };
-
-    // A scalar: a whole element at depth 1 (not an object: error), a field at depth 2.
-    template <typename Make>
-    bool value(Make make)
-    {
-        if (_depth == 0)
-            return notArray();
-        if (_depth == 1)
-            return element();
-        if (_column) {
-            const Value v = make(*_column);
-            if (_column->intField)
-                _record.*(_column->intField) = v.integer;
-            else
-                _record.*(_column->textField) = v.text;
-        }
-        return true;
-    }
-    bool element()
-    {
-        result.error = notAnObject(result.rows.size());
-        return false;
-    }
-    bool notArray()
-    {
-        result.error = QStringLiteral("the answer is not a JSON array");
-        return false;
-    }
-    bool nested()
-    {
-        needsDocument = true;
-        return false;
-    }
-
-    int _depth = 0; // 0 outside, 1 in the array, 2 in an element
-    bool _sawArray = false;
-    const Column* _column = nullptr;
-    MedicineModel _record;
-};
-
-// The document path: every JSON value allowed anywhere, at the cost of the whole tree in memory.
-ParsedPtr parseDocument(const QByteArray& utf8)
+ParsedPtr parseUtf8(const QByteArray& utf8, bool dropOneBom)
 {
     auto result = std::make_shared<ParsedCatalogue>();
-    json doc;
-    try {
-        doc = json::parse(utf8.constBegin(), utf8.constEnd());
-    } catch (const json::exception& e) {
-        result->error = QStringLiteral("%1 (%2)").arg(kNotJson, QString::fromUtf8(e.what()));
-        return result;
-    }
-    if (!doc.is_array()) {
-        result->error = QStringLiteral("the answer is not a JSON array");
-        return result;
-    }
-    result->rows.reserve(doc.size());
-    for (size_t i = 0; i < doc.size(); ++i) {
-        const json& element = doc[i];
-        if (!element.is_object()) {
-            result->rows.clear();
-            result->error = notAnObject(i);
-            return result;
-        }
-        result->rows.push_back(recordFromJson(element));
-    }
+    bool given = false;
+    const ParseEnd end = CatalogueParser::parse(
+        [&](QByteArray* piece) {
+            if (given)
+                return false;
+            given = true;
+            *piece = utf8;
+            return true;
+        },
+        [&](RowBatch&& batch) {
+            for (qsizetype row = 0; row < batch.rows(); ++row)
+                result->rows.push_back(batch.record(row));
+            return true;
+        },
+        dropOneBom);
+    result->error = end.error;
+    if (!end.ok())
+        result->rows.clear();
     return result;
 }
 
-ParsedPtr parseUtf8(const QByteArray& utf8)
+// The parsing thread of writeStreamed.
+DbResult<SyncResult> readAndWrite(const std::shared_ptr<BodyStream>& stream, QPromise<qint64>* parsedRows)
 {
-    // Checked before either parser: a field nested without end would overflow the stack when
-    // written back out as text, and a NUL byte would end the input early.
-    if (const QString problem = jsonnesting::problem(utf8); !problem.isEmpty()) {
-        auto result = std::make_shared<ParsedCatalogue>();
-        result->error = kNotJson + QStringLiteral(" (it ") + problem + QLatin1Char(')');
-        return result;
+    BodyStream& body = *stream;
+    auto source = std::make_shared<BatchSource>(DatabaseHelper::instance().usesSharedDatabase());
+    // The database thread is taken with the first batch parsed once the transfer has ended whole:
+    // a slow or stalled server must not hold every other read and write of the program (nor the
+    // write lock) for as long as it takes, and a transfer cut off never touches the database.
+    // Until then the parsed batches wait.
+    QFuture<DbResult<SyncResult>> written;
+    const auto startWriting = [&] {
+        if (!written.isValid() && body.ended() && !body.failed())
+            written = writeFrom(source, stream);
+    };
+    const CatalogueParser::Deliver deliver = [&](RowBatch&& batch) {
+        startWriting();
+        return source->push(std::make_shared<const RowBatch>(std::move(batch)));
+    };
+
+    QByteArray first;
+    bool firstPending = body.next(&first); // the content type is set before the first piece
+    const QByteArray contentType = body.contentType();
+    ParseEnd end;
+    if (isUtf8(contentType)) {
+        end = CatalogueParser::parse(
+            [&](QByteArray* piece) {
+                if (firstPending) {
+                    firstPending = false;
+                    *piece = std::move(first);
+                    return true;
+                }
+                return body.next(piece);
+            },
+            deliver, decodingDropsBom(contentType));
+        if (!end.ok() && end.error.startsWith(kNotJson)) {
+            // Judged on the whole body, as a whole answer is.
+            body.abandon();
+            QByteArray rest;
+            while (body.next(&rest)) {
+            }
+            if (!body.wellFormedUtf8())
+                end.error = kNotUtf8;
+        }
+    } else {
+        // Another charset: decoded whole, then read as the UTF-8 it becomes.
+        QByteArray whole = std::move(first);
+        QByteArray piece;
+        while (firstPending && body.next(&piece))
+            whole += piece;
+        if (!body.failed()) {
+            const QByteArray utf8 = priceservice::decodeText(whole, contentType).toUtf8();
+            whole = {};
+            bool given = false;
+            end = CatalogueParser::parse(
+                [&](QByteArray* p) {
+                    if (given)
+                        return false;
+                    given = true;
+                    *p = utf8;
+                    return true;
+                },
+                deliver, false);
+        }
     }
-    CatalogueReader reader;
-    const bool parsedAll = json::sax_parse(utf8.constBegin(), utf8.constEnd(), &reader);
-    if (reader.needsDocument)
-        return parseDocument(utf8);
-    reader.finish(parsedAll);
-    return std::make_shared<ParsedCatalogue>(std::move(reader.result));
+    body.abandon();
+    // The transfer must have ended whole too, whatever the parse made of the part it read.
+    if (body.failed())
+        end.error = QStringLiteral("the answer was cut off (%1)").arg(body.failure());
+    source->end(end.ok() ? QString() : end.error);
+    if (parsedRows) {
+        if (end.ok())
+            parsedRows->addResult(end.rows);
+        parsedRows->finish();
+    }
+    if (!written.isValid())
+        return end.ok() ? DbResult<SyncResult>::of(SyncResult{}) : DbResult<SyncResult>::fail(end.error);
+    written.waitForFinished();
+    return written.result();
 }
 
 } // namespace
@@ -458,14 +409,15 @@ ParsedPtr parseCatalogue(const QByteArray& body, const QByteArray& contentType)
     // UTF-8 would turn into replacement characters in the names: such an answer is refused, as
     // the catalogue file's import refuses one.
     const bool utf8 = isUtf8(contentType);
-    ParsedPtr parsed = parseUtf8(utf8 ? body : priceservice::decodeText(body, contentType).toUtf8());
+    ParsedPtr parsed = utf8 ? parseUtf8(body, decodingDropsBom(contentType))
+                            : parseUtf8(priceservice::decodeText(body, contentType).toUtf8(), false);
     if (utf8 && !parsed->ok() && parsed->error.startsWith(kNotJson)) {
         if (!isValidUtf8(body)) {
             auto refused = std::make_shared<ParsedCatalogue>();
             refused->error = kNotUtf8;
             return refused;
         }
-        parsed = parseUtf8(priceservice::decodeText(body, contentType).toUtf8());
+        parsed = parseUtf8(priceservice::decodeText(body, contentType).toUtf8(), false);
     }
     return parsed;
 }
@@ -479,8 +431,46 @@ QFuture<ParsedPtr> parseCatalogueAsync(QByteArray body, QByteArray contentType)
 
 QFuture<DbResult<SyncResult>> writeCatalogue(ParsedPtr parsed)
 {
-    return DatabaseHelper::instance().withDatabase<SyncResult>(
-        [parsed = std::move(parsed)](sqlite3* db) { return writeRows(db, parsed.get()); });
+    if (!parsed)
+        return DatabaseHelper::instance().withDatabase<SyncResult>(
+            [](sqlite3*) { return DbResult<SyncResult>::fail(QStringLiteral("no catalogue to write")); });
+    if (!parsed->ok()) {
+        const QString error = parsed->error;
+        return DatabaseHelper::instance().withDatabase<SyncResult>(
+            [error](sqlite3*) { return DbResult<SyncResult>::fail(error); });
+    }
+    // The rows become batches on the database thread, not on the caller's.
+    return DatabaseHelper::instance().withDatabase<SyncResult>([parsed = std::move(parsed)](sqlite3* db) {
+        const SourcePtr source = sourceOf(*parsed);
+        return writeRows(db, *source);
+    });
+}
+
+QFuture<DbResult<SyncResult>> writeStreamed(std::shared_ptr<BodyStream> body,
+                                            std::shared_ptr<QPromise<qint64>> parsedRows)
+{
+    auto promise = std::make_shared<QPromise<DbResult<SyncResult>>>();
+    QFuture<DbResult<SyncResult>> future = promise->future();
+    promise->start();
+    if (parsedRows)
+        parsedRows->start();
+    // A thread of the global pool, never the database thread: it waits for the body's pieces.
+    QThreadPool::globalInstance()->start([body = std::move(body), parsedRows, promise] {
+        promise->addResult(readAndWrite(body, parsedRows.get()));
+        promise->finish();
+    });
+    return future;
+}
+
+StreamedUpdate startUpdate()
+{
+    auto body = std::make_shared<BodyStream>();
+    auto parsed = std::make_shared<QPromise<qint64>>();
+    StreamedUpdate update;
+    update.download = fetchCatalogue(body);
+    update.parsed = parsed->future();
+    update.written = writeStreamed(std::move(body), std::move(parsed));
+    return update;
 }
 
 QFuture<DbResult<qint64>> undoUpdate(const SyncResult& update)
@@ -496,7 +486,10 @@ QFuture<DbResult<SyncResult>> rebuildCatalogue(QByteArray body, QByteArray conte
     return DatabaseHelper::instance().withDatabase<SyncResult>(
         [body = std::move(body), contentType = std::move(contentType)](sqlite3* db) {
             const ParsedPtr parsed = parseCatalogue(body, contentType);
-            return writeRows(db, parsed.get());
+            if (!parsed->ok())
+                return DbResult<SyncResult>::fail(parsed->error);
+            const SourcePtr source = sourceOf(*parsed);
+            return writeRows(db, *source);
         });
 }
 

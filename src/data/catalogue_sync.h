@@ -4,6 +4,7 @@
 // The answer is parsed and converted off the UI thread; the write replaces druglist inside one
 // transaction on the database thread, so the previous rows stay until the new ones are
 // committed: a bad element, a database error or a crash part-way leaves the old catalogue intact.
+#include "data/body_stream.h"
 #include "data/catalogue_changes.h"
 #include "data/database_helper.h"
 #include "data/medicine_model.h"
@@ -11,6 +12,7 @@
 
 #include <QByteArray>
 #include <QFuture>
+#include <QPromise>
 #include <QString>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
@@ -49,6 +51,10 @@ struct SyncResult
 // the UI thread never spends its time on them (touching a fresh 20 MB buffer alone can take
 // hundreds of milliseconds). Cancelling the future abandons the transfer.
 QFuture<ServiceAnswer> fetchCatalogue();
+// The same request with the body handed to `body` piece by piece as it arrives (an answer of
+// status 200 only; the answer's own body stays empty). `body` ends when the transfer does: whole,
+// or failed when it was cut off, refused or abandoned.
+QFuture<ServiceAnswer> fetchCatalogue(std::shared_ptr<BodyStream> body);
 
 // One JSON element (an object) → the record stored for it. Integer columns take JSON integers
 // and integer text; anything else (3.0, "abc", true) is NULL, and custom/shortage 0 instead.
@@ -76,6 +82,27 @@ QFuture<DbResult<SyncResult>> writeCatalogue(ParsedPtr parsed);
 // Puts the catalogue back as the copy made before an update holds it and forgets that update's
 // price history, in one transaction; the user's own medicines and the invoices stay as they are.
 QFuture<DbResult<qint64>> undoUpdate(const SyncResult& update);
+
+// Parses `body` as it arrives, on a thread of its own, and writes its rows while the rest is still
+// being parsed: once the transfer has ended whole, the first batch of rows sends the database
+// thread to make the copy, read the catalogue as it is, drop druglist and fill it again batch by
+// batch inside the one transaction; the indexes, the price history and the commit follow the last
+// row. A transfer cut off never reaches the database; a body that turns out bad after many good
+// rows (malformed, not an array of objects, not UTF-8) rolls everything back. Either way the
+// catalogue stays as it was and the result is the parse's error (or the transfer's, which the
+// caller knows from the request). `parsedRows`, when given, gets the number of rows as soon as
+// the whole body is read, before the write ends (no result when the body is refused).
+QFuture<DbResult<SyncResult>> writeStreamed(std::shared_ptr<BodyStream> body,
+                                            std::shared_ptr<QPromise<qint64>> parsedRows = {});
+
+// The whole instant update: the request, with writeStreamed on its body.
+struct StreamedUpdate
+{
+    QFuture<ServiceAnswer> download; // status and transfer error; finished before `written`
+    QFuture<qint64> parsed;
+    QFuture<DbResult<SyncResult>> written;
+};
+StreamedUpdate startUpdate();
 
 // Both steps in one go, entirely on the database thread (for callers that need no count first).
 QFuture<DbResult<SyncResult>> rebuildCatalogue(QByteArray body, QByteArray contentType);

@@ -178,63 +178,53 @@ void InstantUpdatePage::_startInstantUpdate()
     _running = true;
     _status = kConnecting;
     _rebuild();
-    // The full catalogue is received on a worker thread (see fetchCatalogue). The page is the
-    // answer's context: leaving the page abandons the request and nothing has changed.
-    _download = cataloguesync::fetchCatalogue();
-    vantel::onReady(_download, this, [this](const ServiceAnswer& answer) {
-        _download = {};
-        _onAnswer(answer);
-    });
-}
-
-void InstantUpdatePage::_onAnswer(const ServiceAnswer& answer)
-{
-    if (answer.status != 0 && answer.status != 200) {
-        _finish(kServerCode + QString::number(answer.status));
-        return;
-    }
-    if (!answer.error.isEmpty() || answer.status != 200) {
-        _fail(answer.error.isEmpty() ? QStringLiteral("no answer from the server") : answer.error);
-        return;
-    }
-    // A full catalogue is megabytes of JSON: parse it off the UI thread. Still tied to the page,
-    // so leaving now stops the run before anything is written.
-    vantel::onReady(cataloguesync::parseCatalogueAsync(answer.body, answer.contentType), this,
-                    [this](const cataloguesync::ParsedPtr& parsed) { _onParsed(parsed); });
-}
-
-void InstantUpdatePage::_onParsed(const cataloguesync::ParsedPtr& parsed)
-{
-    if (!parsed || !parsed->ok()) {
-        _fail(parsed ? parsed->error : QStringLiteral("no catalogue"));
-        return;
-    }
-    if (parsed->count() == 0) {
-        _finish(kEmptyAnswer);
-        return;
-    }
-    _status = kReceivedBefore + QString::number(parsed->count()) + kReceivedAfter;
-    _rebuild();
-
-    // From here the rebuild runs to its commit (or rollback) on the database thread even if the
-    // page goes away; a replaced catalogue always gets its update date, but only a page that is
-    // still there shows anything or calls back.
-    QPointer<InstantUpdatePage> page(this);
+    // The full catalogue is received on a worker thread (see fetchCatalogue) and parsed as it
+    // arrives, its rows written while the rest is still coming (see writeStreamed). The page is the
+    // request's context: leaving the page during the transfer abandons it and nothing has changed;
+    // once the body is all there, the update runs to its commit (or rollback) on the database
+    // thread even if the page goes away. A replaced catalogue always gets its update date, but
+    // only a page that is still there shows anything or calls back.
+    const cataloguesync::StreamedUpdate update = cataloguesync::startUpdate();
+    _download = update.download;
     _dateBeforeUpdate = AuthStorage::instance().lastUpdateDate();
-    vantel::onReady(cataloguesync::writeCatalogue(parsed), QCoreApplication::instance(),
-                    [page](const DbResult<cataloguesync::SyncResult>& result) {
-                        if (result.ok() && result.value.outcome == cataloguesync::Outcome::Replaced) {
-                            AuthStorage::instance().saveLastUpdateDate(
-                                datetext::stamp12h(QDateTime::currentDateTime()));
-                            emit DataEvents::instance().databaseReplaced();
-                        }
-                        if (page)
-                            page->_onWritten(result);
-                    });
+    vantel::onReady(update.parsed, this, [this](qint64 rows) { _onParsed(rows); });
+    QPointer<InstantUpdatePage> page(this);
+    vantel::onReady(
+        update.written, QCoreApplication::instance(), [page](const DbResult<cataloguesync::SyncResult>& result) {
+            if (result.ok() && result.value.outcome == cataloguesync::Outcome::Replaced) {
+                AuthStorage::instance().saveLastUpdateDate(datetext::stamp12h(QDateTime::currentDateTime()));
+                emit DataEvents::instance().databaseReplaced();
+            }
+            if (page)
+                page->_onWritten(result);
+        });
+}
+
+void InstantUpdatePage::_onParsed(qint64 rows)
+{
+    if (!_running || rows == 0)
+        return;
+    _status = kReceivedBefore + QString::number(rows) + kReceivedAfter;
+    _rebuild();
 }
 
 void InstantUpdatePage::_onWritten(const DbResult<cataloguesync::SyncResult>& result)
 {
+    // The request's own outcome first: a server error or a failed transfer explains a failed write.
+    // The request has finished by now (it ends before the body's reader learns the body's end).
+    const ServiceAnswer answer =
+        _download.isFinished() && _download.resultCount() > 0 ? _download.result() : ServiceAnswer{};
+    // A write that failed while the body was still coming: nothing is left to receive it for.
+    _download.cancel();
+    _download = {};
+    if (answer.status != 0 && answer.status != 200) {
+        _finish(kServerCode + QString::number(answer.status));
+        return;
+    }
+    if (!answer.error.isEmpty()) {
+        _fail(answer.error);
+        return;
+    }
     if (!result.ok()) {
         _fail(result.error);
         return;

@@ -27,8 +27,8 @@ public:
 
 private:
     void _startInstantUpdate();
-    void _onAnswer(const ServiceAnswer& answer);
-    void _onParsed(const cataloguesync::ParsedPtr& parsed);
+    // The whole body is read: its number of rows, while they are still being written.
+    void _onParsed(qint64 rows);
     void _onWritten(const DbResult<cataloguesync::SyncResult>& result);
     // Ends the run with a final status.
     void _finish(const QString& status);
