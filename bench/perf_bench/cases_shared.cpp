@@ -3,12 +3,15 @@
 // DatabaseHelper on both stores, in one run. Needs VANTEL_BENCH_DATABASE_URL (bench/run starts a
 // server on the loopback and sets it).
 #include "cases.h"
+#include "data/catalogue_queries.h"
 #include "data/database_helper.h"
 #include "data/server/pg_connection.h"
 #include "data/server_settings.h"
 #include "data/shared_database.h"
+#include "data/shared_store.h"
 
 #include <cstdio>
+#include <sqlite3.h>
 
 namespace perf {
 
@@ -20,6 +23,39 @@ struct Pair
     std::string key;
     std::function<void()> once;
 };
+
+// Another counter (a store and in-memory copy of its own) changes one price, then this counter's
+// next keystroke: the time includes bringing the changed table up to date.
+Samples afterOtherCountersEdit(const shareddb::ServerSettings& server, DatabaseHelper& db, const QString& term,
+                               int runs)
+{
+    Samples samples;
+    sqlite3* mirror = nullptr;
+    sqlite3_open(":memory:", &mirror);
+    std::unique_ptr<shareddb::SharedStore> other = shareddb::SharedStore::create(server);
+    if (!DatabaseHelper::createTables(mirror).ok() || !other->open(mirror).ok()) {
+        std::fprintf(stderr, "shared: the second counter cannot open\n");
+        other.reset();
+        sqlite3_close_v2(mirror);
+        return samples;
+    }
+    const DbResult<qint64> id = catalogue::queryInt(mirror, QStringLiteral("SELECT MIN(id) FROM druglist"));
+    for (int i = -2; i < runs; ++i) {
+        other->beginWrite(mirror);
+        catalogue::execChanges(mirror, QStringLiteral("UPDATE druglist SET price = ? WHERE id = ?"),
+                               {QString::number(10 + i), id.value});
+        DbFailure failure;
+        if (other->finishWrite(mirror, true, &failure) != shareddb::Push::Done)
+            std::fprintf(stderr, "shared: the second counter's edit failed: %s\n", qPrintable(failure.detail));
+        const double start = nowMs();
+        db.searchMedicines(term).waitForFinished();
+        if (i >= 0) // the first two warm up
+            samples.add(nowMs() - start);
+    }
+    other.reset();
+    sqlite3_close_v2(mirror);
+    return samples;
+}
 
 } // namespace
 
@@ -86,6 +122,7 @@ void measureShared(const Catalogue& c, Report& r)
     std::vector<Samples> onServer;
     for (const Pair& pair : pairs)
         onServer.push_back(repeat(2, reps.service, pair.once));
+    const Samples afterEdit = afterOtherCountersEdit(server, db, terms.last(), c.rows > 100000 ? 10 : 30);
     db.closeForTests();
     useProfile(fileProfile);
     std::vector<Samples> onFile;
@@ -115,6 +152,14 @@ void measureShared(const Catalogue& c, Report& r)
                         .arg(onServer[i].median(), 0, 'f', 3)
                         .arg(onServer[i].p99(), 0, 'f', 3);
         r.figures[pairs.at(qsizetype(i)).key + "_" + std::to_string(c.rows)] = onServer[i].median();
+    }
+    if (!afterEdit.empty()) {
+        r.shared +=
+            QStringLiteral("| keystroke → results, %1, after another counter changed one price | | | %2 | %3 |\n")
+                .arg(labels.last())
+                .arg(afterEdit.median(), 0, 'f', 3)
+                .arg(afterEdit.p99(), 0, 'f', 3);
+        r.figures["shared_after_edit_" + std::to_string(c.rows)] = afterEdit.median();
     }
     db.closeForTests();
     shareddb::PgConnection connection(*admin);
