@@ -161,6 +161,7 @@ private slots:
         QTest::newRow("read between writes") << QStringList{"price", "B", "describe"} << 0 << 3 << 3;
         QTest::newRow("the catalogue emptied") << QStringList{"price", "empty"} << 1 << 1 << 1;
         QTest::newRow("emptied, then a price") << QStringList{"empty", "B", "add drug", "price"} << 1 << 2 << 2;
+        QTest::newRow("most of a table changed") << QStringList{"add own many"} << 1 << 0 << 0;
         QTest::newRow("the log pruned") << QStringList{"prune", "price", "price", "price"} << 2 << 0 << 0;
         QTest::newRow("a version moved without a record") << QStringList{"unrecorded"} << 1 << 0 << 0;
         QTest::newRow("a recorded write after an unrecorded one")
@@ -208,6 +209,11 @@ private slots:
                 own.name = QStringLiteral("Catch Drops");
                 own.arabic = QStringLiteral("قطرة إضافية");
                 QVERIFY(await(db.insertCustomMedicine(own)).ok());
+            } else if (step == QLatin1String("add own many")) {
+                QVERIFY(run(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                                           "1200) INSERT INTO custom_druglist (name, sold_times) SELECT 'Catch ' || i, "
+                                           "i FROM n"))
+                            .ok());
             } else if (step == QLatin1String("delete own")) {
                 QVERIFY(await(db.deleteMedicine(_own, CatalogueTable::Custom)).ok());
             } else if (step == QLatin1String("stock add")) {
@@ -252,6 +258,30 @@ private slots:
             QVERIFY2(
                 caughtUp.at(i) == whole.at(i),
                 qPrintable(QStringLiteral("%1\n  whole: %2").arg(caughtUp.at(i).left(300), whole.at(i).left(300))));
+    }
+
+    // A server made by a program from before the log gains it at the next counter's start, and
+    // the counters catch up from the first write that records.
+    void addsTheLogToAnOlderServer()
+    {
+        {
+            shareddb::PgConnection server(_database->settings());
+            QVERIFY(server.exec(QStringLiteral("DROP TABLE vantel_changes")).ok());
+            QVERIFY(
+                server.exec(QStringLiteral("ALTER TABLE vantel_tables DROP COLUMN log_version, DROP COLUMN log_from"))
+                    .ok());
+        }
+        Counter b(_database->settings());
+        QVERIFY2(b.error().isEmpty(), qPrintable(b.error()));
+        DatabaseHelper& db = DatabaseHelper::instance();
+        MedicineModel record = await(db.searchMedicines(QStringLiteral("amox"))).value(0);
+        record.price = QStringLiteral("77");
+        QVERIFY(await(db.updateMedicine(record)).ok());
+        QVERIFY(b.refresh().ok());
+        QCOMPARE(b.counts().caughtUp, 2);
+        QCOMPARE(b.counts().rowsCaughtUp, qint64(2));
+        Counter fresh(_database->settings());
+        QCOMPARE(b.contents(kQueries), fresh.contents(kQueries));
     }
 
 private:

@@ -22,9 +22,13 @@ QStringList ChangeLog::schemaStatements()
 {
     return {QStringLiteral("CREATE TABLE IF NOT EXISTS vantel_changes (table_name text NOT NULL, version bigint NOT "
                            "NULL, row_id bigint NOT NULL, PRIMARY KEY (table_name, version, row_id))"),
-            // -1: nothing recorded yet, so the first recording write starts the record.
-            QStringLiteral("ALTER TABLE vantel_tables ADD COLUMN IF NOT EXISTS log_version bigint NOT NULL DEFAULT -1"),
-            QStringLiteral("ALTER TABLE vantel_tables ADD COLUMN IF NOT EXISTS log_from bigint NOT NULL DEFAULT 0")};
+            // Only where they are missing: ALTER TABLE would wait for every counter's write on
+            // vantel_tables, and every counter's next operation behind it. -1: nothing recorded
+            // yet, so the first recording write starts the record.
+            QStringLiteral("DO $$ BEGIN IF (SELECT COUNT(*) FROM pg_attribute WHERE attrelid = "
+                           "'vantel_tables'::regclass AND attname IN ('log_version', 'log_from') AND NOT attisdropped) "
+                           "< 2 THEN ALTER TABLE vantel_tables ADD COLUMN IF NOT EXISTS log_version bigint NOT NULL "
+                           "DEFAULT -1, ADD COLUMN IF NOT EXISTS log_from bigint NOT NULL DEFAULT 0; END IF; END $$")};
 }
 
 QString ChangeLog::claimSql(bool recorded)

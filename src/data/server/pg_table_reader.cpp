@@ -33,8 +33,10 @@ DbResult<qint64> TableReader::read(sqlite3* mirror, const QString& table, qint64
     if (!begun.ok())
         return Result::fail(begun.failure());
     const PgResult state = _pg.exec(
-        QStringLiteral("SELECT version, seq, log_version, log_from, (SELECT COUNT(DISTINCT row_id) FROM vantel_changes "
-                       "c WHERE c.table_name = t.name AND c.version > $2) FROM vantel_tables t WHERE name = $1"),
+        // The changed rows are counted only where the log can bring the copy up to date.
+        QStringLiteral("SELECT version, seq, log_version, log_from, CASE WHEN log_version = version AND log_from <= $2 "
+                       "THEN (SELECT COUNT(DISTINCT row_id) FROM vantel_changes c WHERE c.table_name = t.name AND "
+                       "c.version > $2) ELSE 0 END FROM vantel_tables t WHERE name = $1"),
         {table, known});
     if (!state.ok() || state.rows() != 1)
         return fail(state.ok() ? DbFailure{unreachableSentence(), QStringLiteral("no version row for ") + table}
