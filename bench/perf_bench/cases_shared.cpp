@@ -3,12 +3,15 @@
 // DatabaseHelper on both stores, in one run. Needs VANTEL_BENCH_DATABASE_URL (bench/run starts a
 // server on the loopback and sets it).
 #include "cases.h"
+#include "data/catalogue_queries.h"
 #include "data/database_helper.h"
 #include "data/server/pg_connection.h"
 #include "data/server_settings.h"
 #include "data/shared_database.h"
+#include "data/shared_store.h"
 
 #include <cstdio>
+#include <sqlite3.h>
 
 namespace perf {
 
@@ -20,6 +23,55 @@ struct Pair
     std::string key;
     std::function<void()> once;
 };
+
+// Another counter (a store and in-memory copy of its own) changes one price, then this counter's
+// next keystroke: the time includes bringing the changed table up to date.
+// Also the catch-up alone (an operation that reads nothing) and the keystroke right after it.
+struct AfterEdit
+{
+    Samples total, catchUp, keystroke;
+};
+
+AfterEdit afterOtherCountersEdit(const shareddb::ServerSettings& server, DatabaseHelper& db, const QString& term,
+                                 int runs)
+{
+    AfterEdit samples;
+    sqlite3* mirror = nullptr;
+    sqlite3_open(":memory:", &mirror);
+    std::unique_ptr<shareddb::SharedStore> other = shareddb::SharedStore::create(server);
+    if (!DatabaseHelper::createTables(mirror).ok() || !other->open(mirror).ok()) {
+        std::fprintf(stderr, "shared: the second counter cannot open\n");
+        other.reset();
+        sqlite3_close_v2(mirror);
+        return samples;
+    }
+    const DbResult<qint64> id = catalogue::queryInt(mirror, QStringLiteral("SELECT MIN(id) FROM druglist"));
+    for (int i = -2; i < runs; ++i) {
+        other->beginWrite(mirror);
+        catalogue::execChanges(mirror, QStringLiteral("UPDATE druglist SET price = ? WHERE id = ?"),
+                               {QString::number(10 + i), id.value});
+        DbFailure failure;
+        if (other->finishWrite(mirror, true, &failure) != shareddb::Push::Done)
+            std::fprintf(stderr, "shared: the second counter's edit failed: %s\n", qPrintable(failure.detail));
+        const bool split = i % 2 != 0;
+        const double start = nowMs();
+        if (split)
+            db.withDatabase<qint64>([](sqlite3*) { return DbResult<qint64>::of(0); }).waitForFinished();
+        const double caughtUp = nowMs();
+        db.searchMedicines(term).waitForFinished();
+        if (i < 0) // the first two warm up
+            continue;
+        if (split) {
+            samples.catchUp.add(caughtUp - start);
+            samples.keystroke.add(nowMs() - caughtUp);
+        } else {
+            samples.total.add(nowMs() - start);
+        }
+    }
+    other.reset();
+    sqlite3_close_v2(mirror);
+    return samples;
+}
 
 } // namespace
 
@@ -86,6 +138,7 @@ void measureShared(const Catalogue& c, Report& r)
     std::vector<Samples> onServer;
     for (const Pair& pair : pairs)
         onServer.push_back(repeat(2, reps.service, pair.once));
+    const AfterEdit afterEdit = afterOtherCountersEdit(server, db, terms.last(), c.rows > 100000 ? 20 : 60);
     db.closeForTests();
     useProfile(fileProfile);
     std::vector<Samples> onFile;
@@ -115,6 +168,21 @@ void measureShared(const Catalogue& c, Report& r)
                         .arg(onServer[i].median(), 0, 'f', 3)
                         .arg(onServer[i].p99(), 0, 'f', 3);
         r.figures[pairs.at(qsizetype(i)).key + "_" + std::to_string(c.rows)] = onServer[i].median();
+    }
+    if (!afterEdit.total.empty()) {
+        const QString what =
+            QStringLiteral("keystroke → results, %1, after another counter changed one price").arg(labels.last());
+        const std::pair<QString, const Samples*> rows[] = {
+            {what, &afterEdit.total},
+            {QStringLiteral("of which: the copy brought up to date (an operation that reads nothing)"),
+             &afterEdit.catchUp},
+            {QStringLiteral("of which: the keystroke after it"), &afterEdit.keystroke}};
+        for (const auto& [label, samples] : rows)
+            r.shared += QStringLiteral("| %1 | | | %2 | %3 |\n")
+                            .arg(label)
+                            .arg(samples->median(), 0, 'f', 3)
+                            .arg(samples->p99(), 0, 'f', 3);
+        r.figures["shared_after_edit_" + std::to_string(c.rows)] = afterEdit.total.median();
     }
     db.closeForTests();
     shareddb::PgConnection connection(*admin);

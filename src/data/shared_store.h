@@ -5,8 +5,10 @@
 // custom_druglist, stock, price_history) in an in-memory SQLite copy — the "mirror" — and every
 // catalogue read (the search, its folding and its order, the listings, the details page) runs on
 // that copy with exactly the code and indexes the desktop file uses, so both stores answer alike.
-// A table's copy is read again when the server says another counter changed it (a version number
-// per table, asked before each operation: one small round trip).
+// A table's copy is brought up to date when the server says another counter changed it (a version
+// number per table, asked before each operation: one small round trip): by reading only the rows
+// the server's change log names since the copy's version, or the whole table where the log does
+// not reach back that far (pg_change_log.h).
 // Writes run on the mirror as they do on the file, with SQLite's session recorder on; their
 // changes then go to the server in one transaction that first checks the versions the mirror was
 // read at. Another counter's write in between makes the transaction a conflict: the mirror reads
@@ -46,6 +48,14 @@ struct MoveReport
     qint64 serverInvoices = 0;
 };
 
+// Tests: how a store brought its copy's tables up to date.
+struct ReadCounts
+{
+    int wholeReads = 0;      // tables read whole
+    int caughtUp = 0;        // tables brought up to date by key
+    qint64 rowsCaughtUp = 0; // the rows those read (changed or deleted)
+};
+
 class SharedStore
 {
 public:
@@ -83,6 +93,9 @@ public:
     // checks the counts there before it commits. A server that holds data gets only the
     // invoices, renumbered (the former number kept beside each), and only when `mergeInvoices`.
     virtual DbResult<MoveReport> adopt(sqlite3* source, bool mergeInvoices) = 0;
+
+    // Tests: how the copy's tables were read so far.
+    virtual ReadCounts readCountsForTests() const { return {}; }
 };
 
 // Connects once and answers the server's version text, or the failure (the settings page's test).

@@ -1,7 +1,9 @@
 // The shared database on a PostgreSQL server (shared_store.h says how the mirror works).
-#include "data/catalogue_indexes.h"
 #include "data/catalogue_queries.h"
+#include "data/server/pg_change_log.h"
+#include "data/server/pg_columns.h"
 #include "data/server/pg_connection.h"
+#include "data/server/pg_table_reader.h"
 #include "data/shared_store.h"
 #include "data/statement.h"
 #include "util/debug_log.h"
@@ -28,32 +30,10 @@ const QStringList& mirroredTables()
 }
 
 const QString kReceipts = QStringLiteral("receipts");
-// Rows read from the server per round trip when a table is read into the mirror.
-constexpr int kFetchRows = 5000;
 // Rows per COPY chunk when a whole table is sent.
 constexpr int kCopyRows = 20000;
 // Serialises the schema statements of counters that start at the same moment.
 constexpr qint64 kSchemaLock = 0x76616e74656c; // "vantel"
-
-struct Column
-{
-    QString name;
-    QString type; // SQLite's declared type
-    bool primaryKey = false;
-    bool notNull = false;
-    QString defaultValue;
-};
-
-QList<Column> columnsOf(sqlite3* db, const QString& table)
-{
-    QList<Column> columns;
-    Statement info(db, QStringLiteral("SELECT name, type, pk, \"notnull\", dflt_value FROM pragma_table_info(?)"));
-    info.bind(1, table);
-    while (info.step())
-        columns.append({info.value(0).toString(), info.value(1).toString().toUpper(), info.value(2).toInt() > 0,
-                        info.value(3).toInt() != 0, info.value(4).toString()});
-    return columns;
-}
 
 QString serverType(const Column& column)
 {
@@ -90,14 +70,6 @@ QString createStatement(const QString& table, const QList<Column>& columns)
     return QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)").arg(quoted(table), parts.join(QLatin1String(", ")));
 }
 
-QStringList quotedNames(const QList<Column>& columns)
-{
-    QStringList names;
-    for (const Column& column : columns)
-        names << quoted(column.name);
-    return names;
-}
-
 QVariant sqliteValue(sqlite3_value* value)
 {
     switch (sqlite3_value_type(value)) {
@@ -120,6 +92,7 @@ class PgStore final : public SharedStore
 public:
     explicit PgStore(const ServerSettings& settings)
         : _pg(settings)
+        , _reader(_pg)
     {
     }
     ~PgStore() override
@@ -151,8 +124,10 @@ public:
         for (int row = 0; row < versions.rows(); ++row) {
             const QString table = versions.text(row, 0);
             if (mirroredTables().contains(table) && _versions.value(table, -1) != versions.integer(row, 1)) {
-                if (const DbStatus read = readTable(mirror, table); !read.ok())
-                    return read;
+                const DbResult<qint64> read = _reader.read(mirror, table, _versions.value(table, -1));
+                if (!read.ok())
+                    return DbStatus::fail(read.failure());
+                _versions[table] = read.value;
             }
         }
         return DbStatus::done();
@@ -218,13 +193,14 @@ public:
                 touched.insert(table);
         }
         QList<std::function<DbStatus()>> steps;
-        if (size > 0 && !collectChanges(mirror, changes, size, touched, steps, failure))
+        QHash<QString, QList<qint64>> keys;
+        if (size > 0 && !collectChanges(mirror, changes, size, touched, steps, keys, failure))
             return Push::Failed;
         const bool receipts = _replaced.contains(kReceipts);
         if (touched.isEmpty() && !receipts)
             return Push::Done;
 
-        const Push pushed = send(mirror, touched, sequencesAfter, steps, receipts, failure);
+        const Push pushed = send(mirror, touched, sequencesAfter, steps, keys, receipts, failure);
         if (pushed == Push::Done) {
             for (const QString& table : touched)
                 _versions[table] = _versions.value(table) + 1;
@@ -312,6 +288,8 @@ public:
         }
         return DbStatus::done();
     }
+
+    ReadCounts readCountsForTests() const override { return _reader.counts(); }
 
     DbResult<MoveReport> adopt(sqlite3* source, bool mergeInvoices) override
     {
@@ -443,6 +421,7 @@ private:
             statements << createStatement(table, columnsOf(mirror, table));
         statements << QStringLiteral("CREATE TABLE IF NOT EXISTS vantel_tables (name text PRIMARY KEY, "
                                      "version bigint NOT NULL DEFAULT 0, seq bigint NOT NULL DEFAULT 0)");
+        statements << ChangeLog::schemaStatements();
         for (const QString& table : mirroredTables())
             statements
                 << QStringLiteral("INSERT INTO vantel_tables (name) VALUES ('%1') ON CONFLICT DO NOTHING").arg(table);
@@ -467,78 +446,11 @@ private:
         return seq;
     }
 
-    // Reads `table` from the server into the mirror, with its version and id counter, from one
-    // snapshot of the server.
-    DbStatus readTable(sqlite3* mirror, const QString& table)
-    {
-        const QList<Column> columns = columnsOf(mirror, table);
-        const QString names = quotedNames(columns).join(QLatin1String(", "));
-        auto fail = [this, mirror](const DbFailure& failure) {
-            _pg.exec(QStringLiteral("ROLLBACK"));
-            if (!sqlite3_get_autocommit(mirror))
-                runSql(mirror, QStringLiteral("ROLLBACK"));
-            return DbStatus::fail(failure);
-        };
-        PgResult begun = _pg.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
-        if (!begun.ok())
-            return DbStatus::fail(begun.failure());
-        PgResult version = _pg.exec(QStringLiteral("SELECT version, seq FROM vantel_tables WHERE name = $1"), {table});
-        if (!version.ok() || version.rows() != 1)
-            return fail(version.ok() ? DbFailure{unreachableSentence(), QStringLiteral("no version row for ") + table}
-                                     : version.failure());
-        PgResult declared = _pg.exec(
-            QStringLiteral("DECLARE vantel_rows NO SCROLL CURSOR FOR SELECT %1 FROM %2").arg(names, quoted(table)));
-        if (!declared.ok())
-            return fail(declared.failure());
-
-        if (const DbStatus begin = runSql(mirror, QStringLiteral("BEGIN")); !begin.ok())
-            return fail(begin.failure());
-        const bool druglist = table == QLatin1String("druglist");
-        // As the import does: the speed indexes are built once after the rows, not row by row.
-        if (druglist) {
-            if (const DbStatus dropped = catalogue::dropDruglistSpeedIndexes(mirror); !dropped.ok())
-                return fail(dropped.failure());
-        }
-        if (const DbStatus emptied = runSql(mirror, QStringLiteral("DELETE FROM %1").arg(quoted(table))); !emptied.ok())
-            return fail(emptied.failure());
-        QStringList marks;
-        for (qsizetype i = 0; i < columns.size(); ++i)
-            marks << QStringLiteral("?");
-        Statement insert(mirror, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                     .arg(quoted(table), names, marks.join(QLatin1String(", "))));
-        for (;;) {
-            PgResult chunk = _pg.exec(QStringLiteral("FETCH %1 FROM vantel_rows").arg(kFetchRows));
-            if (!chunk.ok())
-                return fail(chunk.failure());
-            if (chunk.rows() == 0)
-                break;
-            for (int row = 0; row < chunk.rows(); ++row) {
-                insert.reset();
-                for (int column = 0; column < chunk.columns(); ++column)
-                    insert.bind(column + 1, chunk.value(row, column));
-                if (!insert.exec())
-                    return fail(insert.failure());
-            }
-        }
-        if (druglist) {
-            if (const DbStatus built = catalogue::createSpeedIndexes(mirror); !built.ok())
-                return fail(built.failure());
-        }
-        catalogue::execChanges(mirror, QStringLiteral("DELETE FROM sqlite_sequence WHERE name = ?"), {table});
-        if (version.integer(0, 1) > 0)
-            catalogue::execChanges(mirror, QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"),
-                                   {table, version.integer(0, 1)});
-        if (const DbStatus committed = runSql(mirror, QStringLiteral("COMMIT")); !committed.ok())
-            return fail(committed.failure());
-        _pg.exec(QStringLiteral("COMMIT"));
-        _versions[table] = version.integer(0, 0);
-        return DbStatus::done();
-    }
-
     // The changeset as statements for the server, in its order; the tables it touches join
     // `touched`. Rows of tables sent whole are left out.
     bool collectChanges(sqlite3* mirror, void* changes, int size, QSet<QString>& touched,
-                        QList<std::function<DbStatus()>>& steps, DbFailure* failure)
+                        QList<std::function<DbStatus()>>& steps, QHash<QString, QList<qint64>>& keys,
+                        DbFailure* failure)
     {
         sqlite3_changeset_iter* iter = nullptr;
         if (sqlite3changeset_start(&iter, size, changes) != SQLITE_OK) {
@@ -570,6 +482,8 @@ private:
                     names << quoted(columns.at(i).name);
                     args << (value ? sqliteValue(value) : QVariant());
                     marks << QStringLiteral("$%1").arg(args.size());
+                    if (columns.at(i).primaryKey)
+                        keys[table] << args.last().toLongLong();
                 }
                 sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                           .arg(quoted(table), names.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
@@ -578,12 +492,16 @@ private:
                 int pkCount = 0;
                 sqlite3changeset_pk(iter, &primary, &pkCount);
                 QStringList sets;
+                QList<qint64> rowKeys;
                 if (op == SQLITE_UPDATE) {
                     for (int i = 0; i < count && i < columns.size(); ++i) {
                         sqlite3_value* value = nullptr;
                         if (sqlite3changeset_new(iter, i, &value) == SQLITE_OK && value) {
                             args << sqliteValue(value);
                             sets << QStringLiteral("%1 = $%2").arg(quoted(columns.at(i).name)).arg(args.size());
+                            // A row given another key: both keys changed.
+                            if (columns.at(i).primaryKey)
+                                rowKeys << args.last().toLongLong();
                         }
                     }
                 }
@@ -595,9 +513,11 @@ private:
                     sqlite3changeset_old(iter, i, &value);
                     args << (value ? sqliteValue(value) : QVariant());
                     where << QStringLiteral("%1 = $%2").arg(quoted(columns.at(i).name)).arg(args.size());
+                    rowKeys << args.last().toLongLong();
                 }
                 if (op == SQLITE_UPDATE && sets.isEmpty())
                     continue;
+                keys[table] << rowKeys;
                 sql = op == SQLITE_UPDATE
                           ? QStringLiteral("UPDATE %1 SET %2 WHERE %3")
                                 .arg(quoted(table), sets.join(QLatin1String(", ")), where.join(QLatin1String(" AND ")))
@@ -658,7 +578,8 @@ private:
     }
 
     Push send(sqlite3* mirror, const QSet<QString>& touched, const QHash<QString, qint64>& sequencesAfter,
-              const QList<std::function<DbStatus()>>& steps, bool receipts, DbFailure* failure)
+              const QList<std::function<DbStatus()>>& steps, const QHash<QString, QList<qint64>>& keys, bool receipts,
+              DbFailure* failure)
     {
         PgResult begun = _pg.exec(QStringLiteral("BEGIN"));
         if (!begun.ok()) {
@@ -674,8 +595,7 @@ private:
         for (const QString& table : mirroredTables()) {
             if (!touched.contains(table))
                 continue;
-            PgResult claimed = _pg.exec(QStringLiteral("UPDATE vantel_tables SET version = version + 1, seq = $3 "
-                                                       "WHERE name = $1 AND version = $2"),
+            PgResult claimed = _pg.exec(ChangeLog::claimSql(!_replaced.contains(table)),
                                         {table, _versions.value(table, -1), sequencesAfter.value(table)});
             if (!claimed.ok())
                 return fail(claimed.failure(), Push::Failed);
@@ -683,6 +603,10 @@ private:
                 return fail({QStringLiteral("تغيرت البيانات على الخادم من جهاز آخر، أعد المحاولة"),
                              QStringLiteral("version of %1 moved on").arg(table)},
                             Push::Conflict);
+            const DbStatus recorded =
+                ChangeLog::record(_pg, table, _versions.value(table) + 1, keys.value(table), _replaced.contains(table));
+            if (!recorded.ok())
+                return fail(recorded.failure(), Push::Failed);
         }
         for (const QString& table : mirroredTables()) {
             if (_replaced.contains(table)) {
@@ -707,6 +631,7 @@ private:
     }
 
     PgConnection _pg;
+    TableReader _reader;
     QHash<QString, qint64> _versions;
     QHash<QString, qint64> _sequencesBefore;
     QSet<QString> _replaced;
