@@ -2,10 +2,13 @@
 
 #include "data/server_settings.h"
 #include "data/statement.h"
+#include "services/price_service.h"
 #include "support/test_server.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSettings>
 #include <QStandardPaths>
 #include <sqlite3.h>
@@ -81,6 +84,14 @@ TestProfile::TestProfile()
 
 TestProfile::~TestProfile()
 {
+    // A request still on its way when the application object goes (an analytics event sent by
+    // the last window) leaves Qt's HTTP thread objects that the leak checker reports: none stays
+    // past its test.
+    if (QCoreApplication::instance()) {
+        for (QNetworkReply* reply : priceservice::network().findChildren<QNetworkReply*>())
+            reply->abort();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     DatabaseHelper::instance().closeForTests();
     dropProfileServer();
     if (_previousProfile)
