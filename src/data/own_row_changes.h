@@ -8,9 +8,12 @@
 // optimisation), nor those of a WITHOUT ROWID table, nor those of a table dropped and made anew.
 // So the rows it told are trusted only when they account for every change SQLite counted
 // (sqlite3_total_changes64) and neither PRAGMA data_version (another connection committed) nor
-// schema_version moved; anything else asks for the whole read. The rows are read again as they
-// stand, never taken from the hook, so a rolled-back write leaves nothing wrong behind. Nothing
-// is added to the file. Database thread only.
+// schema_version moved, and when they are not a good part of the tables; anything else asks for
+// the whole read. The rows are read again as they stand, never taken from the hook, so a
+// rolled-back write leaves nothing wrong behind. One thing the hook cannot tell: an UPDATE that
+// gives a row another id names only the new id. This program's writes never move an id (an edit
+// sets the id it looks for), and another program's write is read whole anyway. Nothing is added
+// to the file. Database thread only.
 #include "data/catalogue_keys.h"
 #include "data/db_result.h"
 
