@@ -427,16 +427,26 @@ void TestArabicSearch::aSaleDoesNotCallForReadingTheFoldedValuesAgain()
             .result()
             .value;
     };
+    const auto updates = [this] {
+        return db
+            .withListing<int>([](catalogue::CatalogueListing& l) {
+                return DbResult<int>::of(l.foldedRowsForTests().updatesForTests());
+            })
+            .result()
+            .value;
+    };
     QCOMPARE(searched("كولده"), (QStringList{"Cold Haa", "Cold Taa"}));
     QCOMPARE(reads(), 1);
     // An invoice saved: the catalogue is as it was.
     QVERIFY(await(db.insertReceipt({{"items", "[]"}, {"cost", 10.0}})).ok());
     QCOMPARE(searched("كولده"), (QStringList{"Cold Haa", "Cold Taa"}));
     QCOMPARE(reads(), 1);
-    // A catalogue row written: read again, and the new row is found.
+    QCOMPARE(updates(), 0);
+    // A catalogue row written: only that row read, and the new row is found.
     QCOMPARE(testdb::insertMedicines("custom_druglist", {med("Cold Own", 99, "كولدة بلس")}), QString());
     QCOMPARE(searched("كولده"), (QStringList{"Cold Haa", "Cold Own", "Cold Taa"}));
-    QCOMPARE(reads(), 2);
+    QCOMPARE(reads(), 1);
+    QCOMPARE(updates(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestArabicSearch)

@@ -50,6 +50,11 @@ public:
     const QString& error() const { return _error; }
     DbStatus refresh() { return _store->refresh(_db); }
     shareddb::ReadCounts counts() const { return _store->readCountsForTests(); }
+    // How often the listings read what they keep in memory (folded values, uses) whole.
+    int memoryReads() const
+    {
+        return _listing->foldedRowsForTests().readsForTests() + _listing->usesIndexForTests().readsForTests();
+    }
 
     // Every row of the mirrored tables with the kind of each value, the id counters, and what the
     // searches, their counts, the calculator and the uses listing answer.
@@ -178,6 +183,7 @@ private slots:
         Counter b(_database->settings());
         QVERIFY2(b.error().isEmpty(), qPrintable(b.error()));
         b.contents(kQueries);
+        const int memoryBefore = b.memoryReads();
         const shareddb::ReadCounts before = b.counts();
         QCOMPARE(before.caughtUp, 0);
 
@@ -250,6 +256,9 @@ private slots:
         QTEST(int(after.rowsCaughtUp), "rowsCaughtUp");
 
         const QStringList caughtUp = b.contents(kQueries);
+        // Rows caught up one by one are rows the listings read again one by one, too.
+        if (after.wholeReads == before.wholeReads)
+            QCOMPARE(b.memoryReads(), memoryBefore);
         Counter fresh(_database->settings());
         QVERIFY2(fresh.error().isEmpty(), qPrintable(fresh.error()));
         const QStringList whole = fresh.contents(kQueries);

@@ -23,15 +23,6 @@ bool likeEqual(const QString& a, const QString& b) { return a.size() == b.size()
 // The prefix of a LIKE pattern made by SearchTerms (the text before its final "%").
 QStringView patternText(const QString& pattern) { return QStringView(pattern).chopped(1); }
 
-DbResult<qint64> scalar(sqlite3* db, const QString& sql)
-{
-    Statement st(db, sql, Statement::kept);
-    qint64 value = 0;
-    if (st.step())
-        value = st.int64(0);
-    return st.ok() ? DbResult<qint64>::of(value) : DbResult<qint64>::fail(st.failure());
-}
-
 // The UTF-8 bytes of a text column; empty for any other kind (numbers and NULL hold nothing to
 // fold; a BLOB name keeps the listing on the design's statement anyway).
 QByteArray textBytes(sqlite3_stmt* st, int column)
@@ -73,61 +64,141 @@ FoldedTerms FoldedTerms::from(const SearchTerms& terms)
     return f;
 }
 
-DbStatus FoldedRows::refresh(sqlite3* db)
+DbStatus FoldedRows::refresh(sqlite3* db, const OwnRowChanges& own)
 {
-    const DbResult<qint64> version = scalar(db, QStringLiteral("PRAGMA data_version"));
-    if (!version.ok())
-        return DbStatus::fail(version.failure());
-    const DbResult<qint64> schema = scalar(db, QStringLiteral("PRAGMA schema_version"));
-    if (!schema.ok())
-        return DbStatus::fail(schema.failure());
-    const qint64 changes = sqlite3_total_changes64(db);
-    if (changes == _changes && version.value == _dataVersion && schema.value == _schemaVersion)
+    const DbResult<OwnRowChanges::Mark> now = own.now();
+    if (!now.ok())
+        return DbStatus::fail(now.failure());
+    if (now.value == _seen)
         return DbStatus::done();
-    std::vector<RowKey> rows;
-    std::vector<Text> texts;
-    std::vector<std::pair<QString, quint32>> barcodes;
+    const std::optional<std::vector<TableKey>> written = own.changedBetween(_seen, now.value);
+    // Rows let go are not reused by far fewer updates; past half, a whole read tidies up.
+    const bool updatable = written && _free.size() <= _rows.size() / 2 + 64;
+    const DbStatus done = updatable ? _update(db, *written) : _readAll(db);
+    _seen = done.ok() ? now.value : OwnRowChanges::Mark{};
+    return done;
+}
+
+void FoldedRows::_add(sqlite3_stmt* h, int table, std::vector<Text>& texts, std::vector<Barcode>& barcodes)
+{
+    // Most values hold nothing to fold and are passed over on their bytes alone.
+    const QByteArray name = textBytes(h, 2);
+    const QByteArray arabic = textBytes(h, 3);
+    const QByteArray barcode = textBytes(h, 4);
+    const QByteArray barcode2 = textBytes(h, 5);
+    const bool foldName = arabicfold::utf8FoldsBeyondAsciiCase(name.constData(), int(name.size()));
+    const bool foldArabic = arabicfold::utf8FoldsBeyondAsciiCase(arabic.constData(), int(arabic.size()));
+    const bool foldBarcode = arabicfold::utf8HasForeignDigits(barcode.constData(), int(barcode.size()));
+    const bool foldBarcode2 = arabicfold::utf8HasForeignDigits(barcode2.constData(), int(barcode2.size()));
+    if (!foldName && !foldArabic && !foldBarcode && !foldBarcode2)
+        return;
+    RowKey key{table, sqlite3_column_int64(h, 0), SortValue::fromColumn(h, 1)};
+    quint32 row = 0;
+    if (_free.empty()) {
+        row = quint32(_rows.size());
+        _rows.push_back(std::move(key));
+    } else {
+        row = _free.back();
+        _free.pop_back();
+        _rows[row] = std::move(key);
+    }
+    if (_indexed)
+        _rowOf[table][_rows[row].id] = row;
+    for (const auto& [bytes, folds] : {std::pair{&name, foldName}, std::pair{&arabic, foldArabic}}) {
+        if (!folds)
+            continue;
+        const QString text = QString::fromUtf8(*bytes);
+        texts.push_back({arabicfold::foldText(text), row, firstFoldingAt(text)});
+    }
+    for (const auto& [bytes, folds] : {std::pair{&barcode, foldBarcode}, std::pair{&barcode2, foldBarcode2}}) {
+        if (folds)
+            barcodes.emplace_back(arabicfold::foldDigits(QString::fromUtf8(*bytes)), row);
+    }
+}
+
+DbStatus FoldedRows::_readAll(sqlite3* db)
+{
+    _rows.clear();
+    _free.clear();
+    _texts.clear();
+    _barcodes.clear();
+    _rowOf[0].clear();
+    _rowOf[1].clear();
+    _indexed = false;
+    ++_reads;
     for (int table = 0; table < 2; ++table) {
         Statement st(db, QStringLiteral("SELECT id, sold_times, name, arabic, barcode, barcode2 FROM %1")
                              .arg(table == 0 ? QStringLiteral("druglist") : QStringLiteral("custom_druglist")));
-        while (st.step()) {
-            sqlite3_stmt* h = st.handle();
-            // Most values hold nothing to fold and are passed over on their bytes alone.
-            const QByteArray name = textBytes(h, 2);
-            const QByteArray arabic = textBytes(h, 3);
-            const QByteArray barcode = textBytes(h, 4);
-            const QByteArray barcode2 = textBytes(h, 5);
-            const bool foldName = arabicfold::utf8FoldsBeyondAsciiCase(name.constData(), int(name.size()));
-            const bool foldArabic = arabicfold::utf8FoldsBeyondAsciiCase(arabic.constData(), int(arabic.size()));
-            const bool foldBarcode = arabicfold::utf8HasForeignDigits(barcode.constData(), int(barcode.size()));
-            const bool foldBarcode2 = arabicfold::utf8HasForeignDigits(barcode2.constData(), int(barcode2.size()));
-            if (!foldName && !foldArabic && !foldBarcode && !foldBarcode2)
-                continue;
-            const auto row = quint32(rows.size());
-            rows.push_back({table, st.int64(0), SortValue::fromColumn(h, 1)});
-            for (const auto& [bytes, folds] : {std::pair{&name, foldName}, std::pair{&arabic, foldArabic}}) {
-                if (!folds)
-                    continue;
-                const QString text = QString::fromUtf8(*bytes);
-                texts.push_back({arabicfold::foldText(text), row, firstFoldingAt(text)});
-            }
-            for (const auto& [bytes, folds] : {std::pair{&barcode, foldBarcode}, std::pair{&barcode2, foldBarcode2}}) {
-                if (folds)
-                    barcodes.emplace_back(arabicfold::foldDigits(QString::fromUtf8(*bytes)), row);
-            }
-        }
+        while (st.step())
+            _add(st.handle(), table, _texts, _barcodes);
         if (!st.ok())
             return DbStatus::fail(st.failure());
     }
-    std::sort(texts.begin(), texts.end(), [](const Text& a, const Text& b) { return a.folded < b.folded; });
+    std::sort(_texts.begin(), _texts.end(), [](const Text& a, const Text& b) { return a.folded < b.folded; });
+    std::sort(_barcodes.begin(), _barcodes.end());
+    return DbStatus::done();
+}
+
+DbStatus FoldedRows::_update(sqlite3* db, const std::vector<TableKey>& written)
+{
+    if (written.empty())
+        return DbStatus::done();
+    ++_updates;
+    if (!_indexed) {
+        std::vector<char> unused(_rows.size(), 0);
+        for (const quint32 row : _free)
+            unused[row] = 1;
+        for (quint32 row = 0; row < _rows.size(); ++row) {
+            if (!unused[row])
+                _rowOf[_rows[row].table][_rows[row].id] = row;
+        }
+        _indexed = true;
+    }
+    // The written rows' old entries go, whatever the rows hold now.
+    std::vector<char> gone(_rows.size(), 0);
+    bool anyGone = false;
+    for (const TableKey& key : written) {
+        const auto found = _rowOf[key.table].find(key.id);
+        if (found == _rowOf[key.table].end())
+            continue;
+        gone[found->second] = 1;
+        anyGone = true;
+        _free.push_back(found->second);
+        _rows[found->second] = RowKey{};
+        _rowOf[key.table].erase(found);
+    }
+    if (anyGone) {
+        std::erase_if(_texts, [&gone](const Text& t) { return gone[t.row] != 0; });
+        std::erase_if(_barcodes, [&gone](const Barcode& b) { return gone[b.second] != 0; });
+    }
+    // Then the rows as they stand now (a deleted or rolled-back row is simply not found).
+    std::vector<Text> texts;
+    std::vector<Barcode> barcodes;
+    std::optional<Statement> read[2];
+    for (const TableKey& key : written) {
+        std::optional<Statement>& st = read[key.table];
+        if (!st) {
+            st.emplace(db, QStringLiteral("SELECT id, sold_times, name, arabic, barcode, barcode2 FROM %1 WHERE id = ?")
+                               .arg(key.table == 0 ? QStringLiteral("druglist") : QStringLiteral("custom_druglist")));
+        } else {
+            st->reset();
+        }
+        st->bind(1, key.id);
+        if (st->step())
+            _add(st->handle(), key.table, texts, barcodes);
+        if (!st->ok())
+            return DbStatus::fail(st->failure());
+    }
+    const auto byFolded = [](const Text& a, const Text& b) { return a.folded < b.folded; };
+    std::sort(texts.begin(), texts.end(), byFolded);
     std::sort(barcodes.begin(), barcodes.end());
-    _rows = std::move(rows);
-    _texts = std::move(texts);
-    _barcodes = std::move(barcodes);
-    _changes = changes;
-    _dataVersion = version.value;
-    _schemaVersion = schema.value;
-    ++_reads;
+    const auto textsAt = std::ptrdiff_t(_texts.size());
+    _texts.insert(_texts.end(), std::make_move_iterator(texts.begin()), std::make_move_iterator(texts.end()));
+    std::inplace_merge(_texts.begin(), _texts.begin() + textsAt, _texts.end(), byFolded);
+    const auto barcodesAt = std::ptrdiff_t(_barcodes.size());
+    _barcodes.insert(_barcodes.end(), std::make_move_iterator(barcodes.begin()),
+                     std::make_move_iterator(barcodes.end()));
+    std::inplace_merge(_barcodes.begin(), _barcodes.begin() + barcodesAt, _barcodes.end());
     return DbStatus::done();
 }
 

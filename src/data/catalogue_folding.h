@@ -8,16 +8,19 @@
 // compares (plain letters, A–Z in any case): for those, `LIKE folded-text%` on the existing
 // indexes is the folded comparison. Only the rows holding something that folds further (a hamza
 // seat, ة, ى, tashkeel, an Arabic-Indic digit, É…) are kept in memory with their folded forms;
-// that memory is read anew whenever the file may have changed (the same signs the listing's row
-// count watches). Database thread only.
+// that memory follows this connection's own row writes (own_row_changes.h: the written rows are
+// read again) and is read anew whenever the file may have changed otherwise. Database thread only.
 #include "data/catalogue_keys.h"
 #include "data/catalogue_request.h"
 #include "data/db_result.h"
+#include "data/own_row_changes.h"
 
 #include <QString>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace catalogue {
 
@@ -43,20 +46,16 @@ struct FoldedTerms
 class FoldedRows
 {
 public:
-    // Reads the rows anew when the file may have changed since the last call.
-    DbStatus refresh(sqlite3* db);
+    // Brings the rows up to date: reads again only the rows this connection wrote since the last
+    // call when `own` can tell them, otherwise everything.
+    DbStatus refresh(sqlite3* db, const OwnRowChanges& own);
     // The rows that match folded but that `terms.like` does not find: together with
     // `terms.like`'s own matches, every folded match, each once. Call refresh first.
     DbResult<std::vector<RowKey>> foldOnlyMatches(sqlite3* db, const FoldedTerms& terms) const;
-    // This connection wrote rows outside the catalogue tables (an invoice): what was read before
-    // stays right, so the write does not call for reading it again.
-    void keepAcrossOwnWrite(qint64 changesBefore, qint64 changesAfter)
-    {
-        if (_changes == changesBefore)
-            _changes = changesAfter;
-    }
-    // Tests: how many times the rows were read, and how many stored values are kept.
+    // Tests: how many times the rows were read whole, how many times only written rows were read
+    // again, and how many stored values are kept.
     int readsForTests() const { return _reads; }
+    int updatesForTests() const { return _updates; }
     qsizetype valuesForTests() const { return qsizetype(_texts.size() + _barcodes.size()); }
 
 private:
@@ -68,13 +67,23 @@ private:
         quint32 row;
         qint32 foldsAt;
     };
-    std::vector<RowKey> _rows;
+    using Barcode = std::pair<QString, quint32>;
+    DbStatus _readAll(sqlite3* db);
+    DbStatus _update(sqlite3* db, const std::vector<TableKey>& written);
+    // Keeps the row `st` stands on (id, sold_times, name, arabic, barcode, barcode2) when one of
+    // its values folds, its texts and barcodes added to the given lists.
+    void _add(sqlite3_stmt* st, int table, std::vector<Text>& texts, std::vector<Barcode>& barcodes);
+
+    std::vector<RowKey> _rows; // rows of _free are no longer referred to
+    std::vector<quint32> _free;
     std::vector<Text> _texts;
-    std::vector<std::pair<QString, quint32>> _barcodes;
-    qint64 _changes = -1;
-    qint64 _dataVersion = -1;
-    qint64 _schemaVersion = -1;
+    std::vector<Barcode> _barcodes;
+    // Where each kept row stands in _rows, by table and id; made at the first update.
+    std::unordered_map<qint64, quint32> _rowOf[2];
+    bool _indexed = false;
+    OwnRowChanges::Mark _seen;
     int _reads = 0;
+    int _updates = 0;
 };
 
 } // namespace catalogue

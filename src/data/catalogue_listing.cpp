@@ -98,6 +98,7 @@ struct CatalogueListing::Plan
 CatalogueListing::CatalogueListing(sqlite3* db)
     : _db(db)
     , _statements(db)
+    , _own(db)
 {
 }
 
@@ -336,7 +337,7 @@ DbResult<QList<QVariantMap>> CatalogueListing::calculatorRows(const SearchTerms&
 DbResult<std::vector<RowKey>> CatalogueListing::_foldOnlyKeys(const SearchTerms& design, const FoldedTerms& folded)
 {
     using R = DbResult<std::vector<RowKey>>;
-    const DbStatus refreshed = _folded.refresh(_db);
+    const DbStatus refreshed = _folded.refresh(_db, _own);
     if (!refreshed.ok())
         return R::fail(refreshed.failure());
     DbResult<std::vector<RowKey>> only = _folded.foldOnlyMatches(_db, folded);
@@ -406,7 +407,7 @@ DbResult<qint64> CatalogueListing::searchCount(const SearchTerms& terms)
     const FoldedTerms folded = FoldedTerms::from(terms);
     if (!folded.active || !_fastConditionHolds(terms))
         return design;
-    const DbStatus refreshed = _folded.refresh(_db);
+    const DbStatus refreshed = _folded.refresh(_db, _own);
     if (!refreshed.ok())
         return design;
     const DbResult<std::vector<RowKey>> onlyKeys = _folded.foldOnlyMatches(_db, folded);
@@ -492,7 +493,7 @@ DbResult<QList<MedicineModel>> CatalogueListing::uses(const QString& term, Listi
 {
     if (_foldsOnlyAsciiLetters()) {
         ReadSnapshot snapshot(_db);
-        if (snapshot.isOpen() && _uses.refresh(_db).ok() && _uses.answers(term)) {
+        if (snapshot.isOpen() && _uses.refresh(_db, _own).ok() && _uses.answers(term)) {
             DbResult<QList<MedicineModel>> records = recordsOf(_db, _uses.keys(term));
             if (records.ok()) {
                 if (used)
@@ -513,7 +514,7 @@ DbResult<CalculatorPage> CatalogueListing::usesPage(const QString& term, qint64 
     using R = DbResult<CalculatorPage>;
     if (_foldsOnlyAsciiLetters()) {
         ReadSnapshot snapshot(_db);
-        if (snapshot.isOpen() && _uses.refresh(_db).ok() && _uses.answers(term)) {
+        if (snapshot.isOpen() && _uses.refresh(_db, _own).ok() && _uses.answers(term)) {
             const QList<TableKey> keys = _uses.keys(term);
             const qint64 total = qint64(keys.size());
             DbResult<QList<MedicineModel>> records =

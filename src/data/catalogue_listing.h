@@ -21,6 +21,7 @@
 #include "data/catalogue_request.h"
 #include "data/db_result.h"
 #include "data/medicine_model.h"
+#include "data/own_row_changes.h"
 #include "data/statement.h"
 #include "data/uses_index.h"
 
@@ -69,13 +70,6 @@ public:
     // Rows offset … offset+limit-1 of calculatorSearchRows, as records, and how many it holds:
     // only the keys of the whole answer are found, and only the page's rows read.
     DbResult<CalculatorPage> calculatorPage(const SearchTerms& terms, qint64 limit, qint64 offset);
-    // Tells that this connection's rows changed from `changesBefore` to `changesAfter`
-    // (sqlite3_total_changes64) by a write outside the catalogue tables.
-    void noteWriteOutsideCatalogue(qint64 changesBefore, qint64 changesAfter)
-    {
-        _folded.keepAcrossOwnWrite(changesBefore, changesAfter);
-        _uses.keepAcrossOwnWrite(changesBefore, changesAfter);
-    }
     // Tests: the rows kept in memory for folding.
     const FoldedRows& foldedRowsForTests() const { return _folded; }
 
@@ -118,6 +112,8 @@ private:
         qint64 schemaVersion = -1;
         qint64 rows = 0;
     } _rowCount;
+    // Before the memory that follows it, so that it is made first and dropped last.
+    OwnRowChanges _own;
     FoldedRows _folded;
     UsesIndex _uses;
     double _capScale = 1.0;

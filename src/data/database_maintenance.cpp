@@ -160,13 +160,9 @@ QFuture<DbResult<qint64>> DatabaseHelper::insertReceipt(const QVariantMap& recor
             sql = QStringLiteral("INSERT INTO receipts (%1) VALUES (%2)")
                       .arg(record.keys().join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
         }
-        const qint64 changesBefore = sqlite3_total_changes64(db);
         const DbResult<qint64> done = catalogue::execChanges(db, sql, args);
         if (!done.ok())
             return done;
-        // A sale leaves the catalogue as it was: the next search need not read its folded
-        // values again.
-        listing.noteWriteOutsideCatalogue(changesBefore, sqlite3_total_changes64(db));
         return DbResult<qint64>::of(sqlite3_last_insert_rowid(db));
     });
 }

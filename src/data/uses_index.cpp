@@ -26,24 +26,39 @@ QByteArray lowerAscii(const char* bytes, qsizetype size)
 
 } // namespace
 
-DbStatus UsesIndex::refresh(sqlite3* db)
+DbStatus UsesIndex::refresh(sqlite3* db, const OwnRowChanges& own)
 {
-    const DbResult<qint64> version = queryInt(db, QStringLiteral("PRAGMA data_version"));
-    if (!version.ok())
-        return DbStatus::fail(version.failure());
-    const DbResult<qint64> schema = queryInt(db, QStringLiteral("PRAGMA schema_version"));
-    if (!schema.ok())
-        return DbStatus::fail(schema.failure());
-    const qint64 changes = sqlite3_total_changes64(db);
-    if (changes == _changes && version.value == _dataVersion && schema.value == _schemaVersion)
+    const DbResult<OwnRowChanges::Mark> now = own.now();
+    if (!now.ok())
+        return DbStatus::fail(now.failure());
+    if (now.value == _seen)
         return DbStatus::done();
-
     if (!_likeMatchesBlobs) {
         const DbResult<qint64> blobs = queryInt(db, QStringLiteral("SELECT CAST('a' AS BLOB) LIKE 'a'"));
         if (!blobs.ok())
             return DbStatus::fail(blobs.failure());
         _likeMatchesBlobs = blobs.value == 1;
     }
+    const std::optional<std::vector<TableKey>> written = own.changedBetween(_seen, now.value);
+    // Texts added one by one are never shared: past as many as were read whole, read anew. While
+    // a description is not valid UTF-8, only a whole read can tell when none is left.
+    const bool updatable = written && _allValidUtf8 && _added <= std::max<size_t>(1024, _texts.size() - _added);
+    const DbStatus done = updatable ? _update(db, *written) : _readAll(db);
+    _seen = done.ok() ? now.value : OwnRowChanges::Mark{};
+    return done;
+}
+
+QString UsesIndex::_descriptionsSql(int table) const
+{
+    // A NULL description never matches LIKE, nor a BLOB where this SQLite's LIKE skips them; any
+    // other value is compared as the text SQLite makes of it, up to its first NUL, as LIKE reads it.
+    return QStringLiteral("SELECT id, sold_times, description FROM %1 WHERE description IS NOT NULL%2")
+        .arg(table == 0 ? QStringLiteral("druglist") : QStringLiteral("custom_druglist"),
+             *_likeMatchesBlobs ? QString() : QStringLiteral(" AND typeof(description) <> 'blob'"));
+}
+
+DbStatus UsesIndex::_readAll(sqlite3* db)
+{
     struct Listed
     {
         RowKey key;
@@ -54,13 +69,7 @@ DbStatus UsesIndex::refresh(sqlite3* db)
     QHash<QByteArray, quint32> seen;
     bool allValid = true;
     for (int table = 0; table < 2; ++table) {
-        // A NULL description never matches LIKE, nor a BLOB where this SQLite's LIKE skips them;
-        // any other value is compared as the text SQLite makes of it, up to its first NUL, as
-        // LIKE reads it.
-        Statement st(db,
-                     QStringLiteral("SELECT id, sold_times, description FROM %1 WHERE description IS NOT NULL%2")
-                         .arg(table == 0 ? QStringLiteral("druglist") : QStringLiteral("custom_druglist"),
-                              *_likeMatchesBlobs ? QString() : QStringLiteral(" AND typeof(description) <> 'blob'")));
+        Statement st(db, _descriptionsSql(table));
         while (st.step()) {
             sqlite3_stmt* h = st.handle();
             const auto* raw = reinterpret_cast<const char*>(sqlite3_column_text(h, 2));
@@ -91,11 +100,81 @@ DbStatus UsesIndex::refresh(sqlite3* db)
         rows.push_back({l.key.id, l.text, quint32(l.key.table)});
     _rows = std::move(rows);
     _texts = std::move(texts);
+    _added = 0;
     _allValidUtf8 = allValid;
-    _changes = changes;
-    _dataVersion = version.value;
-    _schemaVersion = schema.value;
     ++_reads;
+    return DbStatus::done();
+}
+
+DbStatus UsesIndex::_update(sqlite3* db, const std::vector<TableKey>& written)
+{
+    if (written.empty())
+        return DbStatus::done();
+    ++_updates;
+    // `written` is sorted by table, then id: the written rows' old places go in one pass.
+    const auto order = [](const TableKey& a, const TableKey& b) {
+        return a.table != b.table ? a.table < b.table : a.id < b.id;
+    };
+    std::erase_if(_rows, [&](const Row& r) {
+        return std::binary_search(written.begin(), written.end(), TableKey{int(r.table), r.id}, order);
+    });
+    // Every row still kept holds the sold_times it was placed by (any change to it would have been
+    // told), so a new row finds its place by asking the file for the few it is compared with.
+    std::optional<Statement> sold[2];
+    DbFailure failure;
+    bool failed = false;
+    const auto soldOf = [&](const Row& r) {
+        std::optional<Statement>& st = sold[r.table];
+        if (!st) {
+            st.emplace(db, QStringLiteral("SELECT sold_times FROM %1 WHERE id = ?")
+                               .arg(r.table == 0 ? QStringLiteral("druglist") : QStringLiteral("custom_druglist")));
+        } else {
+            st->reset();
+        }
+        st->bind(1, r.id);
+        SortValue value;
+        if (st->step())
+            value = SortValue::fromColumn(st->handle(), 0);
+        if (!st->ok() && !failed) {
+            failed = true;
+            failure = st->failure();
+        }
+        return value;
+    };
+    std::optional<Statement> read[2];
+    for (const TableKey& key : written) {
+        std::optional<Statement>& st = read[key.table];
+        if (!st)
+            st.emplace(db, _descriptionsSql(key.table) + QStringLiteral(" AND id = ?"));
+        else
+            st->reset();
+        st->bind(1, key.id);
+        if (!st->step()) {
+            if (!st->ok())
+                return DbStatus::fail(st->failure());
+            continue; // deleted, rolled back, or no description now
+        }
+        sqlite3_stmt* h = st->handle();
+        const auto* raw = reinterpret_cast<const char*>(sqlite3_column_text(h, 2));
+        QByteArray text = lowerAscii(raw ? raw : "", raw ? qsizetype(std::strlen(raw)) : 0);
+        _allValidUtf8 = _allValidUtf8 && QByteArrayView(text).isValidUtf8();
+        const RowKey placed{key.table, key.id, SortValue::fromColumn(h, 1)};
+        size_t low = 0;
+        size_t high = _rows.size();
+        while (low < high) {
+            const size_t mid = low + (high - low) / 2;
+            const Row& r = _rows[mid];
+            if (listedBefore(placed, RowKey{int(r.table), r.id, soldOf(r)}))
+                high = mid;
+            else
+                low = mid + 1;
+            if (failed)
+                return DbStatus::fail(failure);
+        }
+        _rows.insert(_rows.begin() + std::ptrdiff_t(low), Row{key.id, quint32(_texts.size()), quint32(key.table)});
+        _texts.push_back(std::move(text));
+        ++_added;
+    }
     return DbStatus::done();
 }
 

@@ -5,13 +5,13 @@
 // id). A search looks through the distinct texts, then walks the rows in order and keeps those
 // whose text matched: the keys of `description LIKE '%term%'` in listing order.
 //
-// Nothing is added to the file: the memory is read anew whenever the file may have changed (the
-// same signs as the folded rows: PRAGMA data_version for another connection, schema_version for a
-// table made anew, this connection's change count for its own writes), so every program that
-// writes the file, this one's write paths included, keeps the listing right without a hook.
-// Database thread only.
+// Nothing is added to the file: the rows this connection wrote are read again (own_row_changes.h),
+// and the memory is read anew whenever the file may have changed otherwise (the same signs as the
+// folded rows: PRAGMA data_version for another connection, schema_version for a table made anew),
+// so every program that writes the file keeps the listing right. Database thread only.
 #include "data/catalogue_keys.h"
 #include "data/db_result.h"
+#include "data/own_row_changes.h"
 
 #include <QByteArray>
 #include <QList>
@@ -26,8 +26,9 @@ namespace catalogue {
 class UsesIndex
 {
 public:
-    // Reads the descriptions anew when the file may have changed since the last call.
-    DbStatus refresh(sqlite3* db);
+    // Brings the descriptions up to date: reads again only the rows this connection wrote since
+    // the last call when `own` can tell them, otherwise everything.
+    DbStatus refresh(sqlite3* db, const OwnRowChanges& own);
     // Whether keys() answers `term` exactly as `description LIKE '%term%'` does on a SQLite whose
     // LIKE folds only A–Z: not for a LIKE wildcard or a NUL typed in the term, nor for the
     // characters SQLite reads as U+FFFD, nor while a stored description is not valid UTF-8 (SQLite
@@ -35,15 +36,10 @@ public:
     bool answers(const QString& term) const;
     // The keys of the rows whose description contains `term` (A–Z in any case), in listing order.
     QList<TableKey> keys(const QString& term) const;
-    // This connection wrote rows outside the catalogue tables (an invoice): what was read stays
-    // right.
-    void keepAcrossOwnWrite(qint64 changesBefore, qint64 changesAfter)
-    {
-        if (_changes == changesBefore)
-            _changes = changesAfter;
-    }
-    // Tests: how many times the descriptions were read, and how many distinct texts are kept.
+    // Tests: how many times the descriptions were read whole, how many times only written rows
+    // were read again, and how many texts are kept.
     int readsForTests() const { return _reads; }
+    int updatesForTests() const { return _updates; }
     qsizetype textsForTests() const { return qsizetype(_texts.size()); }
 
 private:
@@ -53,16 +49,21 @@ private:
         quint32 text; // index into _texts
         quint32 table;
     };
+    DbStatus _readAll(sqlite3* db);
+    DbStatus _update(sqlite3* db, const std::vector<TableKey>& written);
+    QString _descriptionsSql(int table) const;
+
     std::vector<Row> _rows;         // listing order
-    std::vector<QByteArray> _texts; // distinct descriptions, A–Z lowered, cut at a NUL
+    std::vector<QByteArray> _texts; // descriptions, A–Z lowered, cut at a NUL; distinct when read whole
+    // Texts added by updates since the whole read (never shared, possibly no longer referred to).
+    size_t _added = 0;
     bool _allValidUtf8 = true;
     // Whether this SQLite's LIKE reads a BLOB as text (built without SQLITE_LIKE_DOESNT_MATCH_BLOBS);
     // asked once.
     std::optional<bool> _likeMatchesBlobs;
-    qint64 _changes = -1;
-    qint64 _dataVersion = -1;
-    qint64 _schemaVersion = -1;
+    OwnRowChanges::Mark _seen;
     int _reads = 0;
+    int _updates = 0;
 };
 
 } // namespace catalogue
