@@ -311,7 +311,7 @@ void measureFolding(const Catalogue& c, Report& r)
         std::fprintf(stderr, "  folding %-30s on %.3f ms, off %.3f ms (%lld / %lld rows)\n", qPrintable(labels.at(i)),
                      on.median(), off.median(), qint64(rowsOn), qint64(rowsOff));
     }
-    // After a write the values to fold are read again, once.
+    // After a write of one row, only that row's values to fold are read again.
     Samples afterWrite;
     qsizetype kept = 0;
     // A barcode: the design's rows leave room, so the folded rows are looked up.
@@ -326,8 +326,8 @@ void measureFolding(const Catalogue& c, Report& r)
               return DbResult<bool>::of(true);
           }).result();
     }
-    r.keystrokes += QStringLiteral("\nFirst search after a write (the stored values that fold beyond A–Z read "
-                                   "again: %1 of them): %2 ms median.\n")
+    r.keystrokes += QStringLiteral("\nFirst search after a write of one row (the stored values that fold beyond "
+                                   "A–Z kept in memory: %1 of them): %2 ms median.\n")
                         .arg(kept)
                         .arg(fmt(afterWrite.median(), 1));
     r.figures["keystroke_folding_worst_" + std::to_string(c.rows)] = worst;
