@@ -464,6 +464,9 @@ void TestDashboard::instantUpdateCompletion()
     showDashboard();
     QSignalSpy& counts = *_counts;
     QTRY_COMPARE(counts.size(), 1);
+    // Each view is a request of its own, and two sent close together may reach the stand-in in either
+    // order: the home page's view (sent after the first frame) is in before the next page opens.
+    QTRY_COMPARE(pageViews().size(), 1);
     std::function<void()> done;
     QPointer<QWidget> updatePage;
     _dashboard->setPageFactory(3, [this, &done] {
@@ -490,6 +493,7 @@ void TestDashboard::instantUpdateCompletion()
     QCOMPARE(quick->findChild<QLabel*>("lastUpdateLabel")->text(), QStringLiteral("2025-05-05 10:30 AM"));
 
     // No page view for that switch: the next one reported follows the one of page 3 directly.
+    QTRY_COMPARE(pageViews().size(), 2);
     QTest::mouseClick(entry(5), Qt::LeftButton);
     const QStringList titles = MainDashboard::pageTitles();
     QTRY_COMPARE(pageViews().size(), 3);
