@@ -14,6 +14,7 @@
 #include "services/app_settings.h"
 #include "services/server_keyring.h"
 #include "support/app_window.h"
+#include "support/fake_service/fake_http_server.h"
 #include "support/test_profile.h"
 #include "support/test_server.h"
 #include "util/debug_log.h"
@@ -90,6 +91,12 @@ private slots:
         qunsetenv("VANTEL_DATABASE_URL");
         qunsetenv("PGPASSWORD");
         qputenv("PGPASSFILE", QByteArrayLiteral("/nonexistent/pgpass"));
+        // The window asks the price service for its message: a closed port on this machine
+        // answers at once, where the built-in host name would go to the resolver and, still in
+        // flight at exit, leave the resolver's buffer to the leak checker.
+        const quint16 port = closedLocalPort();
+        QVERIFY(port != 0);
+        qputenv("VANTEL_PRICE_SERVICE_URL", QStringLiteral("http://127.0.0.1:%1").arg(port).toUtf8());
     }
 
     void init()
