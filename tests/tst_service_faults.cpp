@@ -58,6 +58,14 @@ std::unique_ptr<FakeHttpServer> silentPeer()
     return peer;
 }
 
+// The silent peer holds the request on its connection. Until the client has sent it there, the
+// request is still in Qt's queue, and leaving only takes it out of that queue and keeps the
+// connection open for the next one: a test of what leaving closes waits for the request itself.
+bool oneRequestArrived(const FakeHttpServer& peer)
+{
+    return QTest::qWaitFor([&peer] { return peer.openConnectionCount() == 1 && peer.requests().size() == 1; }, 5000);
+}
+
 // Records which links reach the operating system's handler, instead of opening a browser.
 class LinkRecorder : public QObject
 {
@@ -361,7 +369,7 @@ private slots:
         QVERIFY(app.show());
         QPointer<MedicationPage> page = MedicationPage::open(root, 1, 1207);
         QTRY_COMPARE(page->state(), MedicationPage::State::Loaded);
-        QTRY_COMPARE(silent->openConnectionCount(), 1);
+        QVERIFY(oneRequestArrived(*silent));
         // No time limit: the picture keeps loading, and the rest of the page is there to read.
         QCOMPARE(page->pictureBox()->state(), PictureBox::State::Loading);
         QVERIFY(page->isVisible());
@@ -509,7 +517,7 @@ private slots:
         QPointer<InstantUpdatePage> watched(page);
         stack->push(page, "تحديث فوري للأسعار", Qt::darkBlue, Qt::white);
         QTest::mouseClick(page->findChild<QPushButton*>("startButton"), Qt::LeftButton);
-        QTRY_COMPARE(silent->openConnectionCount(), 1);
+        QVERIFY(oneRequestArrived(*silent));
         // No time limit: the page keeps waiting and stays as it was.
         QVERIFY(page->isRunning());
         QVERIFY(!page->findChild<QPushButton*>("startButton")->isEnabled());
@@ -617,7 +625,7 @@ private slots:
         auto* page = new PricesList(7);
         QPointer<PricesList> watched(page);
         stack->push(page, "قائمة الأسعار", Qt::darkBlue, Qt::white);
-        QTRY_COMPARE(silent->openConnectionCount(), 1);
+        QVERIFY(oneRequestArrived(*silent));
         QVERIFY(page->isLoading());
         // The refresh chip stays usable while the answer is awaited.
         QVERIFY(page->findChild<QAbstractButton*>("refreshChip")->isEnabled());
