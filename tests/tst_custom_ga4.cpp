@@ -1,5 +1,6 @@
 #include "services/custom_ga4.h"
 #include "support/fake_service/fake_http_server.h"
+#include "support/test_profile.h"
 #include "util/debug_log.h"
 
 #include <QNetworkRequest>
@@ -64,6 +65,7 @@ private:
 
 void TestCustomGA4::initTestCase()
 {
+    settleNetworkAtExit();
     for (const char* name : {"VANTEL_GA4_HOST", "VANTEL_GA4_MEASUREMENT_ID", "VANTEL_GA4_API_SECRET"})
         qunsetenv(name);
 }

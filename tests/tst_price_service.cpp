@@ -1,6 +1,7 @@
 #include "services/app_settings.h"
 #include "services/price_service.h"
 #include "support/fake_service/fake_http_server.h"
+#include "support/test_profile.h"
 
 #include <QNetworkAccessManager>
 #include <QPointer>
@@ -84,7 +85,11 @@ private slots:
     void oneSharedNetworkManager();
 };
 
-void TestPriceService::init() { qunsetenv("VANTEL_PRICE_SERVICE_URL"); }
+void TestPriceService::init()
+{
+    settleNetworkAtExit();
+    qunsetenv("VANTEL_PRICE_SERVICE_URL");
+}
 
 void TestPriceService::cleanup()
 {

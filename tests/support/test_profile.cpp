@@ -11,6 +11,7 @@
 #include <QNetworkReply>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QThread>
 #include <sqlite3.h>
 
 namespace {
@@ -63,10 +64,38 @@ DbResult<QList<QVariantMap>> collect(sqlite3* db, const QString& sql, const QVar
     return DbResult<QList<QVariantMap>>::of(rows);
 }
 
+// Before the application object takes the shared network manager with it: its requests end,
+// and Qt's HTTP thread gets a moment to run what it queued to itself. It deletes a finished
+// request's objects through queued calls, which a thread told to quit first never runs: the
+// leak checker reported them now and then at the end of a test program on a loaded machine.
+void settleSharedNetwork()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    const auto managers = app->findChildren<QNetworkAccessManager*>(Qt::FindDirectChildrenOnly);
+    if (managers.isEmpty())
+        return;
+    for (QNetworkAccessManager* manager : managers)
+        for (QNetworkReply* reply : manager->findChildren<QNetworkReply*>())
+            reply->abort();
+    QThread::msleep(100);
+}
+
 } // namespace
+
+void settleNetworkAtExit()
+{
+    static const bool registered = [] {
+        qAddPostRoutine(settleSharedNetwork);
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
 
 TestProfile::TestProfile()
 {
+    settleNetworkAtExit();
     if (qEnvironmentVariableIsSet("USERPROFILE"))
         _previousProfile = qgetenv("USERPROFILE");
     qputenv("USERPROFILE", QDir::toNativeSeparators(_dir.path()).toLocal8Bit());
