@@ -30,13 +30,7 @@ MedicineModel med(const QString& name, qint64 sold, const QString& arabic = QStr
     return m;
 }
 
-QStringList names(const QList<MedicineModel>& records)
-{
-    QStringList out;
-    for (const MedicineModel& r : records)
-        out << r.name.value_or("<null>");
-    return out;
-}
+using testdb::names;
 
 QStringList names(const QList<QVariantMap>& rows)
 {

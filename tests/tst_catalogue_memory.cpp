@@ -74,13 +74,7 @@ QStringList expectedUses(const QString& term)
     return out;
 }
 
-QStringList names(const QList<MedicineModel>& records)
-{
-    QStringList out;
-    for (const MedicineModel& r : records)
-        out << r.name.value_or("<null>");
-    return out;
-}
+using testdb::names;
 
 MedicineModel med(const QString& name, qint64 sold, const QString& arabic, const QString& barcode = QString(),
                   const QString& description = QString())

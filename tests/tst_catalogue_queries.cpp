@@ -65,13 +65,7 @@ void seedItems(int count)
     QCOMPARE(testdb::insertMedicines("druglist", items), QString());
 }
 
-QStringList names(const QList<MedicineModel>& records)
-{
-    QStringList out;
-    for (const MedicineModel& r : records)
-        out << r.name.value_or("<null>");
-    return out;
-}
+using testdb::names;
 
 template <typename T>
 T await(QFuture<T> future)

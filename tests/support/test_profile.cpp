@@ -141,6 +141,14 @@ std::optional<shareddb::ServerSettings> TestProfile::server() const
 
 namespace testdb {
 
+QStringList names(const QList<MedicineModel>& records)
+{
+    QStringList out;
+    for (const MedicineModel& r : records)
+        out << r.name.value_or("<null>");
+    return out;
+}
+
 QString exec(const QString& sql, const QVariantList& args)
 {
     return onDatabase<bool>([&](sqlite3* db) {

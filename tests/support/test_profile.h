@@ -69,6 +69,8 @@ QString execAll(const QStringList& statements);
 QString insertRows(const QString& table, const QList<ColumnList>& rows);
 // Inserts records (all 24 columns from toMap(); a null id lets the table assign it).
 QString insertMedicines(const QString& table, const QList<MedicineModel>& records);
+// The records' names in order ("<null>" for a missing one): what a search answered.
+QStringList names(const QList<MedicineModel>& records);
 
 // A record for seeding: the given fields set, all others absent.
 MedicineModel medicine(const QString& name, std::optional<qint64> soldTimes = std::nullopt,
