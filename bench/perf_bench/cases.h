@@ -49,7 +49,7 @@ QVariantList plainMapsArgs(const QString& text);
 // Figures in Markdown, kept by section so that the summary can come first.
 struct Report
 {
-    QString keystrokes, refresh, calculator, lists, coldStart, stalls, memory, shared;
+    QString keystrokes, refresh, calculator, lists, coldStart, firstUse, stalls, memory, shared;
     // Key figures for the summary of targets (ms, MiB).
     std::map<std::string, double> figures;
     // Some cases only (perf_bench --only): targets not measured and empty sections are left out.
@@ -87,6 +87,9 @@ void measureLists(const Catalogue& c, Report& r);
 // The details page of a medicine with 12 alternatives, opened until painted.
 void measureDetails(const Catalogue& c, Report& r);
 void measureColdStart(const Catalogue& small, const Catalogue& large, const QString& workDir, Report& r);
+// The first use of the quick search, the calculator and a use's medicines after a start, through
+// the start-up probe, beside the same use warm and the design's statements (cases_first_use.cpp).
+void measureFirstUse(const Catalogue& c, Report& r);
 void measureStalls(const Catalogue& small, const Catalogue& large, const QString& workDir, Report& r);
 void measureMemory(const Catalogue& c, const QString& workDir, Report& r);
 // The details page opening a large picture, against the same page without one (needs no catalogue).

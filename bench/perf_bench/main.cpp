@@ -10,7 +10,7 @@
 //
 //   perf_bench                          everything
 //   perf_bench --only <case>[,<case>…]  these cases alone: keystrokes, refresh, calculator, lists, details, memory,
-//                                       cold-start, stalls, picture (the details page opening a
+//                                       cold-start, first-use, stalls, picture (the details page opening a
 //                                       large picture; needs no catalogue), shared (needs
 //                                       VANTEL_BENCH_DATABASE_URL, a PostgreSQL server)
 //   perf_bench --memory <profile> <t>   (child process of the memory case)
@@ -95,6 +95,14 @@ QString Report::markdown() const
                       "uses_page_300000", 16, "ms");
     out += targetLine(r, "calculator, one letter, 300,000 rows: key → first cards and count painted",
                       "calculator_page_300000", 16, "ms");
+    out += targetLine(r, "first use after start, quick search (hamza, folded) ÷ design's statement, 300,000 rows",
+                      "first_use_ratio_search_hamza_300000", 0.2, "×");
+    out += targetLine(r, "first use after start, calculator ÷ design's statement, 300,000 rows",
+                      "first_use_ratio_calculator_300000", 0.2, "×");
+    out += targetLine(r, "first use after start, medicines by use ÷ design's statement, 300,000 rows",
+                      "first_use_ratio_uses_300000", 0.2, "×");
+    out +=
+        targetLine(r, "first page switch after start, uses guide, 300,000 rows", "first_switch_uses_300000", 50, "ms");
     out += targetLine(r, "details page with its alternatives painted, 300,000 rows", "details_page_300000", 5, "ms");
     out += targetLine(r, "peak memory after a 200-result search, 300,000 rows", "memory_search_300000", 60, "MiB");
     out += targetLine(r, "shared database: keystroke → results, 300,000 rows (median of all texts)",
@@ -141,6 +149,16 @@ QString Report::markdown() const
                            "platform, database file in the OS file cache, first run not counted.\n\n"
                            "| case | median ms | p99 ms | runs |\n|---|---:|---:|---:|\n"),
             coldStart);
+    section(QStringLiteral("\n#### First use after a start\n\nThe product's start-up (bench/startup_probe) in a "
+                           "process of its own on the largest catalogue, from the key or click to the window "
+                           "painted with the answer: *at once* when the count shows, or *1 s later* (a person's "
+                           "first key); *warm*: the same use again in the same process. *Design's statement*: the "
+                           "plain statement raw through the SQLite C API on the file without the added indexes, "
+                           "in the same run. Medians of the starts, the first start not counted.\n\n"
+                           "| screen | rows | at once ms | 1 s later ms | warm ms | design's statement ms | "
+                           "at once ÷ statement | 1 s later ÷ statement |\n"
+                           "|---|---:|---:|---:|---:|---:|---:|---:|\n"),
+            firstUse);
     section(QStringLiteral("\n#### Longest stall of the UI thread's event loop\n\nA 1 ms timer on the UI thread "
                            "with the dashboard shown; the longest gap between two of its ticks while the "
                            "operation runs, and the longest time the UI thread itself was busy (its CPU time) "
@@ -188,7 +206,7 @@ int main(int argc, char** argv)
     static const QStringList cases{
         QStringLiteral("keystrokes"), QStringLiteral("refresh"), QStringLiteral("calculator"), QStringLiteral("lists"),
         QStringLiteral("details"),    QStringLiteral("memory"),  QStringLiteral("cold-start"), QStringLiteral("stalls"),
-        QStringLiteral("picture"),    QStringLiteral("shared")};
+        QStringLiteral("picture"),    QStringLiteral("shared"),  QStringLiteral("first-use")};
     QStringList only;
     if (args.value(1) == QLatin1String("--only")) {
         only = args.value(2).split(QLatin1Char(','), Qt::SkipEmptyParts);
@@ -207,7 +225,7 @@ int main(int argc, char** argv)
     const auto wants = [&only](const char* name) { return only.isEmpty() || only.contains(QLatin1String(name)); };
     const bool needsCatalogues = wants("keystrokes") || wants("refresh") || wants("calculator") || wants("lists") ||
                                  wants("details") || wants("memory") || wants("cold-start") || wants("stalls") ||
-                                 wants("shared");
+                                 wants("shared") || wants("first-use");
 
     const QString dataDir =
         qEnvironmentVariable("VANTEL_BENCH_DATA", QDir::current().filePath(QStringLiteral("bench_data")));
@@ -257,6 +275,8 @@ int main(int argc, char** argv)
     }
     if (wants("cold-start"))
         measureColdStart(catalogues.first(), catalogues.last(), work.path(), report);
+    if (wants("first-use"))
+        measureFirstUse(catalogues.last(), report);
     if (wants("stalls"))
         measureStalls(catalogues.first(), catalogues.last(), work.path(), report);
     if (wants("picture"))

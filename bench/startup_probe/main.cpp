@@ -12,7 +12,8 @@
 //   startup_probe calculator <text> <delay>  the calculator chosen in the sidebar, then the text;
 //   startup_probe uses <term> <delay>        the uses guide chosen, then the tile of `term`.
 // Each writes "vantel-probe: switch <ms>" for the page switch (where there is one), then
-// "vantel-probe: first-use <ms> <rows>", and quits.
+// "vantel-probe: first-use <ms> <rows>", then does the same once more and writes
+// "vantel-probe: warm-use <ms> <rows>", and quits.
 #include "app/main_dashboard.h"
 #include "app/quick_search_page.h"
 #include "app/startup.h"
@@ -28,6 +29,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
@@ -97,16 +99,6 @@ void when(QObject* context, std::function<bool()> done, std::function<void()> th
 // The window painted now, as the screen shows it.
 void paint(QWidget* w) { w->window()->repaint(); }
 
-void typeInto(QLineEdit* field, const QString& text)
-{
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(field, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(field, &release);
-    }
-}
-
 // Chooses sidebar entry `index` and reports the switch once the page is painted.
 QWidget* switchTo(MainDashboard* dashboard, int index)
 {
@@ -119,29 +111,73 @@ QWidget* switchTo(MainDashboard* dashboard, int index)
     return page;
 }
 
-void firstUse(VantelApp& window, MainDashboard* dashboard, const QByteArray& mode, const QString& text)
+void keyInto(QWidget* target, int key, Qt::KeyboardModifiers modifiers, const QString& text = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QCoreApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QCoreApplication::sendEvent(target, &release);
+}
+
+// One letter as a key; a longer text in one input event, as an input method or a paste gives it,
+// so that one search answers it (typed letter by letter each letter would search).
+void typeInto(QLineEdit* field, const QString& text)
+{
+    if (text.size() == 1) {
+        keyInto(field, Qt::Key_unknown, Qt::NoModifier, text);
+        return;
+    }
+    QInputMethodEvent input;
+    input.setCommitString(text);
+    QCoreApplication::sendEvent(field, &input);
+}
+
+// Empties a field as the user does: all selected, then deleted.
+void emptyField(QLineEdit* field)
+{
+    keyInto(field, Qt::Key_A, Qt::ControlModifier);
+    keyInto(field, Qt::Key_Backspace, Qt::NoModifier);
+}
+
+// One use of `mode`: round 0 is the first after the start (reported as "first-use", with the
+// page switch before it), round 1 the same use again once it settled ("warm-use"), then quits.
+void useOnce(VantelApp& window, MainDashboard* dashboard, const QByteArray& mode, const QString& text, int round)
 {
     auto* clock = new QElapsedTimer;
-    const auto done = [clock, &window](qint64 rows) {
-        report("first-use " + QByteArray::number(double(clock->nsecsElapsed()) / 1e6, 'f', 2) + ' ' +
-               QByteArray::number(rows));
+    const auto done = [clock, &window, dashboard, mode, text, round](qint64 rows) {
+        report((round == 0 ? "first-use " : "warm-use ") +
+               QByteArray::number(double(clock->nsecsElapsed()) / 1e6, 'f', 2) + ' ' + QByteArray::number(rows));
         delete clock;
-        QTimer::singleShot(0, &window, [] { QCoreApplication::exit(0); });
+        if (round == 1) {
+            QTimer::singleShot(0, &window, [] { QCoreApplication::exit(0); });
+            return;
+        }
+        // The answer taken away again, as before the first use, and a moment to settle.
+        if (mode == "search") {
+            emptyField(dashboard->quickSearchPage()->searchField());
+        } else if (mode == "calculator") {
+            emptyField(dashboard->currentPage()->findChild<QLineEdit*>(QStringLiteral("searchField")));
+        } else {
+            PageStack::of(dashboard)->pop();
+        }
+        QTimer::singleShot(100, &window,
+                           [&window, dashboard, mode, text] { useOnce(window, dashboard, mode, text, 1); });
     };
     if (mode == "search") {
         QuickSearchPage* page = dashboard->quickSearchPage();
         clock->start();
         typeInto(page->searchField(), text);
         QAbstractItemModel* model = page->resultsModel();
-        QObject::connect(model, &QAbstractItemModel::modelReset, &window, [page, model, done] {
+        auto* once = new QObject(&window);
+        QObject::connect(model, &QAbstractItemModel::modelReset, once, [page, model, done, once] {
             if (model->rowCount() == 0)
                 return;
-            QObject::disconnect(model, &QAbstractItemModel::modelReset, nullptr, nullptr);
+            delete once;
             paint(page);
             done(model->rowCount());
         });
     } else if (mode == "calculator") {
-        auto* page = qobject_cast<CalculatePage*>(switchTo(dashboard, 2));
+        auto* page = qobject_cast<CalculatePage*>(round == 0 ? switchTo(dashboard, 2) : dashboard->currentPage());
         auto* field = page->findChild<QLineEdit*>(QStringLiteral("searchField"));
         clock->start();
         typeInto(field, text);
@@ -152,7 +188,7 @@ void firstUse(VantelApp& window, MainDashboard* dashboard, const QByteArray& mod
                 done(page->resultsCount());
             });
     } else {
-        auto* uses = qobject_cast<UsesPage*>(switchTo(dashboard, 5));
+        auto* uses = qobject_cast<UsesPage*>(round == 0 ? switchTo(dashboard, 5) : dashboard->currentPage());
         UseTile* chosen = nullptr;
         for (UseTile* tile : uses->tiles()) {
             if (tile->category().english_uses == text)
@@ -165,7 +201,7 @@ void firstUse(VantelApp& window, MainDashboard* dashboard, const QByteArray& mod
         }
         clock->start();
         chosen->click();
-        auto* page = PageStack::of(dashboard)->findChild<ItemUsePage*>();
+        auto* page = qobject_cast<ItemUsePage*>(PageStack::of(dashboard)->topPage());
         if (!page) {
             report("no page of a use");
             QCoreApplication::exit(1);
@@ -214,7 +250,7 @@ int main(int argc, char** argv)
                                  return;
                              started = true;
                              QTimer::singleShot(delay, &window, [&window, dashboard, mode, text] {
-                                 firstUse(window, dashboard, mode, text);
+                                 useOnce(window, dashboard, mode, text, 0);
                              });
                          });
     });
