@@ -1,5 +1,6 @@
 #include "data/catalogue_folding.h"
 
+#include "data/scan_cache_limit.h"
 #include "data/statement.h"
 #include "util/arabic_fold.h"
 
@@ -96,11 +97,11 @@ void FoldedRows::_add(sqlite3_stmt* h, int table, std::vector<Text>& texts, std:
     quint32 row = 0;
     if (_free.empty()) {
         row = quint32(_rows.size());
-        _rows.push_back(std::move(key));
+        _rows.push_back(_kept(std::move(key)));
     } else {
         row = _free.back();
         _free.pop_back();
-        _rows[row] = std::move(key);
+        _rows[row] = _kept(std::move(key));
     }
     if (_indexed)
         _rowOf[table][_rows[row].id] = row;
@@ -108,7 +109,9 @@ void FoldedRows::_add(sqlite3_stmt* h, int table, std::vector<Text>& texts, std:
         if (!folds)
             continue;
         const QString text = QString::fromUtf8(*bytes);
-        texts.push_back({arabicfold::foldText(text), row, firstFoldingAt(text)});
+        const QString folded = arabicfold::foldText(text);
+        texts.push_back({quint32(_pool.size()), quint32(folded.size()), row, firstFoldingAt(text)});
+        _pool += folded;
     }
     for (const auto& [bytes, folds] : {std::pair{&barcode, foldBarcode}, std::pair{&barcode2, foldBarcode2}}) {
         if (folds)
@@ -116,11 +119,41 @@ void FoldedRows::_add(sqlite3_stmt* h, int table, std::vector<Text>& texts, std:
     }
 }
 
+FoldedRows::Kept FoldedRows::_kept(RowKey key)
+{
+    Kept kept{key.id, 0, key.table, kNull};
+    if (key.sold.kind == SortValue::Integer) {
+        kept.sold = key.sold.integer;
+        kept.other = kInteger;
+    } else if (key.sold.kind != SortValue::Null) {
+        // Few or none: a real, a text or a BLOB typed into sold_times. Let go at the next whole read.
+        kept.other = qint32(_otherSold.size());
+        _otherSold.push_back(std::move(key.sold));
+    }
+    return kept;
+}
+
+RowKey FoldedRows::_key(quint32 row) const
+{
+    const Kept& kept = _rows[row];
+    RowKey key{kept.table, kept.id, {}};
+    if (kept.other == kInteger) {
+        key.sold.kind = SortValue::Integer;
+        key.sold.integer = kept.sold;
+    } else if (kept.other >= 0) {
+        key.sold = _otherSold[size_t(kept.other)];
+    }
+    return key;
+}
+
 DbStatus FoldedRows::_readAll(sqlite3* db)
 {
+    const ScanCacheLimit cache(db);
     _rows.clear();
+    _otherSold.clear();
     _free.clear();
     _texts.clear();
+    _pool.clear();
     _barcodes.clear();
     _rowOf[0].clear();
     _rowOf[1].clear();
@@ -134,7 +167,7 @@ DbStatus FoldedRows::_readAll(sqlite3* db)
         if (!st.ok())
             return DbStatus::fail(st.failure());
     }
-    std::sort(_texts.begin(), _texts.end(), [](const Text& a, const Text& b) { return a.folded < b.folded; });
+    std::sort(_texts.begin(), _texts.end(), [this](const Text& a, const Text& b) { return _folded(a) < _folded(b); });
     std::sort(_barcodes.begin(), _barcodes.end());
     return DbStatus::done();
 }
@@ -164,7 +197,7 @@ DbStatus FoldedRows::_update(sqlite3* db, const std::vector<TableKey>& written)
         gone[found->second] = 1;
         anyGone = true;
         _free.push_back(found->second);
-        _rows[found->second] = RowKey{};
+        _rows[found->second] = Kept{};
         _rowOf[key.table].erase(found);
     }
     if (anyGone) {
@@ -189,7 +222,7 @@ DbStatus FoldedRows::_update(sqlite3* db, const std::vector<TableKey>& written)
         if (!st->ok())
             return DbStatus::fail(st->failure());
     }
-    const auto byFolded = [](const Text& a, const Text& b) { return a.folded < b.folded; };
+    const auto byFolded = [this](const Text& a, const Text& b) { return _folded(a) < _folded(b); };
     std::sort(texts.begin(), texts.end(), byFolded);
     std::sort(barcodes.begin(), barcodes.end());
     const auto textsAt = std::ptrdiff_t(_texts.size());
@@ -212,8 +245,8 @@ DbResult<std::vector<RowKey>> FoldedRows::foldOnlyMatches(sqlite3* db, const Fol
     // text exactly when LIKE matches it: the folded terms find it already.
     const qsizetype typed = terms.folded.size();
     auto text = std::lower_bound(_texts.begin(), _texts.end(), terms.folded,
-                                 [](const Text& t, const QString& key) { return t.folded < key; });
-    for (; text != _texts.end() && text->folded.startsWith(terms.folded); ++text) {
+                                 [this](const Text& t, const QString& key) { return _folded(t) < key; });
+    for (; text != _texts.end() && _folded(*text).startsWith(terms.folded); ++text) {
         if (text->foldsAt < typed)
             candidates.push_back(text->row);
     }
@@ -239,13 +272,13 @@ DbResult<std::vector<RowKey>> FoldedRows::foldOnlyMatches(sqlite3* db, const Fol
             ids[k.table].insert(k.id);
         for (const quint32 row : candidates) {
             if (ids[_rows[row].table].count(_rows[row].id) == 0)
-                out.push_back(_rows[row]);
+                out.push_back(_key(row));
         }
         return R::of(std::move(out));
     }
     std::optional<Statement> check[2];
     for (const quint32 row : candidates) {
-        const RowKey& key = _rows[row];
+        const RowKey key = _key(row);
         std::optional<Statement>& st = check[key.table];
         if (!st) {
             st.emplace(db, QStringLiteral("SELECT 1 FROM %1 WHERE id = ?3 AND (name LIKE ?1 OR arabic LIKE ?1 OR "

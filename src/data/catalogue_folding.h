@@ -16,6 +16,7 @@
 #include "data/own_row_changes.h"
 
 #include <QString>
+#include <deque>
 #include <unordered_map>
 #include <vector>
 
@@ -63,10 +64,12 @@ private:
     // the case of A–Z stands (before it the stored and folded texts agree).
     struct Text
     {
-        QString folded;
+        quint32 at; // the folded text: _pool's characters at … at+size-1
+        quint32 size;
         quint32 row;
         qint32 foldsAt;
     };
+    QStringView _folded(const Text& t) const { return QStringView(_pool).mid(t.at, t.size); }
     using Barcode = std::pair<QString, quint32>;
     DbStatus _readAll(sqlite3* db);
     DbStatus _update(sqlite3* db, const std::vector<TableKey>& written);
@@ -74,9 +77,29 @@ private:
     // its values folds, its texts and barcodes added to the given lists.
     void _add(sqlite3_stmt* st, int table, std::vector<Text>& texts, std::vector<Barcode>& barcodes);
 
-    std::vector<RowKey> _rows; // rows of _free are no longer referred to
+    // A kept row in 24 bytes (a RowKey takes 64): its sold_times in place when it is an integer
+    // or NULL, else in _otherSold.
+    struct Kept
+    {
+        qint64 id = 0;
+        qint64 sold = 0;
+        qint32 table = 0;
+        qint32 other = kNull; // kInteger, kNull, or where in _otherSold
+    };
+    static constexpr qint32 kInteger = -1;
+    static constexpr qint32 kNull = -2;
+    Kept _kept(RowKey key);
+    RowKey _key(quint32 row) const;
+
+    // Rows of _free are no longer referred to. In blocks, so that growing never holds the rows
+    // twice (57,000 of them at 300,000 rows).
+    std::deque<Kept> _rows;
+    std::vector<SortValue> _otherSold;
     std::vector<quint32> _free;
     std::vector<Text> _texts;
+    // The folded texts one after the other: one allocation instead of one per text (at 300,000
+    // rows, 70,000 texts). Texts let go stay until the next whole read.
+    QString _pool;
     std::vector<Barcode> _barcodes;
     // Where each kept row stands in _rows, by table and id; made at the first update.
     std::unordered_map<qint64, quint32> _rowOf[2];

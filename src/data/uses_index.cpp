@@ -1,12 +1,15 @@
 #include "data/uses_index.h"
 
 #include "data/catalogue_queries.h"
+#include "data/scan_cache_limit.h"
 #include "data/statement.h"
 
 #include <QByteArrayMatcher>
 #include <QHash>
 #include <algorithm>
 #include <cstring>
+#include <deque>
+#include <limits>
 #include <sqlite3.h>
 
 namespace catalogue {
@@ -58,6 +61,92 @@ QString UsesIndex::_descriptionsSql(int table) const
 }
 
 DbStatus UsesIndex::_readAll(sqlite3* db)
+{
+    const ScanCacheLimit cache(db);
+    // Two passes, so that no key of every row waits to be sorted (at 300,000 rows that took
+    // 40 MiB at its peak): the descriptions in the order they are stored, each row's text noted
+    // by its id; then the ids in listing order from the popularity indexes, both tables merged.
+    constexpr quint32 none = std::numeric_limits<quint32>::max();
+    // In blocks: growing it never holds it twice.
+    std::deque<quint32> textOf[2];
+    std::vector<QByteArray> texts;
+    QHash<QByteArray, quint32> seen;
+    bool allValid = true;
+    size_t described = 0;
+    for (int table = 0; table < 2; ++table) {
+        Statement st(db, _descriptionsSql(table));
+        std::deque<quint32>& of = textOf[table];
+        while (st.step()) {
+            sqlite3_stmt* h = st.handle();
+            const qint64 id = sqlite3_column_int64(h, 0);
+            // Ids far beyond the rows (or not integers, or repeated) would make the table by id
+            // large or wrong.
+            if (sqlite3_column_type(h, 0) != SQLITE_INTEGER || id < 0 ||
+                quint64(id) > 4 * quint64(described) + (1u << 20))
+                return _readAllSorted(db);
+            if (size_t(id) >= of.size())
+                of.resize(size_t(id) + 1, none);
+            if (of[size_t(id)] != none)
+                return _readAllSorted(db);
+            const auto* raw = reinterpret_cast<const char*>(sqlite3_column_text(h, 2));
+            const qsizetype size = raw ? qsizetype(std::strlen(raw)) : 0;
+            // Most descriptions repeat: looked up on the statement's own bytes, copied only when new.
+            const QByteArray stored = QByteArray::fromRawData(raw ? raw : "", size);
+            auto found = seen.constFind(stored);
+            quint32 index = 0;
+            if (found == seen.cend()) {
+                index = quint32(texts.size());
+                QByteArray text = lowerAscii(stored.constData(), size);
+                allValid = allValid && QByteArrayView(text).isValidUtf8();
+                seen.insert(QByteArray(stored.constData(), size), index);
+                texts.push_back(std::move(text));
+            } else {
+                index = found.value();
+            }
+            of[size_t(id)] = index;
+            ++described;
+        }
+        if (!st.ok())
+            return DbStatus::fail(st.failure());
+    }
+    seen.clear();
+    std::vector<Row> rows;
+    rows.reserve(described);
+    std::optional<Statement> order[2];
+    std::optional<RowKey> head[2];
+    for (int table = 0; table < 2; ++table) {
+        order[table].emplace(db, QStringLiteral("SELECT id, sold_times FROM %1 ORDER BY sold_times COLLATE BINARY "
+                                                "DESC, id")
+                                     .arg(table == 0 ? QStringLiteral("druglist") : QStringLiteral("custom_druglist")));
+    }
+    const auto next = [&](int table) {
+        Statement& st = *order[table];
+        head[table].reset();
+        if (st.step())
+            head[table] = RowKey{table, st.int64(0), SortValue::fromColumn(st.handle(), 1)};
+    };
+    next(0);
+    next(1);
+    while (head[0] || head[1]) {
+        const int table = !head[1] || (head[0] && listedBefore(*head[0], *head[1])) ? 0 : 1;
+        const qint64 id = head[table]->id;
+        if (id >= 0 && size_t(id) < textOf[table].size() && textOf[table][size_t(id)] != none)
+            rows.push_back({id, textOf[table][size_t(id)], quint32(table)});
+        next(table);
+    }
+    for (const std::optional<Statement>& st : order) {
+        if (!st->ok())
+            return DbStatus::fail(st->failure());
+    }
+    _rows = std::move(rows);
+    _texts = std::move(texts);
+    _added = 0;
+    _allValidUtf8 = allValid;
+    ++_reads;
+    return DbStatus::done();
+}
+
+DbStatus UsesIndex::_readAllSorted(sqlite3* db)
 {
     struct Listed
     {

@@ -50,6 +50,8 @@ private:
         quint32 table;
     };
     DbStatus _readAll(sqlite3* db);
+    // _readAll for ids that are not small distinct integers: every row's key kept, then sorted.
+    DbStatus _readAllSorted(sqlite3* db);
     DbStatus _update(sqlite3* db, const std::vector<TableKey>& written);
     QString _descriptionsSql(int table) const;
 
