@@ -82,6 +82,12 @@ public:
     // Tests: the descriptions kept in memory.
     const UsesIndex& usesIndexForTests() const { return _uses; }
 
+    // Builds ahead what the first searches would otherwise build: the facts the plans ask for, the
+    // folded rows, the descriptions of the uses listing. One part per call, so that operations
+    // queued meanwhile run between the parts; false once nothing is left. A catalogue too small
+    // for the wait to show is left to its first search. Idle work of the database thread.
+    bool buildAhead();
+
     // Tests: scales the number of matches past which the automatic plan walks (0: walk whenever a
     // row matches), and fixes the walk's budget in SQLite instructions (0: the computed one), so
     // both turns of the automatic plan can be forced. Lasts as long as this connection.
@@ -116,6 +122,8 @@ private:
     OwnRowChanges _own;
     FoldedRows _folded;
     UsesIndex _uses;
+    // The next part buildAhead() builds.
+    int _aheadPart = 0;
     double _capScale = 1.0;
     qint64 _walkBudgetOps = 0;
 };

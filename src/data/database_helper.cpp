@@ -165,6 +165,20 @@ void DatabaseHelper::Private::closeConnection()
     db = nullptr;
 }
 
+void DatabaseHelper::Private::buildAheadWhenIdle()
+{
+    // Below every operation's priority: an operation queued meanwhile runs first, and one that
+    // comes while a part is built waits for that part only. A part left for a listing that is
+    // gone is dropped; its successor has queued its own.
+    constexpr int idle = -1;
+    pool.start(
+        [this, target = listing.get()] {
+            if (db && listing && listing.get() == target && listing->buildAhead())
+                buildAheadWhenIdle();
+        },
+        idle);
+}
+
 QThreadPool* DatabaseHelper::pool() { return &d->pool; }
 
 QString DatabaseHelper::databasePath()
@@ -215,6 +229,7 @@ DbResult<sqlite3*> DatabaseHelper::database()
         d->db = opened.value;
         d->listing = std::make_unique<catalogue::CatalogueListing>(d->db);
         ++d->openCount;
+        d->buildAheadWhenIdle();
     }
     return opened;
 }
@@ -247,6 +262,7 @@ DbResult<sqlite3*> DatabaseHelper::openShared()
     d->shared = std::move(store);
     d->listing = std::make_unique<catalogue::CatalogueListing>(d->db);
     ++d->openCount;
+    d->buildAheadWhenIdle();
     return opened;
 }
 
@@ -313,6 +329,7 @@ DbStatus DatabaseHelper::resetConnectionOnDbThread(sqlite3** db)
         // The mirror is the only copy of the tables this counter holds: keep it, start the
         // listings afresh.
         d->listing = std::make_unique<catalogue::CatalogueListing>(d->db);
+        d->buildAheadWhenIdle();
         if (db)
             *db = d->db;
         return DbStatus::done();

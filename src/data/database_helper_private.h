@@ -28,6 +28,9 @@ struct DatabaseHelper::Private
     std::optional<shareddb::ServerSettings> chosen;
     QFuture<QString> pendingPassword;
     void closeConnection();
+    // Queues the listings' buildAhead() behind every operation waiting for the database thread,
+    // one part per task, for the listing open now.
+    void buildAheadWhenIdle();
     // Successful openings since start (or since the last closeForTests()).
     std::atomic<int> openCount{0};
     // Where the import reads the shipped catalogue from; tests point it at a fixture file.

@@ -1,0 +1,93 @@
+// CatalogueListing::buildAhead: the memory of the catalogue listings built while the database
+// thread is idle, right after the connection opens, instead of by the first search that needs it.
+#include "data/catalogue_listing.h"
+
+#include "data/statement.h"
+
+#include <sqlite3.h>
+
+namespace catalogue {
+
+namespace {
+
+// Below this many rows the first search builds everything in a few milliseconds.
+constexpr qint64 kBuildAheadRows = 10000;
+
+// The largest ids of both tables: at least their rows, found from the ends of two indexes.
+// Asked through the C API, not Statement: work slipped in between operations adds no steps of
+// its own to theirs, however small the file.
+qint64 rowsBound(sqlite3* db)
+{
+    sqlite3_stmt* st = nullptr;
+    qint64 bound = 0;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT coalesce((SELECT max(rowid) FROM druglist), 0) + "
+                           "coalesce((SELECT max(rowid) FROM custom_druglist), 0)",
+                           -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        bound = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    return bound;
+}
+
+// One snapshot for the reads of one part, as the searches read them.
+class Savepoint
+{
+public:
+    explicit Savepoint(sqlite3* db)
+        : _db(db)
+    {
+        Statement begin(db, QStringLiteral("SAVEPOINT catalogue_ahead"), Statement::kept);
+        _open = begin.exec();
+    }
+    ~Savepoint()
+    {
+        if (_open) {
+            Statement release(_db, QStringLiteral("RELEASE catalogue_ahead"), Statement::kept);
+            release.exec();
+        }
+    }
+    bool isOpen() const { return _open; }
+
+private:
+    sqlite3* _db;
+    bool _open = false;
+};
+
+} // namespace
+
+bool CatalogueListing::buildAhead()
+{
+    // Inside a transaction of someone else (never the case between operations) nothing is read.
+    if (!sqlite3_get_autocommit(_db))
+        return false;
+    switch (_aheadPart++) {
+    case 0:
+        if (rowsBound(_db) < kBuildAheadRows)
+            return false;
+        // What the plans ask first; the row count walks a whole index.
+        _foldsOnlyAsciiLetters();
+        _catalogueRows();
+        return true;
+    case 1: {
+        // The folded rows: the calculator and the quick search's folded matches.
+        const Savepoint snapshot(_db);
+        if (snapshot.isOpen())
+            _folded.refresh(_db, _own);
+        return true;
+    }
+    case 2:
+        // The descriptions: the medicines-by-use listing, which reads them only where LIKE folds
+        // as they are kept.
+        if (_foldsOnlyAsciiLetters()) {
+            const Savepoint snapshot(_db);
+            if (snapshot.isOpen())
+                _uses.refresh(_db, _own);
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+} // namespace catalogue
