@@ -417,7 +417,9 @@ int memoryChild(const QString& profile, const QString& letter)
     Window w;
     if (!w.waitForCount())
         return 1;
-    waitUntil([] { return false; }, 200); // the count label painted, start-up work settled
+    // The count label painted, start-up work settled: the memory the listings build ahead on the
+    // database thread (half a second at 300,000 rows) included.
+    waitUntil([] { return false; }, 1500);
     std::printf("after-start %.1f\n", peakRssMiB());
     const int since = w.resets;
     w.clickField();
