@@ -4,6 +4,7 @@
 
 #include "data/statement.h"
 
+#include <functional>
 #include <sqlite3.h>
 
 namespace catalogue {
@@ -54,40 +55,65 @@ private:
     bool _open = false;
 };
 
+// While it is installed, SQLite stops the running statement (SQLITE_INTERRUPT) once `giveWay`
+// holds, checked every thousand virtual machine instructions.
+class GiveWay
+{
+public:
+    GiveWay(sqlite3* db, const std::function<bool()>& giveWay)
+        : _db(db)
+        , _giveWay(giveWay)
+    {
+        sqlite3_progress_handler(db, 1000, &GiveWay::check, this);
+    }
+    ~GiveWay() { sqlite3_progress_handler(_db, 0, nullptr, nullptr); }
+    bool gaveWay() const { return _gaveWay; }
+
+private:
+    static int check(void* self)
+    {
+        auto* me = static_cast<GiveWay*>(self);
+        me->_gaveWay = me->_gaveWay || me->_giveWay();
+        return me->_gaveWay ? 1 : 0;
+    }
+    sqlite3* _db;
+    const std::function<bool()>& _giveWay;
+    bool _gaveWay = false;
+};
+
 } // namespace
 
-bool CatalogueListing::buildAhead()
+bool CatalogueListing::buildAhead(const std::function<bool()>& giveWay)
 {
     // Inside a transaction of someone else (never the case between operations) nothing is read.
     if (!sqlite3_get_autocommit(_db))
         return false;
-    switch (_aheadPart++) {
-    case 0:
+    const int part = _aheadPart++;
+    if (part == 0) {
         if (rowsBound(_db) < kBuildAheadRows)
             return false;
         // What the plans ask first; the row count walks a whole index.
         _foldsOnlyAsciiLetters();
         _catalogueRows();
         return true;
-    case 1: {
-        // The folded rows: the calculator and the quick search's folded matches.
-        const Savepoint snapshot(_db);
-        if (snapshot.isOpen())
-            _folded.refresh(_db, _own);
+    }
+    // Part 1, the folded rows: the calculator and the quick search's folded matches. Part 2, the
+    // descriptions: the medicines-by-use listing, which reads them only where LIKE folds as they
+    // are kept.
+    if (part > 2 || (part == 2 && !_foldsOnlyAsciiLetters()))
+        return false;
+    const Savepoint snapshot(_db);
+    if (!snapshot.isOpen())
+        return part == 1;
+    const GiveWay yielding(_db, giveWay);
+    const DbStatus built = part == 1 ? _folded.refresh(_db, _own) : _uses.refresh(_db, _own);
+    // A part that gave way left its memory to be read whole at its next use: by that use, or by
+    // this part again once the thread is idle.
+    if (!built.ok() && yielding.gaveWay()) {
+        _aheadPart = part;
         return true;
     }
-    case 2:
-        // The descriptions: the medicines-by-use listing, which reads them only where LIKE folds
-        // as they are kept.
-        if (_foldsOnlyAsciiLetters()) {
-            const Savepoint snapshot(_db);
-            if (snapshot.isOpen())
-                _uses.refresh(_db, _own);
-        }
-        return false;
-    default:
-        return false;
-    }
+    return part == 1;
 }
 
 } // namespace catalogue

@@ -29,6 +29,7 @@
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
+#include <functional>
 #include <optional>
 
 struct sqlite3;
@@ -83,10 +84,11 @@ public:
     const UsesIndex& usesIndexForTests() const { return _uses; }
 
     // Builds ahead what the first searches would otherwise build: the facts the plans ask for, the
-    // folded rows, the descriptions of the uses listing. One part per call, so that operations
-    // queued meanwhile run between the parts; false once nothing is left. A catalogue too small
-    // for the wait to show is left to its first search. Idle work of the database thread.
-    bool buildAhead();
+    // folded rows, the descriptions of the uses listing. One part per call; false once nothing is
+    // left. A part stops as soon as `giveWay` holds (an operation waits) and is built again at the
+    // next call. A catalogue too small for the wait to show is left to its first search. Idle
+    // work of the database thread.
+    bool buildAhead(const std::function<bool()>& giveWay);
 
     // Tests: scales the number of matches past which the automatic plan walks (0: walk whenever a
     // row matches), and fixes the walk's budget in SQLite instructions (0: the computed one), so

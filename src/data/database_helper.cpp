@@ -168,12 +168,13 @@ void DatabaseHelper::Private::closeConnection()
 void DatabaseHelper::Private::buildAheadWhenIdle()
 {
     // Below every operation's priority: an operation queued meanwhile runs first, and one that
-    // comes while a part is built waits for that part only. A part left for a listing that is
-    // gone is dropped; its successor has queued its own.
+    // comes while a part is built stops it at once (the part is built again afterwards). A part
+    // left for a listing that is gone is dropped; its successor has queued its own.
     constexpr int idle = -1;
     pool.start(
         [this, target = listing.get()] {
-            if (db && listing && listing.get() == target && listing->buildAhead())
+            const auto giveWay = [] { return dbthread::waiting.load() > 0; };
+            if (db && listing && listing.get() == target && listing->buildAhead(giveWay))
                 buildAheadWhenIdle();
         },
         idle);

@@ -3,6 +3,7 @@
 #include <QPromise>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun> // kept for units that include it through this header
+#include <atomic>
 #include <memory>
 #include <type_traits>
 
@@ -10,6 +11,10 @@
 inline constexpr int kSharedWriteAttempts = 3;
 
 namespace dbthread {
+
+// Operations queued by run() that have not begun: the idle work of the database thread gives way
+// to them.
+inline std::atomic<int> waiting{0};
 
 // Queues `work` on `pool` (the single database thread) and answers through a QPromise.
 // Not QtConcurrent::run: a QtConcurrent future lets a thread that waits on it take the queued task
@@ -22,7 +27,9 @@ auto run(QThreadPool* pool, F&& work) -> QFuture<std::invoke_result_t<std::decay
     auto promise = std::make_shared<QPromise<T>>();
     QFuture<T> future = promise->future();
     promise->start();
+    waiting.fetch_add(1);
     pool->start([promise, work = std::forward<F>(work)]() mutable {
+        waiting.fetch_sub(1);
         if constexpr (std::is_void_v<T>) {
             work();
         } else {
