@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
 
 namespace {
@@ -25,28 +26,63 @@ QColor faintBlue()
     return c;
 }
 
-// The picture scaled for the screen's density. The page is built afresh each time it is chosen,
-// so the scaled pictures (about 4 MB in all) are kept for the run and decoded only once.
-QPixmap tilePicture(const QString& path, qreal dpr)
+// The page is built afresh each time it is chosen, so the scaled pictures (about 4 MB in all) are
+// kept for the run and decoded only once. UI thread only.
+QHash<QString, QPixmap>& pictureCache()
 {
     static QHash<QString, QPixmap> cache;
-    const QString key = path + QLatin1Char('@') + QString::number(dpr);
-    if (const auto found = cache.constFind(key); found != cache.constEnd())
-        return *found;
+    return cache;
+}
+
+QString pictureKey(const QString& path, qreal dpr) { return path + QLatin1Char('@') + QString::number(dpr); }
+
+// The picture decoded and scaled for the screen's density; any thread.
+QImage scaledPicture(const QString& path, qreal dpr)
+{
     const QImage source(path);
     if (source.isNull())
-        return {}; // not kept: a picture that appears later is still found
+        return {};
     // Indexed pictures scale several times faster once expanded to full colour.
-    QImage scaled = source.convertToFormat(QImage::Format_ARGB32_Premultiplied)
-                        .scaled(QSize(UseTile::kPictureSize, UseTile::kPictureSize) * dpr, Qt::KeepAspectRatio,
-                                Qt::SmoothTransformation);
-    QPixmap pixmap = QPixmap::fromImage(std::move(scaled));
+    return source.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+        .scaled(QSize(UseTile::kPictureSize, UseTile::kPictureSize) * dpr, Qt::KeepAspectRatio,
+                Qt::SmoothTransformation);
+}
+
+QPixmap keep(const QString& path, qreal dpr, QImage image)
+{
+    if (image.isNull())
+        return {}; // not kept: a picture that appears later is still found
+    QPixmap pixmap = QPixmap::fromImage(std::move(image));
     pixmap.setDevicePixelRatio(dpr);
-    cache.insert(key, pixmap);
+    pictureCache().insert(pictureKey(path, dpr), pixmap);
     return pixmap;
 }
 
+QPixmap tilePicture(const QString& path, qreal dpr)
+{
+    if (const auto found = pictureCache().constFind(pictureKey(path, dpr)); found != pictureCache().constEnd())
+        return *found;
+    return keep(path, dpr, scaledPicture(path, dpr));
+}
+
 } // namespace
+
+void UseTile::preparePictures(const QStringList& paths, qreal dpr)
+{
+    QStringList missing;
+    for (const QString& path : paths) {
+        if (!pictureCache().contains(pictureKey(path, dpr)) && !missing.contains(path))
+            missing << path;
+    }
+    if (missing.size() < 2)
+        return;
+    // The first page of the guide decoded 72 pictures one after the other (40 ms); spread over the
+    // cores, this thread taking its share, they take a few milliseconds.
+    const QList<QImage> images =
+        QtConcurrent::blockingMapped(missing, [dpr](const QString& path) { return scaledPicture(path, dpr); });
+    for (qsizetype i = 0; i < missing.size(); ++i)
+        keep(missing[i], dpr, images[i]);
+}
 
 UseTile::UseTile(const UseCategory& category, const QString& picturePath, QWidget* parent)
     : QAbstractButton(parent)

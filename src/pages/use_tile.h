@@ -4,6 +4,7 @@
 #include "data/use_categories.h"
 
 #include <QAbstractButton>
+#include <QStringList>
 
 class QLabel;
 
@@ -17,6 +18,10 @@ public:
     // `picturePath` is where the picture is read from; when it cannot be read the tile shows the
     // medical kit icon instead and works the same.
     UseTile(const UseCategory& category, const QString& picturePath, QWidget* parent = nullptr);
+
+    // Decodes the pictures at `paths` for a screen of density `dpr` at once, side by side, for the
+    // tiles about to be made (each tile otherwise decodes its own when it is made).
+    static void preparePictures(const QStringList& paths, qreal dpr);
 
     const UseCategory& category() const { return _category; }
     // False when the picture could not be loaded and the icon stands in for it.

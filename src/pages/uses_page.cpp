@@ -47,6 +47,10 @@ UsesPage::UsesPage(QWidget* parent)
     auto* flow = new FlowLayout(grid, 16, 16);
     flow->setContentsMargins(8, 8, 8, 16);
     const QString prefix = picturePrefix();
+    QStringList pictures;
+    for (const UseCategory& category : useCategories())
+        pictures << prefix + category.img;
+    UseTile::preparePictures(pictures, devicePixelRatioF());
     for (const UseCategory& category : useCategories()) {
         auto* tile = new UseTile(category, prefix + category.img, grid);
         connect(tile, &UseTile::clicked, this, [this, tile] { _openCategory(tile->category()); });
