@@ -4,6 +4,7 @@
 #include "data/catalogue_indexes.h"
 #include "data/catalogue_parser.h"
 #include "data/statement.h"
+#include "data/transaction.h"
 #include "services/price_service.h"
 #include "util/number_text.h"
 
@@ -138,11 +139,11 @@ DbResult<SyncResult> writeRows(sqlite3* db, BatchSource& source)
     const QFuture<cataloguechanges::Summary> compared = compareAside(written, std::move(before.value));
     const EndOnExit stopComparing{*written};
 
-    DbStatus status = runSql(db, QStringLiteral("BEGIN IMMEDIATE"));
-    if (!status.ok())
-        return DbResult<SyncResult>::fail(status.failure());
+    Transaction tx(db, Transaction::Kind::Immediate);
+    if (!tx.ok())
+        return DbResult<SyncResult>::fail(tx.begun().failure());
     // Inside the transaction, so the old rows (and druglist's sequence entry) come back on rollback.
-    status = runSql(db, QStringLiteral("DROP TABLE IF EXISTS druglist;"));
+    DbStatus status = runSql(db, QStringLiteral("DROP TABLE IF EXISTS druglist;"));
     if (status.ok())
         status = DatabaseHelper::createTables(db);
     if (status.ok())
@@ -171,12 +172,9 @@ DbResult<SyncResult> writeRows(sqlite3* db, BatchSource& source)
                                       result.batch);
     }
     if (status.ok())
-        status = runSql(db, QStringLiteral("COMMIT"));
-    if (!status.ok()) {
-        if (!sqlite3_get_autocommit(db))
-            runSql(db, QStringLiteral("ROLLBACK"));
+        status = tx.commit();
+    if (!status.ok())
         return DbResult<SyncResult>::fail(status.failure());
-    }
 
     // Same connection reset as after emptying a table: later callers get a freshly opened file.
     // The new catalogue is committed by now, so a reopening that fails does not undo the success.

@@ -6,6 +6,7 @@
 #include "data/database_helper_private.h"
 #include "data/db_error.h"
 #include "data/statement.h"
+#include "data/transaction.h"
 #include "util/debug_log.h"
 
 #include <QDateTime>
@@ -138,44 +139,47 @@ QFuture<DbResult<qint64>> DatabaseHelper::restoreTableFromBackup(const QString& 
             return attached;
         const QString columns = columnsOf(db, name).join(QLatin1String(", "));
         DbResult<qint64> copied;
-        DbStatus status = runSql(db, QStringLiteral("BEGIN IMMEDIATE"));
-        // The catalogue's speed indexes are built once after the rows, as the import does.
-        const bool isCatalogue = name == QLatin1String("druglist");
-        if (status.ok() && isCatalogue)
-            status = catalogue::dropDruglistSpeedIndexes(db);
-        if (status.ok())
-            status = runSql(db, QStringLiteral("DELETE FROM main.%1").arg(name));
-        if (status.ok()) {
-            copied = catalogue::execChanges(
-                db, QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM saved.%1").arg(name, columns));
-            if (!copied.ok())
-                status = DbStatus::fail(copied.failure());
+        DbStatus status;
+        {
+            // Left before the detach, which a transaction still open would refuse.
+            Transaction tx(db, Transaction::Kind::Immediate);
+            status = tx.begun();
+            // The catalogue's speed indexes are built once after the rows, as the import does.
+            const bool isCatalogue = name == QLatin1String("druglist");
+            if (status.ok() && isCatalogue)
+                status = catalogue::dropDruglistSpeedIndexes(db);
+            if (status.ok())
+                status = runSql(db, QStringLiteral("DELETE FROM main.%1").arg(name));
+            if (status.ok()) {
+                copied = catalogue::execChanges(
+                    db, QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM saved.%1").arg(name, columns));
+                if (!copied.ok())
+                    status = DbStatus::fail(copied.failure());
+            }
+            if (status.ok() && isCatalogue)
+                status = catalogue::createSpeedIndexes(db);
+            // The id counter too, so that numbers given out before the emptying are not given again.
+            if (status.ok()) {
+                const DbResult<qint64> forgot = catalogue::execChanges(
+                    db, QStringLiteral("DELETE FROM main.sqlite_sequence WHERE name = ?"), {name});
+                if (!forgot.ok())
+                    status = DbStatus::fail(forgot.failure());
+            }
+            if (status.ok()) {
+                const DbResult<qint64> sequence = catalogue::execChanges(
+                    db,
+                    QStringLiteral(
+                        "INSERT INTO main.sqlite_sequence (name, seq) SELECT name, seq FROM saved.sqlite_sequence "
+                        "WHERE name = ?"),
+                    {name});
+                if (!sequence.ok())
+                    status = DbStatus::fail(sequence.failure());
+            }
+            if (status.ok() && alsoInTransaction)
+                status = alsoInTransaction(db);
+            if (status.ok())
+                status = tx.commit();
         }
-        if (status.ok() && isCatalogue)
-            status = catalogue::createSpeedIndexes(db);
-        // The id counter too, so that numbers given out before the emptying are not given again.
-        if (status.ok()) {
-            const DbResult<qint64> forgot =
-                catalogue::execChanges(db, QStringLiteral("DELETE FROM main.sqlite_sequence WHERE name = ?"), {name});
-            if (!forgot.ok())
-                status = DbStatus::fail(forgot.failure());
-        }
-        if (status.ok()) {
-            const DbResult<qint64> sequence = catalogue::execChanges(
-                db,
-                QStringLiteral(
-                    "INSERT INTO main.sqlite_sequence (name, seq) SELECT name, seq FROM saved.sqlite_sequence "
-                    "WHERE name = ?"),
-                {name});
-            if (!sequence.ok())
-                status = DbStatus::fail(sequence.failure());
-        }
-        if (status.ok() && alsoInTransaction)
-            status = alsoInTransaction(db);
-        if (status.ok())
-            status = runSql(db, QStringLiteral("COMMIT"));
-        if (!status.ok() && !sqlite3_get_autocommit(db))
-            runSql(db, QStringLiteral("ROLLBACK"));
         runSql(db, QStringLiteral("DETACH DATABASE saved"));
         if (!status.ok())
             return DbResult<qint64>::fail(status.failure());

@@ -7,6 +7,7 @@
 #include "data/db_error.h"
 #include "data/price_history.h"
 #include "data/statement.h"
+#include "data/transaction.h"
 #include "util/debug_log.h"
 #include "util/keyboard_layout.h"
 
@@ -65,18 +66,15 @@ DbStatus versionStep(sqlite3* db)
         return DbStatus::fail(version.failure());
     if (version.value == kSchemaVersion)
         return DbStatus::done();
-    DbStatus status = runSql(db, QStringLiteral("BEGIN"));
-    if (!status.ok())
-        return status;
+    Transaction tx(db);
+    if (!tx.ok())
+        return tx.begun();
+    DbStatus status;
     if (version.value == 0)
         status = DatabaseHelper::createTables(db);
     if (status.ok())
         status = runSql(db, QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
-    if (status.ok())
-        status = runSql(db, QStringLiteral("COMMIT"));
-    if (!status.ok() && !sqlite3_get_autocommit(db))
-        runSql(db, QStringLiteral("ROLLBACK"));
-    return status;
+    return status.ok() ? tx.commit() : status;
 }
 
 // One opening: folder, file, busy timeout, version step, schema.
