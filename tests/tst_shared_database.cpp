@@ -3,11 +3,11 @@
 // reach the server, another counter's writes seen at the next operation, numbers that never
 // collide, and a server that is away.
 #include "data/backup_files.h"
-#include "data/catalogue_queries.h"
 #include "data/catalogue_sync.h"
 #include "data/database_helper.h"
 #include "data/server/pg_connection.h"
 #include "data/server_settings.h"
+#include "data/statement.h"
 #include "support/test_profile.h"
 #include "support/test_server.h"
 #include "util/debug_log.h"
@@ -414,7 +414,7 @@ private:
             return -1;
         }
         const DbResult<qint64> counted =
-            catalogue::queryInt(file, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromLatin1(table)));
+            queryInt(file, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromLatin1(table)));
         sqlite3_close_v2(file);
         return counted.ok() ? counted.value : -1;
     }

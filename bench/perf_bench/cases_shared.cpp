@@ -9,6 +9,7 @@
 #include "data/server_settings.h"
 #include "data/shared_database.h"
 #include "data/shared_store.h"
+#include "data/statement.h"
 
 #include <cstdio>
 #include <sqlite3.h>
@@ -45,7 +46,7 @@ AfterEdit afterOtherCountersEdit(const shareddb::ServerSettings& server, Databas
         sqlite3_close_v2(mirror);
         return samples;
     }
-    const DbResult<qint64> id = catalogue::queryInt(mirror, QStringLiteral("SELECT MIN(id) FROM druglist"));
+    const DbResult<qint64> id = queryInt(mirror, QStringLiteral("SELECT MIN(id) FROM druglist"));
     for (int i = -2; i < runs; ++i) {
         other->beginWrite(mirror);
         catalogue::execChanges(mirror, QStringLiteral("UPDATE druglist SET price = ? WHERE id = ?"),

@@ -98,7 +98,7 @@ QFuture<DbResult<QString>> DatabaseHelper::makeDailyBackupIfDue()
         if (backups::hasDailyCopyOf(backups::rootFolder(), QDate::currentDate()))
             return DbResult<QString>::of(QString());
         // A file with nothing in it yet (the very first start) has nothing to keep.
-        const DbResult<qint64> rows = catalogue::queryInt(
+        const DbResult<qint64> rows = queryInt(
             db, QStringLiteral("SELECT (SELECT COUNT(*) FROM druglist) + (SELECT COUNT(*) FROM custom_druglist) + "
                                "(SELECT COUNT(*) FROM stock) + (SELECT COUNT(*) FROM receipts)"));
         if (rows.ok() && rows.value == 0)

@@ -61,7 +61,7 @@ const QStringList& schemaStatements()
 // and sets the version to 1. A file from a newer program is only set back to 1.
 DbStatus versionStep(sqlite3* db)
 {
-    const DbResult<qint64> version = catalogue::queryInt(db, QStringLiteral("PRAGMA user_version"));
+    const DbResult<qint64> version = queryInt(db, QStringLiteral("PRAGMA user_version"));
     if (!version.ok())
         return DbStatus::fail(version.failure());
     if (version.value == kSchemaVersion)
