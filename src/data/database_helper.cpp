@@ -220,7 +220,7 @@ DbResult<sqlite3*> DatabaseHelper::database()
 DbResult<sqlite3*> DatabaseHelper::openShared()
 {
     if (!shareddb::SharedStore::available())
-        return DbResult<sqlite3*>::fail(QStringLiteral("هذه النسخة من البرنامج لا تدعم قاعدة البيانات المشتركة"));
+        return DbResult<sqlite3*>::fail(shareddb::SharedStore::unavailableSentence());
     if (!d->server->complete())
         return DbResult<sqlite3*>::fail(QStringLiteral("عنوان قاعدة البيانات المشتركة غير صالح، صححه في الإعدادات."));
     if (d->pendingPassword.isValid()) {

@@ -15,7 +15,7 @@ QFuture<DbResult<MoveReport>> moveDesktopData(const ServerSettings& server, bool
             return DbResult<MoveReport>::fail(QStringLiteral("نقطة البيع تعمل على الخادم بالفعل."));
         std::unique_ptr<SharedStore> store = SharedStore::create(server);
         if (!store)
-            return DbResult<MoveReport>::fail(QStringLiteral("هذه النسخة من البرنامج لا تدعم قاعدة البيانات المشتركة"));
+            return DbResult<MoveReport>::fail(SharedStore::unavailableSentence());
         return store->adopt(db, mergeInvoices);
     });
 }

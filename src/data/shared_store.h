@@ -62,6 +62,11 @@ public:
     // A store for `settings`; none when this build has no PostgreSQL client.
     static std::unique_ptr<SharedStore> create(const ServerSettings& settings);
     static bool available();
+    // What the user reads where this build has none.
+    static QString unavailableSentence()
+    {
+        return QStringLiteral("هذه النسخة من البرنامج لا تدعم قاعدة البيانات المشتركة");
+    }
 
     virtual ~SharedStore() = default;
     // Connects, makes the tables the server lacks, and reads the catalogue tables into `mirror`

@@ -1,11 +1,12 @@
 // A build without PostgreSQL's client library: every connection fails at once.
 #include "data/server/pg_connection.h"
+#include "data/shared_store.h"
 
 namespace shareddb {
 
 namespace {
 
-const QString kNone = QStringLiteral("هذه النسخة من البرنامج لا تدعم قاعدة البيانات المشتركة");
+const QString kNone = SharedStore::unavailableSentence();
 
 } // namespace
 
