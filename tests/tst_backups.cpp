@@ -2,9 +2,9 @@
 // table, and the restore of a whole file: what is refused, and that a failure leaves the data whole.
 // On a server (the "_on_server" twin) the copies are files made from the server's data, and what
 // is restored goes back to the server.
-#include "data/backup_files.h"
-#include "data/catalogue_sync.h"
+#include "data/backup/backup_files.h"
 #include "data/database_helper.h"
+#include "data/update/catalogue_sync.h"
 #include "support/test_backend.h"
 #include "support/test_profile.h"
 

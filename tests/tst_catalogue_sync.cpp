@@ -1,8 +1,8 @@
 // Rebuilding druglist from the full-catalogue answer: the record conversion, and that the previous
 // catalogue survives every failure until the new rows are committed.
-#include "data/backup_files.h"
-#include "data/catalogue_sync.h"
-#include "data/statement.h"
+#include "data/backup/backup_files.h"
+#include "data/db/statement.h"
+#include "data/update/catalogue_sync.h"
 #include "test_profile.h"
 
 #include "support/test_backend.h"

@@ -11,21 +11,21 @@
 // that fail part-way run there too with the server's rows as the yardstick, and the server's own
 // faults take the place of the file's: another counter holding a lock, the server going away in
 // the middle of a write, a write it refuses.
-#include "data/catalogue_sync.h"
 #include "data/database_helper.h"
-#include "data/db_error.h"
-#include "data/server/pg_connection.h"
-#include "data/statement.h"
-#include "pages/calculate_page.h"
-#include "pages/instant_update_page.h"
-#include "pages/settings_page.h"
+#include "data/db/db_error.h"
+#include "data/db/statement.h"
+#include "data/shared/pg/pg_connection.h"
+#include "data/update/catalogue_sync.h"
+#include "pages/calculator/calculate_page.h"
+#include "pages/settings/settings_page.h"
+#include "pages/update/instant_update_page.h"
 #include "services/auth_storage.h"
 #include "support/app_window.h"
 #include "support/fake_service/fake_price_service.h"
 #include "support/test_backend.h"
 #include "support/test_profile.h"
-#include "ui/notification_bar.h"
-#include "ui/page_stack.h"
+#include "ui/parts/notification_bar.h"
+#include "ui/parts/page_stack.h"
 #include "util/debug_log.h"
 
 #include <QApplication>

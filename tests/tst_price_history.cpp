@@ -1,11 +1,11 @@
 // What an instant update changed and the price history: the pairing of old and new rows, the rows
 // recorded by an update and by an edit (and nothing when the price stays), the undo of an update
 // giving back the old catalogue exactly, and a history that cannot be written stopping the change.
-#include "data/catalogue_changes.h"
-#include "data/catalogue_sync.h"
+#include "data/catalogue/price_history.h"
 #include "data/database_helper.h"
-#include "data/price_history.h"
-#include "data/statement.h"
+#include "data/db/statement.h"
+#include "data/update/catalogue_changes.h"
+#include "data/update/catalogue_sync.h"
 #include "test_profile.h"
 
 #include "support/test_backend.h"

@@ -2,12 +2,12 @@
 // and names it in VANTEL_TEST_DATABASE_URL): the same answers as the desktop file, writes that
 // reach the server, another counter's writes seen at the next operation, numbers that never
 // collide, and a server that is away.
-#include "data/backup_files.h"
-#include "data/catalogue_queries.h"
-#include "data/catalogue_sync.h"
+#include "data/backup/backup_files.h"
+#include "data/catalogue/catalogue_queries.h"
 #include "data/database_helper.h"
-#include "data/server/pg_connection.h"
-#include "data/server_settings.h"
+#include "data/shared/pg/pg_connection.h"
+#include "data/shared/server_settings.h"
+#include "data/update/catalogue_sync.h"
 #include "support/test_profile.h"
 #include "support/test_server.h"
 #include "util/debug_log.h"

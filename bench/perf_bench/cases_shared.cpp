@@ -3,12 +3,12 @@
 // DatabaseHelper on both stores, in one run. Needs VANTEL_BENCH_DATABASE_URL (bench/run starts a
 // server on the loopback and sets it).
 #include "cases.h"
-#include "data/catalogue_queries.h"
+#include "data/catalogue/catalogue_queries.h"
 #include "data/database_helper.h"
-#include "data/server/pg_connection.h"
-#include "data/server_settings.h"
-#include "data/shared_database.h"
-#include "data/shared_store.h"
+#include "data/shared/pg/pg_connection.h"
+#include "data/shared/server_settings.h"
+#include "data/shared/shared_database.h"
+#include "data/shared/shared_store.h"
 
 #include <cstdio>
 #include <sqlite3.h>

@@ -8,10 +8,10 @@
 // The stand-in serves a body serialised once before any timing (a real server's cost of building
 // its answer is not the update's); --body-per-request 1 makes it build the JSON at every request,
 // as the first rounds measured.
-#include "data/catalogue_sync.h"
 #include "data/database_helper.h"
+#include "data/update/catalogue_sync.h"
 #include "fake_price_service.h"
-#include "pages/instant_update_page.h"
+#include "pages/update/instant_update_page.h"
 #include "services/price_service.h"
 #include "test_profile.h"
 

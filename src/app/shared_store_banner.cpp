@@ -1,12 +1,11 @@
 #include "app/shared_store_banner.h"
 
 #include "app/server_login.h"
-#include "data/data_events.h"
+#include "data/catalogue/data_events.h"
 #include "data/database_helper.h"
-#include "data/server/pg_connection.h"
-#include "data/shared_database.h"
-#include "ui/icons.h"
-#include "ui/page_parts.h"
+#include "data/shared/shared_database.h"
+#include "ui/parts/page_parts.h"
+#include "ui/theme/icons.h"
 #include "util/async.h"
 
 #include <QHBoxLayout>

@@ -1,14 +1,14 @@
 #include "data/database_helper.h"
 
-#include "data/catalogue_indexes.h"
-#include "data/catalogue_listing.h"
-#include "data/catalogue_queries.h"
+#include "data/catalogue/catalogue_queries.h"
+#include "data/catalogue/price_history.h"
 #include "data/database_helper_private.h"
-#include "data/db_error.h"
-#include "data/price_history.h"
-#include "data/statement.h"
+#include "data/db/catalogue_indexes.h"
+#include "data/db/db_error.h"
+#include "data/db/statement.h"
+#include "data/search/catalogue_listing.h"
 #include "util/debug_log.h"
-#include "util/keyboard_layout.h"
+#include "util/text/keyboard_layout.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -446,6 +446,12 @@ QFuture<DbResult<std::optional<MedicineModel>>> DatabaseHelper::getMedicineById(
         [id, table](sqlite3* db) { return catalogue::byId(db, id, table); });
 }
 
+QFuture<DbResult<catalogue::MedicineDetails>> DatabaseHelper::getMedicineDetails(qint64 id, qint64 originalId)
+{
+    return withDatabase<catalogue::MedicineDetails>(
+        [id, originalId](sqlite3* db) { return catalogue::readDetails(db, id, originalId); });
+}
+
 QFuture<DbResult<qint64>> DatabaseHelper::insertCustomMedicine(const MedicineModel& record)
 {
     return withDatabase<qint64>([record](sqlite3* db) { return catalogue::insertCustom(db, record); });
@@ -464,4 +470,27 @@ QFuture<DbResult<qint64>> DatabaseHelper::deleteMedicine(qint64 id, qint64 origi
 QFuture<DbResult<qint64>> DatabaseHelper::deleteMedicine(qint64 id, CatalogueTable table)
 {
     return withDatabase<qint64>([id, table](sqlite3* db) { return catalogue::remove(db, id, table); });
+}
+
+QFuture<DbResult<catalogue::CalculatorPage>> DatabaseHelper::getCalculatePage(const QString& query, qint64 offset,
+                                                                              qint64 limit)
+{
+    const catalogue::SearchTerms terms = catalogue::SearchTerms::from(query);
+    return dbthread::run(pool(), [this, terms, offset, limit] {
+        const DbResult<catalogue::CatalogueListing*> listing = this->listing();
+        if (!listing.ok())
+            return DbResult<catalogue::CalculatorPage>::fail(listing.failure());
+        return listing.value->calculatorPage(terms, limit, offset);
+    });
+}
+
+QFuture<DbResult<catalogue::CalculatorPage>> DatabaseHelper::getUsesPage(const QString& term, qint64 offset,
+                                                                         qint64 limit)
+{
+    return dbthread::run(pool(), [this, term, offset, limit] {
+        const DbResult<catalogue::CatalogueListing*> listing = this->listing();
+        if (!listing.ok())
+            return DbResult<catalogue::CalculatorPage>::fail(listing.failure());
+        return listing.value->usesPage(term, limit, offset);
+    });
 }

@@ -3,12 +3,13 @@
 // operation runs there and answers with a QFuture, so the UI thread never waits on SQLite.
 // Errors travel as values (DbResult, db_result.h), never as exceptions across threads; a failure
 // carries the sentence the user reads, its English detail goes to the debug log (db_error.h).
-#include "data/backup_files.h"
-#include "data/calculator_page.h"
-#include "data/db_result.h"
-#include "data/medicine_model.h"
-#include "data/quick_search_answer.h"
-#include "data/server_settings.h"
+#include "data/backup/backup_files.h"
+#include "data/catalogue/calculator_page.h"
+#include "data/catalogue/medicine_details.h"
+#include "data/catalogue/medicine_model.h"
+#include "data/db/db_result.h"
+#include "data/search/quick_search_answer.h"
+#include "data/shared/server_settings.h"
 
 #include <QFuture>
 #include <QList>
@@ -59,6 +60,8 @@ public:
     // record's table (a listed row) passes the table instead.
     QFuture<DbResult<std::optional<MedicineModel>>> getMedicineById(qint64 id, qint64 originalId);
     QFuture<DbResult<std::optional<MedicineModel>>> getMedicineById(qint64 id, CatalogueTable table);
+    // The details page's record, price history and alternatives in one read.
+    QFuture<DbResult<catalogue::MedicineDetails>> getMedicineDetails(qint64 id, qint64 originalId);
     // The new row's id, or 0 when no row was inserted.
     QFuture<DbResult<qint64>> insertCustomMedicine(const MedicineModel& record);
     // Writes into the record's own table (MedicineModel::table()).

@@ -1,9 +1,9 @@
 #pragma once
 // State behind DatabaseHelper, shared by the .cpp files that implement its members
 // (opening, catalogue, invoices and maintenance, import). Not for use outside src/data.
-#include "data/catalogue_listing.h"
 #include "data/database_helper.h"
-#include "data/shared_store.h"
+#include "data/search/catalogue_listing.h"
+#include "data/shared/shared_store.h"
 
 #include <QMutex>
 #include <QString>

@@ -11,8 +11,8 @@
 #include "app/main_dashboard.h"
 #include "app/startup.h"
 #include "app/vantel_app.h"
-#include "data/catalogue_sync.h"
 #include "data/database_helper.h"
+#include "data/update/catalogue_sync.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
