@@ -365,7 +365,7 @@ void TestArabicSearch::foldedResultsFollowEveryWritePath()
                                            "{\"name\":\"Synced Other\",\"arabic\":\"بروفين\",\"sold_times\":2}]")
                                 .toUtf8();
     const DbResult<cataloguesync::SyncResult> synced =
-        await(cataloguesync::rebuildCatalogue(body, QByteArrayLiteral("application/json")));
+        await(DatabaseHelper::instance().rebuildCatalogue(body, QByteArrayLiteral("application/json")));
     QVERIFY2(synced.ok(), qPrintable(synced.error));
     QCOMPARE(searched(hamzaText), QStringList{"Synced Amoxil"});
     QCOMPARE(searched("555"), QStringList{});

@@ -244,7 +244,7 @@ private slots:
     {
         seed();
         const DbResult<cataloguesync::SyncResult> updated =
-            await(cataloguesync::rebuildCatalogue(R"([{"name":"Fresh","price":"9"}])", "application/json"));
+            await(DatabaseHelper::instance().rebuildCatalogue(R"([{"name":"Fresh","price":"9"}])", "application/json"));
         QVERIFY2(updated.ok(), qPrintable(updated.error));
         QCOMPARE(testdb::scalar("SELECT COUNT(*) FROM druglist"), 1);
         const QList<backups::Entry> entries = await(db.listBackups());
@@ -261,7 +261,7 @@ private slots:
         const QString blocked = _profile->path() + "/blocked";
         QVERIFY(touch(blocked));
         backups::setRootFolder(blocked);
-        QVERIFY(!await(cataloguesync::rebuildCatalogue(R"([{"name":"Other"}])", "application/json")).ok());
+        QVERIFY(!await(DatabaseHelper::instance().rebuildCatalogue(R"([{"name":"Other"}])", "application/json")).ok());
         QCOMPARE(testdb::scalar("SELECT COUNT(*) FROM druglist WHERE name = 'Fresh'"), 1);
     }
 

@@ -248,7 +248,7 @@ class TestCatalogueMemory : public QObject
                                "{\"name\":\"Synced Other\",\"arabic\":\"بروفين\",\"sold_times\":2}]")
                     .toUtf8();
             const DbResult<cataloguesync::SyncResult> synced =
-                cataloguesync::rebuildCatalogue(body, QByteArrayLiteral("application/json")).result();
+                DatabaseHelper::instance().rebuildCatalogue(body, QByteArrayLiteral("application/json")).result();
             QVERIFY2(synced.ok(), qPrintable(synced.error));
             break;
         }

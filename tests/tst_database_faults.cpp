@@ -944,7 +944,7 @@ private slots:
         QVERIFY(parsed->ok());
 
         Statement::failNthStepForTests(failingStep);
-        const DbResult<cataloguesync::SyncResult> r = await(cataloguesync::writeCatalogue(parsed));
+        const DbResult<cataloguesync::SyncResult> r = await(DatabaseHelper::instance().writeCatalogue(parsed));
         Statement::failNthStepForTests(0);
 
         const QStringList now = stored();
@@ -1194,7 +1194,7 @@ private slots:
         // The new row's number, or for the catalogue the number of its rows.
         auto save = [&] {
             if (write == "catalogue") {
-                const DbResult<cataloguesync::SyncResult> r = await(cataloguesync::writeCatalogue(
+                const DbResult<cataloguesync::SyncResult> r = await(DatabaseHelper::instance().writeCatalogue(
                     cataloguesync::parseCatalogue(catalogueJson(10), "application/json")));
                 return r.ok() ? DbResult<qint64>::of(r.value.rows) : DbResult<qint64>::fail(r.failure());
             }
@@ -1388,7 +1388,8 @@ int crashDuring(const QString& operation)
     else if (operation == "clear-druglist")
         db.clearSpecificTable("druglist").waitForFinished();
     else if (operation == "instant-update")
-        cataloguesync::writeCatalogue(cataloguesync::parseCatalogue(catalogueJson(4000), "application/json"))
+        DatabaseHelper::instance()
+            .writeCatalogue(cataloguesync::parseCatalogue(catalogueJson(4000), "application/json"))
             .waitForFinished();
     return 0; // finished without dying: the parent reports that the crash point was never reached
 }

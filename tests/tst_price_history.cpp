@@ -61,7 +61,7 @@ QString counts(const cataloguechanges::Summary& s)
 
 DbResult<cataloguesync::SyncResult> rebuild(const QByteArray& json)
 {
-    return await(cataloguesync::rebuildCatalogue(json, "application/json"));
+    return await(DatabaseHelper::instance().rebuildCatalogue(json, "application/json"));
 }
 
 // Every column of every row, with its storage class, in id order: "the same rows exactly".
@@ -219,7 +219,7 @@ private slots:
                          {editBatch}),
             QString());
 
-        const DbResult<qint64> undone = await(cataloguesync::undoUpdate(update.value));
+        const DbResult<qint64> undone = await(DatabaseHelper::instance().undoCatalogueUpdate(update.value));
         QVERIFY2(undone.ok(), qPrintable(undone.error));
         QCOMPARE(undone.value, 3);
         QCOMPARE(dump(druglist), before);

@@ -246,12 +246,12 @@ private slots:
         const QByteArray body = QByteArrayLiteral(
             R"([{"name":"Synced One","price":"10","sold_times":4},{"name":"Synced Two","price":"5","sold_times":2}])");
         const DbResult<cataloguesync::SyncResult> synced =
-            await(cataloguesync::rebuildCatalogue(body, QByteArrayLiteral("application/json")));
+            await(DatabaseHelper::instance().rebuildCatalogue(body, QByteArrayLiteral("application/json")));
         QVERIFY2(synced.ok(), qPrintable(synced.error));
         QCOMPARE(serverCount("druglist"), qint64(2));
         QCOMPARE(await(db.getTotalMedicinesCount()), qint64(2));
 
-        const DbResult<qint64> undone = await(cataloguesync::undoUpdate(synced.value));
+        const DbResult<qint64> undone = await(DatabaseHelper::instance().undoCatalogueUpdate(synced.value));
         QVERIFY2(undone.ok(), qPrintable(undone.error));
         QCOMPARE(serverCount("druglist"), shipped);
         QCOMPARE(await(db.getTotalMedicinesCount()), shipped);

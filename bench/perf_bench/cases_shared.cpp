@@ -100,7 +100,8 @@ void measureShared(const Catalogue& c, Report& r)
 
     // The desktop file's data onto the empty server, then the first opening reads it into memory.
     double start = nowMs();
-    const DbResult<shareddb::MoveReport> moved = shareddb::moveDesktopData(server, false).result();
+    const DbResult<shareddb::MoveReport> moved =
+        DatabaseHelper::instance().moveDesktopDataToServer(server, false).result();
     const double moveMs = nowMs() - start;
     if (!moved.ok() || !moved.value.moved) {
         std::fprintf(stderr, "shared: the move failed: %s\n", qPrintable(moved.error));

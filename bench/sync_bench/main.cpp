@@ -300,7 +300,7 @@ int main(int argc, char** argv)
             f.parseBusyMs.push_back(probe->busiestMs());
             probe.emplace();
             t.restart();
-            const auto written = waitFor(cataloguesync::writeCatalogue(parsed));
+            const auto written = waitFor(DatabaseHelper::instance().writeCatalogue(parsed));
             f.writeMs.push_back(double(t.nsecsElapsed()) / 1e6);
             f.writeStallMs.push_back(probe->worstMs());
             f.writeBusyMs.push_back(probe->busiestMs());

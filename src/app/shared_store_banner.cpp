@@ -57,7 +57,7 @@ void SharedStoreBanner::_check(bool askPassword)
         return;
     _checking = true;
     _retry->setEnabled(false);
-    vantel::onReady(shareddb::checkServer(), this, [this, askPassword](const DbStatus& reached) {
+    vantel::onReady(DatabaseHelper::instance().checkServer(), this, [this, askPassword](const DbStatus& reached) {
         _checking = false;
         _retry->setEnabled(true);
         const bool wasShown = isVisible();

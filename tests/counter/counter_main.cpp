@@ -91,7 +91,7 @@ void run(const QStringList& commands)
             QFile file(argument);
             const QByteArray body = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
             const DbResult<cataloguesync::SyncResult> synced =
-                await(cataloguesync::rebuildCatalogue(body, QByteArrayLiteral("application/json")));
+                await(DatabaseHelper::instance().rebuildCatalogue(body, QByteArrayLiteral("application/json")));
             say(synced.ok() ? QStringLiteral("update %1").arg(synced.value.rows)
                             : QStringLiteral("error ") + synced.error);
         } else if (command == QLatin1String("signal")) {

@@ -1,6 +1,6 @@
 #include "data/backup/backup_files.h"
 
-#include "data/database_helper.h"
+#include "data/catalogue/schema.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,8 +63,8 @@ const QList<QPair<QString, QStringList>>& requiredColumns()
     static const QList<QPair<QString, QStringList>> columns = [] {
         QList<QPair<QString, QStringList>> out;
         sqlite3* mem = nullptr;
-        if (sqlite3_open(":memory:", &mem) == SQLITE_OK && DatabaseHelper::createTables(mem).ok()) {
-            for (const QString& table : DatabaseHelper::tableNames()) {
+        if (sqlite3_open(":memory:", &mem) == SQLITE_OK && schema::createTables(mem).ok()) {
+            for (const QString& table : schema::tableNames()) {
                 int rc = SQLITE_OK;
                 out.append(
                     {table, texts(mem, QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(table), &rc)});
@@ -115,7 +115,7 @@ std::optional<QDateTime> madeAt(const QString& fileName)
 
 QString defaultRootFolder()
 {
-    return QFileInfo(DatabaseHelper::databasePath()).dir().filePath(QStringLiteral("vantel_backups"));
+    return QFileInfo(schema::desktopDatabasePath()).dir().filePath(QStringLiteral("vantel_backups"));
 }
 
 QString rootFolder()

@@ -1,5 +1,7 @@
 #include "data/update/catalogue_sync.h"
 
+#include "data/catalogue/schema.h"
+
 #include "data/db/catalogue_indexes.h"
 #include "data/db/statement.h"
 #include "data/update/batch_source.h"
@@ -112,7 +114,7 @@ struct EndOnExit
 // The whole replacement on the database thread: one transaction, rolled back on any error, and on
 // an error of the rows' source (a body that ended badly) too. Nothing is touched before the first
 // row has come.
-DbResult<SyncResult> writeRows(sqlite3* db, BatchSource& source)
+DbResult<SyncResult> writeRows(sqlite3* db, DbContext& context, BatchSource& source)
 {
     source.rewind();
     BatchPtr batch;
@@ -121,9 +123,9 @@ DbResult<SyncResult> writeRows(sqlite3* db, BatchSource& source)
         return DbResult<SyncResult>::fail(source.error());
     if (got == BatchSource::Next::End)
         return DbResult<SyncResult>::of(SyncResult{});
-    DatabaseHelper::instance().noteTableReplacedOnDbThread(QStringLiteral("druglist"));
+    context.noteTableReplaced(QStringLiteral("druglist"));
     // The catalogue as it was stays as a copy; without one, the update does not replace it.
-    const DbResult<QString> saved = DatabaseHelper::instance().backupBeforeActionOnDbThread();
+    const DbResult<QString> saved = context.backupBeforeAction();
     if (!saved.ok())
         return DbResult<SyncResult>::fail(saved.failure());
 
@@ -145,7 +147,7 @@ DbResult<SyncResult> writeRows(sqlite3* db, BatchSource& source)
     // Inside the transaction, so the old rows (and druglist's sequence entry) come back on rollback.
     status = runSql(db, QStringLiteral("DROP TABLE IF EXISTS druglist;"));
     if (status.ok())
-        status = DatabaseHelper::createTables(db);
+        status = schema::createTables(db);
     if (status.ok())
         status = catalogue::dropDruglistSpeedIndexes(db);
     if (status.ok()) {
@@ -181,15 +183,15 @@ DbResult<SyncResult> writeRows(sqlite3* db, BatchSource& source)
 
     // Same connection reset as after emptying a table: later callers get a freshly opened file.
     // The new catalogue is committed by now, so a reopening that fails does not undo the success.
-    DatabaseHelper::instance().reopenAfterCommitOnDbThread("instant update");
+    context.reopenAfterCommit("instant update");
     return DbResult<SyncResult>::of(std::move(result));
 }
 
 // The write of a streamed body; a write that fails stops the parse and drops the rest of the body.
-QFuture<DbResult<SyncResult>> writeFrom(SourcePtr source, std::shared_ptr<BodyStream> body)
+QFuture<DbResult<SyncResult>> writeFrom(DbContext& context, SourcePtr source, std::shared_ptr<BodyStream> body)
 {
-    return DatabaseHelper::instance().withDatabase<SyncResult>([source, body](sqlite3* db) {
-        DbResult<SyncResult> written = writeRows(db, *source);
+    return writeOn<SyncResult>(context, [ctx = &context, source, body](sqlite3* db) {
+        DbResult<SyncResult> written = writeRows(db, *ctx, *source);
         if (!written.ok()) {
             source->abandon();
             body->fail(QStringLiteral("the write failed"));
@@ -297,10 +299,11 @@ ParsedPtr parseUtf8(const QByteArray& utf8, bool dropOneBom)
 }
 
 // The parsing thread of writeStreamed.
-DbResult<SyncResult> readAndWrite(const std::shared_ptr<BodyStream>& stream, QPromise<qint64>* parsedRows)
+DbResult<SyncResult> readAndWrite(DbContext& context, const std::shared_ptr<BodyStream>& stream,
+                                  QPromise<qint64>* parsedRows)
 {
     BodyStream& body = *stream;
-    auto source = std::make_shared<BatchSource>(DatabaseHelper::instance().usesSharedDatabase());
+    auto source = std::make_shared<BatchSource>(context.usesSharedDatabase());
     // The database thread is taken with the first batch parsed once the transfer has ended whole:
     // a slow or stalled server must not hold every other read and write of the program (nor the
     // write lock) for as long as it takes, and a transfer cut off never touches the database.
@@ -308,7 +311,7 @@ DbResult<SyncResult> readAndWrite(const std::shared_ptr<BodyStream>& stream, QPr
     QFuture<DbResult<SyncResult>> written;
     const auto startWriting = [&] {
         if (!written.isValid() && body.ended() && !body.failed())
-            written = writeFrom(source, stream);
+            written = writeFrom(context, source, stream);
     };
     const CatalogueParser::Deliver deliver = [&](RowBatch&& batch) {
         startWriting();
@@ -405,24 +408,23 @@ QFuture<ParsedPtr> parseCatalogueAsync(QByteArray body, QByteArray contentType)
     });
 }
 
-QFuture<DbResult<SyncResult>> writeCatalogue(ParsedPtr parsed)
+QFuture<DbResult<SyncResult>> writeCatalogue(DbContext& context, ParsedPtr parsed)
 {
     if (!parsed)
-        return DatabaseHelper::instance().withDatabase<SyncResult>(
-            [](sqlite3*) { return DbResult<SyncResult>::fail(QStringLiteral("no catalogue to write")); });
+        return writeOn<SyncResult>(
+            context, [](sqlite3*) { return DbResult<SyncResult>::fail(QStringLiteral("no catalogue to write")); });
     if (!parsed->ok()) {
         const QString error = parsed->error;
-        return DatabaseHelper::instance().withDatabase<SyncResult>(
-            [error](sqlite3*) { return DbResult<SyncResult>::fail(error); });
+        return writeOn<SyncResult>(context, [error](sqlite3*) { return DbResult<SyncResult>::fail(error); });
     }
     // The rows become batches on the database thread, not on the caller's.
-    return DatabaseHelper::instance().withDatabase<SyncResult>([parsed = std::move(parsed)](sqlite3* db) {
+    return writeOn<SyncResult>(context, [ctx = &context, parsed = std::move(parsed)](sqlite3* db) {
         const SourcePtr source = sourceOf(*parsed);
-        return writeRows(db, *source);
+        return writeRows(db, *ctx, *source);
     });
 }
 
-QFuture<DbResult<SyncResult>> writeStreamed(std::shared_ptr<BodyStream> body,
+QFuture<DbResult<SyncResult>> writeStreamed(DbContext& context, std::shared_ptr<BodyStream> body,
                                             std::shared_ptr<QPromise<qint64>> parsedRows)
 {
     auto promise = std::make_shared<QPromise<DbResult<SyncResult>>>();
@@ -431,41 +433,33 @@ QFuture<DbResult<SyncResult>> writeStreamed(std::shared_ptr<BodyStream> body,
     if (parsedRows)
         parsedRows->start();
     // A thread of the global pool, never the database thread: it waits for the body's pieces.
-    QThreadPool::globalInstance()->start([body = std::move(body), parsedRows, promise] {
-        promise->addResult(readAndWrite(body, parsedRows.get()));
+    QThreadPool::globalInstance()->start([ctx = &context, body = std::move(body), parsedRows, promise] {
+        promise->addResult(readAndWrite(*ctx, body, parsedRows.get()));
         promise->finish();
     });
     return future;
 }
 
-StreamedUpdate startUpdate()
+StreamedUpdate startUpdate(DbContext& context)
 {
     auto body = std::make_shared<BodyStream>();
     auto parsed = std::make_shared<QPromise<qint64>>();
     StreamedUpdate update;
     update.download = fetchCatalogue(body);
     update.parsed = parsed->future();
-    update.written = writeStreamed(std::move(body), std::move(parsed));
+    update.written = writeStreamed(context, std::move(body), std::move(parsed));
     return update;
 }
 
-QFuture<DbResult<qint64>> undoUpdate(const SyncResult& update)
+QFuture<DbResult<SyncResult>> rebuildCatalogue(DbContext& context, QByteArray body, QByteArray contentType)
 {
-    const QString batch = update.batch;
-    return DatabaseHelper::instance().restoreTableFromBackup(
-        QStringLiteral("druglist"), update.backupPath,
-        [batch](sqlite3* db) { return pricehistory::forgetUpdate(db, batch); });
-}
-
-QFuture<DbResult<SyncResult>> rebuildCatalogue(QByteArray body, QByteArray contentType)
-{
-    return DatabaseHelper::instance().withDatabase<SyncResult>(
-        [body = std::move(body), contentType = std::move(contentType)](sqlite3* db) {
+    return writeOn<SyncResult>(
+        context, [ctx = &context, body = std::move(body), contentType = std::move(contentType)](sqlite3* db) {
             const ParsedPtr parsed = parseCatalogue(body, contentType);
             if (!parsed->ok())
                 return DbResult<SyncResult>::fail(parsed->error);
             const SourcePtr source = sourceOf(*parsed);
-            return writeRows(db, *source);
+            return writeRows(db, *ctx, *source);
         });
 }
 

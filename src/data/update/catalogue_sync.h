@@ -5,7 +5,7 @@
 // transaction on the database thread, so the previous rows stay until the new ones are
 // committed: a bad element, a database error or a crash part-way leaves the old catalogue intact.
 #include "data/catalogue/medicine_model.h"
-#include "data/database_helper.h"
+#include "data/db/db_context.h"
 #include "data/update/catalogue_changes.h"
 #include "services/catalogue_download.h"
 #include "services/price_service.h"
@@ -63,11 +63,7 @@ QFuture<ParsedPtr> parseCatalogueAsync(QByteArray body, QByteArray contentType);
 // schema, inserts every row and records the price changes, all in one transaction; any error rolls back and leaves the previous rows in place. After the commit the
 // connection is reset like the table-emptying operations do. An empty list changes nothing
 // (Outcome::EmptyAnswer); a parse error comes back as the error without touching the database.
-QFuture<DbResult<SyncResult>> writeCatalogue(ParsedPtr parsed);
-
-// Puts the catalogue back as the copy made before an update holds it and forgets that update's
-// price history, in one transaction; the user's own medicines and the invoices stay as they are.
-QFuture<DbResult<qint64>> undoUpdate(const SyncResult& update);
+QFuture<DbResult<SyncResult>> writeCatalogue(DbContext& context, ParsedPtr parsed);
 
 // Parses `body` as it arrives, on a thread of its own, and writes its rows while the rest is still
 // being parsed: once the transfer has ended whole, the first batch of rows sends the database
@@ -78,7 +74,7 @@ QFuture<DbResult<qint64>> undoUpdate(const SyncResult& update);
 // catalogue stays as it was and the result is the parse's error (or the transfer's, which the
 // caller knows from the request). `parsedRows`, when given, gets the number of rows as soon as
 // the whole body is read, before the write ends (no result when the body is refused).
-QFuture<DbResult<SyncResult>> writeStreamed(std::shared_ptr<BodyStream> body,
+QFuture<DbResult<SyncResult>> writeStreamed(DbContext& context, std::shared_ptr<BodyStream> body,
                                             std::shared_ptr<QPromise<qint64>> parsedRows = {});
 
 // The whole instant update: the request, with writeStreamed on its body.
@@ -88,9 +84,9 @@ struct StreamedUpdate
     QFuture<qint64> parsed;
     QFuture<DbResult<SyncResult>> written;
 };
-StreamedUpdate startUpdate();
+StreamedUpdate startUpdate(DbContext& context);
 
 // Both steps in one go, entirely on the database thread (for callers that need no count first).
-QFuture<DbResult<SyncResult>> rebuildCatalogue(QByteArray body, QByteArray contentType);
+QFuture<DbResult<SyncResult>> rebuildCatalogue(DbContext& context, QByteArray body, QByteArray contentType);
 
 } // namespace cataloguesync

@@ -249,7 +249,7 @@ void SharedDatabaseSection::_moveData(bool mergeInvoices)
     _setBusy(true);
     _say(QStringLiteral("جارٍ نقل البيانات إلى الخادم..."), "muted");
     vantel::onReady(
-        shareddb::moveDesktopData(*server, mergeInvoices), this,
+        DatabaseHelper::instance().moveDesktopDataToServer(*server, mergeInvoices), this,
         [this, server = *server](const DbResult<shareddb::MoveReport>& moved) {
             _setBusy(false);
             if (!moved.ok()) {

@@ -1,6 +1,7 @@
 #include "pages/update/instant_update_page.h"
 
 #include "data/catalogue/data_events.h"
+#include "data/database_helper.h"
 #include "pages/update/update_summary_view.h"
 #include "services/auth_storage.h"
 #include "services/price_service.h"
@@ -184,7 +185,7 @@ void InstantUpdatePage::_startInstantUpdate()
     // once the body is all there, the update runs to its commit (or rollback) on the database
     // thread even if the page goes away. A replaced catalogue always gets its update date, but
     // only a page that is still there shows anything or calls back.
-    const cataloguesync::StreamedUpdate update = cataloguesync::startUpdate();
+    const cataloguesync::StreamedUpdate update = DatabaseHelper::instance().startCatalogueUpdate();
     _download = update.download;
     _dateBeforeUpdate = AuthStorage::instance().lastUpdateDate();
     vantel::onReady(update.parsed, this, [this](qint64 rows) { _onParsed(rows); });
@@ -269,7 +270,7 @@ void InstantUpdatePage::_askUndo()
         // of the last update goes back with the catalogue.
         QPointer<InstantUpdatePage> page(this);
         const QString dateBefore = _dateBeforeUpdate;
-        vantel::onReady(cataloguesync::undoUpdate(_lastUpdate), QCoreApplication::instance(),
+        vantel::onReady(DatabaseHelper::instance().undoCatalogueUpdate(_lastUpdate), QCoreApplication::instance(),
                         [page, dateBefore](const DbResult<qint64>& result) {
                             if (result.ok()) {
                                 if (!dateBefore.isEmpty())
