@@ -73,7 +73,7 @@ void SharedStoreBanner::_check(bool askPassword)
         show();
         // The password nobody gave at start (or a kept one the server no longer takes): asked
         // on the button only, never on the half-minute check.
-        if (askPassword && reached.error == shareddb::passwordRefusedSentence()) {
+        if (askPassword && reached.kind == DbFailureKind::PasswordRefused) {
             if (ServerLogin* login = ServerLogin::current())
                 login->askAgain([self = QPointer<SharedStoreBanner>(this)] {
                     if (self)

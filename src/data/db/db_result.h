@@ -5,11 +5,18 @@
 #include <QString>
 #include <utility>
 
-// A failure on its way up: what the user reads, and the English detail behind it.
+// What a caller may tell apart in a failure without reading its sentence.
+enum class DbFailureKind {
+    Other,
+    PasswordRefused, // the shared server wants a password it was not given, or refused the one given
+};
+
+// A failure on its way up: what the user reads, the English detail behind it, and its kind.
 struct DbFailure
 {
     QString error;  // the sentence the user reads
     QString detail; // SQLite's English text; empty for sentences written for the user directly
+    DbFailureKind kind = DbFailureKind::Other;
 };
 
 template <typename T>
@@ -18,8 +25,9 @@ struct DbResult
     T value{};
     QString error;  // the sentence the user reads; empty on success
     QString detail; // the English detail of a database failure (already in the debug log)
+    DbFailureKind kind = DbFailureKind::Other;
     bool ok() const { return error.isEmpty(); }
-    DbFailure failure() const { return {error, detail}; }
+    DbFailure failure() const { return {error, detail, kind}; }
     // A failure worded for the user already (a refused table name, a file that is no catalogue).
     static DbResult fail(const QString& e)
     {
@@ -32,6 +40,7 @@ struct DbResult
         DbResult r;
         r.error = std::move(f.error);
         r.detail = std::move(f.detail);
+        r.kind = f.kind;
         return r;
     }
     static DbResult of(T v)
@@ -48,8 +57,9 @@ struct DbResult<void>
 {
     QString error;
     QString detail;
+    DbFailureKind kind = DbFailureKind::Other;
     bool ok() const { return error.isEmpty(); }
-    DbFailure failure() const { return {error, detail}; }
+    DbFailure failure() const { return {error, detail, kind}; }
     static DbResult fail(const QString& e)
     {
         DbResult r;
@@ -61,6 +71,7 @@ struct DbResult<void>
         DbResult r;
         r.error = std::move(f.error);
         r.detail = std::move(f.detail);
+        r.kind = f.kind;
         return r;
     }
     static DbResult done() { return {}; }

@@ -188,8 +188,10 @@ DbFailure PgConnection::loginFailure()
     else
         _login = Login::Failed;
     DbFailure failure = connectionFailure(detail);
-    if (_login != Login::Failed)
+    if (_login != Login::Failed) {
         failure.error = passwordRefusedSentence();
+        failure.kind = DbFailureKind::PasswordRefused;
+    }
     return failure;
 }
 
