@@ -1,7 +1,7 @@
 // The transaction helper on a file shared by two connections: all or nothing, the write lock of
 // an immediate transaction, and a commit refused by a reader.
-#include "data/statement.h"
-#include "data/transaction.h"
+#include "data/db/statement.h"
+#include "data/db/transaction.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
