@@ -355,7 +355,7 @@ void TestArabicSearch::foldedResultsFollowEveryWritePath()
         csv.write(QStringLiteral("1,Imported Amoxil,أموكسيل,,10,,,,,,,٥٥٥,,,3,,,,,,,,\r\n").toUtf8());
     }
     QVERIFY(await(db.clearSpecificTable(QStringLiteral("druglist"))).ok());
-    db.setCsvAssetPathForTests(csvPath);
+    db.setCatalogueSource(csvPath);
     await(db.importCsvData());
     QCOMPARE(searched(hamzaText), QStringList{"Imported Amoxil"});
     QCOMPARE(searched("555"), QStringList{"Imported Amoxil"});
@@ -416,7 +416,7 @@ void TestArabicSearch::aSaleDoesNotCallForReadingTheFoldedValuesAgain()
     const auto reads = [this] {
         return db
             .withListing<int>([](catalogue::CatalogueListing& l) {
-                return DbResult<int>::of(l.foldedRowsForTests().readsForTests());
+                return DbResult<int>::of(l.memory().folded.wholeReads);
             })
             .result()
             .value;
@@ -424,7 +424,7 @@ void TestArabicSearch::aSaleDoesNotCallForReadingTheFoldedValuesAgain()
     const auto updates = [this] {
         return db
             .withListing<int>([](catalogue::CatalogueListing& l) {
-                return DbResult<int>::of(l.foldedRowsForTests().updatesForTests());
+                return DbResult<int>::of(l.memory().folded.updates);
             })
             .result()
             .value;

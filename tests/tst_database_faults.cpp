@@ -23,6 +23,7 @@
 #include "support/app_window.h"
 #include "support/fake_service/fake_price_service.h"
 #include "support/test_backend.h"
+#include "support/faulty_vfs.h"
 #include "support/test_profile.h"
 #include "ui/notification_bar.h"
 #include "ui/page_stack.h"
@@ -216,6 +217,33 @@ void seedLargeTables()
 
 // The full-catalogue answer for `rows` medicines (with the second process, below).
 QByteArray catalogueJson(int rows);
+
+// ---- the disk failing under a write ----
+
+const char* const kMirrorBeyondTheDisk =
+    "the shared database's copy lives in memory, beyond the file system: a write failing there is "
+    "failedInsertMidwayRollsEverythingBack's full copy (tst_catalogue_sync), the server's own faults are "
+    "serverFaultReadsAsItsSentence";
+
+// Rows for every operation of a small write that the disk can fail, in turn: each opening (the
+// journal's), write and sync, and the reads of the reopening after the commit; the last of each
+// kind lies past the write's own, where nothing fails. `writes`: a few more than the write makes.
+// `table` goes into the rows when given.
+void addFileFaults(const char* label, int writes, const std::optional<QString>& table)
+{
+    const auto add = [&](const char* kind, FaultyVfs::Op op, int count) {
+        for (int nth = 1; nth <= count; ++nth) {
+            QTestData& row = QTest::addRow("%s, %s %d", label, kind, nth);
+            if (table)
+                row << *table;
+            row << int(op) << nth;
+        }
+    };
+    add("opening", FaultyVfs::Op::Open, 2);
+    add("write", FaultyVfs::Op::Write, writes);
+    add("sync", FaultyVfs::Op::Sync, 4);
+    add("read", FaultyVfs::Op::Read, 12);
+}
 
 // ---- a commit that fails ----
 
@@ -491,11 +519,7 @@ private slots:
         _profile.emplace();
         QVERIFY(_profile->isValid());
     }
-    void cleanup()
-    {
-        Statement::failNthStepForTests(0);
-        _profile.reset();
-    }
+    void cleanup() { _profile.reset(); }
 
     // ---- files that cannot serve as the database ----
 
@@ -519,7 +543,7 @@ private slots:
         QFETCH(QByteArray, content);
         QVERIFY(QDir().mkpath(_profile->desktopPath()));
         QVERIFY(writeAll(file(), content));
-        db.setCsvAssetPathForTests(writeCsv(3));
+        db.setCatalogueSource(writeCsv(3));
 
         SettingsWindow settings;
         const QString importStatus = settings.run("importButton");
@@ -538,14 +562,14 @@ private slots:
         if (onSharedDatabase())
             QSKIP("about the desktop file: the Desktop folder is a file");
         QVERIFY(writeAll(_profile->desktopPath(), "a file where the Desktop folder should be"));
-        db.setCsvAssetPathForTests(writeCsv(3));
+        db.setCatalogueSource(writeCsv(3));
 
         SettingsWindow settings;
         const QString importStatus = settings.run("importButton");
         QVERIFY2(importStatus.startsWith(kImportError), qPrintable(importStatus));
         QVERIFY(!await(db.insertReceipt({{"items", "[]"}})).ok());
         QVERIFY(await(db.searchMedicines("Medicine")).isEmpty());
-        QCOMPARE(db.openCountForTests(), 0);
+        QCOMPARE(_profile->openings(), 0);
         QCOMPARE(readAll(_profile->desktopPath()), QByteArray("a file where the Desktop folder should be"));
     }
 
@@ -554,7 +578,7 @@ private slots:
         if (onSharedDatabase())
             QSKIP("about the desktop file: a server that refuses writes is serverFaultReadsAsItsSentence");
         seedEveryTable();
-        db.closeForTests();
+        db.close();
         const QStringList before = stored();
         QVERIFY(!before.isEmpty());
         const QByteArray bytes = readAll(file());
@@ -598,9 +622,9 @@ private slots:
         QVERIFY(QDir().mkpath(_profile->desktopPath()));
         if (fileExists)
             seedEveryTable();
-        db.closeForTests();
+        db.close();
         const QStringList before = fileExists ? stored() : QStringList();
-        db.setCsvAssetPathForTests(writeCsv(3));
+        db.setCatalogueSource(writeCsv(3));
 
         ReadOnly readOnly(_profile->desktopPath());
         if (!readOnly.ok())
@@ -638,7 +662,7 @@ private slots:
     {
         QFETCH(QString, operation);
         QCOMPARE(await(db.getTotalMedicinesCount()), 0); // file created and open
-        db.setCsvAssetPathForTests(writeCsv(50));
+        db.setCatalogueSource(writeCsv(50));
 
         OtherHolder other(this, _profile->server());
         QVERIFY(other.isLocked());
@@ -723,12 +747,12 @@ private slots:
         if (fault == "locked" || fault == "read-only file" || fault == "full" || fault == "unknown")
             seedEveryTable();
         if (fault == "locked") {
-            db.closeForTests();
+            db.close();
             QCOMPARE(sqlite3_open_v2(file().toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
             QCOMPARE(execSql(other, "BEGIN IMMEDIATE"), QString());
             QCOMPARE(execSql(other, "INSERT INTO receipts (items) VALUES ('other connection')"), QString());
         } else if (fault == "read-only file") {
-            db.closeForTests();
+            db.close();
             readOnly.emplace(file());
         } else if (fault == "read-only folder") {
             QVERIFY(QDir().mkpath(_profile->desktopPath()));
@@ -844,7 +868,7 @@ private slots:
         QFETCH(int, failingRow);
         QFETCH(bool, atCommit);
         QCOMPARE(testdb::insertMedicines("custom_druglist", {testdb::medicine("Own syrup", 1)}), QString());
-        db.setCsvAssetPathForTests(writeCsv(300));
+        db.setCatalogueSource(writeCsv(300));
         // The import writes with SQLite directly, so the fault comes from SQLite itself: a trigger
         // that refuses the N-th row, or a commit hook that turns the commit into a rollback.
         if (atCommit) {
@@ -883,21 +907,25 @@ private slots:
         QCOMPARE(rowsOf(stored(), "custom_druglist"), QStringList{"1:Own syrup"});
     }
 
-    // Every statement of the emptying operations in turn: BEGIN, the drops, the schema statements
-    // (twenty tables and indexes), COMMIT, and the first statements of the reopening after it.
+    // The disk failing at every operation of the emptying in turn: the journal's and the file's
+    // writes and syncs in the drops, the schema statements and the commit, and the reads of the
+    // reopening after it.
     void failedStepInClearingIsAllOrNothing_data()
     {
         QTest::addColumn<QString>("table"); // empty: all tables
-        QTest::addColumn<int>("failingStep");
+        QTest::addColumn<int>("op");
+        QTest::addColumn<int>("nth");
         for (const QString& table : DatabaseHelper::tableNames() + QStringList{QString()})
-            for (int step = 1; step <= 30; ++step)
-                QTest::addRow("%s step %d", table.isEmpty() ? "all tables" : qPrintable(table), step) << table << step;
+            addFileFaults(table.isEmpty() ? "all tables" : qPrintable(table), table.isEmpty() ? 96 : 48, table);
     }
 
     void failedStepInClearingIsAllOrNothing()
     {
+        if (onSharedDatabase())
+            QSKIP(kMirrorBeyondTheDisk);
         QFETCH(QString, table);
-        QFETCH(int, failingStep);
+        QFETCH(int, op);
+        QFETCH(int, nth);
         seedEveryTable();
         const QStringList before = stored();
         QStringList after = before;
@@ -908,9 +936,12 @@ private slots:
                                    }),
                     after.end());
 
-        Statement::failNthStepForTests(failingStep);
+        FaultyVfs::failNth(file(), FaultyVfs::Op(op), nth);
         const DbResult<bool> r = await(table.isEmpty() ? db.clearAllTablesCompletely() : db.clearSpecificTable(table));
-        Statement::failNthStepForTests(0);
+        const bool hit = FaultyVfs::clear();
+        // The first of each kind is always met: the fault lies in the write, not beside it.
+        if (nth == 1)
+            QVERIFY(hit);
 
         const QStringList now = stored();
         QVERIFY2(now == before || now == after, qPrintable(now.join(" | ")));
@@ -921,18 +952,21 @@ private slots:
         QCOMPARE(await(db.insertReceipt({{"items", "next"}})).error, QString());
     }
 
-    // Every statement of the instant update's write in turn: BEGIN, the drop, the schema
-    // statements, one insert per medicine, COMMIT, and the first statements of the reopening.
+    // The disk failing at every operation of the instant update's write in turn: the drop, the
+    // schema statements, the inserts, the commit, and the reads of the reopening.
     void failedStepInInstantUpdateIsAllOrNothing_data()
     {
-        QTest::addColumn<int>("failingStep");
-        for (int step = 1; step <= 36; ++step)
-            QTest::addRow("step %d", step) << step;
+        QTest::addColumn<int>("op");
+        QTest::addColumn<int>("nth");
+        addFileFaults("update", 48, std::nullopt);
     }
 
     void failedStepInInstantUpdateIsAllOrNothing()
     {
-        QFETCH(int, failingStep);
+        if (onSharedDatabase())
+            QSKIP(kMirrorBeyondTheDisk);
+        QFETCH(int, op);
+        QFETCH(int, nth);
         seedEveryTable();
         const QStringList before = stored();
         QByteArray answer = "[";
@@ -943,9 +977,11 @@ private slots:
         const cataloguesync::ParsedPtr parsed = cataloguesync::parseCatalogue(answer, "application/json");
         QVERIFY(parsed->ok());
 
-        Statement::failNthStepForTests(failingStep);
+        FaultyVfs::failNth(file(), FaultyVfs::Op(op), nth);
         const DbResult<cataloguesync::SyncResult> r = await(cataloguesync::writeCatalogue(parsed));
-        Statement::failNthStepForTests(0);
+        const bool hit = FaultyVfs::clear();
+        if (nth == 1)
+            QVERIFY(hit);
 
         const QStringList now = stored();
         QStringList newRows;
@@ -1039,9 +1075,10 @@ private slots:
         } else if (onSharedDatabase()) {
             QCOMPARE(onServer(*_profile->server(), serverFault("receipts", "away")), QString());
         } else {
-            Statement::failNthStepForTests(1);
+            FaultyVfs::failNth(file(), FaultyVfs::Op::Write, 1); // the disk fails the save's first write
         }
         const QString failed = calculator.save();
+        FaultyVfs::clear();
         QVERIFY2(failed.startsWith(kSaveFailed), qPrintable(failed));
         // The page's own words, then the sentence for the lock; SQLite's English stays in the log.
         if (lockedByOtherCopy)
@@ -1305,7 +1342,7 @@ private slots:
             QCOMPARE(testdb::insertMedicines("custom_druglist", {testdb::medicine("Own syrup", 1)}), QString());
         else
             seedLargeTables();
-        db.closeForTests();
+        db.close();
         const QStringList before = stored();
         QVERIFY(!before.isEmpty());
         const QByteArray bytes = readAll(file());
@@ -1371,7 +1408,7 @@ int crashDuring(const QString& operation)
 {
     DatabaseHelper& db = DatabaseHelper::instance();
     g_callbacksLeft = qEnvironmentVariableIntValue("VANTEL_FAULT_AFTER");
-    db.setCsvAssetPathForTests(qEnvironmentVariable("VANTEL_FAULT_CSV"));
+    db.setCatalogueSource(qEnvironmentVariable("VANTEL_FAULT_CSV"));
     const DbResult<bool> armed = db.withDatabase<bool>([](sqlite3* c) {
                                        // A small page cache: the write spills into the file before
                                        // its commit, as a big write does on a big catalogue.
