@@ -415,17 +415,15 @@ void TestArabicSearch::aSaleDoesNotCallForReadingTheFoldedValuesAgain()
     seedSpellings();
     const auto reads = [this] {
         return db
-            .withListing<int>([](catalogue::CatalogueListing& l) {
-                return DbResult<int>::of(l.memory().folded.wholeReads);
-            })
+            .withListing<int>(
+                [](catalogue::CatalogueListing& l) { return DbResult<int>::of(l.memory().folded.wholeReads); })
             .result()
             .value;
     };
     const auto updates = [this] {
         return db
-            .withListing<int>([](catalogue::CatalogueListing& l) {
-                return DbResult<int>::of(l.memory().folded.updates);
-            })
+            .withListing<int>(
+                [](catalogue::CatalogueListing& l) { return DbResult<int>::of(l.memory().folded.updates); })
             .result()
             .value;
     };

@@ -5,8 +5,8 @@
 #include "data/backup_files.h"
 #include "data/catalogue_sync.h"
 #include "data/database_helper.h"
-#include "support/test_backend.h"
 #include "support/faulty_vfs.h"
+#include "support/test_backend.h"
 #include "support/test_profile.h"
 
 #include <algorithm>
@@ -118,10 +118,7 @@ private slots:
         _profile.emplace();
         QVERIFY(_profile->isValid());
     }
-    void cleanup()
-    {
-        _profile.reset();
-    }
+    void cleanup() { _profile.reset(); }
 
     // ---- names and rotation ----
 

@@ -158,10 +158,7 @@ private slots:
         QVERIFY(_profile->isValid());
     }
 
-    void cleanup()
-    {
-        _profile.reset();
-    }
+    void cleanup() { _profile.reset(); }
 
     void storesEachFieldAsTheColumnTypeDemands_data()
     {
@@ -381,7 +378,8 @@ private slots:
         // Descriptions long enough that the rows need more pages than the old table leaves free.
         const QString description(500, QLatin1Char('d'));
         for (int i = 0; i < 100; ++i)
-            body += (i ? "," : "") + QStringLiteral(R"({"name":"New %1","description":"%2"})").arg(i).arg(description).toUtf8();
+            body += (i ? "," : "") +
+                    QStringLiteral(R"({"name":"New %1","description":"%2"})").arg(i).arg(description).toUtf8();
         body += "]";
         const ParsedPtr parsed = await(parseCatalogueAsync(body, "application/json"));
         QVERIFY(parsed->ok());

@@ -2,8 +2,8 @@
 // all-or-nothing batch, the guard against filling twice and the shipped file itself.
 #include "data/database_helper.h"
 #include "data/statement.h"
-#include "support/test_backend.h"
 #include "support/faulty_vfs.h"
+#include "support/test_backend.h"
 #include "support/test_profile.h"
 
 #include <QFile>
@@ -264,7 +264,7 @@ void TestCsvImport::committedImportWhoseReopeningFailsIsASuccess()
     QVERIFY(!g_failTheReopening);
     QVERIFY(FaultyVfs::clear());
     QCOMPARE(_profile->openings(), opens); // closed, not open again yet
-    QCOMPARE(druglistCount(), 2);                                    // the next use opens the file
+    QCOMPARE(druglistCount(), 2);          // the next use opens the file
     QCOMPARE(_profile->openings(), opens + 1);
     QCOMPARE(importNow(), full(2));
 }

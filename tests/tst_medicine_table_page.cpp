@@ -464,7 +464,7 @@ private slots:
         QSignalSpy started(_page, &MedicineTablePage::refreshStarted);
         ConfirmDialog::setNextAnswerForTests(ConfirmDialog::Answer(answer));
         QVERIFY(clickAction(0, "deleteButton"));
-        QCoreApplication::processEvents();          // the answer arrives on the next turn of the loop
+        QCoreApplication::processEvents();  // the answer arrives on the next turn of the loop
         DatabaseHelper::instance().close(); // nothing may be queued behind the answer
         QCoreApplication::processEvents();
         QCOMPARE(started.count(), 0);

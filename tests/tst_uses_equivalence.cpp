@@ -153,9 +153,8 @@ Compared compareUses(const QString& term)
 
 int indexReads()
 {
-    return onListing<int>([](catalogue::CatalogueListing& listing) {
-               return DbResult<int>::of(listing.memory().uses.wholeReads);
-           })
+    return onListing<int>(
+               [](catalogue::CatalogueListing& listing) { return DbResult<int>::of(listing.memory().uses.wholeReads); })
         .value;
 }
 

@@ -53,10 +53,7 @@ public:
     // `terms.like`'s own matches, every folded match, each once. Call refresh first.
     DbResult<std::vector<RowKey>> foldOnlyMatches(sqlite3* db, const FoldedTerms& terms) const;
     // How the rows were followed; `kept` counts the stored values.
-    MemoryStatistics statistics() const
-    {
-        return {_reads, _updates, qsizetype(_texts.size() + _barcodes.size())};
-    }
+    MemoryStatistics statistics() const { return {_reads, _updates, qsizetype(_texts.size() + _barcodes.size())}; }
 
 private:
     // A name or Arabic name: folded, its row, and where its first character that folds beyond

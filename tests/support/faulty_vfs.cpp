@@ -18,8 +18,8 @@ struct Fault
     FaultyVfs::Op op = FaultyVfs::Op::Read;
     int left = 0; // operations until the one that fails
     int code = SQLITE_OK;
-    int skipLeft = 0;                // openings still to pass over
-    quint64 eligibleFrom = 0;        // files opened with this serial or later count
+    int skipLeft = 0;         // openings still to pass over
+    quint64 eligibleFrom = 0; // files opened with this serial or later count
     bool fired = false;
 };
 

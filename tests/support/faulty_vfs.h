@@ -20,8 +20,7 @@
 class FaultyVfs
 {
 public:
-    enum class Op
-    {
+    enum class Op {
         Open,  // opening the file (the database, its journal)
         Read,  // xRead
         Write, // xWrite

@@ -188,7 +188,8 @@ qint64 scalar(const QString& sql, const QVariantList& args)
 QString limitGrowth(bool limited)
 {
     // A limit below the file's size sets it to the size: no page more.
-    return exec(limited ? QStringLiteral("PRAGMA max_page_count = 1") : QStringLiteral("PRAGMA max_page_count = 4294967294"));
+    return exec(limited ? QStringLiteral("PRAGMA max_page_count = 1")
+                        : QStringLiteral("PRAGMA max_page_count = 4294967294"));
 }
 
 QString execAll(const QStringList& statements)

@@ -604,9 +604,8 @@ private:
                 return fail({QStringLiteral("تغيرت البيانات على الخادم من جهاز آخر، أعد المحاولة"),
                              QStringLiteral("version of %1 moved on").arg(table)},
                             Push::Conflict);
-            const DbStatus recorded =
-                ChangeLog::record(_pg, table, _versions.value(table) + 1, keys.value(table), _replaced.contains(table),
-                                  _pruning);
+            const DbStatus recorded = ChangeLog::record(_pg, table, _versions.value(table) + 1, keys.value(table),
+                                                        _replaced.contains(table), _pruning);
             if (!recorded.ok())
                 return fail(recorded.failure(), Push::Failed);
         }
