@@ -62,7 +62,7 @@ private slots:
         // The new row's number, or for the catalogue the number of its rows.
         auto save = [&] {
             if (write == "catalogue") {
-                const DbResult<cataloguesync::SyncResult> r = await(cataloguesync::writeCatalogue(
+                const DbResult<cataloguesync::SyncResult> r = await(DatabaseHelper::instance().writeCatalogue(
                     cataloguesync::parseCatalogue(catalogueJson(10), "application/json")));
                 return r.ok() ? DbResult<qint64>::of(r.value.rows) : DbResult<qint64>::fail(r.failure());
             }

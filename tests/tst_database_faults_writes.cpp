@@ -145,7 +145,7 @@ private slots:
         QVERIFY(parsed->ok());
 
         FaultyVfs::failNth(file(), FaultyVfs::Op(op), nth);
-        const DbResult<cataloguesync::SyncResult> r = await(cataloguesync::writeCatalogue(parsed));
+        const DbResult<cataloguesync::SyncResult> r = await(DatabaseHelper::instance().writeCatalogue(parsed));
         const bool hit = FaultyVfs::clear();
         if (nth == 1)
             QVERIFY(hit);

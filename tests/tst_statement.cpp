@@ -1,7 +1,7 @@
 // The RAII statement wrapper on an in-memory database: binding, reading back, errors; and on a
 // file whose disk fails once.
-#include "data/db_error.h"
-#include "data/statement.h"
+#include "data/db/db_error.h"
+#include "data/db/statement.h"
 #include "support/faulty_vfs.h"
 
 #include <QtTest>

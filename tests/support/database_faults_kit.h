@@ -6,25 +6,24 @@
 //
 // Some cases run part of their work in a second process: the same test executable, started with
 // VANTEL_FAULT_CHILD set; its main() hands over to faultkit::runAsChild() first.
-#include "data/catalogue_sync.h"
 #include "data/database_helper.h"
-#include "data/db_error.h"
-#include "data/server/pg_connection.h"
-#include "data/statement.h"
-#include "pages/calculate_page.h"
-#include "pages/instant_update_page.h"
-#include "pages/settings_page.h"
+#include "data/db/db_error.h"
+#include "data/db/statement.h"
+#include "data/shared/pg/pg_connection.h"
+#include "data/update/catalogue_sync.h"
+#include "pages/calculator/calculate_page.h"
+#include "pages/settings/settings_page.h"
+#include "pages/update/instant_update_page.h"
 #include "services/auth_storage.h"
 #include "support/app_window.h"
 #include "support/fake_service/fake_price_service.h"
 #include "support/faulty_vfs.h"
 #include "support/test_backend.h"
 #include "support/test_profile.h"
-#include "ui/notification_bar.h"
-#include "ui/page_stack.h"
+#include "ui/parts/notification_bar.h"
+#include "ui/parts/page_stack.h"
 #include "util/debug_log.h"
 
-#include "support/faulty_vfs.h"
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -577,7 +576,7 @@ inline int crashDuring(const QString& operation)
     else if (operation == "clear-druglist")
         db.clearSpecificTable("druglist").waitForFinished();
     else if (operation == "instant-update")
-        cataloguesync::writeCatalogue(cataloguesync::parseCatalogue(catalogueJson(4000), "application/json"))
+        DatabaseHelper::instance().writeCatalogue(cataloguesync::parseCatalogue(catalogueJson(4000), "application/json"))
             .waitForFinished();
     return 0; // finished without dying: the parent reports that the crash point was never reached
 }

@@ -13,9 +13,9 @@
 // (faulty_vfs.h), with no fault armed. When it ends: no fault armed, the desktop file chosen again,
 // the shipped catalogue as the import's source, queued work finished and the connection closed
 // (DatabaseHelper::close), USERPROFILE and the settings location restored, the folder removed.
+#include "data/catalogue/medicine_model.h"
 #include "data/database_helper.h"
-#include "data/medicine_model.h"
-#include "data/server_settings.h"
+#include "data/shared/server_settings.h"
 
 #include <QByteArray>
 #include <QList>
