@@ -1,6 +1,8 @@
-// The RAII statement wrapper on an in-memory database: binding, reading back, errors, fault seam.
+// The RAII statement wrapper on an in-memory database: binding, reading back, errors; and on a
+// file whose disk fails once.
 #include "data/db/db_error.h"
 #include "data/db/statement.h"
+#include "support/faulty_vfs.h"
 
 #include <QtTest>
 
@@ -17,7 +19,7 @@ private slots:
     }
     void cleanup()
     {
-        Statement::failNthStepForTests(0);
+        FaultyVfs::clear();
         sqlite3_close(_db);
         _db = nullptr;
     }
@@ -191,13 +193,29 @@ private slots:
         }
     }
 
-    void injectedFailureHitsTheNthStep()
+    // A write whose disk is full reports it, as SQLite's English and as the user's sentence, and
+    // leaves nothing behind; the next write on the same connection lands.
+    void failedDiskWriteIsReportedAndTheNextWriteLands()
     {
-        Statement::failNthStepForTests(2);
-        QCOMPARE(execSql(_db, "INSERT INTO t VALUES (1)"), QString());
-        QVERIFY(execSql(_db, "INSERT INTO t VALUES (2)").contains("injected"));
-        QCOMPARE(execSql(_db, "INSERT INTO t VALUES (3)"), QString());
-        Statement count(_db, "SELECT group_concat(v) FROM t");
+        FaultyVfs::install();
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = dir.filePath("statement.db");
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
+        auto closeDb = qScopeGuard([db] { sqlite3_close(db); });
+        QCOMPARE(execSql(db, "CREATE TABLE t (v)"), QString());
+        QCOMPARE(execSql(db, "INSERT INTO t VALUES (1)"), QString());
+
+        FaultyVfs::failNth(file, FaultyVfs::Op::Write, 1, SQLITE_FULL);
+        Statement failed(db, "INSERT INTO t VALUES (2)");
+        QVERIFY(!failed.exec());
+        QVERIFY(FaultyVfs::clear());
+        QVERIFY2(failed.error().contains("full"), qPrintable(failed.error()));
+        QCOMPARE(failed.failure().error, dberror::sentence(dberror::Kind::Full));
+
+        QCOMPARE(execSql(db, "INSERT INTO t VALUES (3)"), QString());
+        Statement count(db, "SELECT group_concat(v) FROM t");
         QVERIFY(count.step());
         QCOMPARE(count.value(0).toString(), QString("1,3"));
     }

@@ -141,7 +141,7 @@ void measureShared(const Catalogue& c, Report& r)
     for (const Pair& pair : pairs)
         onServer.push_back(repeat(2, reps.service, pair.once));
     const AfterEdit afterEdit = afterOtherCountersEdit(server, db, terms.last(), c.rows > 100000 ? 20 : 60);
-    db.closeForTests();
+    db.close();
     useProfile(fileProfile);
     std::vector<Samples> onFile;
     for (const Pair& pair : pairs)
@@ -186,7 +186,7 @@ void measureShared(const Catalogue& c, Report& r)
                             .arg(samples->p99(), 0, 'f', 3);
         r.figures["shared_after_edit_" + std::to_string(c.rows)] = afterEdit.total.median();
     }
-    db.closeForTests();
+    db.close();
     shareddb::PgConnection connection(*admin);
     connection.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(server.database));
 }

@@ -12,7 +12,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <atomic>
 #include <optional>
 #include <sqlite3.h>
 
@@ -27,8 +26,6 @@ const QString kNoDatabase = QStringLiteral("لا توجد قاعدة بيانا�
 // Pages copied per step of a restore: small steps keep each one short; the whole copy is still
 // one write transaction on the open database.
 constexpr int kRestorePagesPerStep = 1024;
-std::atomic<int> g_restorePagesPerStep{kRestorePagesPerStep};
-std::atomic<int> g_restoreFailingStep{0};
 
 DbFailure sqliteFailure(sqlite3* db, int rc, const char* what)
 {
@@ -51,12 +48,6 @@ QStringList columnsOf(sqlite3* db, const QString& table)
 }
 
 } // namespace
-
-void DatabaseHelper::setRestoreFaultForTests(int pagesPerStep, int failingStep)
-{
-    g_restorePagesPerStep = pagesPerStep > 0 ? pagesPerStep : kRestorePagesPerStep;
-    g_restoreFailingStep = failingStep;
-}
 
 DbResult<QString> DatabaseHelper::automaticBackupOnDbThread(backups::Kind kind, const QString& spare)
 {
@@ -219,12 +210,8 @@ QFuture<DbResult<backups::Inspection>> DatabaseHelper::restoreDatabase(const QSt
         if (!backup) {
             failure = sqliteFailure(db, sqlite3_errcode(db), "restore");
         } else {
-            int step = 0;
             do {
-                rc = sqlite3_backup_step(backup, g_restorePagesPerStep);
-                ++step;
-                if (rc != SQLITE_DONE && step == g_restoreFailingStep.load())
-                    rc = SQLITE_IOERR; // a test's fault, in the middle of the copy
+                rc = sqlite3_backup_step(backup, kRestorePagesPerStep);
             } while (rc == SQLITE_OK);
             if (rc != SQLITE_DONE)
                 failure = sqliteFailure(nullptr, rc, "restore step");

@@ -183,7 +183,7 @@ DbResult<sqlite3*> DatabaseHelper::openShared()
     DbResult<sqlite3*> opened = openFile(QStringLiteral(":memory:"));
     if (!opened.ok())
         return opened;
-    std::unique_ptr<shareddb::SharedStore> store = shareddb::SharedStore::create(*d->server);
+    std::unique_ptr<shareddb::SharedStore> store = shareddb::SharedStore::create(*d->server, d->pruning);
     if (const DbStatus filled = store->open(opened.value); !filled.ok()) {
         sqlite3_close_v2(opened.value);
         return DbResult<sqlite3*>::fail(filled.failure());
@@ -195,7 +195,8 @@ DbResult<sqlite3*> DatabaseHelper::openShared()
     return opened;
 }
 
-void DatabaseHelper::useSharedDatabase(std::optional<shareddb::ServerSettings> server, QFuture<QString> password)
+void DatabaseHelper::useSharedDatabase(std::optional<shareddb::ServerSettings> server, QFuture<QString> password,
+                                       shareddb::ChangeLogPruning pruning)
 {
     d->sharedChosen = server.has_value();
     {
@@ -204,10 +205,11 @@ void DatabaseHelper::useSharedDatabase(std::optional<shareddb::ServerSettings> s
         if (d->chosen)
             d->chosen->password.clear();
     }
-    dbthread::run(pool(), [this, server = std::move(server), password] {
+    dbthread::run(pool(), [this, server = std::move(server), password, pruning] {
         d->closeConnection();
         d->server = server;
         d->pendingPassword = password;
+        d->pruning = pruning;
     });
 }
 
@@ -277,24 +279,13 @@ void DatabaseHelper::reopenAfterCommitOnDbThread(const char* what)
                             .arg(QLatin1String(what), reopened.detail.isEmpty() ? reopened.error : reopened.detail));
 }
 
-void DatabaseHelper::closeForTests()
+void DatabaseHelper::close()
 {
-    dbthread::run(pool(), [this] {
-        d->closeConnection();
-        d->server.reset();
-    }).waitForFinished();
-    d->sharedChosen = false;
-    {
-        const QMutexLocker locked(&d->chosenLock);
-        d->chosen.reset();
-    }
+    dbthread::run(pool(), [this] { d->closeConnection(); }).waitForFinished();
     d->pool.waitForDone();
-    d->openCount = 0;
-    d->csvAssetPath = Private::defaultCsvAssetPath();
-    Statement::failNthStepForTests(0);
 }
 
-int DatabaseHelper::openCountForTests() const { return d->openCount.load(); }
+int DatabaseHelper::openings() const { return d->openCount.load(); }
 
 // ---- catalogue ----
 

@@ -173,13 +173,13 @@ QString DatabaseHelper::importOnDbThread(sqlite3* db)
             return QStringLiteral("قاعدة البيانات ممتلئة بـ ") + QString::number(count.value) +
                    QStringLiteral(" صنف بالفعل.");
 
-        DbResult<QByteArray> bytes = readCatalogueFile(d->csvAssetPath);
+        DbResult<QByteArray> bytes = readCatalogueFile(d->catalogueSource);
         if (!bytes.ok())
             return fail(bytes.error);
         const CsvDocument doc = CsvDocument::parse(std::move(bytes.value));
         // Broken UTF-8 would put garbled names into the catalogue: refuse the file instead.
         if (doc.hadInvalidUtf8())
-            return fail(QStringLiteral("ملف الأصناف %1 ليس نصاً بترميز UTF-8").arg(d->csvAssetPath));
+            return fail(QStringLiteral("ملف الأصناف %1 ليس نصاً بترميز UTF-8").arg(d->catalogueSource));
         if (doc.rowCount() == 0)
             return QStringLiteral("ملف الـ CSV فارغ تماماً!");
 
@@ -202,8 +202,10 @@ QString DatabaseHelper::importOnDbThread(sqlite3* db)
     }
 }
 
-void DatabaseHelper::setCsvAssetPathForTests(const QString& path)
+QString DatabaseHelper::shippedCatalogue() { return QStringLiteral(":/assets/druglist.csv"); }
+
+void DatabaseHelper::setCatalogueSource(const QString& csvPath)
 {
     // Set on the database thread, in order with the work already queued there.
-    dbthread::run(pool(), [this, path] { d->csvAssetPath = path; });
+    dbthread::run(pool(), [this, csvPath] { d->catalogueSource = csvPath; });
 }

@@ -6,23 +6,8 @@
 #include <QMetaType>
 #include <QMutex>
 #include <QMutexLocker>
-#include <atomic>
 
 namespace {
-
-// Steps left until the injected failure; 0 means no injection. Process-wide on purpose: the
-// statement that fails runs on the database thread while the test sets the seam on its own.
-std::atomic<int> g_stepsUntilFailure{0};
-
-bool takeInjectedFailure()
-{
-    int current = g_stepsUntilFailure.load();
-    while (current > 0) {
-        if (g_stepsUntilFailure.compare_exchange_weak(current, current - 1))
-            return current == 1;
-    }
-    return false;
-}
 
 // Far more than the listings' distinct texts (a few dozen); a bound in case a caller keeps texts
 // that vary.
@@ -191,10 +176,6 @@ bool Statement::step()
 {
     if (!_stmt || !ok())
         return false;
-    if (takeInjectedFailure()) {
-        setFailure(dberror::fromCode(SQLITE_ERROR, QStringLiteral("step: injected failure")));
-        return false;
-    }
     const int rc = sqlite3_step(_stmt);
     if (rc == SQLITE_ROW)
         return true;
@@ -263,8 +244,6 @@ QVariant Statement::columnValue(sqlite3_stmt* stmt, int i)
         return QVariant();
     }
 }
-
-void Statement::failNthStepForTests(int n) { g_stepsUntilFailure.store(n > 0 ? n : 0); }
 
 namespace {
 

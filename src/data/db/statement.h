@@ -58,10 +58,6 @@ public:
     // column's storage kind or bytes without a QVariant.
     sqlite3_stmt* handle() const { return _stmt; }
 
-    // Test seam: make the N-th statement step from now on (1-based) fail, to prove that a failed
-    // write leaves nothing half-written. 0 switches it off.
-    static void failNthStepForTests(int n);
-
 private:
     void prepare(const QString& sql, unsigned flags);
     void setError(const char* what);

@@ -86,17 +86,12 @@ struct CatalogueListing::Plan
     QVariantList args;
 };
 
-CatalogueListing::CatalogueListing(sqlite3* db)
+CatalogueListing::CatalogueListing(sqlite3* db, ListingTuning tuning)
     : _db(db)
     , _statements(db)
     , _own(db)
+    , _tuning(tuning)
 {
-}
-
-void CatalogueListing::setTuningForTests(double capScale, qint64 walkBudgetOps)
-{
-    _capScale = capScale;
-    _walkBudgetOps = walkBudgetOps;
 }
 
 // True when this SQLite's LOWER() changes only A–Z and its LIKE folds only A–Z (no ICU or other
@@ -161,7 +156,7 @@ DbResult<QList<TableKey>> CatalogueListing::_automaticKeys(const ListingRequest&
         return R::fail(rows.failure());
     const double need = double(request.offset) + double(request.limit);
     const double n = double(std::max<qint64>(rows.value, 1));
-    const qint64 cap = qint64(_capScale * std::sqrt(need * n * kWalkStepCost / kMatchCost)) + 1;
+    const qint64 cap = qint64(_tuning.capScale * std::sqrt(need * n * kWalkStepCost / kMatchCost)) + 1;
     std::vector<RowKey> matches;
     const DbResult<bool> complete = collectMatches(_db, request.terms, cap, matches);
     if (!complete.ok())
@@ -172,7 +167,7 @@ DbResult<QList<TableKey>> CatalogueListing::_automaticKeys(const ListingRequest&
     }
     const double expectedEntries = need * n / double(cap);
     const qint64 budgetOps =
-        _walkBudgetOps > 0 ? _walkBudgetOps : qint64((4 * expectedEntries + 2000) * kWalkOpsPerEntry);
+        _tuning.walkBudgetOps > 0 ? _tuning.walkBudgetOps : qint64((4 * expectedEntries + 2000) * kWalkOpsPerEntry);
     bool exhausted = false;
     R walked = walkKeys(_db, request.terms, request.limit, request.offset, budgetOps, &exhausted);
     if (!exhausted) {
@@ -483,12 +478,25 @@ DbResult<CalculatorPage> CatalogueListing::calculatorPage(const SearchTerms& ter
     return R::of({records.value, total});
 }
 
+std::optional<QList<TableKey>> CatalogueListing::_useKeys(const QString& term)
+{
+    if (!_foldsOnlyAsciiLetters() || !_uses.refresh(_db, _own).ok() || !_uses.answers(term))
+        return std::nullopt;
+    return _uses.keys(term);
+}
+
+std::optional<QList<TableKey>> CatalogueListing::useKeys(const QString& term)
+{
+    ReadSnapshot snapshot(_db);
+    return snapshot.isOpen() ? _useKeys(term) : std::nullopt;
+}
+
 DbResult<QList<MedicineModel>> CatalogueListing::uses(const QString& term, ListingPlan* used)
 {
     if (_foldsOnlyAsciiLetters()) {
         ReadSnapshot snapshot(_db);
-        if (snapshot.isOpen() && _uses.refresh(_db, _own).ok() && _uses.answers(term)) {
-            DbResult<QList<MedicineModel>> records = recordsOf(_db, _uses.keys(term));
+        if (const std::optional<QList<TableKey>> keys = snapshot.isOpen() ? _useKeys(term) : std::nullopt) {
+            DbResult<QList<MedicineModel>> records = recordsOf(_db, *keys);
             if (records.ok()) {
                 if (used)
                     *used = ListingPlan::Ranges;
@@ -508,11 +516,10 @@ DbResult<CalculatorPage> CatalogueListing::usesPage(const QString& term, qint64 
     using R = DbResult<CalculatorPage>;
     if (_foldsOnlyAsciiLetters()) {
         ReadSnapshot snapshot(_db);
-        if (snapshot.isOpen() && _uses.refresh(_db, _own).ok() && _uses.answers(term)) {
-            const QList<TableKey> keys = _uses.keys(term);
-            const qint64 total = qint64(keys.size());
+        if (const std::optional<QList<TableKey>> keys = snapshot.isOpen() ? _useKeys(term) : std::nullopt) {
+            const qint64 total = qint64(keys->size());
             DbResult<QList<MedicineModel>> records =
-                recordsOf(_db, keys.mid(std::min(offset, total), std::max<qint64>(0, limit)));
+                recordsOf(_db, keys->mid(std::min(offset, total), std::max<qint64>(0, limit)));
             if (records.ok())
                 return R::of({std::move(records.value), total});
         }

@@ -3,7 +3,7 @@
 
 namespace shareddb {
 
-std::unique_ptr<SharedStore> SharedStore::create(const ServerSettings&) { return nullptr; }
+std::unique_ptr<SharedStore> SharedStore::create(const ServerSettings&, const ChangeLogPruning&) { return nullptr; }
 
 bool SharedStore::available() { return false; }
 
