@@ -1,14 +1,14 @@
 // The add form inside the application window: checks on saving, the exact record written into
 // custom_druglist, the saving indicator, failures that keep the input, and late answers.
-#include "data/db_error.h"
+#include "data/db/db_error.h"
 #include "medicine_form_typing.h"
-#include "pages/add_medicine_page.h"
+#include "pages/catalogue/add_medicine_page.h"
 #include "support/app_window.h"
 #include "support/database_gate.h"
 #include "test_profile.h"
-#include "ui/notification_bar.h"
-#include "ui/page_stack.h"
-#include "ui/theme.h"
+#include "ui/parts/notification_bar.h"
+#include "ui/parts/page_stack.h"
+#include "ui/theme/theme.h"
 #include "widget_finder.h"
 
 #include <QApplication>
@@ -126,7 +126,7 @@ private slots:
         QCOMPARE(errorUnder(QStringLiteral("price")), QStringLiteral("مطلوب"));
         QCOMPARE(errorUnder(QStringLiteral("units")), QString());
         QVERIFY(!_page->isSaving());
-        DatabaseHelper::instance().closeForTests();
+        DatabaseHelper::instance().close();
         QCoreApplication::processEvents();
         QCOMPARE(customRows().size(), 0);
         QCOMPARE(_stack->depth(), 1);
@@ -318,7 +318,7 @@ private slots:
         _stack->pop();         // the user leaves with the back arrow at once
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(_page.isNull());
-        DatabaseHelper::instance().closeForTests();
+        DatabaseHelper::instance().close();
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         QCOMPARE(_results, QList<QVariant>{QVariant()});

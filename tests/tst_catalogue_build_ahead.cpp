@@ -86,7 +86,7 @@ private slots:
         DatabaseHelper& db = DatabaseHelper::instance();
         QCOMPARE(testdb::exec(kSeedSql), QString());
         // A new opening: the memory is built once the thread is idle.
-        DatabaseHelper::instance().closeForTests();
+        db.close();
         QCOMPARE(db.getTotalMedicinesCount().result(), 12000);
         switch (meanwhile) {
         case Meanwhile::Nothing:

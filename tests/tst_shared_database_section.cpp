@@ -4,12 +4,13 @@
 #include "app/main_dashboard.h"
 #include "app/shared_store_banner.h"
 #include "data/database_helper.h"
-#include "data/server/pg_connection.h"
-#include "pages/shared_database_section.h"
+#include "data/shared/pg/pg_connection.h"
+#include "data/shared/shared_database.h"
+#include "pages/settings/shared_database_section.h"
 #include "support/app_window.h"
 #include "support/test_profile.h"
 #include "support/test_server.h"
-#include "ui/confirm_dialog.h"
+#include "ui/parts/confirm_dialog.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -141,7 +142,7 @@ private slots:
         db.useSharedDatabase(_server);
         QVERIFY(await(db.importCsvData()).startsWith(QStringLiteral("تم استيراد")));
         QVERIFY(await(db.insertReceipt(invoice(1))).ok());
-        db.closeForTests();
+        db.close();
         _profile.reset();
         _profile.emplace();
         QVERIFY(await(db.insertReceipt(invoice(5))).ok());

@@ -15,15 +15,15 @@
 // "vantel-probe: first-use <ms> <rows>", then does the same once more and writes
 // "vantel-probe: warm-use <ms> <rows>", and quits.
 #include "app/main_dashboard.h"
-#include "app/quick_search_page.h"
 #include "app/startup.h"
 #include "app/vantel_app.h"
-#include "pages/calculate_page.h"
-#include "pages/item_use_page.h"
-#include "pages/use_tile.h"
-#include "pages/uses_page.h"
-#include "ui/page_stack.h"
-#include "ui/result_card.h"
+#include "pages/calculator/calculate_page.h"
+#include "pages/search/quick_search_page.h"
+#include "pages/uses/item_use_page.h"
+#include "pages/uses/use_tile.h"
+#include "pages/uses/uses_page.h"
+#include "ui/parts/page_stack.h"
+#include "ui/views/result_card.h"
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>
