@@ -140,6 +140,43 @@ private slots:
             QVERIFY(line.first().contains(QStringLiteral("Amox 1")));
         }
     }
+
+    // The descriptions are placed by their ids in a table as long as the largest id; ids far
+    // beyond the rows, or below 0, take the other way (every key sorted): the same answer.
+    void usesWithIdsFarApart_data()
+    {
+        QTest::addColumn<QString>("ids");
+        QTest::newRow("ids in a row") << "1, 2, 3, 4, 5";
+        QTest::newRow("an id far beyond the rows") << "1, 2, 1000000000000, 4, 5";
+        QTest::newRow("an id below 0") << "-7, 2, 3, 4, 5";
+    }
+    void usesWithIdsFarApart()
+    {
+        QFETCH(QString, ids);
+        const QStringList id = ids.split(QStringLiteral(", "));
+        const QStringList descriptions{"hypertension", "Hypertens crisis", "pain", "HYPERTENSION", "hypertens"};
+        const QList<int> sold{5, 9, 7, 9, 1};
+        QStringList sql;
+        for (int i = 0; i < 5; ++i) {
+            for (const char* table : {"druglist", "custom_druglist"}) {
+                sql << QStringLiteral(
+                           "INSERT INTO %1 (id, name, price, description, sold_times) VALUES (%2, '%1 %3', '10', '%4', %5)")
+                           .arg(QLatin1String(table), id[i])
+                           .arg(i)
+                           .arg(descriptions[i])
+                           .arg(sold[i]);
+            }
+        }
+        QCOMPARE(testdb::execAll(sql), QString());
+        QStringList expected;
+        for (const QVariantMap& row : testdb::query(
+                 "SELECT name FROM (SELECT name, sold_times, 0 AS t, id FROM druglist WHERE description LIKE "
+                 "'%hypertens%' UNION ALL SELECT name, sold_times, 1, id FROM custom_druglist WHERE description "
+                 "LIKE '%hypertens%') ORDER BY sold_times DESC, t, id"))
+            expected << row.value("name").toString();
+        QCOMPARE(expected.size(), 8);
+        QCOMPARE(names(DatabaseHelper::instance().getUses(QStringLiteral("hypertens")).result()), expected);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCatalogueBuildAhead)
