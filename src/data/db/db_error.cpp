@@ -24,8 +24,12 @@ bool lacksWritePermission(const QString& path)
 
 DbFailure make(Kind kind, int code, const QString& detail)
 {
-    debuglog::write(
-        QStringLiteral("database error %1 (%2): %3").arg(code).arg(QString::fromUtf8(sqlite3_errstr(code)), detail));
+    // A statement the program stopped itself (a walk past its budget, idle work giving way to an
+    // operation) is no error worth a line.
+    if ((code & 0xff) != SQLITE_INTERRUPT)
+        debuglog::write(QStringLiteral("database error %1 (%2): %3")
+                            .arg(code)
+                            .arg(QString::fromUtf8(sqlite3_errstr(code)), detail));
     const QString text = sentence(kind);
     return {text.isEmpty() ? detail : text, detail};
 }
