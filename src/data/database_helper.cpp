@@ -136,14 +136,23 @@ void DatabaseHelper::Private::closeConnection()
 
 void DatabaseHelper::Private::buildAheadWhenIdle()
 {
-    // Below every operation's priority: an operation queued meanwhile runs first, and one that
-    // comes while a part is built stops it at once (the part is built again afterwards). A part
-    // left for a listing that is gone is dropped; its successor has queued its own.
+    // Below every operation's priority: an operation queued meanwhile runs first. A part begins
+    // once no operation came for a moment (the start-up's own operations come in a burst), and
+    // one that comes while a part is built stops it at once (the part is built again
+    // afterwards). A part left for a listing that is gone is dropped; its successor has queued
+    // its own.
     constexpr int idle = -1;
+    constexpr std::chrono::milliseconds quiet{50};
     pool.start(
         [this, target = listing.get()] {
-            const auto giveWay = [] { return dbthread::waiting.load() > 0; };
-            if (db && listing && listing.get() == target && listing->buildAhead(giveWay))
+            if (!db || !listing || listing.get() != target)
+                return;
+            if (!dbthread::quietFor(quiet)) {
+                buildAheadWhenIdle();
+                return;
+            }
+            const auto giveWay = [] { return dbthread::waiting.count.load() > 0; };
+            if (listing->buildAhead(giveWay))
                 buildAheadWhenIdle();
         },
         idle);

@@ -4,7 +4,10 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun> // kept for units that include it through this header
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <type_traits>
 
 // Times a write runs when other counters keep writing the same tables first.
@@ -13,8 +16,21 @@ inline constexpr int kSharedWriteAttempts = 3;
 namespace dbthread {
 
 // Operations queued by run() that have not begun: the idle work of the database thread gives way
-// to them.
-inline std::atomic<int> waiting{0};
+// to them, and waits for a quiet moment before it begins.
+struct Waiting
+{
+    std::atomic<int> count{0};
+    std::mutex lock;
+    std::condition_variable queued;
+};
+inline Waiting waiting;
+
+// True when no operation was queued for `span`; false as soon as one is.
+inline bool quietFor(std::chrono::milliseconds span)
+{
+    std::unique_lock<std::mutex> locked(waiting.lock);
+    return !waiting.queued.wait_for(locked, span, [] { return waiting.count.load() > 0; });
+}
 
 // Queues `work` on `pool` (the single database thread) and answers through a QPromise.
 // Not QtConcurrent::run: a QtConcurrent future lets a thread that waits on it take the queued task
@@ -27,9 +43,13 @@ auto run(QThreadPool* pool, F&& work) -> QFuture<std::invoke_result_t<std::decay
     auto promise = std::make_shared<QPromise<T>>();
     QFuture<T> future = promise->future();
     promise->start();
-    waiting.fetch_add(1);
+    {
+        const std::lock_guard<std::mutex> locked(waiting.lock);
+        waiting.count.fetch_add(1);
+    }
+    waiting.queued.notify_all();
     pool->start([promise, work = std::forward<F>(work)]() mutable {
-        waiting.fetch_sub(1);
+        waiting.count.fetch_sub(1);
         if constexpr (std::is_void_v<T>) {
             work();
         } else {
