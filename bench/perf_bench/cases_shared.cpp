@@ -186,6 +186,8 @@ void measureShared(const Catalogue& c, Report& r)
                             .arg(samples->p99(), 0, 'f', 3);
         r.figures["shared_after_edit_" + std::to_string(c.rows)] = afterEdit.total.median();
     }
+    // Back to the desktop file for the cases after this one, then the server's database goes.
+    db.useSharedDatabase(std::nullopt);
     db.close();
     shareddb::PgConnection connection(*admin);
     connection.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(server.database));
