@@ -3,8 +3,8 @@
 // reach the server, another counter's writes seen at the next operation, numbers that never
 // collide, and a server that is away.
 #include "data/backup/backup_files.h"
-#include "data/catalogue/catalogue_queries.h"
 #include "data/database_helper.h"
+#include "data/db/statement.h"
 #include "data/shared/pg/pg_connection.h"
 #include "data/shared/server_settings.h"
 #include "data/update/catalogue_sync.h"
@@ -416,7 +416,7 @@ private:
             return -1;
         }
         const DbResult<qint64> counted =
-            catalogue::queryInt(file, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromLatin1(table)));
+            queryInt(file, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromLatin1(table)));
         sqlite3_close_v2(file);
         return counted.ok() ? counted.value : -1;
     }

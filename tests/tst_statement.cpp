@@ -158,6 +158,41 @@ private slots:
         QCOMPARE(sqlite3_next_stmt(_db, nullptr), nullptr);
     }
 
+    // The first value of the first row, through a compiled statement of its own or a kept one.
+    void queryIntReadsTheFirstValue_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantList>("args");
+        QTest::addColumn<qint64>("value");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("first of several rows")
+            << "SELECT v FROM t ORDER BY v DESC" << QVariantList() << qint64(3) << true;
+        QTest::newRow("no row") << "SELECT v FROM t WHERE v > 9" << QVariantList() << qint64(0) << true;
+        QTest::newRow("null") << "SELECT max(v) FROM t WHERE v > 9" << QVariantList() << qint64(0) << true;
+        QTest::newRow("bound") << "SELECT COUNT(*) FROM t WHERE v >= ?" << QVariantList{2} << qint64(2) << true;
+        QTest::newRow("no such table") << "SELECT v FROM nowhere" << QVariantList() << qint64(0) << false;
+    }
+    void queryIntReadsTheFirstValue()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QVariantList, args);
+        QFETCH(qint64, value);
+        QFETCH(bool, ok);
+        QCOMPARE(execSql(_db, "INSERT INTO t VALUES (1), (2), (3)"), QString());
+        const DbResult<qint64> plain = queryInt(_db, sql, args);
+        QCOMPARE(plain.ok(), ok);
+        QCOMPARE(plain.value, value);
+        if (!args.isEmpty())
+            return;
+        const StatementCache cache(_db);
+        for (int round = 0; round < 2; ++round) { // compiled, then taken from the cache
+            const DbResult<qint64> kept = queryInt(_db, sql, Statement::kept);
+            QCOMPARE(kept.ok(), ok);
+            QCOMPARE(kept.value, value);
+            QCOMPARE(kept.error, plain.error);
+        }
+    }
+
     // A write whose disk is full reports it, as SQLite's English and as the user's sentence, and
     // leaves nothing behind; the next write on the same connection lands.
     void failedDiskWriteIsReportedAndTheNextWriteLands()

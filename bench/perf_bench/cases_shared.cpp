@@ -5,6 +5,7 @@
 #include "cases.h"
 #include "data/catalogue/catalogue_queries.h"
 #include "data/database_helper.h"
+#include "data/db/statement.h"
 #include "data/shared/pg/pg_connection.h"
 #include "data/shared/server_settings.h"
 #include "data/shared/shared_database.h"
@@ -45,7 +46,7 @@ AfterEdit afterOtherCountersEdit(const shareddb::ServerSettings& server, Databas
         sqlite3_close_v2(mirror);
         return samples;
     }
-    const DbResult<qint64> id = catalogue::queryInt(mirror, QStringLiteral("SELECT MIN(id) FROM druglist"));
+    const DbResult<qint64> id = queryInt(mirror, QStringLiteral("SELECT MIN(id) FROM druglist"));
     for (int i = -2; i < runs; ++i) {
         other->beginWrite(mirror);
         catalogue::execChanges(mirror, QStringLiteral("UPDATE druglist SET price = ? WHERE id = ?"),

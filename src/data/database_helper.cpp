@@ -7,6 +7,7 @@
 #include "data/db/catalogue_indexes.h"
 #include "data/db/db_error.h"
 #include "data/db/statement.h"
+#include "data/db/transaction.h"
 #include "data/search/catalogue_listing.h"
 #include "util/debug_log.h"
 #include "util/text/keyboard_layout.h"
@@ -28,23 +29,20 @@ constexpr int kCacheKiB = 64 * 1024;
 // and sets the version to 1. A file from a newer program is only set back to 1.
 DbStatus versionStep(sqlite3* db)
 {
-    const DbResult<qint64> version = catalogue::queryInt(db, QStringLiteral("PRAGMA user_version"));
+    const DbResult<qint64> version = queryInt(db, QStringLiteral("PRAGMA user_version"));
     if (!version.ok())
         return DbStatus::fail(version.failure());
     if (version.value == kSchemaVersion)
         return DbStatus::done();
-    DbStatus status = runSql(db, QStringLiteral("BEGIN"));
-    if (!status.ok())
-        return status;
+    Transaction tx(db);
+    if (!tx.ok())
+        return tx.begun();
+    DbStatus status;
     if (version.value == 0)
         status = DatabaseHelper::createTables(db);
     if (status.ok())
         status = runSql(db, QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
-    if (status.ok())
-        status = runSql(db, QStringLiteral("COMMIT"));
-    if (!status.ok() && !sqlite3_get_autocommit(db))
-        runSql(db, QStringLiteral("ROLLBACK"));
-    return status;
+    return status.ok() ? tx.commit() : status;
 }
 
 // One opening: folder, file, busy timeout, version step, schema.
@@ -169,7 +167,7 @@ DbResult<sqlite3*> DatabaseHelper::database()
 DbResult<sqlite3*> DatabaseHelper::openShared()
 {
     if (!shareddb::SharedStore::available())
-        return DbResult<sqlite3*>::fail(QStringLiteral("هذه النسخة من البرنامج لا تدعم قاعدة البيانات المشتركة"));
+        return DbResult<sqlite3*>::fail(shareddb::SharedStore::unavailableSentence());
     if (!d->server->complete())
         return DbResult<sqlite3*>::fail(QStringLiteral("عنوان قاعدة البيانات المشتركة غير صالح، صححه في الإعدادات."));
     if (d->pendingPassword.isValid()) {
@@ -445,7 +443,7 @@ QFuture<DbResult<shareddb::MoveReport>> DatabaseHelper::moveDesktopDataToServer(
             return DbResult<MoveReport>::fail(QStringLiteral("نقطة البيع تعمل على الخادم بالفعل."));
         std::unique_ptr<shareddb::SharedStore> store = shareddb::SharedStore::create(server);
         if (!store)
-            return DbResult<MoveReport>::fail(QStringLiteral("هذه النسخة من البرنامج لا تدعم قاعدة البيانات المشتركة"));
+            return DbResult<MoveReport>::fail(shareddb::SharedStore::unavailableSentence());
         return store->adopt(db, mergeInvoices);
     });
 }

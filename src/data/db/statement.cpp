@@ -245,6 +245,31 @@ QVariant Statement::columnValue(sqlite3_stmt* stmt, int i)
     }
 }
 
+namespace {
+
+DbResult<qint64> firstInt(Statement& st)
+{
+    qint64 value = 0;
+    if (st.step())
+        value = st.int64(0); // NULL reads as 0
+    return st.ok() ? DbResult<qint64>::of(value) : DbResult<qint64>::fail(st.failure());
+}
+
+} // namespace
+
+DbResult<qint64> queryInt(sqlite3* db, const QString& sql, const QVariantList& args)
+{
+    Statement st(db, sql);
+    st.bindAll(args); // a failure to bind stops the step
+    return firstInt(st);
+}
+
+DbResult<qint64> queryInt(sqlite3* db, const QString& sql, Statement::Kept)
+{
+    Statement st(db, sql, Statement::kept);
+    return firstInt(st);
+}
+
 DbStatus runSql(sqlite3* db, const QString& sql)
 {
     Statement st(db, sql);

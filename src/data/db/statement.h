@@ -19,6 +19,7 @@ public:
     // bindings cleared) instead of being compiled again at every search.
     struct Kept
     {
+        explicit Kept() = default; // so that `{}` stays an empty argument list
     };
     static constexpr Kept kept{};
     Statement(sqlite3* db, const QString& sql, Kept);
@@ -93,6 +94,11 @@ private:
     sqlite3* _db;
     QHash<QString, sqlite3_stmt*> _statements;
 };
+
+// The first value of the first row as an integer (no row or NULL → 0), `args` bound in order.
+DbResult<qint64> queryInt(sqlite3* db, const QString& sql, const QVariantList& args = {});
+// The same through the connection's kept statements, for the fixed texts read at every search.
+DbResult<qint64> queryInt(sqlite3* db, const QString& sql, Statement::Kept);
 
 // Runs one statement without arguments.
 DbStatus runSql(sqlite3* db, const QString& sql);

@@ -58,24 +58,15 @@ private:
     bool _open = false;
 };
 
-// The first value of a one-row statement; failures as values.
-DbResult<qint64> scalar(sqlite3* db, const QString& sql)
-{
-    Statement st(db, sql, Statement::kept);
-    qint64 value = 0;
-    if (st.step())
-        value = st.int64(0);
-    return st.ok() ? DbResult<qint64>::of(value) : DbResult<qint64>::fail(st.failure());
-}
-
 // A trade name stored as a BLOB matches LOWER(name) LIKE … (LOWER turns it into text) but never
 // name LIKE … (this SQLite's LIKE skips BLOBs). BLOBs sort after every text in the plain name
 // index, so one index seek per table finds them.
 bool hasBlobNames(sqlite3* db)
 {
-    const DbResult<qint64> r =
-        scalar(db, QStringLiteral("SELECT EXISTS (SELECT 1 FROM druglist WHERE name >= x'') "
-                                  "OR EXISTS (SELECT 1 FROM custom_druglist WHERE name >= x'')"));
+    const DbResult<qint64> r = queryInt(db,
+                                        QStringLiteral("SELECT EXISTS (SELECT 1 FROM druglist WHERE name >= x'') "
+                                                       "OR EXISTS (SELECT 1 FROM custom_druglist WHERE name >= x'')"),
+                                        Statement::kept);
     return !r.ok() || r.value != 0;
 }
 
@@ -109,9 +100,11 @@ CatalogueListing::CatalogueListing(sqlite3* db, ListingTuning tuning)
 bool CatalogueListing::_foldsOnlyAsciiLetters()
 {
     if (!_foldsOnlyAscii) {
-        const DbResult<qint64> r = scalar(
-            _db, QStringLiteral("SELECT lower('AZaz') = 'azaz' AND lower('ÄÉİΣЖÀ') = 'ÄÉİΣЖÀ' AND 'AZ' LIKE 'az' "
-                                "AND 'az' LIKE 'AZ' AND NOT ('ä' LIKE 'Ä') AND NOT ('Ä' LIKE 'ä')"));
+        const DbResult<qint64> r =
+            queryInt(_db,
+                     QStringLiteral("SELECT lower('AZaz') = 'azaz' AND lower('ÄÉİΣЖÀ') = 'ÄÉİΣЖÀ' AND 'AZ' LIKE 'az' "
+                                    "AND 'az' LIKE 'AZ' AND NOT ('ä' LIKE 'Ä') AND NOT ('Ä' LIKE 'ä')"),
+                     Statement::kept);
         _foldsOnlyAscii = r.ok() && r.value == 1;
     }
     return *_foldsOnlyAscii;
@@ -131,10 +124,10 @@ bool CatalogueListing::_fastConditionHolds(const SearchTerms& terms)
 // table is dropped and made anew. Only the plan choice relies on this number, never the rows.
 DbResult<qint64> CatalogueListing::_catalogueRows()
 {
-    const DbResult<qint64> version = scalar(_db, QStringLiteral("PRAGMA data_version"));
+    const DbResult<qint64> version = queryInt(_db, QStringLiteral("PRAGMA data_version"), Statement::kept);
     if (!version.ok())
         return version;
-    const DbResult<qint64> schema = scalar(_db, QStringLiteral("PRAGMA schema_version"));
+    const DbResult<qint64> schema = queryInt(_db, QStringLiteral("PRAGMA schema_version"), Statement::kept);
     if (!schema.ok())
         return schema;
     const qint64 changes = sqlite3_total_changes64(_db);
@@ -142,7 +135,8 @@ DbResult<qint64> CatalogueListing::_catalogueRows()
         _rowCount.schemaVersion == schema.value)
         return DbResult<qint64>::of(_rowCount.rows);
     const DbResult<qint64> rows =
-        scalar(_db, QStringLiteral("SELECT (SELECT COUNT(*) FROM druglist) + (SELECT COUNT(*) FROM custom_druglist)"));
+        queryInt(_db, QStringLiteral("SELECT (SELECT COUNT(*) FROM druglist) + (SELECT COUNT(*) FROM custom_druglist)"),
+                 Statement::kept);
     if (!rows.ok())
         return rows;
     _rowCount = {changes, version.value, schema.value, rows.value};

@@ -63,6 +63,11 @@ public:
     // `pruning`: how this store's writes keep the server's change log short.
     static std::unique_ptr<SharedStore> create(const ServerSettings& settings, const ChangeLogPruning& pruning = {});
     static bool available();
+    // What the user reads where this build has none.
+    static QString unavailableSentence()
+    {
+        return QStringLiteral("هذه النسخة من البرنامج لا تدعم قاعدة البيانات المشتركة");
+    }
 
     virtual ~SharedStore() = default;
     // Connects, makes the tables the server lacks, and reads the catalogue tables into `mirror`

@@ -9,7 +9,7 @@ bool SharedStore::available() { return false; }
 
 DbResult<QString> testConnection(const ServerSettings&)
 {
-    return DbResult<QString>::fail(QStringLiteral("هذه النسخة من البرنامج لا تدعم قاعدة البيانات المشتركة"));
+    return DbResult<QString>::fail(SharedStore::unavailableSentence());
 }
 
 Login tryLogin(const ServerSettings& settings, DbFailure* failure)

@@ -322,11 +322,10 @@ public:
             _pg.exec(QStringLiteral("ROLLBACK"));
             return Result::of(report);
         }
-        const DbResult<qint64> localMedicines = catalogue::queryInt(
+        const DbResult<qint64> localMedicines = queryInt(
             source, QStringLiteral("SELECT (SELECT COUNT(*) FROM druglist) + (SELECT COUNT(*) FROM custom_druglist)"));
-        const DbResult<qint64> localInvoices =
-            catalogue::queryInt(source, QStringLiteral("SELECT COUNT(*) FROM receipts"));
-        const DbResult<qint64> localOthers = catalogue::queryInt(
+        const DbResult<qint64> localInvoices = queryInt(source, QStringLiteral("SELECT COUNT(*) FROM receipts"));
+        const DbResult<qint64> localOthers = queryInt(
             source, QStringLiteral("SELECT (SELECT COUNT(*) FROM stock) + (SELECT COUNT(*) FROM price_history)"));
         if (!localMedicines.ok() || !localInvoices.ok() || !localOthers.ok())
             return fail(!localMedicines.ok() ? localMedicines.failure()
