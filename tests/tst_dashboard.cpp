@@ -79,13 +79,14 @@ private slots:
     void instantUpdateCompletion();
 
 private:
-    void showDashboard();
+    void showDashboard(int messageTimeLimitMs = priceservice::messageTimeoutMs);
     QAbstractButton* entry(int index) const;
     QList<PageView> pageViews() const;
     bool logged(const QString& line);
     bool anyLogStartsWith(const QString& prefix);
     void waitForMessageAnswer();
 
+    std::optional<AuthStorage> _auth; // a fresh application state for each test
     std::optional<TestProfile> _profile;
     std::unique_ptr<FakePriceService> _service;
     std::optional<AppWindow> _app;
@@ -107,16 +108,16 @@ void TestDashboard::init()
 {
     _profile.emplace();
     QVERIFY(_profile->isValid());
-    AuthStorage::instance().resetForTests();
+    _auth.emplace();
     _service = std::make_unique<FakePriceService>();
     QVERIFY(_service->start() != 0);
     qputenv("VANTEL_PRICE_SERVICE_URL", _service->baseUrl().toUtf8());
-    analytics().setEndpointForTests(_service->baseUrl());
     // A measurement id of this test's own: events that earlier tests left under way may still
     // reach a server that happens to get the same port.
     static int run = 0;
     _measurementId = QStringLiteral("G-TEST%1").arg(++run);
-    analytics().setCredentialsForTests(_measurementId, QStringLiteral("test-secret"));
+    analytics().setOptions(
+        {.endpoint = _service->baseUrl(), .measurementId = _measurementId, .apiSecret = QStringLiteral("test-secret")});
     _links.opened.clear();
     _log.clear();
     debuglog::startCapture();
@@ -135,14 +136,14 @@ void TestDashboard::cleanup()
     _app.reset();
     _service.reset();
     qunsetenv("VANTEL_PRICE_SERVICE_URL");
-    priceservice::setMessageTimeoutForTests(0);
     _profile.reset();
 }
 
-void TestDashboard::showDashboard()
+void TestDashboard::showDashboard(int messageTimeLimitMs)
 {
     _app.emplace();
     _dashboard = _app->dashboard();
+    _dashboard->setMessageTimeLimit(messageTimeLimitMs);
     // Before the window shows: the first count is loaded when it does.
     _counts = std::make_unique<QSignalSpy>(_dashboard, &MainDashboard::totalCountLoaded);
     QVERIFY(_app->show());
@@ -403,7 +404,6 @@ void TestDashboard::messageTimeLimit_data()
 void TestDashboard::messageTimeLimit()
 {
     QFETCH(bool, trickling);
-    priceservice::setMessageTimeoutForTests(300);
     if (trickling) {
         // Never silent for long, and 40 s for the whole message: the limit is on the whole request.
         FakeAnswer slow =
@@ -417,7 +417,7 @@ void TestDashboard::messageTimeLimit()
         _service->setBehaviour(FakePriceService::Endpoint::Message, silent);
     }
     QCOMPARE(testdb::insertMedicines("druglist", {testdb::medicine("Panadol")}), QString());
-    showDashboard();
+    showDashboard(300);
     QTRY_VERIFY(anyLogStartsWith(QStringLiteral("API Error: ")));
     QVERIFY(std::any_of(_log.begin(), _log.end(), [](const QString& l) {
         return l.startsWith(QStringLiteral("API Error: no answer within 300 ms"));

@@ -19,6 +19,7 @@
 #include "pages/settings_page.h"
 #include "pages/update_summary_view.h"
 #include "ui/cell_buttons_delegate.h"
+#include "ui/file_chooser.h"
 #include "ui/layout_reading_chip.h"
 #include "ui/notification_bar.h"
 #include "ui/page_stack.h"
@@ -56,6 +57,20 @@ T* shown(const ScreenshotTour& t, const QString& name = QString())
 }
 
 void clickShown(ScreenshotTour& t, const QString& name) { ScreenshotTour::click(shown<QWidget>(t, name)); }
+
+// Picks the tour's own folder for the user, wherever a folder is asked for.
+class FolderAnswer : public ui::FileChooser
+{
+public:
+    explicit FolderAnswer(QString folder)
+        : _folder(std::move(folder))
+    {
+    }
+    void choose(QWidget*, const Request&, Done done) override { done({_folder, {}}); }
+
+private:
+    QString _folder;
+};
 
 ScreenshotTour::Step openPage(int index)
 {
@@ -296,7 +311,8 @@ QList<ScreenshotTour::Step> ScreenshotTour::pageSteps()
                      const QString folder = QDir::temp().filePath(QStringLiteral("vantel-tour-backup"));
                      QDir(folder).removeRecursively();
                      QDir().mkpath(folder);
-                     SettingsPage::setFolderChooserForTests([folder](QWidget*, auto done) { done({folder, {}}); });
+                     if (SettingsPage* page = shown<SettingsPage>(t))
+                         page->setFileChooser(std::make_shared<FolderAnswer>(folder));
                      clickShown(t, QStringLiteral("backupButton"));
                  },
                  [](ScreenshotTour& t) {
