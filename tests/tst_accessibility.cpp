@@ -7,7 +7,7 @@
 #include "support/app_window.h"
 #include "support/fake_service/fake_price_service.h"
 #include "support/test_profile.h"
-#include "ui/page_stack.h"
+#include "ui/parts/page_stack.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

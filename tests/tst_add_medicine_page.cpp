@@ -1,15 +1,15 @@
 // The add form inside the application window: checks on saving, the exact record written into
 // custom_druglist, the saving indicator, failures that keep the input, and late answers.
-#include "data/db_error.h"
+#include "data/db/db_error.h"
 #include "medicine_form_typing.h"
-#include "pages/add_medicine_page.h"
+#include "pages/catalogue/add_medicine_page.h"
 #include "support/app_window.h"
 #include "support/database_gate.h"
 #include "support/manual_clock.h"
 #include "test_profile.h"
-#include "ui/notification_bar.h"
-#include "ui/page_stack.h"
-#include "ui/theme.h"
+#include "ui/parts/notification_bar.h"
+#include "ui/parts/page_stack.h"
+#include "ui/theme/theme.h"
 #include "widget_finder.h"
 
 #include <QApplication>

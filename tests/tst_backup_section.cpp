@@ -2,19 +2,19 @@
 // its warning, "تراجع" after a table was emptied, and a restore chosen from the list or from any
 // file, with what every page shows afterwards.
 #include "app/main_dashboard.h"
-#include "app/quick_search_state.h"
-#include "data/backup_files.h"
+#include "data/backup/backup_files.h"
 #include "data/database_helper.h"
-#include "pages/backup_section.h"
-#include "pages/receipts_report_page.h"
-#include "pages/settings_page.h"
+#include "pages/report/receipts_report_page.h"
+#include "pages/search/quick_search_state.h"
+#include "pages/settings/backup_section.h"
+#include "pages/settings/settings_page.h"
 #include "support/app_window.h"
 #include "support/confirm_answer.h"
 #include "support/database_gate.h"
 #include "support/scripted_file_chooser.h"
 #include "test_profile.h"
-#include "ui/confirm_dialog.h"
-#include "ui/notification_bar.h"
+#include "ui/parts/confirm_dialog.h"
+#include "ui/parts/notification_bar.h"
 
 #include <QPushButton>
 #include <QTableWidget>

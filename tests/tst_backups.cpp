@@ -2,9 +2,9 @@
 // table, and the restore of a whole file: what is refused, and that a failure leaves the data whole.
 // On a server (the "_on_server" twin) the copies are files made from the server's data, and what
 // is restored goes back to the server.
-#include "data/backup_files.h"
-#include "data/catalogue_sync.h"
+#include "data/backup/backup_files.h"
 #include "data/database_helper.h"
+#include "data/update/catalogue_sync.h"
 #include "support/test_backend.h"
 #include "support/test_profile.h"
 
@@ -244,7 +244,7 @@ private slots:
     {
         seed();
         const DbResult<cataloguesync::SyncResult> updated =
-            await(cataloguesync::rebuildCatalogue(R"([{"name":"Fresh","price":"9"}])", "application/json"));
+            await(DatabaseHelper::instance().rebuildCatalogue(R"([{"name":"Fresh","price":"9"}])", "application/json"));
         QVERIFY2(updated.ok(), qPrintable(updated.error));
         QCOMPARE(testdb::scalar("SELECT COUNT(*) FROM druglist"), 1);
         const QList<backups::Entry> entries = await(db.listBackups());
@@ -261,7 +261,7 @@ private slots:
         const QString blocked = _profile->path() + "/blocked";
         QVERIFY(touch(blocked));
         backups::setRootFolder(blocked);
-        QVERIFY(!await(cataloguesync::rebuildCatalogue(R"([{"name":"Other"}])", "application/json")).ok());
+        QVERIFY(!await(DatabaseHelper::instance().rebuildCatalogue(R"([{"name":"Other"}])", "application/json")).ok());
         QCOMPARE(testdb::scalar("SELECT COUNT(*) FROM druglist WHERE name = 'Fresh'"), 1);
     }
 

@@ -1,19 +1,19 @@
 // The prescription calculator driven as the pharmacist uses it: type, click cards, change
 // quantities, save; then the texts on screen and the invoice row in the database file.
-#include "data/db_error.h"
-#include "data/statement.h"
-#include "pages/calculate_page.h"
+#include "data/db/db_error.h"
+#include "data/db/statement.h"
+#include "pages/calculator/calculate_page.h"
 #include "services/auth_storage.h"
 #include "support/app_window.h"
 #include "support/database_gate.h"
 #include "support/test_profile.h"
-#include "ui/cell_buttons_delegate.h"
-#include "ui/notification_bar.h"
-#include "ui/page_stack.h"
-#include "ui/theme.h"
-#include "util/date_text.h"
+#include "ui/parts/notification_bar.h"
+#include "ui/parts/page_stack.h"
+#include "ui/theme/theme.h"
+#include "ui/views/cell_buttons_delegate.h"
 #include "util/debug_log.h"
-#include "util/number_text.h"
+#include "util/text/date_text.h"
+#include "util/text/number_text.h"
 #include "widget_finder.h"
 
 #include <QAbstractItemModelTester>

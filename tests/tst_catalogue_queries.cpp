@@ -1,6 +1,6 @@
 // Catalogue search, paging, counting, reads by use and by id, and single-record edits.
-#include "data/catalogue_listing.h"
 #include "data/database_helper.h"
+#include "data/search/catalogue_listing.h"
 #include "support/test_backend.h"
 #include "support/test_profile.h"
 

@@ -1,8 +1,9 @@
 // Rebuilding druglist from the full-catalogue answer: the record conversion, and that the previous
 // catalogue survives every failure until the new rows are committed.
-#include "data/backup_files.h"
-#include "data/catalogue_sync.h"
-#include "data/statement.h"
+#include "data/backup/backup_files.h"
+#include "data/database_helper.h"
+#include "data/db/statement.h"
+#include "data/update/catalogue_sync.h"
 #include "test_profile.h"
 
 #include "support/test_backend.h"
@@ -23,7 +24,7 @@ T await(QFuture<T> future)
 
 DbResult<SyncResult> rebuild(const QByteArray& body, const QByteArray& contentType = "application/json")
 {
-    return await(rebuildCatalogue(body, contentType));
+    return await(DatabaseHelper::instance().rebuildCatalogue(body, contentType));
 }
 
 QStringList druglistNames()
@@ -91,7 +92,7 @@ DbResult<SyncResult> streamed(const QByteArray& body, int pieceSize, qint64* par
     auto parsed = std::make_shared<QPromise<qint64>>();
     QFuture<qint64> count = parsed->future();
     stream->setContentType("application/json");
-    QFuture<DbResult<SyncResult>> written = writeStreamed(stream, parsed);
+    QFuture<DbResult<SyncResult>> written = DatabaseHelper::instance().writeStreamedCatalogue(stream, parsed);
     for (qsizetype at = 0; at < body.size(); at += pieceSize)
         stream->append(body.mid(at, pieceSize));
     stream->finish();
@@ -388,7 +389,7 @@ private slots:
 
         // BEGIN, DROP and the twelve schema statements take at most 14 steps: step 60 is an insert.
         Statement::failNthStepForTests(60);
-        const DbResult<SyncResult> failed = await(writeCatalogue(parsed));
+        const DbResult<SyncResult> failed = await(DatabaseHelper::instance().writeCatalogue(parsed));
         QVERIFY(!failed.ok());
         QVERIFY2(failed.error.contains(QStringLiteral("injected")), qPrintable(failed.error));
         QCOMPARE(druglistNames(), kOldNames);
@@ -400,7 +401,7 @@ private slots:
                  7);
 
         // The connection is still usable: the same rows go in on the next try.
-        const DbResult<SyncResult> retried = await(writeCatalogue(parsed));
+        const DbResult<SyncResult> retried = await(DatabaseHelper::instance().writeCatalogue(parsed));
         QVERIFY2(retried.ok(), qPrintable(retried.error));
         QCOMPARE(druglistIds().size(), 100);
         QCOMPARE(druglistIds().first(), 1);
@@ -413,7 +414,7 @@ private slots:
         const ParsedPtr parsed = await(parseCatalogueAsync("[1,2]", "application/json"));
         QVERIFY(!parsed->ok());
         QCOMPARE(parsed->count(), 0);
-        const DbResult<SyncResult> result = await(writeCatalogue(parsed));
+        const DbResult<SyncResult> result = await(DatabaseHelper::instance().writeCatalogue(parsed));
         QCOMPARE(result.error, parsed->error);
         QCOMPARE(druglistNames(), kOldNames);
     }
@@ -495,7 +496,7 @@ private slots:
             stream->fail(QStringLiteral("connection closed"));
         else
             stream->finish();
-        const DbResult<SyncResult> result = await(writeStreamed(stream));
+        const DbResult<SyncResult> result = await(DatabaseHelper::instance().writeStreamedCatalogue(stream));
 
         QVERIFY(!result.ok());
         QVERIFY2(result.error.startsWith(error), qPrintable(result.error));
@@ -520,7 +521,7 @@ private slots:
         stream->setContentType("application/json");
         auto parsed = std::make_shared<QPromise<qint64>>();
         QFuture<qint64> count = parsed->future();
-        QFuture<DbResult<SyncResult>> written = writeStreamed(stream, parsed);
+        QFuture<DbResult<SyncResult>> written = DatabaseHelper::instance().writeStreamedCatalogue(stream, parsed);
         stream->append("[" + manyElements(5000));
         // The database thread stays free for other work meanwhile.
         QCOMPARE(druglistNames(), kOldNames);
@@ -548,7 +549,7 @@ private slots:
         stream->finish();
         // BEGIN, DROP and the schema statements come first; step 3,000 is an insert of the second batch.
         Statement::failNthStepForTests(3000);
-        const DbResult<SyncResult> result = await(writeStreamed(stream));
+        const DbResult<SyncResult> result = await(DatabaseHelper::instance().writeStreamedCatalogue(stream));
         QVERIFY(!result.ok());
         QVERIFY2(result.error.contains(QStringLiteral("injected")), qPrintable(result.error));
         QCOMPARE(druglistNames(), kOldNames);

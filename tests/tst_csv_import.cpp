@@ -1,7 +1,7 @@
 // The shipped catalogue import: its messages, the conversion of every kind of field, the
 // all-or-nothing batch, the guard against filling twice and the shipped file itself.
 #include "data/database_helper.h"
-#include "data/statement.h"
+#include "data/db/statement.h"
 #include "support/test_backend.h"
 #include "support/test_profile.h"
 

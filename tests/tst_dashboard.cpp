@@ -3,8 +3,8 @@
 // page views, fresh pages per selection, the service's message buttons and their links, and the
 // instant update's completion callback.
 #include "app/main_dashboard.h"
-#include "app/quick_search_page.h"
 #include "app/startup.h"
+#include "pages/search/quick_search_page.h"
 #include "services/app_settings.h"
 #include "services/auth_storage.h"
 #include "services/custom_ga4.h"
@@ -12,7 +12,7 @@
 #include "support/app_window.h"
 #include "support/fake_service/fake_price_service.h"
 #include "support/test_profile.h"
-#include "ui/page_stack.h"
+#include "ui/parts/page_stack.h"
 #include "util/debug_log.h"
 
 #include <QAbstractButton>

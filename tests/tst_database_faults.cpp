@@ -11,21 +11,21 @@
 // that fail part-way run there too with the server's rows as the yardstick, and the server's own
 // faults take the place of the file's: another counter holding a lock, the server going away in
 // the middle of a write, a write it refuses.
-#include "data/catalogue_sync.h"
 #include "data/database_helper.h"
-#include "data/db_error.h"
-#include "data/server/pg_connection.h"
-#include "data/statement.h"
-#include "pages/calculate_page.h"
-#include "pages/instant_update_page.h"
-#include "pages/settings_page.h"
+#include "data/db/db_error.h"
+#include "data/db/statement.h"
+#include "data/shared/pg/pg_connection.h"
+#include "data/update/catalogue_sync.h"
+#include "pages/calculator/calculate_page.h"
+#include "pages/settings/settings_page.h"
+#include "pages/update/instant_update_page.h"
 #include "services/auth_storage.h"
 #include "support/app_window.h"
 #include "support/fake_service/fake_price_service.h"
 #include "support/test_backend.h"
 #include "support/test_profile.h"
-#include "ui/notification_bar.h"
-#include "ui/page_stack.h"
+#include "ui/parts/notification_bar.h"
+#include "ui/parts/page_stack.h"
 #include "util/debug_log.h"
 
 #include <QApplication>
@@ -944,7 +944,7 @@ private slots:
         QVERIFY(parsed->ok());
 
         Statement::failNthStepForTests(failingStep);
-        const DbResult<cataloguesync::SyncResult> r = await(cataloguesync::writeCatalogue(parsed));
+        const DbResult<cataloguesync::SyncResult> r = await(DatabaseHelper::instance().writeCatalogue(parsed));
         Statement::failNthStepForTests(0);
 
         const QStringList now = stored();
@@ -1194,7 +1194,7 @@ private slots:
         // The new row's number, or for the catalogue the number of its rows.
         auto save = [&] {
             if (write == "catalogue") {
-                const DbResult<cataloguesync::SyncResult> r = await(cataloguesync::writeCatalogue(
+                const DbResult<cataloguesync::SyncResult> r = await(DatabaseHelper::instance().writeCatalogue(
                     cataloguesync::parseCatalogue(catalogueJson(10), "application/json")));
                 return r.ok() ? DbResult<qint64>::of(r.value.rows) : DbResult<qint64>::fail(r.failure());
             }
@@ -1388,7 +1388,8 @@ int crashDuring(const QString& operation)
     else if (operation == "clear-druglist")
         db.clearSpecificTable("druglist").waitForFinished();
     else if (operation == "instant-update")
-        cataloguesync::writeCatalogue(cataloguesync::parseCatalogue(catalogueJson(4000), "application/json"))
+        DatabaseHelper::instance()
+            .writeCatalogue(cataloguesync::parseCatalogue(catalogueJson(4000), "application/json"))
             .waitForFinished();
     return 0; // finished without dying: the parent reports that the crash point was never reached
 }

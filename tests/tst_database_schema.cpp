@@ -1,8 +1,8 @@
 // The database file: where it lies, how it is opened, its schema and version, the single
 // connection on the database thread, and what happens when the file is not a database.
 #include "data/database_helper.h"
-#include "data/db_error.h"
-#include "data/statement.h"
+#include "data/db/db_error.h"
+#include "data/db/statement.h"
 #include "support/test_profile.h"
 #include "util/async.h"
 

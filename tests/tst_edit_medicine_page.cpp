@@ -1,15 +1,15 @@
 // The edit form inside the application window: which table it reads and writes, the record written back
 // with every unshown field kept, its checks, and failures that never leave it stuck loading.
-#include "data/db_error.h"
+#include "data/db/db_error.h"
 #include "medicine_form_typing.h"
-#include "pages/edit_medicine_page.h"
+#include "pages/catalogue/edit_medicine_page.h"
 #include "support/app_window.h"
 #include "support/database_gate.h"
 #include "support/manual_clock.h"
 #include "test_profile.h"
-#include "ui/notification_bar.h"
-#include "ui/page_stack.h"
-#include "ui/theme.h"
+#include "ui/parts/notification_bar.h"
+#include "ui/parts/page_stack.h"
+#include "ui/theme/theme.h"
 #include "widget_finder.h"
 
 #include <QApplication>

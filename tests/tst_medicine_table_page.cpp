@@ -1,21 +1,21 @@
 // The management table driven inside the application window: paging and its footer, search, the
 // fall-back to the first page, delete with its confirmation, that every action addresses the row's
 // own table, the keys that reach the actions, and a file held by another program.
-#include "data/db_error.h"
+#include "data/db/db_error.h"
 #include "medicine_form_typing.h"
-#include "pages/add_medicine_page.h"
-#include "pages/edit_medicine_page.h"
-#include "pages/medicine_table_page.h"
+#include "pages/catalogue/add_medicine_page.h"
+#include "pages/catalogue/edit_medicine_page.h"
+#include "pages/catalogue/medicine_table_page.h"
 #include "support/app_window.h"
 #include "support/confirm_answer.h"
 #include "support/database_gate.h"
 #include "support/manual_clock.h"
 #include "test_profile.h"
-#include "ui/cell_buttons_delegate.h"
-#include "ui/confirm_dialog.h"
-#include "ui/notification_bar.h"
-#include "ui/page_stack.h"
-#include "ui/theme.h"
+#include "ui/parts/confirm_dialog.h"
+#include "ui/parts/notification_bar.h"
+#include "ui/parts/page_stack.h"
+#include "ui/theme/theme.h"
+#include "ui/views/cell_buttons_delegate.h"
 #include "widget_finder.h"
 
 #include <QAbstractItemModelTester>

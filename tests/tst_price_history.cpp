@@ -1,11 +1,11 @@
 // What an instant update changed and the price history: the pairing of old and new rows, the rows
 // recorded by an update and by an edit (and nothing when the price stays), the undo of an update
 // giving back the old catalogue exactly, and a history that cannot be written stopping the change.
-#include "data/catalogue_changes.h"
-#include "data/catalogue_sync.h"
+#include "data/catalogue/price_history.h"
 #include "data/database_helper.h"
-#include "data/price_history.h"
-#include "data/statement.h"
+#include "data/db/statement.h"
+#include "data/update/catalogue_changes.h"
+#include "data/update/catalogue_sync.h"
 #include "test_profile.h"
 
 #include "support/test_backend.h"
@@ -61,7 +61,7 @@ QString counts(const cataloguechanges::Summary& s)
 
 DbResult<cataloguesync::SyncResult> rebuild(const QByteArray& json)
 {
-    return await(cataloguesync::rebuildCatalogue(json, "application/json"));
+    return await(DatabaseHelper::instance().rebuildCatalogue(json, "application/json"));
 }
 
 // Every column of every row, with its storage class, in id order: "the same rows exactly".
@@ -219,7 +219,7 @@ private slots:
                          {editBatch}),
             QString());
 
-        const DbResult<qint64> undone = await(cataloguesync::undoUpdate(update.value));
+        const DbResult<qint64> undone = await(DatabaseHelper::instance().undoCatalogueUpdate(update.value));
         QVERIFY2(undone.ok(), qPrintable(undone.error));
         QCOMPARE(undone.value, 3);
         QCOMPARE(dump(druglist), before);

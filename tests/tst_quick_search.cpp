@@ -2,18 +2,18 @@
 // their numbers, click-to-clear, barcode search, the 200 limit, late answers, page switches and
 // opening a card's details.
 #include "app/main_dashboard.h"
-#include "app/quick_search_page.h"
-#include "app/quick_search_state.h"
 #include "app/startup.h"
-#include "pages/medication_page.h"
+#include "pages/search/medication_page.h"
+#include "pages/search/quick_search_page.h"
+#include "pages/search/quick_search_state.h"
 #include "services/auth_storage.h"
 #include "services/custom_ga4.h"
 #include "support/app_window.h"
 #include "support/database_gate.h"
 #include "support/fake_service/fake_price_service.h"
 #include "support/test_profile.h"
-#include "ui/page_stack.h"
-#include "ui/result_card.h"
+#include "ui/parts/page_stack.h"
+#include "ui/views/result_card.h"
 
 #include <QAbstractButton>
 #include <QApplication>

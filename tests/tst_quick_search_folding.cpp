@@ -2,15 +2,15 @@
 // digits in a barcode, and the other keyboard layout's reading with its chip, all typed with key
 // events into the real field of the real dashboard.
 #include "app/main_dashboard.h"
-#include "app/quick_search_page.h"
 #include "app/startup.h"
+#include "pages/search/quick_search_page.h"
 #include "services/auth_storage.h"
 #include "services/custom_ga4.h"
 #include "support/app_window.h"
 #include "support/fake_service/fake_price_service.h"
 #include "support/test_profile.h"
-#include "ui/layout_reading_chip.h"
-#include "ui/result_card.h"
+#include "ui/text/layout_reading_chip.h"
+#include "ui/views/result_card.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 // Invoices (store, list newest first, delete), emptying tables, and the backup copy.
-#include "data/catalogue_indexes.h"
 #include "data/database_helper.h"
-#include "data/statement.h"
+#include "data/db/catalogue_indexes.h"
+#include "data/db/statement.h"
 #include "support/test_profile.h"
 
 #include <QtTest>

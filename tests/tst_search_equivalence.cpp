@@ -5,13 +5,13 @@
 // straight through the SQLite C API on the same connection. On a server (the "_on_server" twin)
 // the rows are written through the program, reach the server, and the listings and the reference
 // statements both run on the copy the counter keeps of them.
-#include "data/catalogue_listing.h"
-#include "data/catalogue_queries.h"
+#include "data/catalogue/catalogue_queries.h"
 #include "data/database_helper.h"
+#include "data/search/catalogue_listing.h"
 #include "support/raw_rows.h"
 #include "support/test_backend.h"
 #include "support/test_profile.h"
-#include "util/arabic_fold.h"
+#include "util/text/arabic_fold.h"
 
 #include <QtTest>
 #include <sqlite3.h>

@@ -5,13 +5,13 @@
 // copy read whole from the server at that moment. Counter A is the application's DatabaseHelper
 // and its write paths; counter B is a store and copy of its own, as another counter's program
 // holds them (a real PostgreSQL server: VANTEL_TEST_DATABASE_URL).
-#include "data/catalogue_listing.h"
-#include "data/catalogue_queries.h"
+#include "data/catalogue/catalogue_queries.h"
 #include "data/database_helper.h"
-#include "data/server/pg_change_log.h"
-#include "data/server/pg_connection.h"
-#include "data/shared_store.h"
-#include "data/statement.h"
+#include "data/db/statement.h"
+#include "data/search/catalogue_listing.h"
+#include "data/shared/pg/pg_change_log.h"
+#include "data/shared/pg/pg_connection.h"
+#include "data/shared/shared_store.h"
 #include "support/test_profile.h"
 #include "support/test_server.h"
 

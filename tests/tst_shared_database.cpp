@@ -2,12 +2,12 @@
 // and names it in VANTEL_TEST_DATABASE_URL): the same answers as the desktop file, writes that
 // reach the server, another counter's writes seen at the next operation, numbers that never
 // collide, and a server that is away.
-#include "data/backup_files.h"
-#include "data/catalogue_queries.h"
-#include "data/catalogue_sync.h"
+#include "data/backup/backup_files.h"
+#include "data/catalogue/catalogue_queries.h"
 #include "data/database_helper.h"
-#include "data/server/pg_connection.h"
-#include "data/server_settings.h"
+#include "data/shared/pg/pg_connection.h"
+#include "data/shared/server_settings.h"
+#include "data/update/catalogue_sync.h"
 #include "support/test_profile.h"
 #include "support/test_server.h"
 #include "util/debug_log.h"
@@ -246,12 +246,12 @@ private slots:
         const QByteArray body = QByteArrayLiteral(
             R"([{"name":"Synced One","price":"10","sold_times":4},{"name":"Synced Two","price":"5","sold_times":2}])");
         const DbResult<cataloguesync::SyncResult> synced =
-            await(cataloguesync::rebuildCatalogue(body, QByteArrayLiteral("application/json")));
+            await(DatabaseHelper::instance().rebuildCatalogue(body, QByteArrayLiteral("application/json")));
         QVERIFY2(synced.ok(), qPrintable(synced.error));
         QCOMPARE(serverCount("druglist"), qint64(2));
         QCOMPARE(await(db.getTotalMedicinesCount()), qint64(2));
 
-        const DbResult<qint64> undone = await(cataloguesync::undoUpdate(synced.value));
+        const DbResult<qint64> undone = await(DatabaseHelper::instance().undoCatalogueUpdate(synced.value));
         QVERIFY2(undone.ok(), qPrintable(undone.error));
         QCOMPARE(serverCount("druglist"), shipped);
         QCOMPARE(await(db.getTotalMedicinesCount()), shipped);

@@ -4,13 +4,14 @@
 #include "app/main_dashboard.h"
 #include "app/shared_store_banner.h"
 #include "data/database_helper.h"
-#include "data/server/pg_connection.h"
-#include "pages/shared_database_section.h"
+#include "data/shared/pg/pg_connection.h"
+#include "data/shared/shared_database.h"
+#include "pages/settings/shared_database_section.h"
 #include "support/app_window.h"
 #include "support/confirm_answer.h"
 #include "support/test_profile.h"
 #include "support/test_server.h"
-#include "ui/confirm_dialog.h"
+#include "ui/parts/confirm_dialog.h"
 
 #include <QComboBox>
 #include <QLabel>

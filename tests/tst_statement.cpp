@@ -1,6 +1,6 @@
 // The RAII statement wrapper on an in-memory database: binding, reading back, errors, fault seam.
-#include "data/db_error.h"
-#include "data/statement.h"
+#include "data/db/db_error.h"
+#include "data/db/statement.h"
 
 #include <QtTest>
 

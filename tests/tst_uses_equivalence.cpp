@@ -5,9 +5,9 @@
 // of write, by this program or by another connection to the file (another counter, on a server).
 // The rows are written through the program's own connection, so that on a server they reach it
 // and the listing answers from the copy read back; the plain statement runs on that same copy.
-#include "data/catalogue_listing.h"
 #include "data/database_helper.h"
-#include "data/server/pg_connection.h"
+#include "data/search/catalogue_listing.h"
+#include "data/shared/pg/pg_connection.h"
 #include "support/raw_rows.h"
 #include "support/test_backend.h"
 #include "support/test_profile.h"

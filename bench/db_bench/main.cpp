@@ -8,9 +8,9 @@
 // Each pair is printed as a ratio at the end.
 #include "bench_support.h"
 
-#include "data/catalogue_indexes.h"
-#include "data/csv_reader.h"
 #include "data/database_helper.h"
+#include "data/db/catalogue_indexes.h"
+#include "data/update/csv_reader.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,11 +1,11 @@
 // Catalogues, the plain baseline statements, and the cases that go through DatabaseHelper.
 #include "cases.h"
 
-#include "data/catalogue_listing.h"
-#include "data/catalogue_queries.h"
-#include "data/catalogue_rows.h"
+#include "data/catalogue/catalogue_queries.h"
 #include "data/database_helper.h"
-#include "data/statement.h"
+#include "data/db/statement.h"
+#include "data/search/catalogue_listing.h"
+#include "data/search/catalogue_rows.h"
 
 #include <QCoreApplication>
 #include <QDir>

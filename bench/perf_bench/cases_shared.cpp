@@ -3,12 +3,12 @@
 // DatabaseHelper on both stores, in one run. Needs VANTEL_BENCH_DATABASE_URL (bench/run starts a
 // server on the loopback and sets it).
 #include "cases.h"
-#include "data/catalogue_queries.h"
+#include "data/catalogue/catalogue_queries.h"
 #include "data/database_helper.h"
-#include "data/server/pg_connection.h"
-#include "data/server_settings.h"
-#include "data/shared_database.h"
-#include "data/shared_store.h"
+#include "data/shared/pg/pg_connection.h"
+#include "data/shared/server_settings.h"
+#include "data/shared/shared_database.h"
+#include "data/shared/shared_store.h"
 
 #include <cstdio>
 #include <sqlite3.h>
@@ -100,7 +100,8 @@ void measureShared(const Catalogue& c, Report& r)
 
     // The desktop file's data onto the empty server, then the first opening reads it into memory.
     double start = nowMs();
-    const DbResult<shareddb::MoveReport> moved = shareddb::moveDesktopData(server, false).result();
+    const DbResult<shareddb::MoveReport> moved =
+        DatabaseHelper::instance().moveDesktopDataToServer(server, false).result();
     const double moveMs = nowMs() - start;
     if (!moved.ok() || !moved.value.moved) {
         std::fprintf(stderr, "shared: the move failed: %s\n", qPrintable(moved.error));

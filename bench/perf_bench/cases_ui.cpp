@@ -3,10 +3,10 @@
 #include "bench_window.h"
 #include "cases.h"
 
-#include "app/quick_search_page.h"
 #include "app/vantel_app.h"
-#include "data/data_events.h"
+#include "data/catalogue/data_events.h"
 #include "data/database_helper.h"
+#include "pages/search/quick_search_page.h"
 #include "util/async.h"
 
 #include <QApplication>

@@ -1,11 +1,11 @@
 // DatabaseHelper: the automatic backups, the undo of an emptied table, and the restore.
-#include "data/backup_files.h"
-#include "data/catalogue_indexes.h"
-#include "data/catalogue_queries.h"
+#include "data/backup/backup_files.h"
+#include "data/catalogue/catalogue_queries.h"
 #include "data/database_helper.h"
 #include "data/database_helper_private.h"
-#include "data/db_error.h"
-#include "data/statement.h"
+#include "data/db/catalogue_indexes.h"
+#include "data/db/db_error.h"
+#include "data/db/statement.h"
 #include "util/debug_log.h"
 
 #include <QDateTime>

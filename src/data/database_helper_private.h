@@ -1,9 +1,10 @@
 #pragma once
 // State behind DatabaseHelper, shared by the .cpp files that implement its members
 // (opening, catalogue, invoices and maintenance, import). Not for use outside src/data.
-#include "data/catalogue_listing.h"
 #include "data/database_helper.h"
-#include "data/shared_store.h"
+#include "data/db/db_context.h"
+#include "data/search/catalogue_listing.h"
+#include "data/shared/shared_store.h"
 
 #include <QMutex>
 #include <QString>
@@ -13,6 +14,33 @@
 
 struct DatabaseHelper::Private
 {
+    // The facade as the rooms see it on the database thread.
+    class Context : public DbContext
+    {
+    public:
+        explicit Context(DatabaseHelper& helper)
+            : _helper(helper)
+        {
+        }
+        void noteTableReplaced(const QString& table) override { _helper.noteTableReplacedOnDbThread(table); }
+        DbResult<QString> backupBeforeAction() override { return _helper.backupBeforeActionOnDbThread(); }
+        void reopenAfterCommit(const char* reason) override { _helper.reopenAfterCommitOnDbThread(reason); }
+        bool usesSharedDatabase() const override { return _helper.usesSharedDatabase(); }
+        void queueWrite(std::function<DbStatus(sqlite3* db)> work, std::function<void(const DbStatus&)> done) override
+        {
+            _helper.pool()->start([this, work = std::move(work), done = std::move(done)] {
+                const DbResult<bool> written = _helper.runWriteOnDbThread<bool>([&work](sqlite3* db) {
+                    const DbStatus status = work(db);
+                    return status.ok() ? DbResult<bool>::of(true) : DbResult<bool>::fail(status.failure());
+                });
+                done(written.ok() ? DbStatus::done() : DbStatus::fail(written.failure()));
+            });
+        }
+
+    private:
+        DatabaseHelper& _helper;
+    };
+
     // One thread, never expiring: the thread that opened the connection is the one that uses it.
     QThreadPool pool;
     // The held connection and its catalogue listings, made and dropped together; touched only by
@@ -33,4 +61,5 @@ struct DatabaseHelper::Private
     // Where the import reads the shipped catalogue from; tests point it at a fixture file.
     static QString defaultCsvAssetPath() { return QStringLiteral(":/assets/druglist.csv"); }
     QString csvAssetPath = defaultCsvAssetPath();
+    std::unique_ptr<Context> context;
 };

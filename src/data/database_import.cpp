@@ -1,9 +1,9 @@
 // Import of the shipped catalogue into an empty druglist.
-#include "data/catalogue_indexes.h"
-#include "data/csv_reader.h"
 #include "data/database_helper.h"
 #include "data/database_helper_private.h"
-#include "data/db_error.h"
+#include "data/db/catalogue_indexes.h"
+#include "data/db/db_error.h"
+#include "data/update/csv_reader.h"
 
 #include <QFile>
 #include <sqlite3.h>

@@ -1,12 +1,12 @@
 // DatabaseHelper: invoices, emptying tables, and the backup copy.
-#include "data/backup_files.h"
-#include "data/catalogue_queries.h"
+#include "data/backup/backup_files.h"
+#include "data/catalogue/catalogue_queries.h"
 #include "data/database_helper.h"
 
-#include "data/catalogue_listing.h"
 #include "data/database_helper_private.h"
-#include "data/db_error.h"
-#include "data/statement.h"
+#include "data/db/db_error.h"
+#include "data/db/statement.h"
+#include "data/search/catalogue_listing.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -4,7 +4,7 @@
 //     auto clock = std::make_shared<ManualClock>();
 //     NotificationBar::setClock(clock);   // bars stay up until the test moves the clock on
 //     clock->advance(2000);
-#include "ui/clock.h"
+#include "ui/parts/clock.h"
 
 #include <QPointer>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "support/test_profile.h"
 
-#include "data/server_settings.h"
-#include "data/statement.h"
+#include "data/db/statement.h"
+#include "data/shared/server_settings.h"
 #include "services/price_service.h"
 #include "support/test_server.h"
 

@@ -12,9 +12,9 @@
 // the temporary folder, starting empty. When it ends: DatabaseHelper::instance().closeForTests()
 // (queued work finished, connection closed, opening count 0, default catalogue asset path, no
 // injected step failure), USERPROFILE and the settings location restored, the folder removed.
+#include "data/catalogue/medicine_model.h"
 #include "data/database_helper.h"
-#include "data/medicine_model.h"
-#include "data/server_settings.h"
+#include "data/shared/server_settings.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,0 +1,230 @@
+#include "pages/settings/backup_section.h"
+
+#include "data/database_helper.h"
+#include "ui/parts/file_chooser.h"
+#include "ui/parts/page_parts.h"
+#include "ui/theme/icons.h"
+#include "ui/theme/theme.h"
+#include "util/async.h"
+
+#include <QDir>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+constexpr int kOldAfterDays = 7;
+
+QString sizeText(qint64 bytes)
+{
+    return QLocale::c().toString(double(bytes) / (1024.0 * 1024.0), 'f', 1) + QStringLiteral(" م.ب");
+}
+
+enum Column { Date, Kind, Size, Medicines, Invoices, Columns };
+
+} // namespace
+
+BackupSection::BackupSection(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("backupSection"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 4, 0, 4);
+    column->setSpacing(8);
+
+    _lastBackup = new QLabel(this);
+    _lastBackup->setObjectName(QStringLiteral("lastBackupLine"));
+    _lastBackup->setWordWrap(true);
+    _lastBackup->setFont(theme::font(11, true));
+    column->addWidget(_lastBackup);
+
+    auto* folderRow = new QHBoxLayout;
+    _folder = new QLabel(this);
+    _folder->setObjectName(QStringLiteral("backupFolderLine"));
+    _folder->setWordWrap(true);
+    _folder->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    ui::setTone(_folder, "muted");
+    auto* change = new QPushButton(QStringLiteral("تغيير المجلد"), this);
+    change->setObjectName(QStringLiteral("backupFolderButton"));
+    change->setCursor(Qt::PointingHandCursor);
+    ui::setButtonLook(change, "outline");
+    connect(change, &QPushButton::clicked, this, &BackupSection::_chooseFolder);
+    folderRow->addWidget(_folder, 1);
+    folderRow->addWidget(change);
+    column->addLayout(folderRow);
+
+    _restoreButton = new QPushButton(icons::icon(QStringLiteral("restore"), Qt::white, 20),
+                                     QStringLiteral("استعادة نسخة احتياطية"), this);
+    _restoreButton->setObjectName(QStringLiteral("restoreButton"));
+    _restoreButton->setCursor(Qt::PointingHandCursor);
+    ui::setButtonLook(_restoreButton, "action", "blueGrey");
+    connect(_restoreButton, &QPushButton::clicked, this, &BackupSection::_toggleList);
+    column->addWidget(_restoreButton, 0, Qt::AlignLeading);
+
+    _listPane = new QWidget(this);
+    _listPane->setObjectName(QStringLiteral("restorePane"));
+    auto* pane = new QVBoxLayout(_listPane);
+    pane->setContentsMargins(0, 0, 0, 0);
+    _list = new QTableWidget(0, Columns, _listPane);
+    _list->setObjectName(QStringLiteral("restoreList"));
+    _list->setHorizontalHeaderLabels({QStringLiteral("التاريخ"), QStringLiteral("النوع"), QStringLiteral("الحجم"),
+                                      QStringLiteral("الأدوية"), QStringLiteral("الفواتير")});
+    _list->verticalHeader()->hide();
+    _list->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    _list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    _list->setSelectionMode(QAbstractItemView::SingleSelection);
+    _list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    _list->setMinimumHeight(220);
+    pane->addWidget(_list);
+    auto* buttons = new QHBoxLayout;
+    _restoreSelectedButton = new QPushButton(QStringLiteral("استعادة النسخة المحددة"), _listPane);
+    _restoreSelectedButton->setObjectName(QStringLiteral("restoreSelectedButton"));
+    ui::setButtonLook(_restoreSelectedButton, "action", "blue");
+    _restoreSelectedButton->setEnabled(false);
+    auto* other = new QPushButton(QStringLiteral("فتح ملف نسخة آخر..."), _listPane);
+    other->setObjectName(QStringLiteral("restoreFileButton"));
+    ui::setButtonLook(other, "outline");
+    connect(_restoreSelectedButton, &QPushButton::clicked, this, &BackupSection::_restoreSelected);
+    connect(other, &QPushButton::clicked, this, &BackupSection::_openOtherFile);
+    connect(_list, &QTableWidget::itemSelectionChanged, this,
+            [this] { _restoreSelectedButton->setEnabled(!_list->selectedItems().isEmpty()); });
+    connect(_list, &QTableWidget::cellDoubleClicked, this, [this](int, int) { _restoreSelected(); });
+    buttons->addWidget(_restoreSelectedButton);
+    buttons->addWidget(other);
+    buttons->addStretch(1);
+    pane->addLayout(buttons);
+    _listPane->hide();
+    column->addWidget(_listPane);
+
+    refresh();
+}
+
+void BackupSection::setFileChooser(std::shared_ptr<ui::FileChooser> chooser) { _chooser = std::move(chooser); }
+
+QString BackupSection::lastBackupText(const backups::LastRun& run, const QDateTime& now, bool* warn)
+{
+    QString text;
+    qint64 days = -1;
+    if (!run.at.isValid()) {
+        text = QStringLiteral("آخر نسخة احتياطية: لم تُعمل أي نسخة بعد");
+    } else {
+        days = std::max<qint64>(0, run.at.date().daysTo(now.date()));
+        text = days == 0 ? QStringLiteral("آخر نسخة احتياطية: اليوم")
+                         : QStringLiteral("آخر نسخة احتياطية: منذ %1 يوم").arg(days);
+    }
+    if (!run.error.isEmpty())
+        text += QStringLiteral("\nفشلت آخر محاولة نسخ تلقائي: ") + run.error;
+    *warn = !run.error.isEmpty() || days > kOldAfterDays;
+    return text;
+}
+
+void BackupSection::refresh()
+{
+    _lastBackup->setText(lastBackupText(backups::lastRun(), QDateTime::currentDateTime(), &_warning));
+    ui::setTone(_lastBackup, _warning ? "warning" : "success");
+    // The path reads left to right inside the Arabic line (isolated), so its slashes stay in place.
+    _folder->setText(QStringLiteral("مجلد النسخ التلقائية: ") + QChar(0x2066) +
+                     QDir::toNativeSeparators(backups::rootFolder()) + QChar(0x2069));
+    if (_listPane->isVisible())
+        _fillList();
+}
+
+QString BackupSection::lastBackupLine() const { return _lastBackup->text(); }
+bool BackupSection::isWarning() const { return _warning; }
+
+void BackupSection::_toggleList()
+{
+    const bool show = _listPane->isHidden();
+    _listPane->setVisible(show);
+    if (show)
+        _fillList();
+}
+
+void BackupSection::_fillList()
+{
+    vantel::onReady(DatabaseHelper::instance().listBackups(), this, [this](const QList<backups::Entry>& entries) {
+        _list->setRowCount(0);
+        _list->setRowCount(int(entries.size()));
+        for (int row = 0; row < entries.size(); ++row) {
+            const backups::Entry& entry = entries.at(row);
+            const QString when = QLocale::c().toString(entry.made, QStringLiteral("yyyy-MM-dd hh:mm AP"));
+            auto* date = new QTableWidgetItem(when);
+            date->setData(Qt::UserRole, entry.path);
+            date->setToolTip(QDir::toNativeSeparators(entry.path));
+            _list->setItem(row, Date, date);
+            _list->setItem(row, Kind,
+                           new QTableWidgetItem(entry.kind == backups::Kind::Daily ? QStringLiteral("يومية")
+                                                                                   : QStringLiteral("قبل إجراء")));
+            _list->setItem(row, Size, new QTableWidgetItem(sizeText(entry.bytes)));
+            _list->setItem(row, Medicines, new QTableWidgetItem(QStringLiteral("…")));
+            _list->setItem(row, Invoices, new QTableWidgetItem(QStringLiteral("…")));
+            // The counts read each copy with a connection of its own, beside the database thread
+            // (a long list of large copies must not hold up the searches); the full check comes
+            // when one is chosen.
+            vantel::onReady(
+                QtConcurrent::run([path = entry.path] { return backups::inspect(path, backups::Depth::Counts); }),
+                _list, [this, path = entry.path](const backups::Inspection& inspection) {
+                    for (int r = 0; r < _list->rowCount(); ++r) {
+                        if (_list->item(r, Date)->data(Qt::UserRole).toString() != path)
+                            continue;
+                        const bool ok = inspection.ok();
+                        _list->item(r, Medicines)
+                            ->setText(ok ? QString::number(inspection.medicines) : QStringLiteral("تالفة"));
+                        _list->item(r, Invoices)
+                            ->setText(ok ? QString::number(inspection.invoices) : QStringLiteral("تالفة"));
+                    }
+                });
+        }
+    });
+}
+
+void BackupSection::_restoreSelected()
+{
+    const QList<QTableWidgetItem*> selected = _list->selectedItems();
+    if (selected.isEmpty())
+        return;
+    _offer(_list->item(selected.first()->row(), Date)->data(Qt::UserRole).toString());
+}
+
+void BackupSection::_openOtherFile()
+{
+    ui::FileChooser::Request request;
+    request.kind = ui::FileChooser::Kind::ExistingFile;
+    request.title = QStringLiteral("اختر ملف نسخة احتياطية");
+    request.filter = QStringLiteral("قواعد البيانات (*.db)");
+    // Opened without blocking the window.
+    _chooser->choose(this, request, [self = QPointer<BackupSection>(this)](const ui::FileChooser::Answer& answer) {
+        if (self && answer.path)
+            self->_offer(*answer.path);
+    });
+}
+
+void BackupSection::_offer(const QString& path)
+{
+    vantel::onReady(DatabaseHelper::instance().inspectBackup(path), this,
+                    [this, path](const backups::Inspection& inspection) {
+                        if (inspection.ok())
+                            emit restoreChosen(path, inspection);
+                        else
+                            emit restoreRefused(inspection.error);
+                    });
+}
+
+void BackupSection::_chooseFolder()
+{
+    ui::FileChooser::Request request;
+    request.kind = ui::FileChooser::Kind::Folder;
+    request.title = QStringLiteral("مجلد النسخ الاحتياطية التلقائية");
+    _chooser->choose(this, request, [self = QPointer<BackupSection>(this)](const ui::FileChooser::Answer& answer) {
+        if (!self || !answer.path)
+            return;
+        backups::setRootFolder(*answer.path);
+        self->refresh();
+    });
+}
