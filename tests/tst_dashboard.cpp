@@ -1,16 +1,21 @@
 // The main dashboard driven through its real widgets, with a local price service that also
 // collects the analytics events: first start with the automatic import, sidebar selection and
-// page views, fresh pages per selection, the service's message buttons and their links, and the
-// instant update's completion callback.
+// page views, fresh pages per selection, the service's message buttons and their links, the
+// instant update's completion callback, and the file chooser and printers it hands its pages.
 #include "app/main_dashboard.h"
 #include "app/startup.h"
+#include "pages/calculator/calculate_page.h"
+#include "pages/calculator/invoice_print_bar.h"
+#include "pages/report/receipts_report_page.h"
 #include "pages/search/quick_search_page.h"
 #include "services/app_settings.h"
 #include "services/auth_storage.h"
 #include "services/custom_ga4.h"
 #include "services/price_service.h"
 #include "support/app_window.h"
+#include "support/database_gate.h"
 #include "support/fake_service/fake_price_service.h"
+#include "support/scripted_file_chooser.h"
 #include "support/test_profile.h"
 #include "ui/parts/page_stack.h"
 #include "util/debug_log.h"
@@ -25,6 +30,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPrintPreviewDialog>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -77,6 +84,7 @@ private slots:
     void linksOpenOnlyOnTheWeb_data();
     void linksOpenOnlyOnTheWeb();
     void instantUpdateCompletion();
+    void pagesSaveAndPrintThroughTheDashboardsChooserAndPrinters();
 
 private:
     void showDashboard(int messageTimeLimitMs = priceservice::messageTimeoutMs);
@@ -506,6 +514,59 @@ void TestDashboard::instantUpdateCompletion()
     _dashboard = nullptr;
     _app.reset();
     done();
+}
+
+// The pages the dashboard builds save and print through what it was given, not the system's.
+void TestDashboard::pagesSaveAndPrintThroughTheDashboardsChooserAndPrinters()
+{
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    MedicineModel drug = testdb::medicine(QStringLiteral("Augmentin"));
+    drug.original_id = 41;
+    drug.price = QStringLiteral("90");
+    drug.units = 1;
+    QCOMPARE(testdb::insertMedicines(QStringLiteral("druglist"), {drug}), QString());
+    std::optional<QString> answer;
+    const auto chooser =
+        std::make_shared<ScriptedFileChooser>([&answer](const ui::FileChooser::Request&, ui::FileChooser::Done done) {
+            done({answer, {}});
+        });
+    _app.emplace();
+    _dashboard = _app->dashboard();
+    _dashboard->setFileChooser(chooser);
+    _dashboard->setPrinterSource(std::make_shared<FixedPrinters>(QStringList{QStringLiteral("Counter")}));
+    QVERIFY(_app->show());
+
+    _dashboard->selectPage(2);
+    auto* calculator = qobject_cast<CalculatePage*>(_dashboard->currentPage());
+    QVERIFY(calculator);
+    QVERIFY(testdb::settle());
+    calculator->addToInvoice(drug);
+    QTest::mouseClick(calculator->findChild<QPushButton*>(QStringLiteral("saveReceiptButton")), Qt::LeftButton);
+    QVERIFY(testdb::settle());
+    auto* bar = calculator->findChild<InvoicePrintBar*>(QStringLiteral("invoicePrintBar"));
+    QTRY_VERIFY(bar->isVisible());
+    answer = out.filePath(QStringLiteral("invoice.pdf"));
+    QTest::mouseClick(bar->findChild<QPushButton*>(QStringLiteral("saveInvoicePdfButton")), Qt::LeftButton);
+    QTRY_VERIFY(QFile::exists(*answer));
+    QCOMPARE(chooser->requests().size(), 1);
+    // One printer there: the preview opens instead of the question that there is none.
+    QTest::mouseClick(bar->findChild<QPushButton*>(QStringLiteral("printInvoiceButton")), Qt::LeftButton);
+    QPointer<QPrintPreviewDialog> preview =
+        _app->window()->findChild<QPrintPreviewDialog*>(QStringLiteral("invoicePrintPreview"));
+    QVERIFY(preview);
+    preview->reject();
+    QTRY_VERIFY(preview.isNull());
+
+    _dashboard->selectPage(6);
+    auto* report = qobject_cast<ReceiptsReportPage*>(_dashboard->currentPage());
+    QVERIFY(report);
+    QTRY_VERIFY(!report->isLoading());
+    QCOMPARE(report->invoices().size(), 1);
+    answer = out.filePath(QStringLiteral("report.csv"));
+    QTest::mouseClick(report->findChild<QPushButton*>(QStringLiteral("exportCsvButton")), Qt::LeftButton);
+    QTRY_VERIFY(QFile::exists(*answer));
+    QCOMPARE(chooser->requests().size(), 2);
 }
 
 QTEST_MAIN(TestDashboard)
