@@ -9,9 +9,9 @@
 class AuthStorage
 {
 public:
-    // The state the program reads: the AuthStorage made last that still lives, otherwise the
-    // program's own, made on first use (start-up loads it). A test makes one of its own to start
-    // from the state before init().
+    // The state the program reads: the AuthStorage made last that still lives (the program's
+    // start-up makes one for its run; a test makes its own to start from the state before
+    // init()), otherwise one made on first use.
     static AuthStorage& instance();
 
     AuthStorage();
