@@ -11,7 +11,8 @@
 
 class QLabel;
 class QPushButton;
-class QTableWidget;
+class BackupListModel;
+class QTableView;
 
 class BackupSection : public QWidget
 {
@@ -25,7 +26,7 @@ public:
     void refresh(); // reads the last run and the folder again, and the list when it is shown
     QString lastBackupLine() const;
     bool isWarning() const;
-    QTableWidget* list() const { return _list; }
+    QTableView* list() const { return _list; }
 
     // What asks for the backup folder and for a file to restore (the system's file dialog unless set).
     void setFileChooser(std::shared_ptr<ui::FileChooser> chooser);
@@ -48,7 +49,8 @@ private:
     QLabel* _folder = nullptr;
     QPushButton* _restoreButton = nullptr;
     QWidget* _listPane = nullptr;
-    QTableWidget* _list = nullptr;
+    QTableView* _list = nullptr;
+    BackupListModel* _model = nullptr;
     QPushButton* _restoreSelectedButton = nullptr;
     bool _warning = false;
     std::shared_ptr<ui::FileChooser> _chooser = ui::FileChooser::system();
