@@ -118,7 +118,7 @@ private slots:
     // the answer's order; a new text starts over.
     void pageLoadsTheRestOnScrolling()
     {
-        AuthStorage::instance().resetForTests();
+        AuthStorage auth; // a fresh application state, outliving the page
         AppWindow app(AppWindow::Root::Placeholder);
         QPointer<CalculatePage> page = new CalculatePage;
         app.pageStack()->setRoot(page);

@@ -287,6 +287,16 @@ QWidget* CalculatePage::_buildInvoicePanel()
     return frame;
 }
 
+void CalculatePage::setFileChooser(std::shared_ptr<ui::FileChooser> chooser)
+{
+    _printBar->setFileChooser(std::move(chooser));
+}
+
+void CalculatePage::setPrinterSource(std::shared_ptr<PrinterSource> printers)
+{
+    _printBar->setPrinterSource(std::move(printers));
+}
+
 void CalculatePage::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);

@@ -4,6 +4,7 @@
 // date from AuthStorage), and hands the user's edits to it, so all survives page switches.
 #include <QWidget>
 
+class AuthStorage;
 class LayoutReadingChip;
 class QuickSearchState;
 class QLabel;
@@ -57,6 +58,7 @@ private:
     void _onScanned(const QString& code);
 
     QuickSearchState& _state;
+    AuthStorage& _auth; // the state read when the page was built, which outlives it
     int _authListener = 0;
 
     QLabel* _heading = nullptr;
