@@ -126,7 +126,7 @@ private slots:
         QCOMPARE(errorUnder(QStringLiteral("price")), QStringLiteral("مطلوب"));
         QCOMPARE(errorUnder(QStringLiteral("units")), QString());
         QVERIFY(!_page->isSaving());
-        DatabaseHelper::instance().closeForTests();
+        DatabaseHelper::instance().close();
         QCoreApplication::processEvents();
         QCOMPARE(customRows().size(), 0);
         QCOMPARE(_stack->depth(), 1);
@@ -318,7 +318,7 @@ private slots:
         _stack->pop();         // the user leaves with the back arrow at once
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(_page.isNull());
-        DatabaseHelper::instance().closeForTests();
+        DatabaseHelper::instance().close();
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         QCOMPARE(_results, QList<QVariant>{QVariant()});

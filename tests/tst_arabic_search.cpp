@@ -355,7 +355,7 @@ void TestArabicSearch::foldedResultsFollowEveryWritePath()
         csv.write(QStringLiteral("1,Imported Amoxil,أموكسيل,,10,,,,,,,٥٥٥,,,3,,,,,,,,\r\n").toUtf8());
     }
     QVERIFY(await(db.clearSpecificTable(QStringLiteral("druglist"))).ok());
-    db.setCsvAssetPathForTests(csvPath);
+    db.setCatalogueSource(csvPath);
     await(db.importCsvData());
     QCOMPARE(searched(hamzaText), QStringList{"Imported Amoxil"});
     QCOMPARE(searched("555"), QStringList{"Imported Amoxil"});
@@ -415,17 +415,15 @@ void TestArabicSearch::aSaleDoesNotCallForReadingTheFoldedValuesAgain()
     seedSpellings();
     const auto reads = [this] {
         return db
-            .withListing<int>([](catalogue::CatalogueListing& l) {
-                return DbResult<int>::of(l.foldedRowsForTests().readsForTests());
-            })
+            .withListing<int>(
+                [](catalogue::CatalogueListing& l) { return DbResult<int>::of(l.memory().folded.wholeReads); })
             .result()
             .value;
     };
     const auto updates = [this] {
         return db
-            .withListing<int>([](catalogue::CatalogueListing& l) {
-                return DbResult<int>::of(l.foldedRowsForTests().updatesForTests());
-            })
+            .withListing<int>(
+                [](catalogue::CatalogueListing& l) { return DbResult<int>::of(l.memory().folded.updates); })
             .result()
             .value;
     };

@@ -15,7 +15,7 @@
 #include "ui/parts/notification_bar.h"
 
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 
 namespace {
@@ -133,11 +133,12 @@ private slots:
 
         SettingsPage* page = openSettings();
         QTest::mouseClick(page->findChild<QPushButton*>("restoreButton"), Qt::LeftButton);
-        auto* list = page->findChild<QTableWidget*>("restoreList");
-        QTRY_COMPARE(list->rowCount(), 1);
-        QTRY_COMPARE(list->item(0, 3)->text(), QString("2")); // medicines in the copy
-        QCOMPARE(list->item(0, 4)->text(), QString("2"));     // invoices in the copy
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0, 1)).center());
+        auto* list = page->findChild<QTableView*>("restoreList");
+        QAbstractItemModel* rows = list->model();
+        QTRY_COMPARE(rows->rowCount(), 1);
+        QTRY_COMPARE(rows->index(0, 3).data().toString(), QString("2")); // medicines in the copy
+        QCOMPARE(rows->index(0, 4).data().toString(), QString("2"));     // invoices in the copy
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(rows->index(0, 1)).center());
         ConfirmDialog::setNextAnswerForTests(ConfirmDialog::Answer::Yes);
         auto* restore = page->findChild<QPushButton*>("restoreSelectedButton");
         QVERIFY(restore->isEnabled());

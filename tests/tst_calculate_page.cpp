@@ -6,6 +6,7 @@
 #include "services/auth_storage.h"
 #include "support/app_window.h"
 #include "support/database_gate.h"
+#include "support/faulty_vfs.h"
 #include "support/test_profile.h"
 #include "ui/parts/notification_bar.h"
 #include "ui/parts/page_stack.h"
@@ -216,7 +217,7 @@ private slots:
 
     void cleanup()
     {
-        Statement::failNthStepForTests(0);
+        FaultyVfs::clear();
         _window = nullptr;
         _app.reset();
         _profile.reset();
@@ -577,10 +578,11 @@ private slots:
         QCOMPARE(testdb::insertMedicines("druglist", {drug("Nexium", 91, "120", 2)}), QString());
         QVERIFY(search(QStringLiteral("nex")));
         QVERIFY(clickResult(0));
-        Statement::failNthStepForTests(1);
+        // The disk fails the save's first write.
+        FaultyVfs::failNth(DatabaseHelper::databasePath(), FaultyVfs::Op::Write, 1);
         QTest::mouseClick(_page->findChild<QPushButton*>("saveReceiptButton"), Qt::LeftButton);
         QVERIFY(settle());
-        Statement::failNthStepForTests(0);
+        QVERIFY(FaultyVfs::clear());
         QVERIFY(notification().startsWith(QStringLiteral("❌ حدث خطأ أثناء الحفظ: ")));
         QVERIFY(notification().size() > QStringLiteral("❌ حدث خطأ أثناء الحفظ: ").size());
         QCOMPARE(lineCount(), 1);

@@ -99,9 +99,9 @@ Reads reads()
 {
     return DatabaseHelper::instance()
         .withListing<Reads>([](catalogue::CatalogueListing& l) {
-            return DbResult<Reads>::of({l.foldedRowsForTests().readsForTests(),
-                                        l.foldedRowsForTests().updatesForTests(), l.usesIndexForTests().readsForTests(),
-                                        l.usesIndexForTests().updatesForTests()});
+            const catalogue::CatalogueListing::Memory memory = l.memory();
+            return DbResult<Reads>::of(
+                {memory.folded.wholeReads, memory.folded.updates, memory.uses.wholeReads, memory.uses.updates});
         })
         .result()
         .value;

@@ -93,7 +93,7 @@ private slots:
     {
         QVERIFY(await(db.searchMedicines("   ")).isEmpty());
         QVERIFY(await(db.searchMedicines("")).isEmpty());
-        QCOMPARE(db.openCountForTests(), 0);
+        QCOMPARE(_profile->openings(), 0);
         QVERIFY(!QFileInfo::exists(DatabaseHelper::databasePath()));
     }
 

@@ -159,11 +159,7 @@ private slots:
         QVERIFY(_profile->isValid());
     }
 
-    void cleanup()
-    {
-        Statement::failNthStepForTests(0);
-        _profile.reset();
-    }
+    void cleanup() { _profile.reset(); }
 
     void storesEachFieldAsTheColumnTypeDemands_data()
     {
@@ -317,7 +313,7 @@ private slots:
         QVERIFY(
             testdb::insertMedicines(QStringLiteral("custom_druglist"), {testdb::medicine(QStringLiteral("Mine"), 3)})
                 .isEmpty());
-        const int openingsBefore = DatabaseHelper::instance().openCountForTests();
+        const int openingsBefore = _profile->openings();
 
         const DbResult<SyncResult> result =
             rebuild(R"([{"name":"Zeta","original_id":9},{"name":"Alpha","original_id":4},{"name":"Mid"}])");
@@ -337,7 +333,7 @@ private slots:
                  7);
         // On a shared database the in-memory copy is kept: it is the only one this counter has.
         if (!onSharedDatabase())
-            QCOMPARE(DatabaseHelper::instance().openCountForTests(), openingsBefore + 1);
+            QCOMPARE(_profile->openings(), openingsBefore + 1);
     }
 
     void badAnswersLeaveTheOldCatalogue_data()
@@ -380,18 +376,22 @@ private slots:
         QVERIFY(seedOldCatalogue());
         const QList<qint64> oldIds = druglistIds();
         QByteArray body = "[";
+        // Descriptions long enough that the rows need more pages than the old table leaves free.
+        const QString description(500, QLatin1Char('d'));
         for (int i = 0; i < 100; ++i)
-            body += (i ? "," : "") + QStringLiteral(R"({"name":"New %1"})").arg(i).toUtf8();
+            body += (i ? "," : "") +
+                    QStringLiteral(R"({"name":"New %1","description":"%2"})").arg(i).arg(description).toUtf8();
         body += "]";
         const ParsedPtr parsed = await(parseCatalogueAsync(body, "application/json"));
         QVERIFY(parsed->ok());
         QCOMPARE(parsed->count(), 100);
 
-        // BEGIN, DROP and the twelve schema statements take at most 14 steps: step 60 is an insert.
-        Statement::failNthStepForTests(60);
+        // The disk is full: an insert part-way through finds no free page left.
+        QCOMPARE(testdb::limitGrowth(true), QString());
         const DbResult<SyncResult> failed = await(DatabaseHelper::instance().writeCatalogue(parsed));
+        QCOMPARE(testdb::limitGrowth(false), QString());
         QVERIFY(!failed.ok());
-        QVERIFY2(failed.error.contains(QStringLiteral("injected")), qPrintable(failed.error));
+        QVERIFY2(failed.detail.contains(QStringLiteral("full")), qPrintable(failed.error + " / " + failed.detail));
         QCOMPARE(druglistNames(), kOldNames);
         QCOMPARE(druglistIds(), oldIds);
         QCOMPARE(testdb::scalar(
@@ -547,11 +547,12 @@ private slots:
         stream->setContentType("application/json");
         stream->append("[" + manyElements(5000) + "," + manyElements(5000) + "]");
         stream->finish();
-        // BEGIN, DROP and the schema statements come first; step 3,000 is an insert of the second batch.
-        Statement::failNthStepForTests(3000);
+        // The disk is full: the pages the dropped table leaves free hold only part of the rows.
+        QCOMPARE(testdb::limitGrowth(true), QString());
         const DbResult<SyncResult> result = await(DatabaseHelper::instance().writeStreamedCatalogue(stream));
+        QCOMPARE(testdb::limitGrowth(false), QString());
         QVERIFY(!result.ok());
-        QVERIFY2(result.error.contains(QStringLiteral("injected")), qPrintable(result.error));
+        QVERIFY2(result.detail.contains(QStringLiteral("full")), qPrintable(result.error + " / " + result.detail));
         QCOMPARE(druglistNames(), kOldNames);
     }
 

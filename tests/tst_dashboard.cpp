@@ -206,7 +206,7 @@ void TestDashboard::firstStartImportsTheCatalogueAndShowsTheCount()
     file.write("2,Brufen,بروفين,,30,ibuprofen,,,abbott,tab,2,222,,,5,0,0,,,,,0,0\r\n");
     file.write("3,Augmentin,أوجمنتين,,80,amoxicillin,,,gsk,tab,14,333,,,7,0,0,,,,,0,0\r\n");
     file.close();
-    DatabaseHelper::instance().setCsvAssetPathForTests(csv);
+    DatabaseHelper::instance().setCatalogueSource(csv);
 
     showDashboard();
     QSignalSpy& counts = *_counts;

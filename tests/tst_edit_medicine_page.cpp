@@ -319,7 +319,7 @@ private slots:
         QTest::mouseClick(saveButton(), Qt::LeftButton);
         QCOMPARE(errorUnder(field), message);
         QVERIFY(!_page->isLoading());
-        DatabaseHelper::instance().closeForTests();
+        DatabaseHelper::instance().close();
         QCoreApplication::processEvents();
         QCOMPARE(_stack->depth(), 1);
         QCOMPARE(rowOf(_profile->databasePath(), QStringLiteral("druglist"), 7), before);
@@ -451,7 +451,7 @@ private slots:
         _stack->pop();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(_page.isNull());
-        DatabaseHelper::instance().closeForTests();
+        DatabaseHelper::instance().close();
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         QCOMPARE(_results, QList<QVariant>{QVariant()});

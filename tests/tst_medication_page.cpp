@@ -9,6 +9,7 @@
 #include "support/app_window.h"
 #include "support/database_gate.h"
 #include "support/fake_service/fake_price_service.h"
+#include "support/faulty_vfs.h"
 #include "support/test_profile.h"
 #include "ui/parts/page_stack.h"
 #include "ui/text/text_sheet.h"
@@ -642,9 +643,11 @@ void TestMedicationPage::answerAfterCloseIsDropped()
 void TestMedicationPage::failedStatementShowsErrorWithWayBack()
 {
     const qint64 id = insert("druglist", {{}, 1, "Broken", {}, "x", "1"});
-    Statement::failNthStepForTests(1);
+    // The disk fails the page's first read.
+    FaultyVfs::failNth(DatabaseHelper::databasePath(), FaultyVfs::Op::Read, 1);
     MedicationPage* page = open(id, 1);
     QTRY_COMPARE(page->state(), MedicationPage::State::Failed);
+    QVERIFY(FaultyVfs::clear());
     auto* error = page->findChild<QLabel*>("errorLabel");
     QVERIFY(error);
     QTRY_VERIFY(error->isVisible());

@@ -464,8 +464,8 @@ private slots:
         QSignalSpy started(_page, &MedicineTablePage::refreshStarted);
         ConfirmDialog::setNextAnswerForTests(ConfirmDialog::Answer(answer));
         QVERIFY(clickAction(0, "deleteButton"));
-        QCoreApplication::processEvents();          // the answer arrives on the next turn of the loop
-        DatabaseHelper::instance().closeForTests(); // nothing may be queued behind the answer
+        QCoreApplication::processEvents();  // the answer arrives on the next turn of the loop
+        DatabaseHelper::instance().close(); // nothing may be queued behind the answer
         QCoreApplication::processEvents();
         QCOMPARE(started.count(), 0);
         QVERIFY(!NotificationBar::current(_window));
@@ -664,7 +664,7 @@ private slots:
         QTest::mouseClick(PageStack::titleBarOf(form)->backButton(), Qt::LeftButton);
         QCOMPARE(_stack->depth(), 0);
         QTRY_VERIFY(form.isNull());
-        DatabaseHelper::instance().closeForTests(); // let any answer of the gone form arrive
+        DatabaseHelper::instance().close(); // let any answer of the gone form arrive
         QCoreApplication::processEvents();
         QCOMPARE(started.count(), 0);
         QVERIFY(!_page->isLoading());
@@ -680,7 +680,7 @@ private slots:
         QPointer<QWidget> gone = _page.data();
         delete _page.data();
         QVERIFY(gone.isNull());
-        DatabaseHelper::instance().closeForTests(); // the count has been answered by now
+        DatabaseHelper::instance().close(); // the count has been answered by now
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         QCOMPARE(finished.count(), 0);

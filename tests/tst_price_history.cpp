@@ -6,6 +6,7 @@
 #include "data/db/statement.h"
 #include "data/update/catalogue_changes.h"
 #include "data/update/catalogue_sync.h"
+#include "support/faulty_vfs.h"
 #include "test_profile.h"
 
 #include "support/test_backend.h"
@@ -99,8 +100,8 @@ private slots:
 
     void cleanup()
     {
-        Statement::failNthStepForTests(0);
-        DatabaseHelper::instance().closeForTests();
+        FaultyVfs::clear();
+        DatabaseHelper::instance().close();
         _profile.reset();
     }
 
@@ -309,7 +310,7 @@ private slots:
             QSKIP("a file of an older version: the desktop file only");
         // A file as the previous version left it: everything but the history.
         QVERIFY(rebuild(kFirst).ok());
-        DatabaseHelper::instance().closeForTests();
+        DatabaseHelper::instance().close();
         const QString file = _profile->databasePath();
         QCOMPARE(testdb::execFile(file, QStringLiteral("DROP TABLE price_history")), QString());
         QCOMPARE(testdb::queryFile(file, QStringLiteral("SELECT name FROM sqlite_master WHERE name LIKE '%history%'")),

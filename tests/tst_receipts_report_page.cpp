@@ -7,6 +7,7 @@
 #include "pages/report/receipts_report_page.h"
 #include "support/app_window.h"
 #include "support/database_gate.h"
+#include "support/faulty_vfs.h"
 #include "support/test_profile.h"
 #include "ui/parts/confirm_dialog.h"
 #include "ui/parts/notification_bar.h"
@@ -151,7 +152,7 @@ private slots:
     void cleanup()
     {
         ConfirmDialog::setNextAnswerForTests(std::nullopt);
-        Statement::failNthStepForTests(0);
+        FaultyVfs::clear();
         _app.reset();
         _window = nullptr;
         _profile.reset();
@@ -337,10 +338,10 @@ private slots:
         QCOMPARE(insert({"[]", 5.0, "a", QVariant(), "REC-A", "1"}), QString());
         QVERIFY(openPage());
         ConfirmDialog::setNextAnswerForTests(ConfirmDialog::Answer::Yes);
-        Statement::failNthStepForTests(1);
+        FaultyVfs::failNth(DatabaseHelper::databasePath(), FaultyVfs::Op::Write, 1);
         QVERIFY(clickDelete(0));
         QTRY_VERIFY(NotificationBar::current(_window));
-        Statement::failNthStepForTests(0);
+        QVERIFY(FaultyVfs::clear());
         const QString text = NotificationBar::current(_window)->text();
         QVERIFY2(text.startsWith(QStringLiteral("تعذر حذف الفاتورة: ")) && text.size() > 20, qPrintable(text));
         QCOMPARE(storedCount(), 1);
@@ -369,9 +370,9 @@ private slots:
     void failedLoadOffersARetry()
     {
         QCOMPARE(insert({"[]", 5.0, "a", QVariant(), "REC-A", "1"}), QString());
-        Statement::failNthStepForTests(1);
+        FaultyVfs::failNth(DatabaseHelper::databasePath(), FaultyVfs::Op::Read, 1);
         QVERIFY(openPage());
-        Statement::failNthStepForTests(0);
+        QVERIFY(FaultyVfs::clear());
         QVERIFY(!_page->isLoading());
         QVERIFY(!_page->findChild<QProgressBar*>(QStringLiteral("loadingIndicator"))->isVisible());
         QVERIFY(label("loadErrorLabel").startsWith(QStringLiteral("تعذر تحميل الفواتير: ")));

@@ -49,11 +49,12 @@ public:
     }
     const QString& error() const { return _error; }
     DbStatus refresh() { return _store->refresh(_db); }
-    shareddb::ReadCounts counts() const { return _store->readCountsForTests(); }
+    shareddb::ReadCounts counts() const { return _store->readCounts(); }
     // How often the listings read what they keep in memory (folded values, uses) whole.
     int memoryReads() const
     {
-        return _listing->foldedRowsForTests().readsForTests() + _listing->usesIndexForTests().readsForTests();
+        const catalogue::CatalogueListing::Memory memory = _listing->memory();
+        return memory.folded.wholeReads + memory.uses.wholeReads;
     }
 
     // Every row of the mirrored tables with the kind of each value, the id counters, and what the
@@ -141,7 +142,6 @@ private slots:
 
     void cleanup()
     {
-        shareddb::ChangeLog::setKeptEntriesForTests(0);
         _profile.reset(); // closes the helper's connection
         _database.reset();
     }
@@ -231,7 +231,8 @@ private slots:
             } else if (step == QLatin1String("empty")) {
                 QVERIFY(await(db.clearSpecificTable(QStringLiteral("druglist"))).ok());
             } else if (step == QLatin1String("prune")) {
-                shareddb::ChangeLog::setKeptEntriesForTests(1);
+                // A's writes from now on keep one entry per table and prune at every write.
+                db.useSharedDatabase(_database->settings(), {}, shareddb::ChangeLogPruning{1, 1});
             } else if (step == QLatin1String("unrecorded")) {
                 // A statement typed on the server, or a program from before the log.
                 shareddb::PgConnection other(_database->settings());

@@ -3,11 +3,12 @@
 // reach the server, another counter's writes seen at the next operation, numbers that never
 // collide, and a server that is away.
 #include "data/backup/backup_files.h"
-#include "data/catalogue/catalogue_queries.h"
 #include "data/database_helper.h"
+#include "data/db/statement.h"
 #include "data/shared/pg/pg_connection.h"
 #include "data/shared/server_settings.h"
 #include "data/update/catalogue_sync.h"
+#include "support/faulty_vfs.h"
 #include "support/test_profile.h"
 #include "support/test_server.h"
 #include "util/debug_log.h"
@@ -119,7 +120,7 @@ private slots:
         fillAndEdit();
         for (const QString& query : kQueries)
             fromFile.insert(query, answersFor(query));
-        DatabaseHelper::instance().closeForTests();
+        DatabaseHelper::instance().close();
 
         DatabaseHelper::instance().useSharedDatabase(_server);
         fillAndEdit();
@@ -272,9 +273,10 @@ private slots:
         QVERIFY(await(db.insertReceipt(invoice(21))).ok());
         const qint64 medicines = serverCount("druglist");
 
-        DatabaseHelper::setRestoreFaultForTests(1, 1);
+        // The disk fails the first read of the copy, after the file was checked.
+        FaultyVfs::failNth(saved.value, FaultyVfs::Op::Read, 1, 0, 1);
         const DbResult<backups::Inspection> failed = await(db.restoreDatabase(saved.value));
-        DatabaseHelper::setRestoreFaultForTests(0, 0);
+        QVERIFY(FaultyVfs::clear());
         QVERIFY(!failed.ok());
         QCOMPARE(serverCount("receipts"), qint64(5));
         QCOMPARE(serverCount("druglist"), medicines);
@@ -414,7 +416,7 @@ private:
             return -1;
         }
         const DbResult<qint64> counted =
-            catalogue::queryInt(file, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromLatin1(table)));
+            queryInt(file, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromLatin1(table)));
         sqlite3_close_v2(file);
         return counted.ok() ? counted.value : -1;
     }

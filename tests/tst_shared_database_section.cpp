@@ -142,7 +142,7 @@ private slots:
         db.useSharedDatabase(_server);
         QVERIFY(await(db.importCsvData()).startsWith(QStringLiteral("تم استيراد")));
         QVERIFY(await(db.insertReceipt(invoice(1))).ok());
-        db.closeForTests();
+        db.close();
         _profile.reset();
         _profile.emplace();
         QVERIFY(await(db.insertReceipt(invoice(5))).ok());

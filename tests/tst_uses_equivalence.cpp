@@ -135,7 +135,7 @@ Compared compareUses(const QString& term)
         out.fast = fast.ok() ? rawrows::linesOf(fast.value) : QStringList{"conversion failed"};
         const QString pattern = "%" + term + "%";
         out.plain = rawrows::recordLinesOf(rawrows::read(listing.db(), kUsesSql, {pattern, pattern}));
-        for (const catalogue::TableKey& k : listing.usesIndexForTests().keys(term))
+        for (const catalogue::TableKey& k : listing.useKeys(term).value_or(QList<catalogue::TableKey>{}))
             out.fastKeys << QString("%1:%2").arg(k.table).arg(k.id);
         sqlite3_stmt* st = nullptr;
         const QByteArray sql = "SELECT listing_table, id FROM (" + kUsesSql.toUtf8() + ")";
@@ -153,9 +153,8 @@ Compared compareUses(const QString& term)
 
 int indexReads()
 {
-    return onListing<int>([](catalogue::CatalogueListing& listing) {
-               return DbResult<int>::of(listing.usesIndexForTests().readsForTests());
-           })
+    return onListing<int>(
+               [](catalogue::CatalogueListing& listing) { return DbResult<int>::of(listing.memory().uses.wholeReads); })
         .value;
 }
 

@@ -61,7 +61,7 @@ Window::Window()
 Window::~Window()
 {
     shell.reset();
-    DatabaseHelper::instance().closeForTests();
+    DatabaseHelper::instance().close();
 }
 
 bool Window::waitForCount()

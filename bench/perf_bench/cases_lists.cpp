@@ -105,7 +105,7 @@ void measureLists(const Catalogue& c, Report& r)
 
     // Medicines by use: the first call after the file is opened reads the descriptions.
     for (const QString& term : {QStringLiteral("hypertens"), QStringLiteral("colon.")}) {
-        DatabaseHelper::instance().closeForTests();
+        DatabaseHelper::instance().close();
         qint64 results = 0;
         double start = nowMs();
         results = db.getUses(term).result().size();
@@ -168,7 +168,7 @@ void measureLists(const Catalogue& c, Report& r)
         popAll(w);
     }
     sqlite3_close(plain);
-    DatabaseHelper::instance().closeForTests();
+    DatabaseHelper::instance().close();
 }
 
 void measureDetails(const Catalogue& c, Report& r)
@@ -212,7 +212,7 @@ void measureDetails(const Catalogue& c, Report& r)
                  .arg(fmt(cpu.median(), 2), fmt(service.median(), 2)));
     r.figures["details_page_cpu_" + n] = cpu.median();
     r.figures["details_page_" + n] = s.median();
-    DatabaseHelper::instance().closeForTests();
+    DatabaseHelper::instance().close();
 }
 
 } // namespace perf

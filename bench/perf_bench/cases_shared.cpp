@@ -5,6 +5,7 @@
 #include "cases.h"
 #include "data/catalogue/catalogue_queries.h"
 #include "data/database_helper.h"
+#include "data/db/statement.h"
 #include "data/shared/pg/pg_connection.h"
 #include "data/shared/server_settings.h"
 #include "data/shared/shared_database.h"
@@ -45,7 +46,7 @@ AfterEdit afterOtherCountersEdit(const shareddb::ServerSettings& server, Databas
         sqlite3_close_v2(mirror);
         return samples;
     }
-    const DbResult<qint64> id = catalogue::queryInt(mirror, QStringLiteral("SELECT MIN(id) FROM druglist"));
+    const DbResult<qint64> id = queryInt(mirror, QStringLiteral("SELECT MIN(id) FROM druglist"));
     for (int i = -2; i < runs; ++i) {
         other->beginWrite(mirror);
         catalogue::execChanges(mirror, QStringLiteral("UPDATE druglist SET price = ? WHERE id = ?"),
@@ -140,7 +141,7 @@ void measureShared(const Catalogue& c, Report& r)
     for (const Pair& pair : pairs)
         onServer.push_back(repeat(2, reps.service, pair.once));
     const AfterEdit afterEdit = afterOtherCountersEdit(server, db, terms.last(), c.rows > 100000 ? 20 : 60);
-    db.closeForTests();
+    db.close();
     useProfile(fileProfile);
     std::vector<Samples> onFile;
     for (const Pair& pair : pairs)
@@ -185,7 +186,7 @@ void measureShared(const Catalogue& c, Report& r)
                             .arg(samples->p99(), 0, 'f', 3);
         r.figures["shared_after_edit_" + std::to_string(c.rows)] = afterEdit.total.median();
     }
-    db.closeForTests();
+    db.close();
     shareddb::PgConnection connection(*admin);
     connection.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(server.database));
 }

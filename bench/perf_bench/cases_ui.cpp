@@ -283,7 +283,7 @@ void measureStalls(const Catalogue& small, const Catalogue& large, const QString
         "stall_startup_import");
     for (int i = 0; i < 2; ++i) {
         useProfile(makeProfile(workDir, QStringLiteral("stall-import30k%1").arg(i), QString()));
-        db.setCsvAssetPathForTests(small.csv);
+        db.setCatalogueSource(small.csv);
         Window w;
         StallProbe probe;
         w.waitForCount();

@@ -210,7 +210,7 @@ int main(int argc, char** argv)
     }
     for (int run = 0; run < runs; ++run) {
         TestProfile profile;
-        DatabaseHelper::instance().setCsvAssetPathForTests(csv);
+        DatabaseHelper::instance().setCatalogueSource(csv);
         waitFor(DatabaseHelper::instance().getTotalMedicinesCount()); // open the file outside the timings
 
         { // CSV import into the empty catalogue

@@ -7,6 +7,7 @@
 #include "data/db/catalogue_indexes.h"
 #include "data/db/db_error.h"
 #include "data/db/statement.h"
+#include "data/db/transaction.h"
 #include "data/search/catalogue_listing.h"
 #include "util/debug_log.h"
 #include "util/text/keyboard_layout.h"
@@ -28,23 +29,20 @@ constexpr int kCacheKiB = 64 * 1024;
 // and sets the version to 1. A file from a newer program is only set back to 1.
 DbStatus versionStep(sqlite3* db)
 {
-    const DbResult<qint64> version = catalogue::queryInt(db, QStringLiteral("PRAGMA user_version"));
+    const DbResult<qint64> version = queryInt(db, QStringLiteral("PRAGMA user_version"));
     if (!version.ok())
         return DbStatus::fail(version.failure());
     if (version.value == kSchemaVersion)
         return DbStatus::done();
-    DbStatus status = runSql(db, QStringLiteral("BEGIN"));
-    if (!status.ok())
-        return status;
+    Transaction tx(db);
+    if (!tx.ok())
+        return tx.begun();
+    DbStatus status;
     if (version.value == 0)
         status = DatabaseHelper::createTables(db);
     if (status.ok())
         status = runSql(db, QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
-    if (status.ok())
-        status = runSql(db, QStringLiteral("COMMIT"));
-    if (!status.ok() && !sqlite3_get_autocommit(db))
-        runSql(db, QStringLiteral("ROLLBACK"));
-    return status;
+    return status.ok() ? tx.commit() : status;
 }
 
 // One opening: folder, file, busy timeout, version step, schema.
@@ -169,7 +167,7 @@ DbResult<sqlite3*> DatabaseHelper::database()
 DbResult<sqlite3*> DatabaseHelper::openShared()
 {
     if (!shareddb::SharedStore::available())
-        return DbResult<sqlite3*>::fail(QStringLiteral("هذه النسخة من البرنامج لا تدعم قاعدة البيانات المشتركة"));
+        return DbResult<sqlite3*>::fail(shareddb::SharedStore::unavailableSentence());
     if (!d->server->complete())
         return DbResult<sqlite3*>::fail(QStringLiteral("عنوان قاعدة البيانات المشتركة غير صالح، صححه في الإعدادات."));
     if (d->pendingPassword.isValid()) {
@@ -185,7 +183,7 @@ DbResult<sqlite3*> DatabaseHelper::openShared()
     DbResult<sqlite3*> opened = openFile(QStringLiteral(":memory:"));
     if (!opened.ok())
         return opened;
-    std::unique_ptr<shareddb::SharedStore> store = shareddb::SharedStore::create(*d->server);
+    std::unique_ptr<shareddb::SharedStore> store = shareddb::SharedStore::create(*d->server, d->pruning);
     if (const DbStatus filled = store->open(opened.value); !filled.ok()) {
         sqlite3_close_v2(opened.value);
         return DbResult<sqlite3*>::fail(filled.failure());
@@ -197,7 +195,8 @@ DbResult<sqlite3*> DatabaseHelper::openShared()
     return opened;
 }
 
-void DatabaseHelper::useSharedDatabase(std::optional<shareddb::ServerSettings> server, QFuture<QString> password)
+void DatabaseHelper::useSharedDatabase(std::optional<shareddb::ServerSettings> server, QFuture<QString> password,
+                                       shareddb::ChangeLogPruning pruning)
 {
     d->sharedChosen = server.has_value();
     {
@@ -206,10 +205,11 @@ void DatabaseHelper::useSharedDatabase(std::optional<shareddb::ServerSettings> s
         if (d->chosen)
             d->chosen->password.clear();
     }
-    dbthread::run(pool(), [this, server = std::move(server), password] {
+    dbthread::run(pool(), [this, server = std::move(server), password, pruning] {
         d->closeConnection();
         d->server = server;
         d->pendingPassword = password;
+        d->pruning = pruning;
     });
 }
 
@@ -279,24 +279,13 @@ void DatabaseHelper::reopenAfterCommitOnDbThread(const char* what)
                             .arg(QLatin1String(what), reopened.detail.isEmpty() ? reopened.error : reopened.detail));
 }
 
-void DatabaseHelper::closeForTests()
+void DatabaseHelper::close()
 {
-    dbthread::run(pool(), [this] {
-        d->closeConnection();
-        d->server.reset();
-    }).waitForFinished();
-    d->sharedChosen = false;
-    {
-        const QMutexLocker locked(&d->chosenLock);
-        d->chosen.reset();
-    }
+    dbthread::run(pool(), [this] { d->closeConnection(); }).waitForFinished();
     d->pool.waitForDone();
-    d->openCount = 0;
-    d->csvAssetPath = Private::defaultCsvAssetPath();
-    Statement::failNthStepForTests(0);
 }
 
-int DatabaseHelper::openCountForTests() const { return d->openCount.load(); }
+int DatabaseHelper::openings() const { return d->openCount.load(); }
 
 // ---- catalogue ----
 
@@ -454,7 +443,7 @@ QFuture<DbResult<shareddb::MoveReport>> DatabaseHelper::moveDesktopDataToServer(
             return DbResult<MoveReport>::fail(QStringLiteral("نقطة البيع تعمل على الخادم بالفعل."));
         std::unique_ptr<shareddb::SharedStore> store = shareddb::SharedStore::create(server);
         if (!store)
-            return DbResult<MoveReport>::fail(QStringLiteral("هذه النسخة من البرنامج لا تدعم قاعدة البيانات المشتركة"));
+            return DbResult<MoveReport>::fail(shareddb::SharedStore::unavailableSentence());
         return store->adopt(db, mergeInvoices);
     });
 }

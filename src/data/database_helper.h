@@ -74,8 +74,11 @@ public:
 
     // ---- shipped catalogue import: always a message text ----
     QFuture<QString> importCsvData();
-    // Test seam: read the catalogue from this file instead of the resource ":/assets/druglist.csv".
-    void setCsvAssetPathForTests(const QString& path);
+    // The catalogue the program ships (a resource), which the import reads unless told otherwise.
+    static QString shippedCatalogue();
+    // From the next import on, the catalogue is read from this CSV file (csv_reader.h's format);
+    // shippedCatalogue() puts the shipped one back. Takes effect in order with queued work.
+    void setCatalogueSource(const QString& csvPath);
 
     // ---- invoices and maintenance ----
     QFuture<DbResult<qint64>> insertReceipt(const QVariantMap& record);
@@ -107,8 +110,6 @@ public:
     // transaction, so a failure at any step leaves the current data whole. Answers what the
     // restored file holds.
     QFuture<DbResult<backups::Inspection>> restoreDatabase(const QString& path);
-    // Tests: the restore copies this many pages per step and fails on the given step (0: never).
-    static void setRestoreFaultForTests(int pagesPerStep, int failingStep);
 
     // ---- the shared database of several counters (shared_store.h) ----
     // From the next operation on, the data lives on this server; nothing: in the desktop file.
@@ -116,7 +117,9 @@ public:
     // `password` (when valid) gives the password later (from the keyring, or asked at the
     // counter): the first opening waits for it on the database thread until it finishes; one
     // finished without a result leaves the password to libpq (~/.pgpass) or the server's refusal.
-    void useSharedDatabase(std::optional<shareddb::ServerSettings> server, QFuture<QString> password = {});
+    // `pruning`: how this counter's writes keep the server's change log short.
+    void useSharedDatabase(std::optional<shareddb::ServerSettings> server, QFuture<QString> password = {},
+                           shareddb::ChangeLogPruning pruning = {});
     bool usesSharedDatabase() const;
     // The server chosen now, its password left out; nothing with the desktop file.
     std::optional<shareddb::ServerSettings> sharedServer() const;
@@ -166,11 +169,12 @@ public:
     // Runs the schema statements on `db` (all IF NOT EXISTS). Database thread only.
     static DbStatus createTables(sqlite3* db);
 
-    // Tests: block until queued work is done and close the connection, so the next test starts
-    // from a fresh file and a fresh opening. Never called by the application.
-    void closeForTests();
-    // Number of successful openings so far (tests prove a single opening for concurrent callers).
-    int openCountForTests() const;
+    // Lets the queued work finish and closes the connection (and the shared database's copy);
+    // the next operation opens it again. Blocks the caller until then.
+    void close();
+    // Successful openings of the connection since the start: concurrent callers share one, and
+    // a reset after a committed change makes another.
+    int openings() const;
 
 private:
     // The online copy of the database file into `folder` under `fileName`, through a temporary

@@ -49,6 +49,7 @@ struct DatabaseHelper::Private
     std::unique_ptr<catalogue::CatalogueListing> listing;
     // With a shared database: its settings, and the store behind the in-memory mirror `db`.
     std::optional<shareddb::ServerSettings> server;
+    shareddb::ChangeLogPruning pruning;
     std::unique_ptr<shareddb::SharedStore> shared;
     std::atomic<bool> sharedChosen{false};
     // The same choice for the UI thread, without the password.
@@ -56,10 +57,9 @@ struct DatabaseHelper::Private
     std::optional<shareddb::ServerSettings> chosen;
     QFuture<QString> pendingPassword;
     void closeConnection();
-    // Successful openings since start (or since the last closeForTests()).
+    // Successful openings since the start.
     std::atomic<int> openCount{0};
-    // Where the import reads the shipped catalogue from; tests point it at a fixture file.
-    static QString defaultCsvAssetPath() { return QStringLiteral(":/assets/druglist.csv"); }
-    QString csvAssetPath = defaultCsvAssetPath();
+    // Where the import reads the catalogue from (setCatalogueSource); touched only in `pool`.
+    QString catalogueSource = DatabaseHelper::shippedCatalogue();
     std::unique_ptr<Context> context;
 };

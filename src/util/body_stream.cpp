@@ -10,61 +10,38 @@ void BodyStream::append(QByteArray piece)
 {
     if (piece.isEmpty())
         return;
-    {
-        const std::lock_guard lock(_mutex);
-        if (_ended)
-            return;
-        _check(piece); // also when abandoned: the answer is judged on all its bytes
-        if (_abandoned)
-            return;
-        _pieces.push_back(std::move(piece));
-    }
-    _arrived.notify_one();
+    const std::lock_guard lock(_mutex);
+    if (_ended)
+        return;
+    _check(piece);                  // also when abandoned: the answer is judged on all its bytes
+    _pieces.push(std::move(piece)); // dropped when abandoned
 }
 
 void BodyStream::finish()
 {
-    {
-        const std::lock_guard lock(_mutex);
-        if (_ended)
-            return;
-        _ended = true;
-        if (_due > 0)
-            _wellFormed = false;
-    }
-    _arrived.notify_all();
+    const std::lock_guard lock(_mutex);
+    if (_ended)
+        return;
+    _ended = true;
+    if (_due > 0)
+        _wellFormed = false;
+    _pieces.close();
 }
 
 void BodyStream::fail(const QString& reason)
 {
-    {
-        const std::lock_guard lock(_mutex);
-        if (_ended)
-            return;
-        _ended = true;
-        _failed = true;
-        _failure = reason;
-    }
-    _arrived.notify_all();
-}
-
-bool BodyStream::next(QByteArray* piece)
-{
-    std::unique_lock lock(_mutex);
-    _arrived.wait(lock, [this] { return !_pieces.empty() || _ended; });
-    if (_pieces.empty())
-        return false;
-    *piece = std::move(_pieces.front());
-    _pieces.pop_front();
-    return true;
-}
-
-void BodyStream::abandon()
-{
     const std::lock_guard lock(_mutex);
-    _abandoned = true;
-    _pieces.clear();
+    if (_ended)
+        return;
+    _ended = true;
+    _failed = true;
+    _failure = reason;
+    _pieces.close();
 }
+
+bool BodyStream::next(QByteArray* piece) { return _pieces.pop(piece); }
+
+void BodyStream::abandon() { _pieces.cancel(); }
 
 bool BodyStream::ended() const
 {

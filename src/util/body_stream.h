@@ -2,10 +2,10 @@
 // An answer's body as it arrives: the download thread appends its pieces, one reader (the
 // catalogue parser) takes them in order, waiting for the next one, and learns at the end whether
 // the body came whole. Thread-safe; both sides hold it through a shared pointer.
+#include "util/blocking_queue.h"
+
 #include <QByteArray>
 #include <QString>
-#include <condition_variable>
-#include <deque>
 #include <mutex>
 
 class BodyStream
@@ -38,14 +38,13 @@ public:
 private:
     void _check(const QByteArray& piece);
 
+    // The pieces waiting for the reader; the rest is the writing side's account, under _mutex.
+    vantel::BlockingQueue<QByteArray> _pieces;
     mutable std::mutex _mutex;
-    std::condition_variable _arrived;
-    std::deque<QByteArray> _pieces;
     QByteArray _contentType;
     QString _failure;
     bool _ended = false;
     bool _failed = false;
-    bool _abandoned = false;
     // UTF-8 check across pieces: continuation bytes still due, and the allowed range of the next one.
     int _due = 0;
     unsigned char _low = 0x80;

@@ -36,7 +36,6 @@
 #include <QSemaphore>
 #include <QStandardPaths>
 #include <QTableView>
-#include <QTableWidget>
 #include <QThread>
 #include <algorithm>
 #include <memory>
@@ -307,8 +306,9 @@ QList<ScreenshotTour::Step> ScreenshotTour::pageSteps()
         {QStringLiteral("27d_settings_restore_list"),
          [](ScreenshotTour& t) { clickShown(t, QStringLiteral("restoreButton")); },
          [](ScreenshotTour& t) {
-             auto* table = shown<QTableWidget>(t, QStringLiteral("restoreList"));
-             if (!table || table->rowCount() == 0 || table->item(0, 4)->text() == QStringLiteral("…"))
+             auto* table = shown<QTableView>(t, QStringLiteral("restoreList"));
+             if (!table || table->model()->rowCount() == 0 ||
+                 table->model()->index(0, 4).data().toString() == QStringLiteral("…"))
                  return false;
              // The list and the buttons under it, in view.
              QWidget* pane = table->parentWidget();

@@ -70,19 +70,6 @@ DbResult<QList<MedicineModel>> queryModels(sqlite3* db, const QString& sql, cons
     return DbResult<QList<MedicineModel>>::of(std::move(records));
 }
 
-DbResult<qint64> queryInt(sqlite3* db, const QString& sql, const QVariantList& args)
-{
-    Statement st(db, sql);
-    if (!st.bindAll(args))
-        return DbResult<qint64>::fail(st.failure());
-    qint64 value = 0;
-    if (st.step())
-        value = st.value(0).toLongLong(); // NULL → 0
-    if (!st.ok())
-        return DbResult<qint64>::fail(st.failure());
-    return DbResult<qint64>::of(value);
-}
-
 DbResult<qint64> execChanges(sqlite3* db, const QString& sql, const QVariantList& args)
 {
     Statement st(db, sql);

@@ -25,8 +25,6 @@ CatalogueTable tableOf(qint64 originalId);
 DbResult<QList<QVariantMap>> queryMaps(sqlite3* db, const QString& sql, const QVariantList& args = {});
 // As queryMaps, each row converted with MedicineModel::fromMap; one bad row fails the whole call.
 DbResult<QList<MedicineModel>> queryModels(sqlite3* db, const QString& sql, const QVariantList& args = {});
-// The first value of the first row as an integer (no row or NULL → 0).
-DbResult<qint64> queryInt(sqlite3* db, const QString& sql, const QVariantList& args = {});
 // Runs a statement without rows; yields sqlite3_changes64.
 DbResult<qint64> execChanges(sqlite3* db, const QString& sql, const QVariantList& args = {});
 

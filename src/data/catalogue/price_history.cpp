@@ -2,6 +2,7 @@
 
 #include "data/catalogue/catalogue_queries.h"
 #include "data/db/statement.h"
+#include "data/db/transaction.h"
 
 #include <sqlite3.h>
 
@@ -116,9 +117,10 @@ DbResult<QList<Entry>> forMedicine(sqlite3* db, const MedicineModel& record)
 
 DbResult<qint64> updateRecordingPrice(sqlite3* db, const MedicineModel& record)
 {
-    DbStatus status = runSql(db, QStringLiteral("BEGIN IMMEDIATE"));
-    if (!status.ok())
-        return DbResult<qint64>::fail(status.failure());
+    Transaction tx(db, Transaction::Kind::Immediate);
+    if (!tx.ok())
+        return DbResult<qint64>::fail(tx.begun().failure());
+    DbStatus status;
     DbResult<qint64> changed;
     std::optional<MedicineModel> before;
     if (record.id) {
@@ -140,12 +142,9 @@ DbResult<qint64> updateRecordingPrice(sqlite3* db, const MedicineModel& record)
         status = pricehistory::record(db, {changeFor(saved, before->price, record.price)}, Source::Edit, stampNow());
     }
     if (status.ok())
-        status = runSql(db, QStringLiteral("COMMIT"));
-    if (!status.ok()) {
-        if (!sqlite3_get_autocommit(db))
-            runSql(db, QStringLiteral("ROLLBACK"));
+        status = tx.commit();
+    if (!status.ok())
         return DbResult<qint64>::fail(status.failure());
-    }
     return changed;
 }
 

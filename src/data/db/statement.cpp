@@ -6,23 +6,8 @@
 #include <QMetaType>
 #include <QMutex>
 #include <QMutexLocker>
-#include <atomic>
 
 namespace {
-
-// Steps left until the injected failure; 0 means no injection. Process-wide on purpose: the
-// statement that fails runs on the database thread while the test sets the seam on its own.
-std::atomic<int> g_stepsUntilFailure{0};
-
-bool takeInjectedFailure()
-{
-    int current = g_stepsUntilFailure.load();
-    while (current > 0) {
-        if (g_stepsUntilFailure.compare_exchange_weak(current, current - 1))
-            return current == 1;
-    }
-    return false;
-}
 
 // Far more than the listings' distinct texts (a few dozen); a bound in case a caller keeps texts
 // that vary.
@@ -191,10 +176,6 @@ bool Statement::step()
 {
     if (!_stmt || !ok())
         return false;
-    if (takeInjectedFailure()) {
-        setFailure(dberror::fromCode(SQLITE_ERROR, QStringLiteral("step: injected failure")));
-        return false;
-    }
     const int rc = sqlite3_step(_stmt);
     if (rc == SQLITE_ROW)
         return true;
@@ -264,7 +245,30 @@ QVariant Statement::columnValue(sqlite3_stmt* stmt, int i)
     }
 }
 
-void Statement::failNthStepForTests(int n) { g_stepsUntilFailure.store(n > 0 ? n : 0); }
+namespace {
+
+DbResult<qint64> firstInt(Statement& st)
+{
+    qint64 value = 0;
+    if (st.step())
+        value = st.int64(0); // NULL reads as 0
+    return st.ok() ? DbResult<qint64>::of(value) : DbResult<qint64>::fail(st.failure());
+}
+
+} // namespace
+
+DbResult<qint64> queryInt(sqlite3* db, const QString& sql, const QVariantList& args)
+{
+    Statement st(db, sql);
+    st.bindAll(args); // a failure to bind stops the step
+    return firstInt(st);
+}
+
+DbResult<qint64> queryInt(sqlite3* db, const QString& sql, Statement::Kept)
+{
+    Statement st(db, sql, Statement::kept);
+    return firstInt(st);
+}
 
 DbStatus runSql(sqlite3* db, const QString& sql)
 {

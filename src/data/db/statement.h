@@ -19,6 +19,7 @@ public:
     // bindings cleared) instead of being compiled again at every search.
     struct Kept
     {
+        explicit Kept() = default; // so that `{}` stays an empty argument list
     };
     static constexpr Kept kept{};
     Statement(sqlite3* db, const QString& sql, Kept);
@@ -57,10 +58,6 @@ public:
     // column's storage kind or bytes without a QVariant.
     sqlite3_stmt* handle() const { return _stmt; }
 
-    // Test seam: make the N-th statement step from now on (1-based) fail, to prove that a failed
-    // write leaves nothing half-written. 0 switches it off.
-    static void failNthStepForTests(int n);
-
 private:
     void prepare(const QString& sql, unsigned flags);
     void setError(const char* what);
@@ -97,6 +94,11 @@ private:
     sqlite3* _db;
     QHash<QString, sqlite3_stmt*> _statements;
 };
+
+// The first value of the first row as an integer (no row or NULL → 0), `args` bound in order.
+DbResult<qint64> queryInt(sqlite3* db, const QString& sql, const QVariantList& args = {});
+// The same through the connection's kept statements, for the fixed texts read at every search.
+DbResult<qint64> queryInt(sqlite3* db, const QString& sql, Statement::Kept);
 
 // Runs one statement without arguments.
 DbStatus runSql(sqlite3* db, const QString& sql);

@@ -52,11 +52,8 @@ public:
     // The rows that match folded but that `terms.like` does not find: together with
     // `terms.like`'s own matches, every folded match, each once. Call refresh first.
     DbResult<std::vector<RowKey>> foldOnlyMatches(sqlite3* db, const FoldedTerms& terms) const;
-    // Tests: how many times the rows were read whole, how many times only written rows were read
-    // again, and how many stored values are kept.
-    int readsForTests() const { return _reads; }
-    int updatesForTests() const { return _updates; }
-    qsizetype valuesForTests() const { return qsizetype(_texts.size() + _barcodes.size()); }
+    // How the rows were followed; `kept` counts the stored values.
+    MemoryStatistics statistics() const { return {_reads, _updates, qsizetype(_texts.size() + _barcodes.size())}; }
 
 private:
     // A name or Arabic name: folded, its row, and where its first character that folds beyond

@@ -58,24 +58,15 @@ private:
     bool _open = false;
 };
 
-// The first value of a one-row statement; failures as values.
-DbResult<qint64> scalar(sqlite3* db, const QString& sql)
-{
-    Statement st(db, sql, Statement::kept);
-    qint64 value = 0;
-    if (st.step())
-        value = st.int64(0);
-    return st.ok() ? DbResult<qint64>::of(value) : DbResult<qint64>::fail(st.failure());
-}
-
 // A trade name stored as a BLOB matches LOWER(name) LIKE … (LOWER turns it into text) but never
 // name LIKE … (this SQLite's LIKE skips BLOBs). BLOBs sort after every text in the plain name
 // index, so one index seek per table finds them.
 bool hasBlobNames(sqlite3* db)
 {
-    const DbResult<qint64> r =
-        scalar(db, QStringLiteral("SELECT EXISTS (SELECT 1 FROM druglist WHERE name >= x'') "
-                                  "OR EXISTS (SELECT 1 FROM custom_druglist WHERE name >= x'')"));
+    const DbResult<qint64> r = queryInt(db,
+                                        QStringLiteral("SELECT EXISTS (SELECT 1 FROM druglist WHERE name >= x'') "
+                                                       "OR EXISTS (SELECT 1 FROM custom_druglist WHERE name >= x'')"),
+                                        Statement::kept);
     return !r.ok() || r.value != 0;
 }
 
@@ -95,17 +86,12 @@ struct CatalogueListing::Plan
     QVariantList args;
 };
 
-CatalogueListing::CatalogueListing(sqlite3* db)
+CatalogueListing::CatalogueListing(sqlite3* db, ListingTuning tuning)
     : _db(db)
     , _statements(db)
     , _own(db)
+    , _tuning(tuning)
 {
-}
-
-void CatalogueListing::setTuningForTests(double capScale, qint64 walkBudgetOps)
-{
-    _capScale = capScale;
-    _walkBudgetOps = walkBudgetOps;
 }
 
 // True when this SQLite's LOWER() changes only A–Z and its LIKE folds only A–Z (no ICU or other
@@ -114,9 +100,11 @@ void CatalogueListing::setTuningForTests(double capScale, qint64 walkBudgetOps)
 bool CatalogueListing::_foldsOnlyAsciiLetters()
 {
     if (!_foldsOnlyAscii) {
-        const DbResult<qint64> r = scalar(
-            _db, QStringLiteral("SELECT lower('AZaz') = 'azaz' AND lower('ÄÉİΣЖÀ') = 'ÄÉİΣЖÀ' AND 'AZ' LIKE 'az' "
-                                "AND 'az' LIKE 'AZ' AND NOT ('ä' LIKE 'Ä') AND NOT ('Ä' LIKE 'ä')"));
+        const DbResult<qint64> r =
+            queryInt(_db,
+                     QStringLiteral("SELECT lower('AZaz') = 'azaz' AND lower('ÄÉİΣЖÀ') = 'ÄÉİΣЖÀ' AND 'AZ' LIKE 'az' "
+                                    "AND 'az' LIKE 'AZ' AND NOT ('ä' LIKE 'Ä') AND NOT ('Ä' LIKE 'ä')"),
+                     Statement::kept);
         _foldsOnlyAscii = r.ok() && r.value == 1;
     }
     return *_foldsOnlyAscii;
@@ -136,10 +124,10 @@ bool CatalogueListing::_fastConditionHolds(const SearchTerms& terms)
 // table is dropped and made anew. Only the plan choice relies on this number, never the rows.
 DbResult<qint64> CatalogueListing::_catalogueRows()
 {
-    const DbResult<qint64> version = scalar(_db, QStringLiteral("PRAGMA data_version"));
+    const DbResult<qint64> version = queryInt(_db, QStringLiteral("PRAGMA data_version"), Statement::kept);
     if (!version.ok())
         return version;
-    const DbResult<qint64> schema = scalar(_db, QStringLiteral("PRAGMA schema_version"));
+    const DbResult<qint64> schema = queryInt(_db, QStringLiteral("PRAGMA schema_version"), Statement::kept);
     if (!schema.ok())
         return schema;
     const qint64 changes = sqlite3_total_changes64(_db);
@@ -147,7 +135,8 @@ DbResult<qint64> CatalogueListing::_catalogueRows()
         _rowCount.schemaVersion == schema.value)
         return DbResult<qint64>::of(_rowCount.rows);
     const DbResult<qint64> rows =
-        scalar(_db, QStringLiteral("SELECT (SELECT COUNT(*) FROM druglist) + (SELECT COUNT(*) FROM custom_druglist)"));
+        queryInt(_db, QStringLiteral("SELECT (SELECT COUNT(*) FROM druglist) + (SELECT COUNT(*) FROM custom_druglist)"),
+                 Statement::kept);
     if (!rows.ok())
         return rows;
     _rowCount = {changes, version.value, schema.value, rows.value};
@@ -167,7 +156,7 @@ DbResult<QList<TableKey>> CatalogueListing::_automaticKeys(const ListingRequest&
         return R::fail(rows.failure());
     const double need = double(request.offset) + double(request.limit);
     const double n = double(std::max<qint64>(rows.value, 1));
-    const qint64 cap = qint64(_capScale * std::sqrt(need * n * kWalkStepCost / kMatchCost)) + 1;
+    const qint64 cap = qint64(_tuning.capScale * std::sqrt(need * n * kWalkStepCost / kMatchCost)) + 1;
     std::vector<RowKey> matches;
     const DbResult<bool> complete = collectMatches(_db, request.terms, cap, matches);
     if (!complete.ok())
@@ -178,7 +167,7 @@ DbResult<QList<TableKey>> CatalogueListing::_automaticKeys(const ListingRequest&
     }
     const double expectedEntries = need * n / double(cap);
     const qint64 budgetOps =
-        _walkBudgetOps > 0 ? _walkBudgetOps : qint64((4 * expectedEntries + 2000) * kWalkOpsPerEntry);
+        _tuning.walkBudgetOps > 0 ? _tuning.walkBudgetOps : qint64((4 * expectedEntries + 2000) * kWalkOpsPerEntry);
     bool exhausted = false;
     R walked = walkKeys(_db, request.terms, request.limit, request.offset, budgetOps, &exhausted);
     if (!exhausted) {
@@ -489,12 +478,25 @@ DbResult<CalculatorPage> CatalogueListing::calculatorPage(const SearchTerms& ter
     return R::of({records.value, total});
 }
 
+std::optional<QList<TableKey>> CatalogueListing::_useKeys(const QString& term)
+{
+    if (!_foldsOnlyAsciiLetters() || !_uses.refresh(_db, _own).ok() || !_uses.answers(term))
+        return std::nullopt;
+    return _uses.keys(term);
+}
+
+std::optional<QList<TableKey>> CatalogueListing::useKeys(const QString& term)
+{
+    ReadSnapshot snapshot(_db);
+    return snapshot.isOpen() ? _useKeys(term) : std::nullopt;
+}
+
 DbResult<QList<MedicineModel>> CatalogueListing::uses(const QString& term, ListingPlan* used)
 {
     if (_foldsOnlyAsciiLetters()) {
         ReadSnapshot snapshot(_db);
-        if (snapshot.isOpen() && _uses.refresh(_db, _own).ok() && _uses.answers(term)) {
-            DbResult<QList<MedicineModel>> records = recordsOf(_db, _uses.keys(term));
+        if (const std::optional<QList<TableKey>> keys = snapshot.isOpen() ? _useKeys(term) : std::nullopt) {
+            DbResult<QList<MedicineModel>> records = recordsOf(_db, *keys);
             if (records.ok()) {
                 if (used)
                     *used = ListingPlan::Ranges;
@@ -514,11 +516,10 @@ DbResult<CalculatorPage> CatalogueListing::usesPage(const QString& term, qint64 
     using R = DbResult<CalculatorPage>;
     if (_foldsOnlyAsciiLetters()) {
         ReadSnapshot snapshot(_db);
-        if (snapshot.isOpen() && _uses.refresh(_db, _own).ok() && _uses.answers(term)) {
-            const QList<TableKey> keys = _uses.keys(term);
-            const qint64 total = qint64(keys.size());
+        if (const std::optional<QList<TableKey>> keys = snapshot.isOpen() ? _useKeys(term) : std::nullopt) {
+            const qint64 total = qint64(keys->size());
             DbResult<QList<MedicineModel>> records =
-                recordsOf(_db, keys.mid(std::min(offset, total), std::max<qint64>(0, limit)));
+                recordsOf(_db, keys->mid(std::min(offset, total), std::max<qint64>(0, limit)));
             if (records.ok())
                 return R::of({std::move(records.value), total});
         }

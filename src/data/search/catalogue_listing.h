@@ -40,10 +40,19 @@ struct TableKey;
 // The listings of one open connection, with what the plan choice remembers about it. Made when
 // the connection opens and dropped when it closes or is reset (DatabaseHelper keeps both), so
 // nothing it learnt outlives the connection. Database thread only.
+// The automatic plan's turn from the ranges to the walk. `capScale` scales the number of matches
+// past which it walks (0: walk whenever a row matches); `walkBudgetOps` fixes the walk's budget in
+// SQLite instructions (0: the one computed from the catalogue's size).
+struct ListingTuning
+{
+    double capScale = 1.0;
+    qint64 walkBudgetOps = 0;
+};
+
 class CatalogueListing
 {
 public:
-    explicit CatalogueListing(sqlite3* db);
+    explicit CatalogueListing(sqlite3* db, ListingTuning tuning = {});
     sqlite3* db() const { return _db; }
 
     // The records of one listing (the quick search and the management table); a value of the
@@ -70,8 +79,6 @@ public:
     // Rows offset … offset+limit-1 of calculatorSearchRows, as records, and how many it holds:
     // only the keys of the whole answer are found, and only the page's rows read.
     DbResult<CalculatorPage> calculatorPage(const SearchTerms& terms, qint64 limit, qint64 offset);
-    // Tests: the rows kept in memory for folding.
-    const FoldedRows& foldedRowsForTests() const { return _folded; }
 
     // Medicines whose description contains `term` (`description LIKE '%term%'`), in listing
     // order: from the descriptions kept in memory (uses_index.h), or the reference statement
@@ -79,13 +86,18 @@ public:
     DbResult<QList<MedicineModel>> uses(const QString& term, ListingPlan* used = nullptr);
     // One page of uses(term): `limit` records from `offset` and the number of the whole answer.
     DbResult<CalculatorPage> usesPage(const QString& term, qint64 limit, qint64 offset);
-    // Tests: the descriptions kept in memory.
-    const UsesIndex& usesIndexForTests() const { return _uses; }
+    // The keys of uses(term)'s rows as the descriptions kept in memory find them, in listing
+    // order, without reading the rows; nothing where the memory cannot answer exactly.
+    std::optional<QList<TableKey>> useKeys(const QString& term);
 
-    // Tests: scales the number of matches past which the automatic plan walks (0: walk whenever a
-    // row matches), and fixes the walk's budget in SQLite instructions (0: the computed one), so
-    // both turns of the automatic plan can be forced. Lasts as long as this connection.
-    void setTuningForTests(double capScale, qint64 walkBudgetOps);
+    // What the listings keep in memory (the folded rows, the descriptions of the uses) and how
+    // they followed the tables, for the debug log and the benchmarks.
+    struct Memory
+    {
+        MemoryStatistics folded;
+        MemoryStatistics uses;
+    };
+    Memory memory() const { return {_folded.statistics(), _uses.statistics()}; }
 
 private:
     struct Plan;
@@ -95,6 +107,8 @@ private:
     bool _fastConditionHolds(const SearchTerms& terms);
     bool _foldsOnlyAsciiLetters();
     DbResult<qint64> _catalogueRows();
+    // useKeys inside a read snapshot the caller holds.
+    std::optional<QList<TableKey>> _useKeys(const QString& term);
     // The rows found only by folding for `terms`, in listing order; `design` is the design's
     // condition (the calculator's compares the name as typed).
     DbResult<std::vector<RowKey>> _foldOnlyKeys(const SearchTerms& design, const FoldedTerms& folded);
@@ -116,8 +130,7 @@ private:
     OwnRowChanges _own;
     FoldedRows _folded;
     UsesIndex _uses;
-    double _capScale = 1.0;
-    qint64 _walkBudgetOps = 0;
+    ListingTuning _tuning;
 };
 
 // The reference statements, with the tie-break "sold_times DESC, table, id". Their result rows

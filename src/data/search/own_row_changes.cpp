@@ -14,15 +14,6 @@ namespace {
 // of the whole catalogue (and the log stays small).
 constexpr size_t kMostRows = 4096;
 
-DbResult<qint64> pragma(sqlite3* db, const QString& sql)
-{
-    Statement st(db, sql, Statement::kept);
-    qint64 value = 0;
-    if (st.step())
-        value = st.int64(0);
-    return st.ok() ? DbResult<qint64>::of(value) : DbResult<qint64>::fail(st.failure());
-}
-
 } // namespace
 
 OwnRowChanges::OwnRowChanges(sqlite3* db)
@@ -62,21 +53,23 @@ void OwnRowChanges::told(void* self, int /*op*/, const char* database, const cha
 
 DbResult<OwnRowChanges::Mark> OwnRowChanges::now() const
 {
-    const DbResult<qint64> version = pragma(_db, QStringLiteral("PRAGMA data_version"));
+    const DbResult<qint64> version = queryInt(_db, QStringLiteral("PRAGMA data_version"), Statement::kept);
     if (!version.ok())
         return DbResult<Mark>::fail(version.failure());
-    const DbResult<qint64> schema = pragma(_db, QStringLiteral("PRAGMA schema_version"));
+    const DbResult<qint64> schema = queryInt(_db, QStringLiteral("PRAGMA schema_version"), Statement::kept);
     if (!schema.ok())
         return DbResult<Mark>::fail(schema.failure());
     if (schema.value != _checkedSchema) {
         // Only a sole INTEGER PRIMARY KEY is the rowid; the file may come from elsewhere.
-        const DbResult<qint64> alias = pragma(
-            _db, QStringLiteral("SELECT (SELECT COUNT(*) FROM pragma_table_info('druglist') WHERE pk > 0) = 1 AND "
-                                "(SELECT COUNT(*) FROM pragma_table_info('druglist') WHERE pk = 1 AND name = 'id' "
-                                "AND upper(type) = 'INTEGER') = 1 AND "
-                                "(SELECT COUNT(*) FROM pragma_table_info('custom_druglist') WHERE pk > 0) = 1 AND "
-                                "(SELECT COUNT(*) FROM pragma_table_info('custom_druglist') WHERE pk = 1 AND "
-                                "name = 'id' AND upper(type) = 'INTEGER') = 1"));
+        const DbResult<qint64> alias =
+            queryInt(_db,
+                     QStringLiteral("SELECT (SELECT COUNT(*) FROM pragma_table_info('druglist') WHERE pk > 0) = 1 AND "
+                                    "(SELECT COUNT(*) FROM pragma_table_info('druglist') WHERE pk = 1 AND name = 'id' "
+                                    "AND upper(type) = 'INTEGER') = 1 AND "
+                                    "(SELECT COUNT(*) FROM pragma_table_info('custom_druglist') WHERE pk > 0) = 1 AND "
+                                    "(SELECT COUNT(*) FROM pragma_table_info('custom_druglist') WHERE pk = 1 AND "
+                                    "name = 'id' AND upper(type) = 'INTEGER') = 1"),
+                     Statement::kept);
         if (!alias.ok())
             return DbResult<Mark>::fail(alias.failure());
         _idIsRowid = alias.value == 1;
@@ -111,8 +104,10 @@ std::optional<std::vector<TableKey>> OwnRowChanges::changedBetween(const Mark& s
         return keys;
     // A good part of the tables written (emptied, replaced): one whole read is cheaper than row
     // by row. The largest ids bound the tables' sizes and are read from the ends of their keys.
-    const DbResult<qint64> bound = pragma(_db, QStringLiteral("SELECT coalesce((SELECT max(rowid) FROM druglist), 0) + "
-                                                              "coalesce((SELECT max(rowid) FROM custom_druglist), 0)"));
+    const DbResult<qint64> bound = queryInt(_db,
+                                            QStringLiteral("SELECT coalesce((SELECT max(rowid) FROM druglist), 0) + "
+                                                           "coalesce((SELECT max(rowid) FROM custom_druglist), 0)"),
+                                            Statement::kept);
     if (!bound.ok() || qint64(keys.size()) * 4 > bound.value)
         return std::nullopt;
     return keys;

@@ -70,4 +70,14 @@ private:
     mutable bool _idIsRowid = false;
 };
 
+// How one keeper of catalogue memory (the folded rows, the descriptions of the uses) has followed
+// the tables: how often it read them whole, how often only the rows this connection wrote, and how
+// many values it keeps now.
+struct MemoryStatistics
+{
+    int wholeReads = 0;
+    int updates = 0;
+    qsizetype kept = 0;
+};
+
 } // namespace catalogue

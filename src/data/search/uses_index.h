@@ -36,11 +36,8 @@ public:
     bool answers(const QString& term) const;
     // The keys of the rows whose description contains `term` (A–Z in any case), in listing order.
     QList<TableKey> keys(const QString& term) const;
-    // Tests: how many times the descriptions were read whole, how many times only written rows
-    // were read again, and how many texts are kept.
-    int readsForTests() const { return _reads; }
-    int updatesForTests() const { return _updates; }
-    qsizetype textsForTests() const { return qsizetype(_texts.size()); }
+    // How the descriptions were followed; `kept` counts the texts.
+    MemoryStatistics statistics() const { return {_reads, _updates, qsizetype(_texts.size())}; }
 
 private:
     struct Row

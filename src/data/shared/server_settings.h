@@ -4,6 +4,7 @@
 // override) or filled in on the settings page. The password never leaves this struct in a text
 // meant for people: `described()` leaves it out.
 #include <QString>
+#include <QtGlobal>
 #include <optional>
 
 namespace shareddb {
@@ -32,5 +33,15 @@ struct ServerSettings
 std::optional<ServerSettings> fromUrl(const QString& url, QString* error = nullptr);
 // Whether libpq knows the mode.
 bool knownSslMode(const QString& mode);
+
+// How this counter's writes keep the server's change log short (pg_change_log.h): the entries kept
+// per table (a counter further behind reads the table whole, which at that distance costs about
+// what reading the changed rows would), and every how many versions of a table the oldest are
+// looked for, rather than at every write.
+struct ChangeLogPruning
+{
+    int keptEntries = 20000;
+    qint64 every = 100;
+};
 
 } // namespace shareddb

@@ -48,7 +48,7 @@ struct MoveReport
     qint64 serverInvoices = 0;
 };
 
-// Tests: how a store brought its copy's tables up to date.
+// How a store brought its copy's tables up to date (for the debug log and the tests of the catch-up).
 struct ReadCounts
 {
     int wholeReads = 0;      // tables read whole
@@ -60,8 +60,14 @@ class SharedStore
 {
 public:
     // A store for `settings`; none when this build has no PostgreSQL client.
-    static std::unique_ptr<SharedStore> create(const ServerSettings& settings);
+    // `pruning`: how this store's writes keep the server's change log short.
+    static std::unique_ptr<SharedStore> create(const ServerSettings& settings, const ChangeLogPruning& pruning = {});
     static bool available();
+    // What the user reads where this build has none.
+    static QString unavailableSentence()
+    {
+        return QStringLiteral("هذه النسخة من البرنامج لا تدعم قاعدة البيانات المشتركة");
+    }
 
     virtual ~SharedStore() = default;
     // Connects, makes the tables the server lacks, and reads the catalogue tables into `mirror`
@@ -94,8 +100,8 @@ public:
     // invoices, renumbered (the former number kept beside each), and only when `mergeInvoices`.
     virtual DbResult<MoveReport> adopt(sqlite3* source, bool mergeInvoices) = 0;
 
-    // Tests: how the copy's tables were read so far.
-    virtual ReadCounts readCountsForTests() const { return {}; }
+    // How the copy's tables were brought up to date so far.
+    virtual ReadCounts readCounts() const { return {}; }
 };
 
 // Connects once and answers the server's version text, or the failure (the settings page's test).

@@ -7,47 +7,36 @@ BatchSource::BatchSource(bool keep)
 {
 }
 
-bool BatchSource::push(BatchPtr batch)
-{
-    {
-        const std::lock_guard lock(_mutex);
-        if (_abandoned)
-            return false;
-        _pending.push_back(std::move(batch));
-    }
-    _changed.notify_one();
-    return true;
-}
+bool BatchSource::push(BatchPtr batch) { return _pending.push(std::move(batch)); }
 
 void BatchSource::end(const QString& error)
 {
-    {
-        const std::lock_guard lock(_mutex);
-        if (_ended)
-            return;
-        _ended = true;
-        _error = error;
-    }
-    _changed.notify_one();
+    const std::lock_guard lock(_mutex);
+    if (_ended)
+        return;
+    _ended = true;
+    _error = error;
+    _pending.close();
 }
 
 BatchSource::Next BatchSource::next(BatchPtr* batch)
 {
-    std::unique_lock lock(_mutex);
-    if (_replay < _kept.size()) {
-        *batch = _kept[_replay++];
-        return Next::Batch;
+    {
+        const std::lock_guard lock(_mutex);
+        if (_replay < _kept.size()) {
+            *batch = _kept[_replay++];
+            return Next::Batch;
+        }
     }
-    _changed.wait(lock, [this] { return !_pending.empty() || _ended; });
-    if (!_pending.empty()) {
-        *batch = std::move(_pending.front());
-        _pending.pop_front();
+    if (_pending.pop(batch)) {
         if (_keep) {
+            const std::lock_guard lock(_mutex);
             _kept.push_back(*batch);
             _replay = _kept.size();
         }
         return Next::Batch;
     }
+    const std::lock_guard lock(_mutex);
     return _error.isEmpty() ? Next::End : Next::Failed;
 }
 
@@ -59,9 +48,8 @@ void BatchSource::rewind()
 
 void BatchSource::abandon()
 {
+    _pending.cancel();
     const std::lock_guard lock(_mutex);
-    _abandoned = true;
-    _pending.clear();
     _kept.clear();
 }
 

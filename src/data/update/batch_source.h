@@ -4,10 +4,9 @@
 // On a shared database the batches taken are also kept, since a write that met another counter's
 // runs again from the first row. Thread-safe; both sides hold it through a shared pointer.
 #include "data/update/catalogue_batch.h"
+#include "util/blocking_queue.h"
 
 #include <QString>
-#include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <vector>
 
@@ -20,7 +19,7 @@ public:
     enum class Next { Batch, End, Failed };
 
     // ---- the parsing side ----
-    // False once the writer has given up (the batch is dropped).
+    // False once the writer has given up or the source has ended (the batch is dropped).
     bool push(BatchPtr batch);
     // No more batches; `error` empty when the body was good. Once ended, a source stays so.
     void end(const QString& error);
@@ -36,13 +35,11 @@ public:
 
 private:
     const bool _keep;
+    vantel::BlockingQueue<BatchPtr> _pending;
     mutable std::mutex _mutex;
-    std::condition_variable _changed;
-    std::deque<BatchPtr> _pending;
     std::vector<BatchPtr> _kept;
     size_t _replay = 0;
     bool _ended = false;
-    bool _abandoned = false;
     QString _error;
 };
 

@@ -4,6 +4,7 @@
 
 #include "data/db/catalogue_indexes.h"
 #include "data/db/statement.h"
+#include "data/db/transaction.h"
 #include "data/update/batch_source.h"
 #include "data/update/catalogue_parser.h"
 #include "services/price_service.h"
@@ -141,11 +142,11 @@ DbResult<SyncResult> writeRows(sqlite3* db, DbContext& context, BatchSource& sou
     const QFuture<cataloguechanges::Summary> compared = compareAside(written, std::move(before.value));
     const EndOnExit stopComparing{*written};
 
-    DbStatus status = runSql(db, QStringLiteral("BEGIN IMMEDIATE"));
-    if (!status.ok())
-        return DbResult<SyncResult>::fail(status.failure());
+    Transaction tx(db, Transaction::Kind::Immediate);
+    if (!tx.ok())
+        return DbResult<SyncResult>::fail(tx.begun().failure());
     // Inside the transaction, so the old rows (and druglist's sequence entry) come back on rollback.
-    status = runSql(db, QStringLiteral("DROP TABLE IF EXISTS druglist;"));
+    DbStatus status = runSql(db, QStringLiteral("DROP TABLE IF EXISTS druglist;"));
     if (status.ok())
         status = schema::createTables(db);
     if (status.ok())
@@ -174,12 +175,9 @@ DbResult<SyncResult> writeRows(sqlite3* db, DbContext& context, BatchSource& sou
                                       result.batch);
     }
     if (status.ok())
-        status = runSql(db, QStringLiteral("COMMIT"));
-    if (!status.ok()) {
-        if (!sqlite3_get_autocommit(db))
-            runSql(db, QStringLiteral("ROLLBACK"));
+        status = tx.commit();
+    if (!status.ok())
         return DbResult<SyncResult>::fail(status.failure());
-    }
 
     // Same connection reset as after emptying a table: later callers get a freshly opened file.
     // The new catalogue is committed by now, so a reopening that fails does not undo the success.

@@ -111,16 +111,9 @@ AddMedicinePage::AddMedicinePage(QWidget* parent)
 
 bool AddMedicinePage::_validate()
 {
-    // The texts are checked exactly as typed: blanks alone count as filled.
-    const auto check = [](MedicineFormField* field, const QString& message) {
-        const bool ok = !field->text().isEmpty();
-        field->setError(ok ? QString() : message);
-        return ok;
-    };
-    bool ok = check(_name, QStringLiteral("يرجى إدخال الاسم الإنجليزي"));
-    ok = check(_arabic, QStringLiteral("يرجى إدخال الاسم العربي")) && ok;
-    ok = check(_price, QStringLiteral("مطلوب")) && ok;
-    return ok;
+    return MedicineFormField::checkRequired({{_name, QStringLiteral("يرجى إدخال الاسم الإنجليزي")},
+                                             {_arabic, QStringLiteral("يرجى إدخال الاسم العربي")},
+                                             {_price, QStringLiteral("مطلوب")}});
 }
 
 MedicineModel AddMedicinePage::buildRecord(qint64 nowSeconds) const

@@ -225,16 +225,9 @@ void EditMedicinePage::_buildForm(const MedicineModel& record)
 
 bool EditMedicinePage::_validate()
 {
-    // The texts are checked exactly as typed: blanks alone count as filled.
-    const auto check = [](MedicineFormField* field, const QString& message) {
-        const bool ok = !field->text().isEmpty();
-        field->setError(ok ? QString() : message);
-        return ok;
-    };
-    bool ok = check(_nameField, QStringLiteral("الحقل مطلوب"));
-    ok = check(_arabicField, QStringLiteral("الحقل مطلوب")) && ok;
-    ok = check(_priceField, QStringLiteral("مطلوب")) && ok;
-    return ok;
+    return MedicineFormField::checkRequired({{_nameField, QStringLiteral("الحقل مطلوب")},
+                                             {_arabicField, QStringLiteral("الحقل مطلوب")},
+                                             {_priceField, QStringLiteral("مطلوب")}});
 }
 
 MedicineModel EditMedicinePage::_recordToWrite(qint64 nowSeconds) const

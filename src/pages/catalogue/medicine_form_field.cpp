@@ -99,6 +99,17 @@ QWidget* MedicineFormField::editor() const
     return _line ? static_cast<QWidget*>(_line) : static_cast<QWidget*>(_plain);
 }
 
+bool MedicineFormField::checkRequired(std::initializer_list<Required> fields)
+{
+    bool ok = true;
+    for (const Required& each : fields) {
+        const bool filled = !each.field->text().isEmpty();
+        each.field->setError(filled ? QString() : each.message);
+        ok = filled && ok;
+    }
+    return ok;
+}
+
 bool MedicineFormField::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != editor() || event->type() != QEvent::KeyPress)

@@ -8,6 +8,7 @@
 #include <QFrame>
 #include <QString>
 #include <functional>
+#include <initializer_list>
 
 class QLabel;
 class QLineEdit;
@@ -37,6 +38,16 @@ public:
     QLineEdit* lineEdit() const { return _line; }        // nullptr for a multi-line field
     QPlainTextEdit* plainEdit() const { return _plain; } // nullptr for a single-line field
     QWidget* editor() const;
+
+    // A form's required inputs, each with the message shown under it while it is empty (checked
+    // as typed: blanks alone count as filled). Every message shows at once; answers whether all
+    // are filled.
+    struct Required
+    {
+        MedicineFormField* field;
+        QString message;
+    };
+    static bool checkRequired(std::initializer_list<Required> fields);
 
     // The keys of a form page: Ctrl+S runs `save` wherever the focus is on `form`, and Enter on
     // the focused save button presses it (Enter in a field moves on to the next one).

@@ -1,6 +1,7 @@
 #include "pages/settings/backup_section.h"
 
 #include "data/database_helper.h"
+#include "pages/settings/backup_list_model.h"
 #include "ui/parts/file_chooser.h"
 #include "ui/parts/page_parts.h"
 #include "ui/theme/icons.h"
@@ -12,9 +13,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -39,13 +39,6 @@ void systemChooser(QWidget* parent, bool folder, std::function<void(std::optiona
     }
     ui::askFileDialog(dialog, ui::ChooserBlocks::Nothing, std::move(done));
 }
-
-QString sizeText(qint64 bytes)
-{
-    return QLocale::c().toString(double(bytes) / (1024.0 * 1024.0), 'f', 1) + QStringLiteral(" م.ب");
-}
-
-enum Column { Date, Kind, Size, Medicines, Invoices, Columns };
 
 } // namespace
 
@@ -90,10 +83,10 @@ BackupSection::BackupSection(QWidget* parent)
     _listPane->setObjectName(QStringLiteral("restorePane"));
     auto* pane = new QVBoxLayout(_listPane);
     pane->setContentsMargins(0, 0, 0, 0);
-    _list = new QTableWidget(0, Columns, _listPane);
+    _model = new BackupListModel(this);
+    _list = new QTableView(_listPane);
     _list->setObjectName(QStringLiteral("restoreList"));
-    _list->setHorizontalHeaderLabels({QStringLiteral("التاريخ"), QStringLiteral("النوع"), QStringLiteral("الحجم"),
-                                      QStringLiteral("الأدوية"), QStringLiteral("الفواتير")});
+    _list->setModel(_model);
     _list->verticalHeader()->hide();
     _list->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     _list->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -111,9 +104,9 @@ BackupSection::BackupSection(QWidget* parent)
     ui::setButtonLook(other, "outline");
     connect(_restoreSelectedButton, &QPushButton::clicked, this, &BackupSection::_restoreSelected);
     connect(other, &QPushButton::clicked, this, &BackupSection::_openOtherFile);
-    connect(_list, &QTableWidget::itemSelectionChanged, this,
-            [this] { _restoreSelectedButton->setEnabled(!_list->selectedItems().isEmpty()); });
-    connect(_list, &QTableWidget::cellDoubleClicked, this, [this](int, int) { _restoreSelected(); });
+    connect(_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { _restoreSelectedButton->setEnabled(_list->selectionModel()->hasSelection()); });
+    connect(_list, &QAbstractItemView::doubleClicked, this, &BackupSection::_restoreSelected);
     buttons->addWidget(_restoreSelectedButton);
     buttons->addWidget(other);
     buttons->addStretch(1);
@@ -169,36 +162,15 @@ void BackupSection::_toggleList()
 void BackupSection::_fillList()
 {
     vantel::onReady(DatabaseHelper::instance().listBackups(), this, [this](const QList<backups::Entry>& entries) {
-        _list->setRowCount(0);
-        _list->setRowCount(int(entries.size()));
-        for (int row = 0; row < entries.size(); ++row) {
-            const backups::Entry& entry = entries.at(row);
-            const QString when = QLocale::c().toString(entry.made, QStringLiteral("yyyy-MM-dd hh:mm AP"));
-            auto* date = new QTableWidgetItem(when);
-            date->setData(Qt::UserRole, entry.path);
-            date->setToolTip(QDir::toNativeSeparators(entry.path));
-            _list->setItem(row, Date, date);
-            _list->setItem(row, Kind,
-                           new QTableWidgetItem(entry.kind == backups::Kind::Daily ? QStringLiteral("يومية")
-                                                                                   : QStringLiteral("قبل إجراء")));
-            _list->setItem(row, Size, new QTableWidgetItem(sizeText(entry.bytes)));
-            _list->setItem(row, Medicines, new QTableWidgetItem(QStringLiteral("…")));
-            _list->setItem(row, Invoices, new QTableWidgetItem(QStringLiteral("…")));
+        _model->setEntries(entries);
+        for (const backups::Entry& entry : entries) {
             // The counts read each copy with a connection of its own, beside the database thread
             // (a long list of large copies must not hold up the searches); the full check comes
             // when one is chosen.
             vantel::onReady(
                 QtConcurrent::run([path = entry.path] { return backups::inspect(path, backups::Depth::Counts); }),
-                _list, [this, path = entry.path](const backups::Inspection& inspection) {
-                    for (int r = 0; r < _list->rowCount(); ++r) {
-                        if (_list->item(r, Date)->data(Qt::UserRole).toString() != path)
-                            continue;
-                        const bool ok = inspection.ok();
-                        _list->item(r, Medicines)
-                            ->setText(ok ? QString::number(inspection.medicines) : QStringLiteral("تالفة"));
-                        _list->item(r, Invoices)
-                            ->setText(ok ? QString::number(inspection.invoices) : QStringLiteral("تالفة"));
-                    }
+                _model, [this, path = entry.path](const backups::Inspection& inspection) {
+                    _model->setCounts(path, inspection);
                 });
         }
     });
@@ -206,10 +178,10 @@ void BackupSection::_fillList()
 
 void BackupSection::_restoreSelected()
 {
-    const QList<QTableWidgetItem*> selected = _list->selectedItems();
+    const QModelIndexList selected = _list->selectionModel()->selectedIndexes();
     if (selected.isEmpty())
         return;
-    _offer(_list->item(selected.first()->row(), Date)->data(Qt::UserRole).toString());
+    _offer(_model->pathAt(selected.first().row()));
 }
 
 void BackupSection::_openOtherFile()

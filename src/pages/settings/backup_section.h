@@ -11,7 +11,8 @@
 
 class QLabel;
 class QPushButton;
-class QTableWidget;
+class BackupListModel;
+class QTableView;
 
 class BackupSection : public QWidget
 {
@@ -28,7 +29,7 @@ public:
     void refresh(); // reads the last run and the folder again, and the list when it is shown
     QString lastBackupLine() const;
     bool isWarning() const;
-    QTableWidget* list() const { return _list; }
+    QTableView* list() const { return _list; }
 
     static void setFolderChooserForTests(Chooser chooser);
     static void setFileChooserForTests(Chooser chooser);
@@ -51,7 +52,8 @@ private:
     QLabel* _folder = nullptr;
     QPushButton* _restoreButton = nullptr;
     QWidget* _listPane = nullptr;
-    QTableWidget* _list = nullptr;
+    QTableView* _list = nullptr;
+    BackupListModel* _model = nullptr;
     QPushButton* _restoreSelectedButton = nullptr;
     bool _warning = false;
 };

@@ -144,7 +144,7 @@ void SharedDatabaseSection::_showMode()
     _useFile->setVisible(shared);
     _move->setVisible(!shared);
     if (!shareddb::SharedStore::available()) {
-        _mode->setText(QStringLiteral("هذه النسخة من البرنامج لا تدعم قاعدة البيانات المشتركة."));
+        _mode->setText(shareddb::SharedStore::unavailableSentence() + QLatin1Char('.'));
         for (QPushButton* each : {_test, _useServer, _move, _useFile})
             each->setEnabled(false);
     }

@@ -1,12 +1,13 @@
 // A build without PostgreSQL's client library: every connection fails at once.
 #include "data/shared/pg/pg_connection.h"
 #include "data/shared/shared_database.h"
+#include "data/shared/shared_store.h"
 
 namespace shareddb {
 
 namespace {
 
-const QString kNone = QStringLiteral("هذه النسخة من البرنامج لا تدعم قاعدة البيانات المشتركة");
+const QString kNone = SharedStore::unavailableSentence();
 
 } // namespace
 

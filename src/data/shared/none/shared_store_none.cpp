@@ -3,13 +3,13 @@
 
 namespace shareddb {
 
-std::unique_ptr<SharedStore> SharedStore::create(const ServerSettings&) { return nullptr; }
+std::unique_ptr<SharedStore> SharedStore::create(const ServerSettings&, const ChangeLogPruning&) { return nullptr; }
 
 bool SharedStore::available() { return false; }
 
 DbResult<QString> testConnection(const ServerSettings&)
 {
-    return DbResult<QString>::fail(QStringLiteral("هذه النسخة من البرنامج لا تدعم قاعدة البيانات المشتركة"));
+    return DbResult<QString>::fail(SharedStore::unavailableSentence());
 }
 
 Login tryLogin(const ServerSettings& settings, DbFailure* failure)

@@ -2,21 +2,7 @@
 
 #include "data/shared/pg/pg_connection.h"
 
-#include <atomic>
-
 namespace shareddb {
-
-namespace {
-
-// Entries kept per table: a counter that fell further behind than this reads the table whole,
-// which at that distance costs about what reading the changed rows would.
-constexpr int kKeptEntries = 20000;
-// The oldest entries are looked for at every this many versions of a table, not at every write.
-constexpr qint64 kPruneEvery = 100;
-
-std::atomic<int> keptForTests{0};
-
-} // namespace
 
 QStringList ChangeLog::schemaStatements()
 {
@@ -44,7 +30,7 @@ QString ChangeLog::claimSql(bool recorded)
 }
 
 DbStatus ChangeLog::record(PgConnection& pg, const QString& table, qint64 version, const QList<qint64>& keys,
-                           bool replaced)
+                           bool replaced, const ChangeLogPruning& pruning)
 {
     auto status = [](const PgResult& result) {
         return result.ok() ? DbStatus::done() : DbStatus::fail(result.failure());
@@ -64,14 +50,13 @@ DbStatus ChangeLog::record(PgConnection& pg, const QString& table, qint64 versio
             !done.ok())
             return done;
     }
-    const int kept = keptForTests.load() > 0 ? keptForTests.load() : kKeptEntries;
-    if (keptForTests.load() == 0 && version % kPruneEvery != 0)
+    if (pruning.every > 1 && version % pruning.every != 0)
         return DbStatus::done();
     // Everything up to the version of the first entry past the kept ones goes, so that no
     // version is left half recorded; the record then starts after it.
     const PgResult oldest = pg.exec(QStringLiteral("SELECT version FROM vantel_changes WHERE table_name = $1 "
                                                    "ORDER BY version DESC OFFSET $2 LIMIT 1"),
-                                    {table, kept});
+                                    {table, pruning.keptEntries});
     if (!oldest.ok() || oldest.rows() == 0)
         return status(oldest);
     const qint64 upTo = oldest.integer(0, 0);
@@ -82,7 +67,5 @@ DbStatus ChangeLog::record(PgConnection& pg, const QString& table, qint64 versio
     return status(pg.exec(QStringLiteral("UPDATE vantel_tables SET log_from = GREATEST(log_from, $2) WHERE name = $1"),
                           {table, upTo}));
 }
-
-void ChangeLog::setKeptEntriesForTests(int entries) { keptForTests.store(entries); }
 
 } // namespace shareddb

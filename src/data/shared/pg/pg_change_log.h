@@ -11,6 +11,7 @@
 // the server's version V by key when log_version = V and log_from <= v <= V; else it reads the
 // table whole. Every statement runs on the caller's connection, inside the caller's transaction.
 #include "data/db/db_result.h"
+#include "data/shared/server_settings.h"
 
 #include <QList>
 #include <QString>
@@ -32,11 +33,9 @@ public:
     // starts again after it.
     static QString claimSql(bool recorded);
     // After the claim: records `keys` as changed by `version` of `table` (replaced whole: drops
-    // what the record held for it) and now and then prunes the oldest entries.
+    // what the record held for it) and, as `pruning` says, prunes the oldest entries.
     static DbStatus record(PgConnection& pg, const QString& table, qint64 version, const QList<qint64>& keys,
-                           bool replaced);
-    // Tests: keeps only this many entries per table and prunes at every write (0: as usual).
-    static void setKeptEntriesForTests(int entries);
+                           bool replaced, const ChangeLogPruning& pruning);
 };
 
 } // namespace shareddb

@@ -90,8 +90,9 @@ QVariant sqliteValue(sqlite3_value* value)
 class PgStore final : public SharedStore
 {
 public:
-    explicit PgStore(const ServerSettings& settings)
+    PgStore(const ServerSettings& settings, const ChangeLogPruning& pruning)
         : _pg(settings)
+        , _pruning(pruning)
         , _reader(_pg)
     {
     }
@@ -289,7 +290,7 @@ public:
         return DbStatus::done();
     }
 
-    ReadCounts readCountsForTests() const override { return _reader.counts(); }
+    ReadCounts readCounts() const override { return _reader.counts(); }
 
     DbResult<MoveReport> adopt(sqlite3* source, bool mergeInvoices) override
     {
@@ -321,11 +322,10 @@ public:
             _pg.exec(QStringLiteral("ROLLBACK"));
             return Result::of(report);
         }
-        const DbResult<qint64> localMedicines = catalogue::queryInt(
+        const DbResult<qint64> localMedicines = queryInt(
             source, QStringLiteral("SELECT (SELECT COUNT(*) FROM druglist) + (SELECT COUNT(*) FROM custom_druglist)"));
-        const DbResult<qint64> localInvoices =
-            catalogue::queryInt(source, QStringLiteral("SELECT COUNT(*) FROM receipts"));
-        const DbResult<qint64> localOthers = catalogue::queryInt(
+        const DbResult<qint64> localInvoices = queryInt(source, QStringLiteral("SELECT COUNT(*) FROM receipts"));
+        const DbResult<qint64> localOthers = queryInt(
             source, QStringLiteral("SELECT (SELECT COUNT(*) FROM stock) + (SELECT COUNT(*) FROM price_history)"));
         if (!localMedicines.ok() || !localInvoices.ok() || !localOthers.ok())
             return fail(!localMedicines.ok() ? localMedicines.failure()
@@ -603,8 +603,8 @@ private:
                 return fail({QStringLiteral("تغيرت البيانات على الخادم من جهاز آخر، أعد المحاولة"),
                              QStringLiteral("version of %1 moved on").arg(table)},
                             Push::Conflict);
-            const DbStatus recorded =
-                ChangeLog::record(_pg, table, _versions.value(table) + 1, keys.value(table), _replaced.contains(table));
+            const DbStatus recorded = ChangeLog::record(_pg, table, _versions.value(table) + 1, keys.value(table),
+                                                        _replaced.contains(table), _pruning);
             if (!recorded.ok())
                 return fail(recorded.failure(), Push::Failed);
         }
@@ -631,6 +631,7 @@ private:
     }
 
     PgConnection _pg;
+    ChangeLogPruning _pruning;
     TableReader _reader;
     QHash<QString, qint64> _versions;
     QHash<QString, qint64> _sequencesBefore;
@@ -642,9 +643,9 @@ private:
 
 } // namespace
 
-std::unique_ptr<SharedStore> SharedStore::create(const ServerSettings& settings)
+std::unique_ptr<SharedStore> SharedStore::create(const ServerSettings& settings, const ChangeLogPruning& pruning)
 {
-    return std::make_unique<PgStore>(settings);
+    return std::make_unique<PgStore>(settings, pruning);
 }
 
 bool SharedStore::available() { return true; }

@@ -46,8 +46,7 @@ DbResult<qint64> TableReader::read(sqlite3* mirror, const QString& table, qint64
     const qint64 changed = state.integer(0, 4);
     bool byKey = known >= 0 && known <= version && state.integer(0, 2) == version && state.integer(0, 3) <= known;
     if (byKey && changed > kChangedRowsAlways) {
-        const DbResult<qint64> rows =
-            catalogue::queryInt(mirror, QStringLiteral("SELECT COUNT(*) FROM %1").arg(quoted(table)));
+        const DbResult<qint64> rows = queryInt(mirror, QStringLiteral("SELECT COUNT(*) FROM %1").arg(quoted(table)));
         byKey = rows.ok() && changed * 4 <= rows.value;
     }
 
