@@ -18,7 +18,9 @@
 #include <memory>
 #include <optional>
 
-class CalculateResultsModel;
+struct CalculateCard;
+template <typename Card>
+class CardListModel;
 class InvoiceLinesModel;
 class InvoicePrintBar;
 class LayoutReadingChip;
@@ -138,7 +140,7 @@ private:
     LayoutReadingChip* _readingChip = nullptr;
     QLabel* _resultsCountLabel = nullptr;
     QListView* _resultsView = nullptr;
-    CalculateResultsModel* _resultsModel = nullptr;
+    CardListModel<CalculateCard>* _resultsModel = nullptr;
     QWidget* _invoicePanel = nullptr;
     QStackedWidget* _invoiceStack = nullptr;
     InvoiceLinesModel* _lines = nullptr;

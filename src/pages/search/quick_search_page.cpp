@@ -118,7 +118,7 @@ QuickSearchPage::QuickSearchPage(QuickSearchState& state, QWidget* parent)
     _results->setObjectName(QStringLiteral("resultsList"));
     _results->setAccessibleName(QStringLiteral("نتائج البحث"));
     _results->setModel(_model);
-    _results->setItemDelegate(new ResultCardDelegate(_results));
+    _results->setItemDelegate(new CardDelegate(ResultCard::look(), _results));
     _results->setUniformItemSizes(true); // every card has the same height: no need to measure each
     _results->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     _results->verticalScrollBar()->setSingleStep(24);

@@ -5,6 +5,9 @@
 #include <QWidget>
 
 class AuthStorage;
+struct ResultCard;
+template <typename Card>
+class CardListModel;
 class LayoutReadingChip;
 class QuickSearchState;
 class QLabel;
@@ -15,7 +18,6 @@ class QSpacerItem;
 class QStackedWidget;
 class QHBoxLayout;
 class QKeyEvent;
-class ResultCardModel;
 class ScannerDetector;
 
 class QuickSearchPage : public QWidget
@@ -27,7 +29,7 @@ public:
 
     QLineEdit* searchField() const { return _field; }
     QListView* resultsView() const { return _results; }
-    ResultCardModel* resultsModel() const { return _model; }
+    CardListModel<ResultCard>* resultsModel() const { return _model; }
     ScannerDetector* scanner() const { return _scanner; }
     LayoutReadingChip* readingChip() const { return _readingChip; }
 
@@ -77,7 +79,7 @@ private:
     QStackedWidget* _resultsArea = nullptr;
     QLabel* _emptyLabel = nullptr;
     QListView* _results = nullptr;
-    ResultCardModel* _model = nullptr;
+    CardListModel<ResultCard>* _model = nullptr;
     ScannerDetector* _scanner = nullptr;
     bool _awaitingAnswer = false; // the shown results are not yet those of the shown text
     bool _openWhenAnswered = false;
