@@ -12,8 +12,8 @@
 #include "support/database_gate.h"
 #include "support/fake_service/fake_price_service.h"
 #include "support/test_profile.h"
+#include "ui/cards/result_card.h"
 #include "ui/parts/page_stack.h"
-#include "ui/views/result_card.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -9,8 +9,8 @@
 #include "support/app_window.h"
 #include "support/fake_service/fake_price_service.h"
 #include "support/test_profile.h"
+#include "ui/cards/result_card.h"
 #include "ui/text/layout_reading_chip.h"
-#include "ui/views/result_card.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -11,7 +11,7 @@
 #include "support/confirm_answer.h"
 #include "support/test_profile.h"
 #include "support/test_server.h"
-#include "ui/parts/confirm_dialog.h"
+#include "ui/dialogs/confirm_dialog.h"
 
 #include <QComboBox>
 #include <QLabel>
