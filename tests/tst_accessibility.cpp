@@ -82,7 +82,7 @@ private slots:
     {
         _profile.emplace();
         QVERIFY(_profile->isValid());
-        AuthStorage::instance().resetForTests();
+        _auth.emplace();
         _service.emplace();
         QVERIFY(_service->start() != 0);
         qputenv("VANTEL_PRICE_SERVICE_URL", _service->baseUrl().toUtf8());
@@ -222,6 +222,7 @@ private slots:
     }
 
 private:
+    std::optional<AuthStorage> _auth; // a fresh application state for each test
     std::optional<TestProfile> _profile;
     std::optional<FakePriceService> _service;
     std::optional<AppWindow> _app;

@@ -114,6 +114,7 @@ class TestCalculatePage : public QObject
     Q_OBJECT
 
 private:
+    std::optional<AuthStorage> _auth; // a fresh application state for each test
     std::optional<TestProfile> _profile;
     std::optional<AppWindow> _app;
     QWidget* _window = nullptr; // the application window
@@ -205,7 +206,7 @@ private slots:
     {
         _profile.emplace();
         QVERIFY(_profile->isValid());
-        AuthStorage::instance().resetForTests();
+        _auth.emplace();
         _app.emplace(AppWindow::Root::Placeholder);
         _window = _app->window();
         _page = new CalculatePage;

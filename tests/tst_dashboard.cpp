@@ -1,16 +1,21 @@
 // The main dashboard driven through its real widgets, with a local price service that also
 // collects the analytics events: first start with the automatic import, sidebar selection and
-// page views, fresh pages per selection, the service's message buttons and their links, and the
-// instant update's completion callback.
+// page views, fresh pages per selection, the service's message buttons and their links, the
+// instant update's completion callback, and the file chooser and printers it hands its pages.
 #include "app/main_dashboard.h"
 #include "app/startup.h"
+#include "pages/calculator/calculate_page.h"
+#include "pages/calculator/invoice_print_bar.h"
+#include "pages/report/receipts_report_page.h"
 #include "pages/search/quick_search_page.h"
 #include "services/app_settings.h"
 #include "services/auth_storage.h"
 #include "services/custom_ga4.h"
 #include "services/price_service.h"
 #include "support/app_window.h"
+#include "support/database_gate.h"
 #include "support/fake_service/fake_price_service.h"
+#include "support/scripted_file_chooser.h"
 #include "support/test_profile.h"
 #include "ui/parts/page_stack.h"
 #include "util/debug_log.h"
@@ -25,6 +30,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPrintPreviewDialog>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -77,15 +84,17 @@ private slots:
     void linksOpenOnlyOnTheWeb_data();
     void linksOpenOnlyOnTheWeb();
     void instantUpdateCompletion();
+    void pagesSaveAndPrintThroughTheDashboardsChooserAndPrinters();
 
 private:
-    void showDashboard();
+    void showDashboard(int messageTimeLimitMs = priceservice::messageTimeoutMs);
     QAbstractButton* entry(int index) const;
     QList<PageView> pageViews() const;
     bool logged(const QString& line);
     bool anyLogStartsWith(const QString& prefix);
     void waitForMessageAnswer();
 
+    std::optional<AuthStorage> _auth; // a fresh application state for each test
     std::optional<TestProfile> _profile;
     std::unique_ptr<FakePriceService> _service;
     std::optional<AppWindow> _app;
@@ -107,16 +116,16 @@ void TestDashboard::init()
 {
     _profile.emplace();
     QVERIFY(_profile->isValid());
-    AuthStorage::instance().resetForTests();
+    _auth.emplace();
     _service = std::make_unique<FakePriceService>();
     QVERIFY(_service->start() != 0);
     qputenv("VANTEL_PRICE_SERVICE_URL", _service->baseUrl().toUtf8());
-    analytics().setEndpointForTests(_service->baseUrl());
     // A measurement id of this test's own: events that earlier tests left under way may still
     // reach a server that happens to get the same port.
     static int run = 0;
     _measurementId = QStringLiteral("G-TEST%1").arg(++run);
-    analytics().setCredentialsForTests(_measurementId, QStringLiteral("test-secret"));
+    analytics().setOptions(
+        {.endpoint = _service->baseUrl(), .measurementId = _measurementId, .apiSecret = QStringLiteral("test-secret")});
     _links.opened.clear();
     _log.clear();
     debuglog::startCapture();
@@ -135,14 +144,14 @@ void TestDashboard::cleanup()
     _app.reset();
     _service.reset();
     qunsetenv("VANTEL_PRICE_SERVICE_URL");
-    priceservice::setMessageTimeoutForTests(0);
     _profile.reset();
 }
 
-void TestDashboard::showDashboard()
+void TestDashboard::showDashboard(int messageTimeLimitMs)
 {
     _app.emplace();
     _dashboard = _app->dashboard();
+    _dashboard->setMessageTimeLimit(messageTimeLimitMs);
     // Before the window shows: the first count is loaded when it does.
     _counts = std::make_unique<QSignalSpy>(_dashboard, &MainDashboard::totalCountLoaded);
     QVERIFY(_app->show());
@@ -403,7 +412,6 @@ void TestDashboard::messageTimeLimit_data()
 void TestDashboard::messageTimeLimit()
 {
     QFETCH(bool, trickling);
-    priceservice::setMessageTimeoutForTests(300);
     if (trickling) {
         // Never silent for long, and 40 s for the whole message: the limit is on the whole request.
         FakeAnswer slow =
@@ -417,7 +425,7 @@ void TestDashboard::messageTimeLimit()
         _service->setBehaviour(FakePriceService::Endpoint::Message, silent);
     }
     QCOMPARE(testdb::insertMedicines("druglist", {testdb::medicine("Panadol")}), QString());
-    showDashboard();
+    showDashboard(300);
     QTRY_VERIFY(anyLogStartsWith(QStringLiteral("API Error: ")));
     QVERIFY(std::any_of(_log.begin(), _log.end(), [](const QString& l) {
         return l.startsWith(QStringLiteral("API Error: no answer within 300 ms"));
@@ -506,6 +514,59 @@ void TestDashboard::instantUpdateCompletion()
     _dashboard = nullptr;
     _app.reset();
     done();
+}
+
+// The pages the dashboard builds save and print through what it was given, not the system's.
+void TestDashboard::pagesSaveAndPrintThroughTheDashboardsChooserAndPrinters()
+{
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    MedicineModel drug = testdb::medicine(QStringLiteral("Augmentin"));
+    drug.original_id = 41;
+    drug.price = QStringLiteral("90");
+    drug.units = 1;
+    QCOMPARE(testdb::insertMedicines(QStringLiteral("druglist"), {drug}), QString());
+    std::optional<QString> answer;
+    const auto chooser =
+        std::make_shared<ScriptedFileChooser>([&answer](const ui::FileChooser::Request&, ui::FileChooser::Done done) {
+            done({answer, {}});
+        });
+    _app.emplace();
+    _dashboard = _app->dashboard();
+    _dashboard->setFileChooser(chooser);
+    _dashboard->setPrinterSource(std::make_shared<FixedPrinters>(QStringList{QStringLiteral("Counter")}));
+    QVERIFY(_app->show());
+
+    _dashboard->selectPage(2);
+    auto* calculator = qobject_cast<CalculatePage*>(_dashboard->currentPage());
+    QVERIFY(calculator);
+    QVERIFY(testdb::settle());
+    calculator->addToInvoice(drug);
+    QTest::mouseClick(calculator->findChild<QPushButton*>(QStringLiteral("saveReceiptButton")), Qt::LeftButton);
+    QVERIFY(testdb::settle());
+    auto* bar = calculator->findChild<InvoicePrintBar*>(QStringLiteral("invoicePrintBar"));
+    QTRY_VERIFY(bar->isVisible());
+    answer = out.filePath(QStringLiteral("invoice.pdf"));
+    QTest::mouseClick(bar->findChild<QPushButton*>(QStringLiteral("saveInvoicePdfButton")), Qt::LeftButton);
+    QTRY_VERIFY(QFile::exists(*answer));
+    QCOMPARE(chooser->requests().size(), 1);
+    // One printer there: the preview opens instead of the question that there is none.
+    QTest::mouseClick(bar->findChild<QPushButton*>(QStringLiteral("printInvoiceButton")), Qt::LeftButton);
+    QPointer<QPrintPreviewDialog> preview =
+        _app->window()->findChild<QPrintPreviewDialog*>(QStringLiteral("invoicePrintPreview"));
+    QVERIFY(preview);
+    preview->reject();
+    QTRY_VERIFY(preview.isNull());
+
+    _dashboard->selectPage(6);
+    auto* report = qobject_cast<ReceiptsReportPage*>(_dashboard->currentPage());
+    QVERIFY(report);
+    QTRY_VERIFY(!report->isLoading());
+    QCOMPARE(report->invoices().size(), 1);
+    answer = out.filePath(QStringLiteral("report.csv"));
+    QTest::mouseClick(report->findChild<QPushButton*>(QStringLiteral("exportCsvButton")), Qt::LeftButton);
+    QTRY_VERIFY(QFile::exists(*answer));
+    QCOMPARE(chooser->requests().size(), 2);
 }
 
 QTEST_MAIN(TestDashboard)

@@ -51,6 +51,7 @@ class TestDashboardKeys : public QObject
     Q_OBJECT
 
 private:
+    std::optional<AuthStorage> _auth; // a fresh application state for each test
     std::optional<TestProfile> _profile;
     std::unique_ptr<FakePriceService> _service;
     std::optional<AppWindow> _app;
@@ -92,7 +93,7 @@ private slots:
     {
         _profile.emplace();
         QVERIFY(_profile->isValid());
-        AuthStorage::instance().resetForTests();
+        _auth.emplace();
         _service = std::make_unique<FakePriceService>();
         QVERIFY(_service->start() != 0);
         qputenv("VANTEL_PRICE_SERVICE_URL", _service->baseUrl().toUtf8());

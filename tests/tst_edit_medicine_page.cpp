@@ -5,6 +5,7 @@
 #include "pages/catalogue/edit_medicine_page.h"
 #include "support/app_window.h"
 #include "support/database_gate.h"
+#include "support/manual_clock.h"
 #include "test_profile.h"
 #include "ui/parts/notification_bar.h"
 #include "ui/parts/page_stack.h"
@@ -145,7 +146,8 @@ private:
     }
 
 private slots:
-    void initTestCase() { NotificationBar::setTimeScaleForTests(100.0); }
+    // Notices stay up while a test looks at them: their clock never moves on.
+    void initTestCase() { NotificationBar::setClock(std::make_shared<ManualClock>()); }
 
     void init()
     {

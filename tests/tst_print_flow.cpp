@@ -8,12 +8,14 @@
 #include "pdf_reader.h"
 #include "services/app_settings.h"
 #include "support/app_window.h"
+#include "support/confirm_answer.h"
 #include "support/database_gate.h"
+#include "support/scripted_file_chooser.h"
 #include "support/test_profile.h"
-#include "ui/parts/confirm_dialog.h"
+#include "ui/dialogs/confirm_dialog.h"
+#include "ui/dialogs/print_flow.h"
 #include "ui/parts/notification_bar.h"
 #include "ui/parts/page_stack.h"
-#include "ui/parts/print_flow.h"
 #include "ui/views/cell_buttons_delegate.h"
 
 #include <QDir>
@@ -63,6 +65,8 @@ private:
     std::optional<AppWindow> _app;
     QWidget* _window = nullptr;
     std::shared_ptr<Chooser> _chooser;
+    std::shared_ptr<ScriptedFileChooser> _files; // answers as _chooser says
+    std::shared_ptr<PrinterSource> _printers;
     QTemporaryDir _out;
 
     [[nodiscard]] bool showPage(QWidget* page)
@@ -85,6 +89,8 @@ private:
         if (!testdb::insertMedicines(QStringLiteral("druglist"), {drug(name, 41, price)}).isEmpty())
             return nullptr;
         auto* page = new CalculatePage;
+        page->setFileChooser(_files);
+        page->setPrinterSource(_printers);
         if (!showPage(page) || !settle())
             return nullptr;
         page->addToInvoice(drug(name, 41, price));
@@ -115,20 +121,17 @@ private slots:
         QVERIFY(_profile->isValid());
         QVERIFY(_out.isValid());
         _chooser = std::make_shared<Chooser>();
-        printflow::setSaveChooserForTests([chooser = _chooser](QWidget*, const QString& suggested, const QString&,
-                                                               std::function<void(std::optional<QString>)> done) {
-            ++chooser->asked;
-            chooser->suggested = suggested;
-            done(chooser->answer);
-        });
-        printflow::setPrinterListForTests([] { return QStringList(); });
+        _files = std::make_shared<ScriptedFileChooser>(
+            [chooser = _chooser](const ui::FileChooser::Request& request, ui::FileChooser::Done done) {
+                ++chooser->asked;
+                chooser->suggested = request.suggested;
+                done({chooser->answer, {}});
+            });
+        _printers = std::make_shared<FixedPrinters>(); // none installed
     }
 
     void cleanup()
     {
-        printflow::setSaveChooserForTests(nullptr);
-        printflow::setPrinterListForTests(nullptr);
-        ConfirmDialog::setNextAnswerForTests(std::nullopt);
         _app.reset();
         _window = nullptr;
         _profile.reset();
@@ -213,7 +216,7 @@ private slots:
     // With a printer the preview opens, on the paper chosen in the settings.
     void printerOpensThePreview()
     {
-        printflow::setPrinterListForTests([] { return QStringList{QStringLiteral("Counter")}; });
+        _printers = std::make_shared<FixedPrinters>(QStringList{QStringLiteral("Counter")});
         InvoicePrintBar* bar = saveOnCalculator(QStringLiteral("Augmentin"), QStringLiteral("90"));
         QVERIFY(bar);
         QTest::mouseClick(barButton(bar, "printInvoiceButton"), Qt::LeftButton);
@@ -247,9 +250,10 @@ private slots:
 
         InvoicePrintBar* bar = saveOnCalculator(QStringLiteral("Augmentin"), QStringLiteral("90"));
         QVERIFY(bar);
-        ConfirmDialog::setNextAnswerForTests(ConfirmDialog::Answer::Yes); // replacing the folder is asked
         _chooser->answer = _out.filePath(relative);
         QTest::mouseClick(barButton(bar, "saveInvoicePdfButton"), Qt::LeftButton);
+        if (relative == QStringLiteral("folder.pdf"))
+            QVERIFY(answerConfirmDialog(ConfirmDialog::Answer::Yes)); // replacing the folder is asked
         QTRY_VERIFY(notification().startsWith(QStringLiteral("تعذر حفظ الملف")));
         QCOMPARE(QDir(_out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
         QVERIFY(QDir(_out.filePath("folder.pdf")).isEmpty());
@@ -308,6 +312,8 @@ private slots:
         _app.reset();
 
         auto* report = new ReceiptsReportPage;
+        report->setFileChooser(_files);
+        report->setPrinterSource(_printers);
         QVERIFY(showPage(report));
         QVERIFY(settle());
         auto* table = report->findChild<QTableView*>(QStringLiteral("receiptsTable"));

@@ -12,8 +12,8 @@
 #include "support/database_gate.h"
 #include "support/fake_service/fake_price_service.h"
 #include "support/test_profile.h"
+#include "ui/cards/result_card.h"
 #include "ui/parts/page_stack.h"
-#include "ui/views/result_card.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -75,6 +75,7 @@ private:
     int cards() const { return page()->resultsView()->model()->rowCount(); }
     ResultCard card(int row) const;
 
+    std::optional<AuthStorage> _auth; // a fresh application state for each test
     std::optional<TestProfile> _profile;
     std::unique_ptr<FakePriceService> _service;
     std::optional<AppWindow> _app;
@@ -91,12 +92,13 @@ void TestQuickSearch::init()
 {
     _profile.emplace();
     QVERIFY(_profile->isValid());
-    AuthStorage::instance().resetForTests();
+    _auth.emplace();
     _service = std::make_unique<FakePriceService>();
     QVERIFY(_service->start() != 0);
     qputenv("VANTEL_PRICE_SERVICE_URL", _service->baseUrl().toUtf8());
-    analytics().setEndpointForTests(_service->baseUrl());
-    analytics().setCredentialsForTests(QStringLiteral("G-TEST"), QStringLiteral("test-secret"));
+    analytics().setOptions({.endpoint = _service->baseUrl(),
+                            .measurementId = QStringLiteral("G-TEST"),
+                            .apiSecret = QStringLiteral("test-secret")});
 }
 
 void TestQuickSearch::cleanup()

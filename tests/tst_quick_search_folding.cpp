@@ -9,8 +9,8 @@
 #include "support/app_window.h"
 #include "support/fake_service/fake_price_service.h"
 #include "support/test_profile.h"
+#include "ui/cards/result_card.h"
 #include "ui/text/layout_reading_chip.h"
-#include "ui/views/result_card.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -64,6 +64,7 @@ private:
     QStringList shownNames() const;
     bool chipShown() const { return page()->readingChip()->isVisible(); }
 
+    std::optional<AuthStorage> _auth; // a fresh application state for each test
     std::optional<TestProfile> _profile;
     std::unique_ptr<FakePriceService> _service;
     std::optional<AppWindow> _app;
@@ -80,12 +81,13 @@ void TestQuickSearchFolding::init()
 {
     _profile.emplace();
     QVERIFY(_profile->isValid());
-    AuthStorage::instance().resetForTests();
+    _auth.emplace();
     _service = std::make_unique<FakePriceService>();
     QVERIFY(_service->start() != 0);
     qputenv("VANTEL_PRICE_SERVICE_URL", _service->baseUrl().toUtf8());
-    analytics().setEndpointForTests(_service->baseUrl());
-    analytics().setCredentialsForTests(QStringLiteral("G-TEST"), QStringLiteral("test-secret"));
+    analytics().setOptions({.endpoint = _service->baseUrl(),
+                            .measurementId = QStringLiteral("G-TEST"),
+                            .apiSecret = QStringLiteral("test-secret")});
     QCOMPARE(testdb::insertMedicines("druglist", {medicine("Aspirin Hamza", 90, "أسبرين"),
                                                   medicine("Aspirin Plain", 20, "اسبرين بروتكت"),
                                                   medicine("Cold Taa", 40, "كولدة"), medicine("Cold Haa", 10, "كولده"),

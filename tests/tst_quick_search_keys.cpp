@@ -45,6 +45,7 @@ class TestQuickSearchKeys : public QObject
     Q_OBJECT
 
 private:
+    std::optional<AuthStorage> _auth; // a fresh application state for each test
     std::optional<TestProfile> _profile;
     std::unique_ptr<FakePriceService> _service;
     std::optional<AppWindow> _app;
@@ -96,12 +97,13 @@ private slots:
     {
         _profile.emplace();
         QVERIFY(_profile->isValid());
-        AuthStorage::instance().resetForTests();
+        _auth.emplace();
         _service = std::make_unique<FakePriceService>();
         QVERIFY(_service->start() != 0);
         qputenv("VANTEL_PRICE_SERVICE_URL", _service->baseUrl().toUtf8());
-        analytics().setEndpointForTests(_service->baseUrl());
-        analytics().setCredentialsForTests(QStringLiteral("G-TEST"), QStringLiteral("test-secret"));
+        analytics().setOptions({.endpoint = _service->baseUrl(),
+                                .measurementId = QStringLiteral("G-TEST"),
+                                .apiSecret = QStringLiteral("test-secret")});
         // Seeded before the window shows, so the first start imports nothing.
         QCOMPARE(testdb::insertMedicines(
                      "druglist", {drug("Alpha one", 1, 30, "6220000000011"), drug("Alpha two", 2, 20, "6220000000022"),

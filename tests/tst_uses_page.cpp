@@ -29,6 +29,7 @@ private:
     std::optional<TestProfile> _profile;
     std::unique_ptr<AppWindow> _app;
     PageStack* _stack = nullptr;
+    QString _picturePrefix = UsesPage::defaultPicturePrefix(); // where the next page reads its pictures
 
     UsesPage* page() const { return qobject_cast<UsesPage*>(_stack->widget(0)); }
     QWidget* window() const { return _app->window(); }
@@ -46,7 +47,7 @@ private:
             _app->window()->resize(size);
         }
         _stack = _app->pageStack();
-        _stack->setRoot(new UsesPage);
+        _stack->setRoot(new UsesPage(_picturePrefix));
         return _app->show();
     }
 
@@ -95,7 +96,7 @@ private slots:
     {
         _stack = nullptr;
         _app.reset();
-        UsesPage::setPicturePrefixForTests(QString());
+        _picturePrefix = UsesPage::defaultPicturePrefix();
         _profile.reset();
     }
 
@@ -309,7 +310,7 @@ private slots:
                 QFile::copy(QStringLiteral(":/assets/usesimg/") + c.img, pictures.filePath(c.img));
         }
         QVERIFY(!QFile::exists(pictures.filePath(QStringLiteral("acne.png"))));
-        UsesPage::setPicturePrefixForTests(pictures.path() + QLatin1Char('/'));
+        _picturePrefix = pictures.path() + QLatin1Char('/');
         QVERIFY(build(Qt::RightToLeft));
 
         UseTile* acne = tile(QStringLiteral("1"));

@@ -22,8 +22,9 @@
 #include "pages/uses/item_use_page.h"
 #include "pages/uses/use_tile.h"
 #include "pages/uses/uses_page.h"
+#include "ui/cards/card_list_model.h"
+#include "ui/cards/result_card.h"
 #include "ui/parts/page_stack.h"
-#include "ui/views/result_card.h"
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>

@@ -576,7 +576,8 @@ inline int crashDuring(const QString& operation)
     else if (operation == "clear-druglist")
         db.clearSpecificTable("druglist").waitForFinished();
     else if (operation == "instant-update")
-        DatabaseHelper::instance().writeCatalogue(cataloguesync::parseCatalogue(catalogueJson(4000), "application/json"))
+        DatabaseHelper::instance()
+            .writeCatalogue(cataloguesync::parseCatalogue(catalogueJson(4000), "application/json"))
             .waitForFinished();
     return 0; // finished without dying: the parent reports that the crash point was never reached
 }
