@@ -40,12 +40,16 @@ public:
     MemoryStatistics statistics() const { return {_reads, _updates, qsizetype(_texts.size())}; }
 
 private:
+    // 12 bytes, not 16: one for every row with a description (300,000 at the largest).
+#pragma pack(push, 4)
     struct Row
     {
         qint64 id;
-        quint32 text; // index into _texts
-        quint32 table;
+        quint32 text : 31; // index into _texts
+        quint32 table : 1;
     };
+#pragma pack(pop)
+    static_assert(sizeof(Row) == 12);
     DbStatus _readAll(sqlite3* db);
     // _readAll for ids that are not small distinct integers: every row's key kept, then sorted.
     DbStatus _readAllSorted(sqlite3* db);
