@@ -7,11 +7,8 @@
 #include "app/startup.h"
 #include "services/app_settings.h"
 #include "services/auth_storage.h"
-#include "services/custom_ga4.h"
 #include "services/price_service.h"
-#include "support/app_window.h"
-#include "support/fake_service/fake_price_service.h"
-#include "support/test_profile.h"
+#include "support/dashboard_fixture.h"
 #include "ui/page_stack.h"
 #include "util/debug_log.h"
 
@@ -53,7 +50,7 @@ public slots:
     void open(const QUrl& url) { opened.append(url); }
 };
 
-class TestDashboard : public QObject
+class TestDashboard : public QObject, DashboardFixture
 {
     Q_OBJECT
 
@@ -86,10 +83,6 @@ private:
     bool anyLogStartsWith(const QString& prefix);
     void waitForMessageAnswer();
 
-    std::optional<TestProfile> _profile;
-    std::unique_ptr<FakePriceService> _service;
-    std::optional<AppWindow> _app;
-    MainDashboard* _dashboard = nullptr;
     std::unique_ptr<QSignalSpy> _counts; // every count the dashboard stored, from its creation
     LinkRecorder _links;
     QStringList _log;
@@ -105,18 +98,11 @@ void TestDashboard::initTestCase()
 
 void TestDashboard::init()
 {
-    _profile.emplace();
-    QVERIFY(_profile->isValid());
-    AuthStorage::instance().resetForTests();
-    _service = std::make_unique<FakePriceService>();
-    QVERIFY(_service->start() != 0);
-    qputenv("VANTEL_PRICE_SERVICE_URL", _service->baseUrl().toUtf8());
-    analytics().setEndpointForTests(_service->baseUrl());
     // A measurement id of this test's own: events that earlier tests left under way may still
     // reach a server that happens to get the same port.
     static int run = 0;
     _measurementId = QStringLiteral("G-TEST%1").arg(++run);
-    analytics().setCredentialsForTests(_measurementId, QStringLiteral("test-secret"));
+    QVERIFY(startServices(_measurementId));
     _links.opened.clear();
     _log.clear();
     debuglog::startCapture();
@@ -131,21 +117,15 @@ void TestDashboard::cleanupTestCase()
 void TestDashboard::cleanup()
 {
     _counts.reset();
-    _dashboard = nullptr;
-    _app.reset();
-    _service.reset();
-    qunsetenv("VANTEL_PRICE_SERVICE_URL");
+    closeAll();
     priceservice::setMessageTimeoutForTests(0);
-    _profile.reset();
 }
 
 void TestDashboard::showDashboard()
 {
-    _app.emplace();
-    _dashboard = _app->dashboard();
     // Before the window shows: the first count is loaded when it does.
-    _counts = std::make_unique<QSignalSpy>(_dashboard, &MainDashboard::totalCountLoaded);
-    QVERIFY(_app->show());
+    QVERIFY(openDashboard(
+        [this] { _counts = std::make_unique<QSignalSpy>(_dashboard, &MainDashboard::totalCountLoaded); }));
 }
 
 QAbstractButton* TestDashboard::entry(int index) const

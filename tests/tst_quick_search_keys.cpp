@@ -6,12 +6,8 @@
 #include "app/quick_search_state.h"
 #include "app/startup.h"
 #include "pages/medication_page.h"
-#include "services/auth_storage.h"
-#include "services/custom_ga4.h"
-#include "support/app_window.h"
+#include "support/dashboard_fixture.h"
 #include "support/database_gate.h"
-#include "support/fake_service/fake_price_service.h"
-#include "support/test_profile.h"
 #include "ui/page_stack.h"
 #include "ui/scanner_detector.h"
 
@@ -40,15 +36,11 @@ void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 
 } // namespace
 
-class TestQuickSearchKeys : public QObject
+class TestQuickSearchKeys : public QObject, DashboardFixture
 {
     Q_OBJECT
 
 private:
-    std::optional<TestProfile> _profile;
-    std::unique_ptr<FakePriceService> _service;
-    std::optional<AppWindow> _app;
-    MainDashboard* _dashboard = nullptr;
     qint64 _now = 1000;
 
     QuickSearchPage* page() const { return _dashboard->quickSearchPage(); }
@@ -94,34 +86,19 @@ private slots:
 
     void init()
     {
-        _profile.emplace();
-        QVERIFY(_profile->isValid());
-        AuthStorage::instance().resetForTests();
-        _service = std::make_unique<FakePriceService>();
-        QVERIFY(_service->start() != 0);
-        qputenv("VANTEL_PRICE_SERVICE_URL", _service->baseUrl().toUtf8());
-        analytics().setEndpointForTests(_service->baseUrl());
-        analytics().setCredentialsForTests(QStringLiteral("G-TEST"), QStringLiteral("test-secret"));
+        QVERIFY(startServices(QStringLiteral("G-TEST")));
         // Seeded before the window shows, so the first start imports nothing.
         QCOMPARE(testdb::insertMedicines(
                      "druglist", {drug("Alpha one", 1, 30, "6220000000011"), drug("Alpha two", 2, 20, "6220000000022"),
                                   drug("Alpha three", 3, 10, "6220000000033"), drug("Beta", 4, 5, "777")}),
                  QString());
-        _app.emplace();
-        _dashboard = _app->dashboard();
-        _now = 1000;
-        page()->scanner()->setClock([this] { return _now; });
-        QVERIFY(_app->show());
+        QVERIFY(openDashboard([this] {
+            _now = 1000;
+            page()->scanner()->setClock([this] { return _now; });
+        }));
     }
 
-    void cleanup()
-    {
-        _dashboard = nullptr;
-        _app.reset();
-        _service.reset();
-        qunsetenv("VANTEL_PRICE_SERVICE_URL");
-        _profile.reset();
-    }
+    void cleanup() { closeAll(); }
 
     void cardsByKeyboardAndBack_data()
     {
