@@ -4,8 +4,8 @@
 #include "data/statement.h"
 #include "pages/calculate_page.h"
 #include "services/auth_storage.h"
-#include "support/app_window.h"
 #include "support/database_gate.h"
+#include "support/page_fixture.h"
 #include "support/test_profile.h"
 #include "ui/cell_buttons_delegate.h"
 #include "ui/notification_bar.h"
@@ -108,15 +108,12 @@ bool setBusyTimeout(int milliseconds)
 
 } // namespace
 
-class TestCalculatePage : public QObject
+class TestCalculatePage : public QObject, PageFixture<CalculatePage>
 {
     Q_OBJECT
 
 private:
     std::optional<TestProfile> _profile;
-    std::optional<AppWindow> _app;
-    QWidget* _window = nullptr; // the application window
-    QPointer<CalculatePage> _page;
 
     QPushButton* saveButton() const { return _page->findChild<QPushButton*>(QStringLiteral("saveReceiptButton")); }
 
@@ -205,11 +202,9 @@ private slots:
         _profile.emplace();
         QVERIFY(_profile->isValid());
         AuthStorage::instance().resetForTests();
-        _app.emplace(AppWindow::Root::Placeholder);
-        _window = _app->window();
-        _page = new CalculatePage;
-        _app->pageStack()->setRoot(_page);
-        QVERIFY(_app->show());
+        openWindow();
+        setRootPage(new CalculatePage);
+        QVERIFY(showWindow());
         new QAbstractItemModelTester(table()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest, _page);
         new QAbstractItemModelTester(results()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest, _page);
     }
@@ -217,8 +212,7 @@ private slots:
     void cleanup()
     {
         Statement::failNthStepForTests(0);
-        _window = nullptr;
-        _app.reset();
+        closeWindow();
         _profile.reset();
     }
 

@@ -5,9 +5,9 @@
 #include "pages/update_changes_model.h"
 #include "pages/update_summary_view.h"
 #include "services/auth_storage.h"
-#include "support/app_window.h"
 #include "support/database_gate.h"
 #include "support/fake_service/fake_price_service.h"
+#include "support/page_fixture.h"
 #include "test_profile.h"
 #include "ui/confirm_dialog.h"
 #include "ui/notification_bar.h"
@@ -108,7 +108,7 @@ int failTheReopeningAfterCommit(void*)
 
 } // namespace
 
-class TestInstantUpdatePage : public QObject
+class TestInstantUpdatePage : public QObject, PageFixture<InstantUpdatePage>
 {
     Q_OBJECT
 
@@ -133,17 +133,14 @@ private slots:
         _calls = 0;
         _barAtCallback = {};
 
-        _app.emplace(AppWindow::Root::Placeholder);
-        _window = _app->window();
-        _stack = _app->pageStack();
-        _page = new InstantUpdatePage([this] {
+        openWindow();
+        setRootPage(new InstantUpdatePage([this] {
             ++_calls;
             if (NotificationBar* bar = NotificationBar::current(_window))
                 _barAtCallback = {bar->text(), bar->background(), bar->durationMs(),
                                   bool(bar->alignment() & Qt::AlignHCenter)};
-        });
-        _stack->setRoot(_page);
-        QVERIFY(_app->show());
+        }));
+        QVERIFY(showWindow());
     }
 
     void cleanup()
@@ -151,8 +148,7 @@ private slots:
         g_failTheReopening = false;
         ConfirmDialog::setNextAnswerForTests(std::nullopt);
         Statement::failNthStepForTests(0);
-        _app.reset();
-        _window = nullptr;
+        closeWindow();
         _service.reset();
         qunsetenv("VANTEL_PRICE_SERVICE_URL");
         _profile.reset();
@@ -534,10 +530,6 @@ private:
 
     std::optional<TestProfile> _profile;
     std::optional<FakePriceService> _service;
-    std::optional<AppWindow> _app;
-    QWidget* _window = nullptr;
-    PageStack* _stack = nullptr;
-    InstantUpdatePage* _page = nullptr;
     int _calls = 0;
     BarSeen _barAtCallback;
 };

@@ -6,9 +6,9 @@
 #include "pages/alternative_card_delegate.h"
 #include "pages/medication_page.h"
 #include "services/price_service.h"
-#include "support/app_window.h"
 #include "support/database_gate.h"
 #include "support/fake_service/fake_price_service.h"
+#include "support/page_fixture.h"
 #include "support/test_profile.h"
 #include "ui/page_stack.h"
 #include "ui/picture_box.h"
@@ -118,7 +118,7 @@ QStringList alternativeNames(const MedicationPage* page)
 
 } // namespace
 
-class TestMedicationPage : public QObject
+class TestMedicationPage : public QObject, PageFixture<>
 {
     Q_OBJECT
 
@@ -164,8 +164,6 @@ private:
 
     std::optional<TestProfile> _profile;
     std::unique_ptr<FakePriceService> _service;
-    std::unique_ptr<AppWindow> _app;
-    PageStack* _stack = nullptr;
 };
 
 void TestMedicationPage::initTestCase()
@@ -181,15 +179,13 @@ void TestMedicationPage::init()
     _service = std::make_unique<FakePriceService>();
     QVERIFY(_service->start() != 0);
     qputenv("VANTEL_PRICE_SERVICE_URL", _service->baseUrl().toUtf8());
-    _app = std::make_unique<AppWindow>(AppWindow::Root::Placeholder);
-    _stack = _app->pageStack();
-    QVERIFY(_app->show());
+    openWindow();
+    QVERIFY(showWindow());
 }
 
 void TestMedicationPage::cleanup()
 {
-    _stack = nullptr;
-    _app.reset();
+    closeWindow();
     _service.reset();
     qunsetenv("VANTEL_PRICE_SERVICE_URL");
     _profile.reset();

@@ -6,8 +6,8 @@
 #include "pages/add_medicine_page.h"
 #include "pages/edit_medicine_page.h"
 #include "pages/medicine_table_page.h"
-#include "support/app_window.h"
 #include "support/database_gate.h"
+#include "support/page_fixture.h"
 #include "test_profile.h"
 #include "ui/cell_buttons_delegate.h"
 #include "ui/confirm_dialog.h"
@@ -62,27 +62,20 @@ qint64 countIn(const QString& file, const QString& table, qint64 id)
 
 } // namespace
 
-class TestMedicineTablePage : public QObject
+class TestMedicineTablePage : public QObject, PageFixture<MedicineTablePage>
 {
     Q_OBJECT
 
 private:
     std::optional<TestProfile> _profile;
-    std::optional<AppWindow> _app;
-    QWidget* _window = nullptr;
-    PageStack* _stack = nullptr;
-    QPointer<MedicineTablePage> _page;
 
     // The application window with the table as its stack's root; waits for the first refresh.
     bool openPage()
     {
-        _app.emplace(AppWindow::Root::Placeholder);
-        _window = _app->window();
-        _stack = _app->pageStack();
-        _page = new MedicineTablePage;
-        _stack->setRoot(_page);
+        openWindow();
+        setRootPage(new MedicineTablePage);
         new QAbstractItemModelTester(table()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest, _page);
-        return _app->show() && settled();
+        return showWindow() && settled();
     }
 
     bool settled()
@@ -213,8 +206,7 @@ private slots:
     void cleanup()
     {
         ConfirmDialog::setNextAnswerForTests(std::nullopt);
-        _app.reset();
-        _window = nullptr;
+        closeWindow();
         _profile.reset();
     }
 

@@ -8,8 +8,8 @@
 #include "pages/receipts_report_page.h"
 #include "pdf_reader.h"
 #include "services/app_settings.h"
-#include "support/app_window.h"
 #include "support/database_gate.h"
+#include "support/page_fixture.h"
 #include "support/test_profile.h"
 #include "ui/cell_buttons_delegate.h"
 #include "ui/confirm_dialog.h"
@@ -54,23 +54,20 @@ struct Chooser
 
 } // namespace
 
-class TestPrintFlow : public QObject
+class TestPrintFlow : public QObject, PageFixture<>
 {
     Q_OBJECT
 
 private:
     std::optional<TestProfile> _profile;
-    std::optional<AppWindow> _app;
-    QWidget* _window = nullptr;
     std::shared_ptr<Chooser> _chooser;
     QTemporaryDir _out;
 
     [[nodiscard]] bool showPage(QWidget* page)
     {
-        _app.emplace(AppWindow::Root::Placeholder);
-        _window = _app->window();
-        _app->pageStack()->setRoot(page);
-        return _app->show();
+        openWindow();
+        setRootPage(page);
+        return showWindow();
     }
 
     QString notification() const
@@ -129,8 +126,7 @@ private slots:
         printflow::setSaveChooserForTests(nullptr);
         printflow::setPrinterListForTests(nullptr);
         ConfirmDialog::setNextAnswerForTests(std::nullopt);
-        _app.reset();
-        _window = nullptr;
+        closeWindow();
         _profile.reset();
         for (const QString& name : QDir(_out.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot))
             QDir(_out.filePath(name)).exists() ? void(QDir(_out.filePath(name)).removeRecursively())

@@ -6,8 +6,8 @@
 #include "pages/print_flow.h"
 #include "pages/receipts_report_model.h"
 #include "pages/receipts_report_page.h"
-#include "support/app_window.h"
 #include "support/database_gate.h"
+#include "support/page_fixture.h"
 #include "support/test_profile.h"
 #include "ui/cell_buttons_delegate.h"
 #include "ui/confirm_dialog.h"
@@ -56,24 +56,19 @@ QString insert(const Receipt& r)
 
 } // namespace
 
-class TestReceiptsReportPage : public QObject
+class TestReceiptsReportPage : public QObject, PageFixture<ReceiptsReportPage>
 {
     Q_OBJECT
 
 private:
     std::optional<TestProfile> _profile;
-    std::optional<AppWindow> _app;
-    QWidget* _window = nullptr;
-    QPointer<ReceiptsReportPage> _page;
 
     // The application window with the report as its stack's root; false if it never showed.
     [[nodiscard]] bool showPage()
     {
-        _app.emplace(AppWindow::Root::Placeholder);
-        _window = _app->window();
-        _page = new ReceiptsReportPage;
-        _app->pageStack()->setRoot(_page);
-        return _app->show();
+        openWindow();
+        setRootPage(new ReceiptsReportPage);
+        return showWindow();
     }
 
     // The same, then waits for the first load.
@@ -152,8 +147,7 @@ private slots:
     {
         ConfirmDialog::setNextAnswerForTests(std::nullopt);
         Statement::failNthStepForTests(0);
-        _app.reset();
-        _window = nullptr;
+        closeWindow();
         _profile.reset();
     }
 
