@@ -5,6 +5,7 @@
 #include "data/backup_files.h"
 #include "data/catalogue_sync.h"
 #include "data/database_helper.h"
+#include "support/await.h"
 #include "support/test_backend.h"
 #include "support/test_profile.h"
 
@@ -13,12 +14,6 @@
 #include <QtTest>
 
 namespace {
-
-template <typename T>
-T await(QFuture<T> future)
-{
-    return future.result();
-}
 
 QVariantMap invoice(double cost)
 {

@@ -3,6 +3,7 @@
 #include "data/backup_files.h"
 #include "data/catalogue_sync.h"
 #include "data/statement.h"
+#include "support/await.h"
 #include "test_profile.h"
 
 #include "support/test_backend.h"
@@ -13,13 +14,6 @@
 using namespace cataloguesync;
 
 namespace {
-
-template <typename T>
-T await(QFuture<T> future)
-{
-    future.waitForFinished();
-    return future.result();
-}
 
 DbResult<SyncResult> rebuild(const QByteArray& body, const QByteArray& contentType = "application/json")
 {

@@ -6,6 +6,7 @@
 #include "data/database_helper.h"
 #include "data/price_history.h"
 #include "data/statement.h"
+#include "support/await.h"
 #include "test_profile.h"
 
 #include "support/test_backend.h"
@@ -16,13 +17,6 @@
 using cataloguechanges::Kind;
 
 namespace {
-
-template <typename T>
-T await(QFuture<T> future)
-{
-    future.waitForFinished();
-    return future.result();
-}
 
 // "id|name|price" with an empty field for NULL.
 cataloguechanges::Row oldRow(const QString& fields)

@@ -2,6 +2,7 @@
 #include "data/catalogue_indexes.h"
 #include "data/database_helper.h"
 #include "data/statement.h"
+#include "support/await.h"
 #include "support/test_profile.h"
 
 #include <QtTest>
@@ -38,12 +39,6 @@ const QStringList kObjects{"custom_druglist",
                            "price_history",
                            "receipts",
                            "stock"};
-
-template <typename T>
-T await(QFuture<T> future)
-{
-    return future.result();
-}
 
 QVariantMap invoice(double cost, const QString& customer = "زبون")
 {

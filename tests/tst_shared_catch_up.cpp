@@ -12,6 +12,7 @@
 #include "data/server/pg_connection.h"
 #include "data/shared_store.h"
 #include "data/statement.h"
+#include "support/await.h"
 #include "support/test_profile.h"
 #include "support/test_server.h"
 
@@ -21,12 +22,6 @@
 using shareddb::ServerSettings;
 
 namespace {
-
-template <typename T>
-T await(QFuture<T> future)
-{
-    return future.result();
-}
 
 // Another counter's program: a store, its in-memory copy and the listings on it.
 class Counter

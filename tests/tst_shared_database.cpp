@@ -8,6 +8,7 @@
 #include "data/database_helper.h"
 #include "data/server/pg_connection.h"
 #include "data/server_settings.h"
+#include "support/await.h"
 #include "support/test_profile.h"
 #include "support/test_server.h"
 #include "util/debug_log.h"
@@ -20,12 +21,6 @@ using shareddb::PgConnection;
 using shareddb::ServerSettings;
 
 namespace {
-
-template <typename T>
-T await(QFuture<T> future)
-{
-    return future.result();
-}
 
 QVariantMap invoice(double cost)
 {

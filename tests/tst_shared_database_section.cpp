@@ -7,6 +7,7 @@
 #include "data/server/pg_connection.h"
 #include "pages/shared_database_section.h"
 #include "support/app_window.h"
+#include "support/await.h"
 #include "support/test_profile.h"
 #include "support/test_server.h"
 #include "ui/confirm_dialog.h"
@@ -24,12 +25,6 @@ using shareddb::PgConnection;
 using shareddb::ServerSettings;
 
 namespace {
-
-template <typename T>
-T await(QFuture<T> future)
-{
-    return future.result();
-}
 
 QVariantMap invoice(double cost)
 {
