@@ -10,6 +10,7 @@
 #include "pages/settings_page.h"
 #include "support/app_window.h"
 #include "support/database_gate.h"
+#include "support/fake_service/fake_http_server.h"
 #include "test_profile.h"
 #include "ui/confirm_dialog.h"
 #include "ui/notification_bar.h"
@@ -44,6 +45,15 @@ class TestBackupSection : public QObject
     }
 
 private slots:
+    void initTestCase()
+    {
+        // The dashboard asks the price service for its message: a closed port on this machine
+        // answers at once, where the built-in host would go to the resolver and out to the network.
+        const quint16 port = closedLocalPort();
+        QVERIFY(port != 0);
+        qputenv("VANTEL_PRICE_SERVICE_URL", QStringLiteral("http://127.0.0.1:%1").arg(port).toUtf8());
+    }
+
     void init()
     {
         _profile.emplace();
