@@ -4,10 +4,10 @@
 // objects and give one record per element, each column following its rule: integer columns take
 // JSON integers and integer texts (custom and shortage 0 instead of NULL), text columns take the
 // value's text form, which reads back to the same value.
-#include "data/catalogue_parser.h"
-#include "data/catalogue_sync.h"
+#include "data/update/catalogue_parser.h"
+#include "data/update/catalogue_sync.h"
 #include "services/price_service.h"
-#include "util/number_text.h"
+#include "util/text/number_text.h"
 
 #include <QByteArray>
 #include <QStringDecoder>

@@ -4,8 +4,8 @@
 // of the same layout, and every converted value against the rules the import relies on: field
 // texts are valid UTF-8, an integer field's text reads back as the same integer, a real field's
 // text reads back as the same real, and a real never becomes an integer column.
-#include "data/csv_reader.h"
-#include "util/number_text.h"
+#include "data/update/csv_reader.h"
+#include "util/text/number_text.h"
 
 #include <QByteArray>
 #include <cmath>

@@ -4,7 +4,7 @@
 // The input is read both as text (integer and real parsing, blanks and all) and as raw doubles
 // whose text forms must read back: the shortest form exactly, the fixed form within half a unit
 // of its last place.
-#include "util/number_text.h"
+#include "util/text/number_text.h"
 
 #include <QString>
 #include <cmath>

@@ -3,7 +3,7 @@
 // The first byte picks the half. Decoding takes the rest as the stored text (as text and as a
 // blob). Writing builds invoice lines from the bytes (names with any characters, any integers and
 // reals) and checks that the written JSON is strict JSON that reads back to the same lines.
-#include "data/receipt_items.h"
+#include "data/invoices/receipt_items.h"
 
 #include <QByteArray>
 #include <QString>

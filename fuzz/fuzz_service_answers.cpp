@@ -4,9 +4,9 @@
 // Input: one byte choosing the answer, a Content-Type line, then the body. Each decoder must
 // agree with a plain reading of the same JSON: success exactly for the shapes it accepts, the
 // texts as sent, and a reason whenever it refuses.
-#include "data/catalogue_sync.h"
-#include "data/service_answers.h"
+#include "data/update/catalogue_sync.h"
 #include "services/price_service.h"
+#include "services/service_answers.h"
 
 #include <QByteArray>
 #include <QString>

@@ -4,7 +4,7 @@
 // they decorate; every button has a name.
 #include "app/main_dashboard.h"
 #include "support/dashboard_fixture.h"
-#include "ui/page_stack.h"
+#include "ui/parts/page_stack.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

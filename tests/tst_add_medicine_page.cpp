@@ -1,14 +1,14 @@
 // The add form inside the application window: checks on saving, the exact record written into
 // custom_druglist, the saving indicator, failures that keep the input, and late answers.
-#include "data/db_error.h"
+#include "data/db/db_error.h"
 #include "medicine_form_typing.h"
-#include "pages/add_medicine_page.h"
+#include "pages/catalogue/add_medicine_page.h"
 #include "support/database_gate.h"
 #include "support/page_fixture.h"
 #include "test_profile.h"
-#include "ui/notification_bar.h"
-#include "ui/page_stack.h"
-#include "ui/theme.h"
+#include "ui/parts/notification_bar.h"
+#include "ui/parts/page_stack.h"
+#include "ui/theme/theme.h"
 #include "widget_finder.h"
 
 #include <QApplication>
@@ -118,7 +118,7 @@ private slots:
         QCOMPARE(errorUnder(QStringLiteral("price")), QStringLiteral("مطلوب"));
         QCOMPARE(errorUnder(QStringLiteral("units")), QString());
         QVERIFY(!_page->isSaving());
-        DatabaseHelper::instance().closeForTests();
+        DatabaseHelper::instance().close();
         QCoreApplication::processEvents();
         QCOMPARE(customRows().size(), 0);
         QCOMPARE(_stack->depth(), 1);
@@ -310,7 +310,7 @@ private slots:
         _stack->pop();         // the user leaves with the back arrow at once
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(_page.isNull());
-        DatabaseHelper::instance().closeForTests();
+        DatabaseHelper::instance().close();
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         QCOMPARE(_results, QList<QVariant>{QVariant()});

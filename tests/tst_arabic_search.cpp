@@ -1,14 +1,14 @@
 // Searches that read Arabic as people write it: folding of the typed and stored texts, the rows
 // found only by folding placed after the design's own matches, the other keyboard layout's
 // reading, and folded matching that stays right after every way the catalogue is written.
-#include "data/catalogue_listing.h"
-#include "data/catalogue_sync.h"
 #include "data/database_helper.h"
+#include "data/search/catalogue_listing.h"
+#include "data/update/catalogue_sync.h"
 #include "support/await.h"
 #include "support/test_backend.h"
 #include "support/test_profile.h"
-#include "util/arabic_fold.h"
-#include "util/keyboard_layout.h"
+#include "util/text/arabic_fold.h"
+#include "util/text/keyboard_layout.h"
 
 #include <QtTest>
 #include <sqlite3.h>
@@ -350,7 +350,7 @@ void TestArabicSearch::foldedResultsFollowEveryWritePath()
         csv.write(QStringLiteral("1,Imported Amoxil,أموكسيل,,10,,,,,,,٥٥٥,,,3,,,,,,,,\r\n").toUtf8());
     }
     QVERIFY(await(db.clearSpecificTable(QStringLiteral("druglist"))).ok());
-    db.setCsvAssetPathForTests(csvPath);
+    db.setCatalogueSource(csvPath);
     await(db.importCsvData());
     QCOMPARE(searched(hamzaText), QStringList{"Imported Amoxil"});
     QCOMPARE(searched("555"), QStringList{"Imported Amoxil"});
@@ -360,7 +360,7 @@ void TestArabicSearch::foldedResultsFollowEveryWritePath()
                                            "{\"name\":\"Synced Other\",\"arabic\":\"بروفين\",\"sold_times\":2}]")
                                 .toUtf8();
     const DbResult<cataloguesync::SyncResult> synced =
-        await(cataloguesync::rebuildCatalogue(body, QByteArrayLiteral("application/json")));
+        await(DatabaseHelper::instance().rebuildCatalogue(body, QByteArrayLiteral("application/json")));
     QVERIFY2(synced.ok(), qPrintable(synced.error));
     QCOMPARE(searched(hamzaText), QStringList{"Synced Amoxil"});
     QCOMPARE(searched("555"), QStringList{});
@@ -410,17 +410,15 @@ void TestArabicSearch::aSaleDoesNotCallForReadingTheFoldedValuesAgain()
     seedSpellings();
     const auto reads = [this] {
         return db
-            .withListing<int>([](catalogue::CatalogueListing& l) {
-                return DbResult<int>::of(l.foldedRowsForTests().readsForTests());
-            })
+            .withListing<int>(
+                [](catalogue::CatalogueListing& l) { return DbResult<int>::of(l.memory().folded.wholeReads); })
             .result()
             .value;
     };
     const auto updates = [this] {
         return db
-            .withListing<int>([](catalogue::CatalogueListing& l) {
-                return DbResult<int>::of(l.foldedRowsForTests().updatesForTests());
-            })
+            .withListing<int>(
+                [](catalogue::CatalogueListing& l) { return DbResult<int>::of(l.memory().folded.updates); })
             .result()
             .value;
     };

@@ -2,21 +2,21 @@
 // its warning, "تراجع" after a table was emptied, and a restore chosen from the list or from any
 // file, with what every page shows afterwards.
 #include "app/main_dashboard.h"
-#include "app/quick_search_state.h"
-#include "data/backup_files.h"
+#include "data/backup/backup_files.h"
 #include "data/database_helper.h"
-#include "pages/backup_section.h"
-#include "pages/receipts_report_page.h"
-#include "pages/settings_page.h"
+#include "pages/report/receipts_report_page.h"
+#include "pages/search/quick_search_state.h"
+#include "pages/settings/backup_section.h"
+#include "pages/settings/settings_page.h"
 #include "support/app_window.h"
 #include "support/database_gate.h"
 #include "support/fake_service/fake_http_server.h"
 #include "test_profile.h"
-#include "ui/confirm_dialog.h"
-#include "ui/notification_bar.h"
+#include "ui/parts/confirm_dialog.h"
+#include "ui/parts/notification_bar.h"
 
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 
 namespace {
@@ -143,11 +143,12 @@ private slots:
 
         SettingsPage* page = openSettings();
         QTest::mouseClick(page->findChild<QPushButton*>("restoreButton"), Qt::LeftButton);
-        auto* list = page->findChild<QTableWidget*>("restoreList");
-        QTRY_COMPARE(list->rowCount(), 1);
-        QTRY_COMPARE(list->item(0, 3)->text(), QString("2")); // medicines in the copy
-        QCOMPARE(list->item(0, 4)->text(), QString("2"));     // invoices in the copy
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0, 1)).center());
+        auto* list = page->findChild<QTableView*>("restoreList");
+        QAbstractItemModel* rows = list->model();
+        QTRY_COMPARE(rows->rowCount(), 1);
+        QTRY_COMPARE(rows->index(0, 3).data().toString(), QString("2")); // medicines in the copy
+        QCOMPARE(rows->index(0, 4).data().toString(), QString("2"));     // invoices in the copy
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(rows->index(0, 1)).center());
         ConfirmDialog::setNextAnswerForTests(ConfirmDialog::Answer::Yes);
         auto* restore = page->findChild<QPushButton*>("restoreSelectedButton");
         QVERIFY(restore->isEnabled());

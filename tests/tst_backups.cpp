@@ -2,10 +2,11 @@
 // table, and the restore of a whole file: what is refused, and that a failure leaves the data whole.
 // On a server (the "_on_server" twin) the copies are files made from the server's data, and what
 // is restored goes back to the server.
-#include "data/backup_files.h"
-#include "data/catalogue_sync.h"
+#include "data/backup/backup_files.h"
 #include "data/database_helper.h"
+#include "data/update/catalogue_sync.h"
 #include "support/await.h"
+#include "support/faulty_vfs.h"
 #include "support/test_backend.h"
 #include "support/test_profile.h"
 
@@ -111,13 +112,8 @@ private slots:
     {
         _profile.emplace();
         QVERIFY(_profile->isValid());
-        DatabaseHelper::setRestoreFaultForTests(0, 0);
     }
-    void cleanup()
-    {
-        DatabaseHelper::setRestoreFaultForTests(0, 0);
-        _profile.reset();
-    }
+    void cleanup() { _profile.reset(); }
 
     // ---- names and rotation ----
 
@@ -239,7 +235,7 @@ private slots:
     {
         seed();
         const DbResult<cataloguesync::SyncResult> updated =
-            await(cataloguesync::rebuildCatalogue(R"([{"name":"Fresh","price":"9"}])", "application/json"));
+            await(DatabaseHelper::instance().rebuildCatalogue(R"([{"name":"Fresh","price":"9"}])", "application/json"));
         QVERIFY2(updated.ok(), qPrintable(updated.error));
         QCOMPARE(testdb::scalar("SELECT COUNT(*) FROM druglist"), 1);
         const QList<backups::Entry> entries = await(db.listBackups());
@@ -256,7 +252,7 @@ private slots:
         const QString blocked = _profile->path() + "/blocked";
         QVERIFY(touch(blocked));
         backups::setRootFolder(blocked);
-        QVERIFY(!await(cataloguesync::rebuildCatalogue(R"([{"name":"Other"}])", "application/json")).ok());
+        QVERIFY(!await(DatabaseHelper::instance().rebuildCatalogue(R"([{"name":"Other"}])", "application/json")).ok());
         QCOMPARE(testdb::scalar("SELECT COUNT(*) FROM druglist WHERE name = 'Fresh'"), 1);
     }
 
@@ -369,16 +365,17 @@ private slots:
         QCOMPARE(fileNames(backups::folderOf(backups::Kind::BeforeAction, root())), copiesBefore);
     }
 
+    // The disk fails a read of the file being restored, part-way through the copy of its pages.
     void restoreFailingPartWayLeavesTheDataWhole_data()
     {
-        QTest::addColumn<int>("failingStep");
-        QTest::newRow("first step") << 1;
-        QTest::newRow("second step") << 2;
-        QTest::newRow("a later step") << 6;
+        QTest::addColumn<int>("failingRead");
+        QTest::newRow("the first page") << 1;
+        QTest::newRow("the second page") << 2;
+        QTest::newRow("a later page") << 6;
     }
     void restoreFailingPartWayLeavesTheDataWhole()
     {
-        QFETCH(int, failingStep);
+        QFETCH(int, failingRead);
         seed();
         const DbResult<QString> saved = await(db.makeBackupBeforeAction());
         QVERIFY(saved.ok());
@@ -387,8 +384,10 @@ private slots:
         QCOMPARE(testdb::exec("DELETE FROM druglist WHERE name = 'Brufen'"), QString());
         const QString before = contents();
 
-        DatabaseHelper::setRestoreFaultForTests(1, failingStep);
+        // The restore checks the file first (its own opening), then opens it again to copy it.
+        FaultyVfs::failNth(saved.value, FaultyVfs::Op::Read, failingRead, 0, 1);
         const DbResult<backups::Inspection> restored = await(db.restoreDatabase(saved.value));
+        QVERIFY(FaultyVfs::clear());
         QVERIFY(!restored.ok());
         QVERIFY2(restored.error.startsWith("تعذرت الاستعادة وبقيت البيانات الحالية كما هي"),
                  qPrintable(restored.error));
@@ -425,6 +424,10 @@ private slots:
     void roundTripGivesBackTheBackup()
     {
         seed();
+        // More pages than the restore copies at one step (4 MiB), so every step of its loop runs.
+        QCOMPARE(testdb::exec("INSERT INTO stock (name, description) VALUES ('Large', ?)",
+                              {QString(4'500'000, QLatin1Char('x'))}),
+                 QString());
         const DbResult<QString> saved = await(db.makeBackupBeforeAction());
         QVERIFY(saved.ok());
         const QString atBackup = contents();
@@ -437,7 +440,6 @@ private slots:
         QVERIFY(await(db.insertReceipt(invoice(44))).ok());
         QVERIFY(contents() != atBackup);
 
-        DatabaseHelper::setRestoreFaultForTests(1, 0); // page by page: every step of the loop runs
         const DbResult<backups::Inspection> restored = await(db.restoreDatabase(saved.value));
         QVERIFY2(restored.ok(), qPrintable(restored.error));
         QCOMPARE(restored.value.invoices, 3);

@@ -1,16 +1,16 @@
 // The prescription calculator without the mouse: results chosen with Up/Down, lines added with
 // Enter, quantities and deletions on the selected line, Ctrl+S, Esc, and the barcode scanner
 // wherever the focus is on the page. Every key goes to the real widgets as a key event.
-#include "pages/calculate_page.h"
+#include "pages/calculator/calculate_page.h"
 #include "services/auth_storage.h"
 #include "support/database_gate.h"
 #include "support/page_fixture.h"
 #include "support/test_profile.h"
-#include "ui/notification_bar.h"
-#include "ui/page_stack.h"
-#include "ui/scanner_detector.h"
-#include "ui/shortcut_help.h"
-#include "util/keyboard_layout.h"
+#include "ui/keys/scanner_detector.h"
+#include "ui/keys/shortcut_help.h"
+#include "ui/parts/notification_bar.h"
+#include "ui/parts/page_stack.h"
+#include "util/text/keyboard_layout.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

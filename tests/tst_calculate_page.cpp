@@ -1,19 +1,20 @@
 // The prescription calculator driven as the pharmacist uses it: type, click cards, change
 // quantities, save; then the texts on screen and the invoice row in the database file.
-#include "data/db_error.h"
-#include "data/statement.h"
-#include "pages/calculate_page.h"
+#include "data/db/db_error.h"
+#include "data/db/statement.h"
+#include "pages/calculator/calculate_page.h"
 #include "services/auth_storage.h"
 #include "support/database_gate.h"
+#include "support/faulty_vfs.h"
 #include "support/page_fixture.h"
 #include "support/test_profile.h"
-#include "ui/cell_buttons_delegate.h"
-#include "ui/notification_bar.h"
-#include "ui/page_stack.h"
-#include "ui/theme.h"
-#include "util/date_text.h"
+#include "ui/parts/notification_bar.h"
+#include "ui/parts/page_stack.h"
+#include "ui/theme/theme.h"
+#include "ui/views/cell_buttons_delegate.h"
 #include "util/debug_log.h"
-#include "util/number_text.h"
+#include "util/text/date_text.h"
+#include "util/text/number_text.h"
 #include "widget_finder.h"
 
 #include <QAbstractItemModelTester>
@@ -211,7 +212,7 @@ private slots:
 
     void cleanup()
     {
-        Statement::failNthStepForTests(0);
+        FaultyVfs::clear();
         closeWindow();
         _profile.reset();
     }
@@ -571,10 +572,11 @@ private slots:
         QCOMPARE(testdb::insertMedicines("druglist", {drug("Nexium", 91, "120", 2)}), QString());
         QVERIFY(search(QStringLiteral("nex")));
         QVERIFY(clickResult(0));
-        Statement::failNthStepForTests(1);
+        // The disk fails the save's first write.
+        FaultyVfs::failNth(DatabaseHelper::databasePath(), FaultyVfs::Op::Write, 1);
         QTest::mouseClick(_page->findChild<QPushButton*>("saveReceiptButton"), Qt::LeftButton);
         QVERIFY(settle());
-        Statement::failNthStepForTests(0);
+        QVERIFY(FaultyVfs::clear());
         QVERIFY(notification().startsWith(QStringLiteral("❌ حدث خطأ أثناء الحفظ: ")));
         QVERIFY(notification().size() > QStringLiteral("❌ حدث خطأ أثناء الحفظ: ").size());
         QCOMPARE(lineCount(), 1);

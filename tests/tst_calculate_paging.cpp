@@ -2,15 +2,15 @@
 // of the whole answer (getMapsCalculate: the design's rows, then those only folding finds) in
 // its order, and the page shows the first of them at once, the total in its count line, and the
 // rest as its list is scrolled to the end.
-#include "data/catalogue_queries.h"
+#include "data/catalogue/catalogue_queries.h"
 #include "data/database_helper.h"
-#include "pages/calculate_page.h"
-#include "pages/calculate_results.h"
+#include "pages/calculator/calculate_page.h"
+#include "pages/calculator/calculate_results.h"
 #include "services/auth_storage.h"
 #include "support/app_window.h"
 #include "support/raw_rows.h"
 #include "support/test_profile.h"
-#include "ui/page_stack.h"
+#include "ui/parts/page_stack.h"
 
 #include <QAbstractItemModelTester>
 #include <QLabel>

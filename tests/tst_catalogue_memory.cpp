@@ -3,12 +3,12 @@
 // every write the searches and the uses lookups equal what the plain statements find on the rows
 // as they stand, and a write of one row reads only that row again while a write of a whole table
 // reads everything again.
-#include "data/catalogue_listing.h"
-#include "data/catalogue_sync.h"
 #include "data/database_helper.h"
+#include "data/search/catalogue_listing.h"
+#include "data/update/catalogue_sync.h"
 #include "support/test_backend.h"
 #include "support/test_profile.h"
-#include "util/arabic_fold.h"
+#include "util/text/arabic_fold.h"
 
 #include <QtTest>
 
@@ -99,9 +99,9 @@ Reads reads()
 {
     return DatabaseHelper::instance()
         .withListing<Reads>([](catalogue::CatalogueListing& l) {
-            return DbResult<Reads>::of({l.foldedRowsForTests().readsForTests(),
-                                        l.foldedRowsForTests().updatesForTests(), l.usesIndexForTests().readsForTests(),
-                                        l.usesIndexForTests().updatesForTests()});
+            const catalogue::CatalogueListing::Memory memory = l.memory();
+            return DbResult<Reads>::of(
+                {memory.folded.wholeReads, memory.folded.updates, memory.uses.wholeReads, memory.uses.updates});
         })
         .result()
         .value;
@@ -248,7 +248,7 @@ class TestCatalogueMemory : public QObject
                                "{\"name\":\"Synced Other\",\"arabic\":\"بروفين\",\"sold_times\":2}]")
                     .toUtf8();
             const DbResult<cataloguesync::SyncResult> synced =
-                cataloguesync::rebuildCatalogue(body, QByteArrayLiteral("application/json")).result();
+                DatabaseHelper::instance().rebuildCatalogue(body, QByteArrayLiteral("application/json")).result();
             QVERIFY2(synced.ok(), qPrintable(synced.error));
             break;
         }

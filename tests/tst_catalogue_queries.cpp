@@ -1,6 +1,6 @@
 // Catalogue search, paging, counting, reads by use and by id, and single-record edits.
-#include "data/catalogue_listing.h"
 #include "data/database_helper.h"
+#include "data/search/catalogue_listing.h"
 #include "support/await.h"
 #include "support/test_backend.h"
 #include "support/test_profile.h"
@@ -88,7 +88,7 @@ private slots:
     {
         QVERIFY(await(db.searchMedicines("   ")).isEmpty());
         QVERIFY(await(db.searchMedicines("")).isEmpty());
-        QCOMPARE(db.openCountForTests(), 0);
+        QCOMPARE(_profile->openings(), 0);
         QVERIFY(!QFileInfo::exists(DatabaseHelper::databasePath()));
     }
 

@@ -1,8 +1,9 @@
 // Rebuilding druglist from the full-catalogue answer: the record conversion, and that the previous
 // catalogue survives every failure until the new rows are committed.
-#include "data/backup_files.h"
-#include "data/catalogue_sync.h"
-#include "data/statement.h"
+#include "data/backup/backup_files.h"
+#include "data/database_helper.h"
+#include "data/db/statement.h"
+#include "data/update/catalogue_sync.h"
 #include "support/await.h"
 #include "test_profile.h"
 
@@ -17,7 +18,7 @@ namespace {
 
 DbResult<SyncResult> rebuild(const QByteArray& body, const QByteArray& contentType = "application/json")
 {
-    return await(rebuildCatalogue(body, contentType));
+    return await(DatabaseHelper::instance().rebuildCatalogue(body, contentType));
 }
 
 QStringList druglistNames()
@@ -85,7 +86,7 @@ DbResult<SyncResult> streamed(const QByteArray& body, int pieceSize, qint64* par
     auto parsed = std::make_shared<QPromise<qint64>>();
     QFuture<qint64> count = parsed->future();
     stream->setContentType("application/json");
-    QFuture<DbResult<SyncResult>> written = writeStreamed(stream, parsed);
+    QFuture<DbResult<SyncResult>> written = DatabaseHelper::instance().writeStreamedCatalogue(stream, parsed);
     for (qsizetype at = 0; at < body.size(); at += pieceSize)
         stream->append(body.mid(at, pieceSize));
     stream->finish();
@@ -152,11 +153,7 @@ private slots:
         QVERIFY(_profile->isValid());
     }
 
-    void cleanup()
-    {
-        Statement::failNthStepForTests(0);
-        _profile.reset();
-    }
+    void cleanup() { _profile.reset(); }
 
     void storesEachFieldAsTheColumnTypeDemands_data()
     {
@@ -310,7 +307,7 @@ private slots:
         QVERIFY(
             testdb::insertMedicines(QStringLiteral("custom_druglist"), {testdb::medicine(QStringLiteral("Mine"), 3)})
                 .isEmpty());
-        const int openingsBefore = DatabaseHelper::instance().openCountForTests();
+        const int openingsBefore = _profile->openings();
 
         const DbResult<SyncResult> result =
             rebuild(R"([{"name":"Zeta","original_id":9},{"name":"Alpha","original_id":4},{"name":"Mid"}])");
@@ -330,7 +327,7 @@ private slots:
                  7);
         // On a shared database the in-memory copy is kept: it is the only one this counter has.
         if (!onSharedDatabase())
-            QCOMPARE(DatabaseHelper::instance().openCountForTests(), openingsBefore + 1);
+            QCOMPARE(_profile->openings(), openingsBefore + 1);
     }
 
     void badAnswersLeaveTheOldCatalogue_data()
@@ -373,18 +370,22 @@ private slots:
         QVERIFY(seedOldCatalogue());
         const QList<qint64> oldIds = druglistIds();
         QByteArray body = "[";
+        // Descriptions long enough that the rows need more pages than the old table leaves free.
+        const QString description(500, QLatin1Char('d'));
         for (int i = 0; i < 100; ++i)
-            body += (i ? "," : "") + QStringLiteral(R"({"name":"New %1"})").arg(i).toUtf8();
+            body += (i ? "," : "") +
+                    QStringLiteral(R"({"name":"New %1","description":"%2"})").arg(i).arg(description).toUtf8();
         body += "]";
         const ParsedPtr parsed = await(parseCatalogueAsync(body, "application/json"));
         QVERIFY(parsed->ok());
         QCOMPARE(parsed->count(), 100);
 
-        // BEGIN, DROP and the twelve schema statements take at most 14 steps: step 60 is an insert.
-        Statement::failNthStepForTests(60);
-        const DbResult<SyncResult> failed = await(writeCatalogue(parsed));
+        // The disk is full: an insert part-way through finds no free page left.
+        QCOMPARE(testdb::limitGrowth(true), QString());
+        const DbResult<SyncResult> failed = await(DatabaseHelper::instance().writeCatalogue(parsed));
+        QCOMPARE(testdb::limitGrowth(false), QString());
         QVERIFY(!failed.ok());
-        QVERIFY2(failed.error.contains(QStringLiteral("injected")), qPrintable(failed.error));
+        QVERIFY2(failed.detail.contains(QStringLiteral("full")), qPrintable(failed.error + " / " + failed.detail));
         QCOMPARE(druglistNames(), kOldNames);
         QCOMPARE(druglistIds(), oldIds);
         QCOMPARE(testdb::scalar(
@@ -394,7 +395,7 @@ private slots:
                  7);
 
         // The connection is still usable: the same rows go in on the next try.
-        const DbResult<SyncResult> retried = await(writeCatalogue(parsed));
+        const DbResult<SyncResult> retried = await(DatabaseHelper::instance().writeCatalogue(parsed));
         QVERIFY2(retried.ok(), qPrintable(retried.error));
         QCOMPARE(druglistIds().size(), 100);
         QCOMPARE(druglistIds().first(), 1);
@@ -407,7 +408,7 @@ private slots:
         const ParsedPtr parsed = await(parseCatalogueAsync("[1,2]", "application/json"));
         QVERIFY(!parsed->ok());
         QCOMPARE(parsed->count(), 0);
-        const DbResult<SyncResult> result = await(writeCatalogue(parsed));
+        const DbResult<SyncResult> result = await(DatabaseHelper::instance().writeCatalogue(parsed));
         QCOMPARE(result.error, parsed->error);
         QCOMPARE(druglistNames(), kOldNames);
     }
@@ -489,7 +490,7 @@ private slots:
             stream->fail(QStringLiteral("connection closed"));
         else
             stream->finish();
-        const DbResult<SyncResult> result = await(writeStreamed(stream));
+        const DbResult<SyncResult> result = await(DatabaseHelper::instance().writeStreamedCatalogue(stream));
 
         QVERIFY(!result.ok());
         QVERIFY2(result.error.startsWith(error), qPrintable(result.error));
@@ -514,7 +515,7 @@ private slots:
         stream->setContentType("application/json");
         auto parsed = std::make_shared<QPromise<qint64>>();
         QFuture<qint64> count = parsed->future();
-        QFuture<DbResult<SyncResult>> written = writeStreamed(stream, parsed);
+        QFuture<DbResult<SyncResult>> written = DatabaseHelper::instance().writeStreamedCatalogue(stream, parsed);
         stream->append("[" + manyElements(5000));
         // The database thread stays free for other work meanwhile.
         QCOMPARE(druglistNames(), kOldNames);
@@ -540,11 +541,12 @@ private slots:
         stream->setContentType("application/json");
         stream->append("[" + manyElements(5000) + "," + manyElements(5000) + "]");
         stream->finish();
-        // BEGIN, DROP and the schema statements come first; step 3,000 is an insert of the second batch.
-        Statement::failNthStepForTests(3000);
-        const DbResult<SyncResult> result = await(writeStreamed(stream));
+        // The disk is full: the pages the dropped table leaves free hold only part of the rows.
+        QCOMPARE(testdb::limitGrowth(true), QString());
+        const DbResult<SyncResult> result = await(DatabaseHelper::instance().writeStreamedCatalogue(stream));
+        QCOMPARE(testdb::limitGrowth(false), QString());
         QVERIFY(!result.ok());
-        QVERIFY2(result.error.contains(QStringLiteral("injected")), qPrintable(result.error));
+        QVERIFY2(result.detail.contains(QStringLiteral("full")), qPrintable(result.error + " / " + result.detail));
         QCOMPARE(druglistNames(), kOldNames);
     }
 

@@ -1,7 +1,8 @@
 // The shipped catalogue import: its messages, the conversion of every kind of field, the
 // all-or-nothing batch, the guard against filling twice and the shipped file itself.
 #include "data/database_helper.h"
-#include "data/statement.h"
+#include "data/db/statement.h"
+#include "support/faulty_vfs.h"
 #include "support/test_backend.h"
 #include "support/test_profile.h"
 
@@ -25,14 +26,14 @@ const QString kNothingImported =
     kErrorPrefix + QStringLiteral("لا يحوي ملف الأصناف أي صنف يمكن استيراده (صفوف من ثلاثة حقول على الأقل بعد سطر "
                                   "العناوين، تنتهي أسطرها بـ CR LF).");
 
-// Armed by a test: the commit hook lets the commit through and makes the second statement after
-// it fail, which is the reopening's read of the file's version.
+// Armed by a test: the commit hook lets the commit through, and the next opening of the file,
+// which is the reopening after the commit, fails as a file that cannot be opened does.
 std::atomic<bool> g_failTheReopening{false};
 
 int failTheReopeningAfterCommit(void*)
 {
     if (g_failTheReopening.exchange(false))
-        Statement::failNthStepForTests(2);
+        FaultyVfs::failNth(DatabaseHelper::databasePath(), FaultyVfs::Op::Open, 1);
     return 0;
 }
 
@@ -171,7 +172,6 @@ void TestCsvImport::init()
 void TestCsvImport::cleanup()
 {
     g_failTheReopening = false;
-    Statement::failNthStepForTests(0);
     _profile.reset();
 }
 
@@ -188,13 +188,13 @@ void TestCsvImport::fullCatalogueIsLeftAlone()
 {
     QCOMPARE(testdb::insertMedicines(QStringLiteral("druglist"), {testdb::medicine(QStringLiteral("Existing"))}),
              QString());
-    const int opens = DatabaseHelper::instance().openCountForTests();
+    const int opens = _profile->openings();
     // A path that cannot be read: the answer proves the file was never opened.
-    DatabaseHelper::instance().setCsvAssetPathForTests(_profile->path() + QStringLiteral("/missing.csv"));
+    DatabaseHelper::instance().setCatalogueSource(_profile->path() + QStringLiteral("/missing.csv"));
 
     QCOMPARE(importNow(), full(1));
     QCOMPARE(druglistCount(), 1);
-    QCOMPARE(DatabaseHelper::instance().openCountForTests(), opens);
+    QCOMPARE(_profile->openings(), opens);
 }
 
 void TestCsvImport::outcomes_data()
@@ -228,9 +228,9 @@ void TestCsvImport::outcomes()
 
     const QString path = exists ? writeFile(file) : _profile->path() + QStringLiteral("/missing.csv");
     QVERIFY(!path.isEmpty());
-    DatabaseHelper::instance().setCsvAssetPathForTests(path);
+    DatabaseHelper::instance().setCatalogueSource(path);
     QCOMPARE(druglistCount(), 0); // opens the connection first
-    const int opens = DatabaseHelper::instance().openCountForTests();
+    const int opens = _profile->openings();
 
     const QString message = importNow();
     // Errors are checked by their fixed prefix; they must carry the error's text after it.
@@ -239,16 +239,16 @@ void TestCsvImport::outcomes()
     QCOMPARE(druglistCount(), 0);
     QCOMPARE(druglistIndexes(), kDruglistIndexes);
     // Only a finished import drops the connection and opens a new one.
-    QCOMPARE(DatabaseHelper::instance().openCountForTests(), opens + (reopened ? 1 : 0));
+    QCOMPARE(_profile->openings(), opens + (reopened ? 1 : 0));
 }
 
 void TestCsvImport::committedImportWhoseReopeningFailsIsASuccess()
 {
     if (onSharedDatabase())
         QSKIP("a shared database keeps its in-memory copy open: there is no reopening of a file to fail");
-    DatabaseHelper::instance().setCsvAssetPathForTests(writeFile(kHeader + "1,A,ا\r\n2,B,ب\r\n"));
+    DatabaseHelper::instance().setCatalogueSource(writeFile(kHeader + "1,A,ا\r\n2,B,ب\r\n"));
     QCOMPARE(druglistCount(), 0); // opens the connection that will commit
-    const int opens = DatabaseHelper::instance().openCountForTests();
+    const int opens = _profile->openings();
     g_failTheReopening = true;
     QCOMPARE(DatabaseHelper::instance()
                  .withDatabase<bool>([](sqlite3* db) {
@@ -262,9 +262,10 @@ void TestCsvImport::committedImportWhoseReopeningFailsIsASuccess()
     // The rows are committed: the import succeeded, whatever the reopening did.
     QCOMPARE(importNow(), done(2));
     QVERIFY(!g_failTheReopening);
-    QCOMPARE(DatabaseHelper::instance().openCountForTests(), opens); // closed, not open again yet
-    QCOMPARE(druglistCount(), 2);                                    // the next use opens the file
-    QCOMPARE(DatabaseHelper::instance().openCountForTests(), opens + 1);
+    QVERIFY(FaultyVfs::clear());
+    QCOMPARE(_profile->openings(), opens); // closed, not open again yet
+    QCOMPARE(druglistCount(), 2);          // the next use opens the file
+    QCOMPARE(_profile->openings(), opens + 1);
     QCOMPARE(importNow(), full(2));
 }
 
@@ -279,7 +280,7 @@ void TestCsvImport::fieldsBecomeColumns()
     csv += "5,Empty,فارغ,,,,,,,,,,,,,,,,,,,,,extra,fields\r\n";
     csv +=
         "\"6\",Quoted,مقتبس,\"12.50\",\"045\",x,,d,c,f,\"3\",\"6221234567890\",r,p,7,\"1700000001\",0,,q,u,\"0x10\",,\r\n";
-    DatabaseHelper::instance().setCsvAssetPathForTests(writeFile(csv));
+    DatabaseHelper::instance().setCatalogueSource(writeFile(csv));
 
     QCOMPARE(importNow(), done(3));
 
@@ -339,7 +340,7 @@ void TestCsvImport::fieldsBecomeColumns()
 void TestCsvImport::shortRowsAndEmptyLinesAreSkipped()
 {
     const QByteArray csv = kHeader + "1,Two fields\r\n\r\n7,Three,ثلاثة\r\n" + "8\r\n";
-    DatabaseHelper::instance().setCsvAssetPathForTests(writeFile(csv));
+    DatabaseHelper::instance().setCatalogueSource(writeFile(csv));
 
     QCOMPARE(importNow(), done(1));
 
@@ -363,17 +364,17 @@ void TestCsvImport::failedInsertChangesNothing()
     QByteArray csv = kHeader;
     for (int i = 1; i <= 5; ++i)
         csv += QByteArray::number(i) + (i == 4 ? ",Boom," : ",Fine,") + "اسم\r\n";
-    DatabaseHelper::instance().setCsvAssetPathForTests(writeFile(csv));
+    DatabaseHelper::instance().setCatalogueSource(writeFile(csv));
     // The fourth insert fails inside SQLite, after three rows went into the open transaction.
     QCOMPARE(testdb::exec(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE INSERT ON druglist "
                                          "WHEN NEW.name = 'Boom' BEGIN SELECT RAISE(ABORT, 'refused row'); END")),
              QString());
-    const int opens = DatabaseHelper::instance().openCountForTests();
+    const int opens = _profile->openings();
 
     QCOMPARE(importNow(), kErrorPrefix + QStringLiteral("refused row"));
     QCOMPARE(druglistCount(), 0);
     QCOMPARE(druglistIndexes(), kDruglistIndexes);
-    QCOMPARE(DatabaseHelper::instance().openCountForTests(), opens); // left open, not reopened
+    QCOMPARE(_profile->openings(), opens); // left open, not reopened
 
     // The connection is still usable and the next import goes through.
     QCOMPARE(testdb::exec(QStringLiteral("DROP TRIGGER refuse")), QString());
@@ -387,7 +388,7 @@ void TestCsvImport::twoImportsAtOnceFillOnce()
     QByteArray csv = kHeader;
     for (int i = 1; i <= 200; ++i)
         csv += QByteArray::number(i) + ",Name" + QByteArray::number(i) + ",اسم\r\n";
-    DatabaseHelper::instance().setCsvAssetPathForTests(writeFile(csv));
+    DatabaseHelper::instance().setCatalogueSource(writeFile(csv));
 
     // The dashboard at start and the settings button, before either has finished.
     QFuture<QString> first = DatabaseHelper::instance().importCsvData();
@@ -400,7 +401,7 @@ void TestCsvImport::twoImportsAtOnceFillOnce()
 
 void TestCsvImport::secondImportAfterSuccessIsRefused()
 {
-    DatabaseHelper::instance().setCsvAssetPathForTests(writeFile(kHeader + "1,A,ا\r\n2,B,ب\r\n"));
+    DatabaseHelper::instance().setCatalogueSource(writeFile(kHeader + "1,A,ا\r\n2,B,ب\r\n"));
     QCOMPARE(importNow(), done(2));
     QCOMPARE(importNow(), full(2));
     QCOMPARE(druglistCount(), 2);

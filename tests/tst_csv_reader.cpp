@@ -1,4 +1,4 @@
-#include "data/csv_reader.h"
+#include "data/update/csv_reader.h"
 
 #include <QtTest>
 

@@ -3,13 +3,13 @@
 // page views, fresh pages per selection, the service's message buttons and their links, and the
 // instant update's completion callback.
 #include "app/main_dashboard.h"
-#include "app/quick_search_page.h"
 #include "app/startup.h"
+#include "pages/search/quick_search_page.h"
 #include "services/app_settings.h"
 #include "services/auth_storage.h"
 #include "services/price_service.h"
 #include "support/dashboard_fixture.h"
-#include "ui/page_stack.h"
+#include "ui/parts/page_stack.h"
 #include "util/debug_log.h"
 
 #include <QAbstractButton>
@@ -186,7 +186,7 @@ void TestDashboard::firstStartImportsTheCatalogueAndShowsTheCount()
     file.write("2,Brufen,بروفين,,30,ibuprofen,,,abbott,tab,2,222,,,5,0,0,,,,,0,0\r\n");
     file.write("3,Augmentin,أوجمنتين,,80,amoxicillin,,,gsk,tab,14,333,,,7,0,0,,,,,0,0\r\n");
     file.close();
-    DatabaseHelper::instance().setCsvAssetPathForTests(csv);
+    DatabaseHelper::instance().setCatalogueSource(csv);
 
     showDashboard();
     QSignalSpy& counts = *_counts;

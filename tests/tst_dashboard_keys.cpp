@@ -3,13 +3,13 @@
 // and the keys written into tooltips.
 #include "app/app_shortcuts.h"
 #include "app/main_dashboard.h"
-#include "app/quick_search_page.h"
 #include "app/startup.h"
+#include "pages/search/quick_search_page.h"
 #include "support/dashboard_fixture.h"
-#include "ui/page_stack.h"
-#include "ui/shortcut_help.h"
-#include "ui/shortcut_help_sheet.h"
-#include "ui/theme.h"
+#include "ui/keys/shortcut_help.h"
+#include "ui/parts/page_stack.h"
+#include "ui/theme/theme.h"
+#include "ui/views/shortcut_help_sheet.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,9 +1,10 @@
 // The database file: where it lies, how it is opened, its schema and version, the single
 // connection on the database thread, and what happens when the file is not a database.
 #include "data/database_helper.h"
-#include "data/db_error.h"
-#include "data/statement.h"
+#include "data/db/db_error.h"
+#include "data/db/statement.h"
 #include "support/await.h"
+#include "support/faulty_vfs.h"
 #include "support/test_profile.h"
 #include "util/async.h"
 
@@ -109,7 +110,7 @@ private slots:
         QVERIFY(QFileInfo::exists(file));
         QCOMPARE(schemaOf(file), expectedSchema());
         QCOMPARE(fileScalar(file, "PRAGMA user_version"), 1);
-        QCOMPARE(db.openCountForTests(), 1);
+        QCOMPARE(_profile->openings(), 1);
     }
 
     void connectionStaysOpenBetweenOperations()
@@ -117,7 +118,7 @@ private slots:
         QCOMPARE(await(db.getTotalMedicinesCount()), 0);
         QCOMPARE(await(db.getFilteredMedicinesCount("a")), 0);
         QCOMPARE(await(db.getAllReceipts()).error, QString());
-        QCOMPARE(db.openCountForTests(), 1);
+        QCOMPARE(_profile->openings(), 1);
     }
 
     void higherUserVersionIsOnlySetBackToOne()
@@ -164,7 +165,7 @@ private slots:
         QFETCH(QString, table);
         QCOMPARE(testdb::insertRows("receipts", {{{"items", "[]"}}}), QString());
         QCOMPARE(testdb::insertMedicines("custom_druglist", {testdb::medicine("Own", 1)}), QString());
-        db.closeForTests();
+        db.close();
 
         const QString file = DatabaseHelper::databasePath();
         QCOMPARE(testdb::execFile(file, "DROP TABLE " + table), QString());
@@ -214,7 +215,7 @@ private slots:
         QCOMPARE(why.error, dberror::sentence(dberror::Kind::NotADatabase));
         QVERIFY2(why.detail.contains("not a database"), qPrintable(why.detail));
 
-        QCOMPARE(db.openCountForTests(), 0);
+        QCOMPARE(_profile->openings(), 0);
         QCOMPARE(readAll(file), junk); // nothing was written into the user's file
     }
 
@@ -230,16 +231,33 @@ private slots:
 
         QVERIFY(QFile::remove(file));
         QCOMPARE(await(db.getAllReceipts()).error, QString());
-        QCOMPARE(db.openCountForTests(), 1);
+        QCOMPARE(_profile->openings(), 1);
+    }
+
+    // The schema of a new file is one transaction: the disk failing anywhere in it leaves none.
+    void failureDuringFirstOpeningLeavesNoHalfSchema_data()
+    {
+        QTest::addColumn<int>("op");
+        QTest::addColumn<int>("nth");
+        QTest::addColumn<int>("code");
+        using Op = FaultyVfs::Op;
+        QTest::newRow("the first write") << int(Op::Write) << 1 << 0;
+        QTest::newRow("a later write") << int(Op::Write) << 4 << 0;
+        QTest::newRow("the disk full") << int(Op::Write) << 2 << SQLITE_FULL;
+        QTest::newRow("the first sync") << int(Op::Sync) << 1 << 0;
+        QTest::newRow("the last sync") << int(Op::Sync) << 2 << 0;
     }
 
     void failureDuringFirstOpeningLeavesNoHalfSchema()
     {
-        // Step 1 reads the version, 2 begins the transaction, 3 to 14 create: fail at the fourth table.
+        QFETCH(int, op);
+        QFETCH(int, nth);
+        QFETCH(int, code);
         const QString file = DatabaseHelper::databasePath();
-        Statement::failNthStepForTests(6);
+        FaultyVfs::failNth(file, FaultyVfs::Op(op), nth, code);
         QVERIFY(!await(db.getMedicineById(1, 1)).ok());
-        QCOMPARE(db.openCountForTests(), 0);
+        QVERIFY(FaultyVfs::clear());
+        QCOMPARE(_profile->openings(), 0);
         QVERIFY(QFileInfo::exists(file));
         QVERIFY(schemaOf(file).isEmpty());
         QCOMPARE(fileScalar(file, "PRAGMA user_version"), 0);
@@ -272,7 +290,7 @@ private slots:
         const QString previousDir = QDir::currentPath();
         const QByteArray previousHome = qgetenv("HOME");
         auto restore = qScopeGuard([&] {
-            db.closeForTests();
+            db.close();
             QDir::setCurrent(previousDir);
             qputenv("HOME", previousHome);
         });
@@ -337,7 +355,7 @@ private slots:
             connections.insert(r.value);
         }
         QCOMPARE(connections.size(), 1);
-        QCOMPARE(db.openCountForTests(), 1);
+        QCOMPARE(_profile->openings(), 1);
     }
 
     void answerForDestroyedContextIsDropped()

@@ -1,4 +1,4 @@
-#include "util/date_text.h"
+#include "util/text/date_text.h"
 
 #include <QLocale>
 #include <QRegularExpression>

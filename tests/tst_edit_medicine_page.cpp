@@ -1,14 +1,14 @@
 // The edit form inside the application window: which table it reads and writes, the record written back
 // with every unshown field kept, its checks, and failures that never leave it stuck loading.
-#include "data/db_error.h"
+#include "data/db/db_error.h"
 #include "medicine_form_typing.h"
-#include "pages/edit_medicine_page.h"
+#include "pages/catalogue/edit_medicine_page.h"
 #include "support/database_gate.h"
 #include "support/page_fixture.h"
 #include "test_profile.h"
-#include "ui/notification_bar.h"
-#include "ui/page_stack.h"
-#include "ui/theme.h"
+#include "ui/parts/notification_bar.h"
+#include "ui/parts/page_stack.h"
+#include "ui/theme/theme.h"
 #include "widget_finder.h"
 
 #include <QApplication>
@@ -311,7 +311,7 @@ private slots:
         QTest::mouseClick(saveButton(), Qt::LeftButton);
         QCOMPARE(errorUnder(field), message);
         QVERIFY(!_page->isLoading());
-        DatabaseHelper::instance().closeForTests();
+        DatabaseHelper::instance().close();
         QCoreApplication::processEvents();
         QCOMPARE(_stack->depth(), 1);
         QCOMPARE(rowOf(_profile->databasePath(), QStringLiteral("druglist"), 7), before);
@@ -443,7 +443,7 @@ private slots:
         _stack->pop();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(_page.isNull());
-        DatabaseHelper::instance().closeForTests();
+        DatabaseHelper::instance().close();
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         QCOMPARE(_results, QList<QVariant>{QVariant()});

@@ -1,9 +1,9 @@
 // Inputs found while fuzzing the readers of outside data (see fuzz/README.md), kept so that each
 // finding stays fixed.
-#include "data/catalogue_sync.h"
-#include "data/receipt_items.h"
-#include "data/service_answers.h"
-#include "util/json_nesting.h"
+#include "data/invoices/receipt_items.h"
+#include "data/update/catalogue_sync.h"
+#include "services/service_answers.h"
+#include "util/text/json_nesting.h"
 
 #include <QtTest>
 

@@ -1,21 +1,22 @@
 // The instant update page against a local stand-in of the price service: every outcome's status,
 // the catalogue kept on failure, the saved date, the green bar and the callback, leaving mid-run.
-#include "data/statement.h"
-#include "pages/instant_update_page.h"
-#include "pages/update_changes_model.h"
-#include "pages/update_summary_view.h"
+#include "data/db/statement.h"
+#include "pages/update/instant_update_page.h"
+#include "pages/update/update_changes_model.h"
+#include "pages/update/update_summary_view.h"
 #include "services/auth_storage.h"
 #include "support/database_gate.h"
 #include "support/fake_service/fake_price_service.h"
+#include "support/faulty_vfs.h"
 #include "support/page_fixture.h"
 #include "test_profile.h"
-#include "ui/confirm_dialog.h"
-#include "ui/notification_bar.h"
-#include "ui/page_stack.h"
-#include "ui/spinner.h"
-#include "ui/theme.h"
-#include "util/date_text.h"
+#include "ui/parts/confirm_dialog.h"
+#include "ui/parts/notification_bar.h"
+#include "ui/parts/page_stack.h"
+#include "ui/parts/spinner.h"
+#include "ui/theme/theme.h"
 #include "util/debug_log.h"
+#include "util/text/date_text.h"
 #include "widget_finder.h"
 
 #include <QFile>
@@ -95,14 +96,14 @@ QVariant savedDate()
     return {};
 }
 
-// Armed by a test: the commit hook lets the commit through and makes the second statement after
-// it fail, which is the reopening's read of the file's version (the first, the cache size, may fail).
+// Armed by a test: the commit hook lets the commit through, and the next opening of the file,
+// which is the reopening after the commit, fails as a file that cannot be opened does.
 std::atomic<bool> g_failTheReopening{false};
 
 int failTheReopeningAfterCommit(void*)
 {
     if (g_failTheReopening.exchange(false))
-        Statement::failNthStepForTests(2);
+        FaultyVfs::failNth(DatabaseHelper::databasePath(), FaultyVfs::Op::Open, 1);
     return 0;
 }
 
@@ -147,7 +148,6 @@ private slots:
     {
         g_failTheReopening = false;
         ConfirmDialog::setNextAnswerForTests(std::nullopt);
-        Statement::failNthStepForTests(0);
         closeWindow();
         _service.reset();
         qunsetenv("VANTEL_PRICE_SERVICE_URL");
@@ -250,7 +250,7 @@ private slots:
     void committedRebuildWhoseReopeningFailsIsASuccess()
     {
         _service->setCatalogueAnswer(jsonAnswer(kThreeDrugs));
-        const int openings = DatabaseHelper::instance().openCountForTests();
+        const int openings = _profile->openings();
         QVERIFY(openings > 0); // the connection that commits is open already
         g_failTheReopening = true;
         QCOMPARE(DatabaseHelper::instance()
@@ -266,17 +266,18 @@ private slots:
         QTest::mouseClick(startButton(), Qt::LeftButton);
         QTRY_COMPARE(_page->statusText(), kSuccess);
         const QStringList log = debuglog::take();
-        QVERIFY(!g_failTheReopening); // the fault was injected
+        QVERIFY(!g_failTheReopening); // the fault was armed
+        QVERIFY(FaultyVfs::clear());  // and hit
         QVERIFY2(!log.filter(QStringLiteral("reopening the database failed")).isEmpty(),
                  qPrintable(log.join(QLatin1Char('\n'))));
-        QCOMPARE(DatabaseHelper::instance().openCountForTests(), openings); // not open now
+        QCOMPARE(_profile->openings(), openings); // not open now
         QVERIFY(savedDate().isValid());
         QCOMPARE(AuthStorage::instance().lastUpdateDate(), savedDate().toString());
         QVERIFY(_page->summaryView()->isVisible());
 
         // The next use opens the file again and finds the new catalogue.
         QCOMPARE(druglistNames(), (QStringList{"Zeta", "Alpha", "Mid"}));
-        QCOMPARE(DatabaseHelper::instance().openCountForTests(), openings + 1);
+        QCOMPARE(_profile->openings(), openings + 1);
     }
 
     // The connection drops part-way through the body, after thousands of rows were written: the

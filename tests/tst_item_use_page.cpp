@@ -1,12 +1,12 @@
 // The medicines of one use category: loading, empty text, card texts and order, opening details.
-#include "pages/item_use_page.h"
-#include "pages/medication_page.h"
-#include "pages/use_medicine_list.h"
+#include "pages/search/medication_page.h"
+#include "pages/uses/item_use_page.h"
+#include "pages/uses/use_medicine_list.h"
 #include "support/page_fixture.h"
 #include "test_profile.h"
-#include "ui/page_stack.h"
-#include "ui/spinner.h"
-#include "ui/theme.h"
+#include "ui/parts/page_stack.h"
+#include "ui/parts/spinner.h"
+#include "ui/theme/theme.h"
 #include "widget_finder.h"
 
 #include <QAbstractItemModelTester>

@@ -2,18 +2,19 @@
 // from the table its original_id names, the three states, prices and detail rows, the
 // alternatives statement and its limit, picture addresses, and answers that come too late.
 #include "app/startup.h"
-#include "data/statement.h"
-#include "pages/alternative_card_delegate.h"
-#include "pages/medication_page.h"
+#include "data/db/statement.h"
+#include "pages/search/alternative_card_delegate.h"
+#include "pages/search/medication_page.h"
 #include "services/price_service.h"
 #include "support/database_gate.h"
 #include "support/fake_service/fake_price_service.h"
+#include "support/faulty_vfs.h"
 #include "support/page_fixture.h"
 #include "support/test_profile.h"
-#include "ui/page_stack.h"
-#include "ui/picture_box.h"
-#include "ui/price_chart.h"
-#include "ui/text_sheet.h"
+#include "ui/parts/page_stack.h"
+#include "ui/text/text_sheet.h"
+#include "ui/views/picture_box.h"
+#include "ui/views/price_chart.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -638,9 +639,11 @@ void TestMedicationPage::answerAfterCloseIsDropped()
 void TestMedicationPage::failedStatementShowsErrorWithWayBack()
 {
     const qint64 id = insert("druglist", {{}, 1, "Broken", {}, "x", "1"});
-    Statement::failNthStepForTests(1);
+    // The disk fails the page's first read.
+    FaultyVfs::failNth(DatabaseHelper::databasePath(), FaultyVfs::Op::Read, 1);
     MedicationPage* page = open(id, 1);
     QTRY_COMPARE(page->state(), MedicationPage::State::Failed);
+    QVERIFY(FaultyVfs::clear());
     auto* error = page->findChild<QLabel*>("errorLabel");
     QVERIFY(error);
     QTRY_VERIFY(error->isVisible());

@@ -1,4 +1,4 @@
-#include "data/medicine_model.h"
+#include "data/catalogue/medicine_model.h"
 
 #include <QtTest>
 

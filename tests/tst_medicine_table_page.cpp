@@ -1,19 +1,19 @@
 // The management table driven inside the application window: paging and its footer, search, the
 // fall-back to the first page, delete with its confirmation, that every action addresses the row's
 // own table, the keys that reach the actions, and a file held by another program.
-#include "data/db_error.h"
+#include "data/db/db_error.h"
 #include "medicine_form_typing.h"
-#include "pages/add_medicine_page.h"
-#include "pages/edit_medicine_page.h"
-#include "pages/medicine_table_page.h"
+#include "pages/catalogue/add_medicine_page.h"
+#include "pages/catalogue/edit_medicine_page.h"
+#include "pages/catalogue/medicine_table_page.h"
 #include "support/database_gate.h"
 #include "support/page_fixture.h"
 #include "test_profile.h"
-#include "ui/cell_buttons_delegate.h"
-#include "ui/confirm_dialog.h"
-#include "ui/notification_bar.h"
-#include "ui/page_stack.h"
-#include "ui/theme.h"
+#include "ui/parts/confirm_dialog.h"
+#include "ui/parts/notification_bar.h"
+#include "ui/parts/page_stack.h"
+#include "ui/theme/theme.h"
+#include "ui/views/cell_buttons_delegate.h"
 #include "widget_finder.h"
 
 #include <QAbstractItemModelTester>
@@ -456,8 +456,8 @@ private slots:
         QSignalSpy started(_page, &MedicineTablePage::refreshStarted);
         ConfirmDialog::setNextAnswerForTests(ConfirmDialog::Answer(answer));
         QVERIFY(clickAction(0, "deleteButton"));
-        QCoreApplication::processEvents();          // the answer arrives on the next turn of the loop
-        DatabaseHelper::instance().closeForTests(); // nothing may be queued behind the answer
+        QCoreApplication::processEvents();  // the answer arrives on the next turn of the loop
+        DatabaseHelper::instance().close(); // nothing may be queued behind the answer
         QCoreApplication::processEvents();
         QCOMPARE(started.count(), 0);
         QVERIFY(!NotificationBar::current(_window));
@@ -656,7 +656,7 @@ private slots:
         QTest::mouseClick(PageStack::titleBarOf(form)->backButton(), Qt::LeftButton);
         QCOMPARE(_stack->depth(), 0);
         QTRY_VERIFY(form.isNull());
-        DatabaseHelper::instance().closeForTests(); // let any answer of the gone form arrive
+        DatabaseHelper::instance().close(); // let any answer of the gone form arrive
         QCoreApplication::processEvents();
         QCOMPARE(started.count(), 0);
         QVERIFY(!_page->isLoading());
@@ -672,7 +672,7 @@ private slots:
         QPointer<QWidget> gone = _page.data();
         delete _page.data();
         QVERIFY(gone.isNull());
-        DatabaseHelper::instance().closeForTests(); // the count has been answered by now
+        DatabaseHelper::instance().close(); // the count has been answered by now
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         QCOMPARE(finished.count(), 0);

@@ -1,6 +1,6 @@
 // The one place that turns a medicine record into the texts cards and rows show: capitalised
 // names, prices with their fixed places, unit prices, old prices and the update date.
-#include "ui/medicine_texts.h"
+#include "ui/text/medicine_texts.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "util/number_text.h"
+#include "util/text/number_text.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -3,10 +3,10 @@
 // the picture scaled once per size rather than on every paint.
 #include "support/page_fixture.h"
 #include "support/test_profile.h"
-#include "ui/page_stack.h"
-#include "ui/picture_box.h"
-#include "ui/spinner.h"
-#include "ui/theme.h"
+#include "ui/parts/page_stack.h"
+#include "ui/parts/spinner.h"
+#include "ui/theme/theme.h"
+#include "ui/views/picture_box.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -1,12 +1,13 @@
 // What an instant update changed and the price history: the pairing of old and new rows, the rows
 // recorded by an update and by an edit (and nothing when the price stays), the undo of an update
 // giving back the old catalogue exactly, and a history that cannot be written stopping the change.
-#include "data/catalogue_changes.h"
-#include "data/catalogue_sync.h"
+#include "data/catalogue/price_history.h"
 #include "data/database_helper.h"
-#include "data/price_history.h"
-#include "data/statement.h"
+#include "data/db/statement.h"
+#include "data/update/catalogue_changes.h"
+#include "data/update/catalogue_sync.h"
 #include "support/await.h"
+#include "support/faulty_vfs.h"
 #include "test_profile.h"
 
 #include "support/test_backend.h"
@@ -55,7 +56,7 @@ QString counts(const cataloguechanges::Summary& s)
 
 DbResult<cataloguesync::SyncResult> rebuild(const QByteArray& json)
 {
-    return await(cataloguesync::rebuildCatalogue(json, "application/json"));
+    return await(DatabaseHelper::instance().rebuildCatalogue(json, "application/json"));
 }
 
 // Every column of every row, with its storage class, in id order: "the same rows exactly".
@@ -93,8 +94,8 @@ private slots:
 
     void cleanup()
     {
-        Statement::failNthStepForTests(0);
-        DatabaseHelper::instance().closeForTests();
+        FaultyVfs::clear();
+        DatabaseHelper::instance().close();
         _profile.reset();
     }
 
@@ -213,7 +214,7 @@ private slots:
                          {editBatch}),
             QString());
 
-        const DbResult<qint64> undone = await(cataloguesync::undoUpdate(update.value));
+        const DbResult<qint64> undone = await(DatabaseHelper::instance().undoCatalogueUpdate(update.value));
         QVERIFY2(undone.ok(), qPrintable(undone.error));
         QCOMPARE(undone.value, 3);
         QCOMPARE(dump(druglist), before);
@@ -303,7 +304,7 @@ private slots:
             QSKIP("a file of an older version: the desktop file only");
         // A file as the previous version left it: everything but the history.
         QVERIFY(rebuild(kFirst).ok());
-        DatabaseHelper::instance().closeForTests();
+        DatabaseHelper::instance().close();
         const QString file = _profile->databasePath();
         QCOMPARE(testdb::execFile(file, QStringLiteral("DROP TABLE price_history")), QString());
         QCOMPARE(testdb::queryFile(file, QStringLiteral("SELECT name FROM sqlite_master WHERE name LIKE '%history%'")),

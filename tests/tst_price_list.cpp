@@ -1,14 +1,14 @@
 // The daily price increases page against a local stand-in of the price service: paging rules,
 // row texts, the account name, errors kept to the debug log, leaving mid-fetch.
-#include "pages/price_list.h"
-#include "pages/price_list_rows.h"
+#include "pages/update/price_list.h"
+#include "pages/update/price_list_rows.h"
 #include "services/auth_storage.h"
 #include "support/fake_service/fake_price_service.h"
 #include "support/page_fixture.h"
 #include "test_profile.h"
-#include "ui/notification_bar.h"
-#include "ui/page_stack.h"
-#include "ui/spinner.h"
+#include "ui/parts/notification_bar.h"
+#include "ui/parts/page_stack.h"
+#include "ui/parts/spinner.h"
 #include "util/debug_log.h"
 #include "widget_finder.h"
 

@@ -1,20 +1,20 @@
 // Printing from the window: the calculator's print and PDF for the invoice just stored, the
 // report's reprint of a stored invoice, no printer installed, files that cannot be written and
 // files that already exist.
-#include "pages/calculate_page.h"
-#include "pages/invoice_print_bar.h"
-#include "pages/print_flow.h"
-#include "pages/receipts_report_model.h"
-#include "pages/receipts_report_page.h"
+#include "pages/calculator/calculate_page.h"
+#include "pages/calculator/invoice_print_bar.h"
+#include "pages/report/receipts_report_model.h"
+#include "pages/report/receipts_report_page.h"
 #include "pdf_reader.h"
 #include "services/app_settings.h"
 #include "support/database_gate.h"
 #include "support/page_fixture.h"
 #include "support/test_profile.h"
-#include "ui/cell_buttons_delegate.h"
-#include "ui/confirm_dialog.h"
-#include "ui/notification_bar.h"
-#include "ui/page_stack.h"
+#include "ui/parts/confirm_dialog.h"
+#include "ui/parts/notification_bar.h"
+#include "ui/parts/page_stack.h"
+#include "ui/parts/print_flow.h"
+#include "ui/views/cell_buttons_delegate.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,15 +2,15 @@
 // their numbers, click-to-clear, barcode search, the 200 limit, late answers, page switches and
 // opening a card's details.
 #include "app/main_dashboard.h"
-#include "app/quick_search_page.h"
-#include "app/quick_search_state.h"
 #include "app/startup.h"
-#include "pages/medication_page.h"
+#include "pages/search/medication_page.h"
+#include "pages/search/quick_search_page.h"
+#include "pages/search/quick_search_state.h"
 #include "services/auth_storage.h"
 #include "support/dashboard_fixture.h"
 #include "support/database_gate.h"
-#include "ui/page_stack.h"
-#include "ui/result_card.h"
+#include "ui/parts/page_stack.h"
+#include "ui/views/result_card.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -2,11 +2,11 @@
 // digits in a barcode, and the other keyboard layout's reading with its chip, all typed with key
 // events into the real field of the real dashboard.
 #include "app/main_dashboard.h"
-#include "app/quick_search_page.h"
 #include "app/startup.h"
+#include "pages/search/quick_search_page.h"
 #include "support/dashboard_fixture.h"
-#include "ui/layout_reading_chip.h"
-#include "ui/result_card.h"
+#include "ui/text/layout_reading_chip.h"
+#include "ui/views/result_card.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -2,14 +2,14 @@
 // Down through them, Enter opening the details and Esc or Alt+Left coming back, Enter on a text
 // that found one medicine, Esc emptying the field, and a scan wherever the focus is.
 #include "app/main_dashboard.h"
-#include "app/quick_search_page.h"
-#include "app/quick_search_state.h"
 #include "app/startup.h"
-#include "pages/medication_page.h"
+#include "pages/search/medication_page.h"
+#include "pages/search/quick_search_page.h"
+#include "pages/search/quick_search_state.h"
 #include "support/dashboard_fixture.h"
 #include "support/database_gate.h"
-#include "ui/page_stack.h"
-#include "ui/scanner_detector.h"
+#include "ui/keys/scanner_detector.h"
+#include "ui/parts/page_stack.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 // The quick search state on its own, with searches answered by hand: only the answer to the newest
 // text is taken, whatever order the answers come in; a clear drops what is under way; each field
 // reports its own changes.
-#include "app/quick_search_state.h"
+#include "pages/search/quick_search_state.h"
 
 #include <QPromise>
 #include <QSignalSpy>

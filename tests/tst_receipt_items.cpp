@@ -1,8 +1,8 @@
 // Invoice lines, the items JSON written into `receipts`, the invoice row and the report's decoder.
-#include "data/receipt_items.h"
+#include "data/invoices/receipt_items.h"
 #include "services/auth_storage.h"
-#include "util/json_text.h"
-#include "util/number_text.h"
+#include "util/text/json_text.h"
+#include "util/text/number_text.h"
 
 #include <QTest>
 #include <QTimeZone>

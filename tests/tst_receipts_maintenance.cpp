@@ -1,8 +1,9 @@
 // Invoices (store, list newest first, delete), emptying tables, and the backup copy.
-#include "data/catalogue_indexes.h"
 #include "data/database_helper.h"
-#include "data/statement.h"
+#include "data/db/catalogue_indexes.h"
+#include "data/db/statement.h"
 #include "support/await.h"
+#include "support/faulty_vfs.h"
 #include "support/test_profile.h"
 
 #include <QtTest>
@@ -179,8 +180,9 @@ private slots:
     void failedInsertWritesNothing()
     {
         QVERIFY(await(db.getAllReceipts()).ok()); // opened
-        Statement::failNthStepForTests(1);
+        FaultyVfs::failNth(DatabaseHelper::databasePath(), FaultyVfs::Op::Write, 1);
         QVERIFY(!await(db.insertReceipt(invoice(9))).ok());
+        QVERIFY(FaultyVfs::clear());
         QCOMPARE(rows("receipts"), 0);
         QCOMPARE(await(db.insertReceipt(invoice(9))).value, 1);
     }
@@ -198,11 +200,11 @@ private slots:
     {
         QFETCH(QString, table);
         seedAllTables();
-        const int openings = db.openCountForTests();
+        const int openings = _profile->openings();
 
         const DbResult<bool> r = await(db.clearSpecificTable(table));
         QCOMPARE(r.error, QString());
-        QCOMPARE(db.openCountForTests(), openings + 1); // the connection was reset
+        QCOMPARE(_profile->openings(), openings + 1); // the connection was reset
 
         for (const QString& t : DatabaseHelper::tableNames())
             QCOMPARE(rows(t), t == table ? 0 : (t == "receipts" ? 2 : 1));
@@ -228,16 +230,16 @@ private slots:
         QVERIFY(!r.ok());
         QVERIFY2(r.error.startsWith("اسم جدول غير معروف: "), qPrintable(r.error));
         // Refused before any SQL: the file was never even opened.
-        QCOMPARE(db.openCountForTests(), 0);
+        QCOMPARE(_profile->openings(), 0);
         QVERIFY(!QFileInfo::exists(DatabaseHelper::databasePath()));
     }
 
     void clearAllTablesCompletely()
     {
         seedAllTables();
-        const int openings = db.openCountForTests();
+        const int openings = _profile->openings();
         QCOMPARE(await(db.clearAllTablesCompletely()).error, QString());
-        QCOMPARE(db.openCountForTests(), openings + 1);
+        QCOMPARE(_profile->openings(), openings + 1);
         for (const QString& t : DatabaseHelper::tableNames())
             QCOMPARE(rows(t), 0);
         QCOMPARE(objectNames(), kObjects);
@@ -249,9 +251,10 @@ private slots:
     void clearAllStoppedPartWayChangesNothing()
     {
         seedAllTables();
-        // Step 1 begins the transaction, step 2 drops druglist, step 3 (dropping custom_druglist) fails.
-        Statement::failNthStepForTests(3);
+        // The disk fails part-way through the drops: the journal's header went out, a page did not.
+        FaultyVfs::failNth(DatabaseHelper::databasePath(), FaultyVfs::Op::Write, 2);
         QVERIFY(!await(db.clearAllTablesCompletely()).ok());
+        QVERIFY(FaultyVfs::clear());
         QCOMPARE(objectNames(), kObjects);
         QCOMPARE(rows("druglist"), 1);
         QCOMPARE(rows("custom_druglist"), 1);
@@ -322,17 +325,18 @@ private slots:
         QCOMPARE(await(db.backupDatabase(folder)), kBackupMissing);
         QVERIFY(QDir(folder).isEmpty());
         QVERIFY(!QFileInfo::exists(DatabaseHelper::databasePath()));
-        QCOMPARE(db.openCountForTests(), 0);
+        QCOMPARE(_profile->openings(), 0);
     }
 
     void backupOfAFileNotYetOpened()
     {
         seedAllTables();
-        db.closeForTests();
+        db.close();
+        const int openings = _profile->openings();
         const QString folder = makeFolder("backups");
         const QString message = await(db.backupDatabase(folder));
         QVERIFY2(!backupName(message).isEmpty(), qPrintable(message));
-        QCOMPARE(db.openCountForTests(), 0); // the copy does not open the file for the application
+        QCOMPARE(_profile->openings(), openings); // the copy does not open the file for the application
         QCOMPARE(testdb::queryFile(folder + "/" + backupName(message), "SELECT COUNT(*) AS n FROM stock")
                      .value(0)
                      .value("n")

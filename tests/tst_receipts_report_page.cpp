@@ -1,19 +1,20 @@
 // The invoice report over a real database file: banner figures, invoice rows with their fallbacks,
 // each invoice's item table, and the confirmed delete.
-#include "data/db_error.h"
-#include "data/statement.h"
-#include "pages/invoice_items_delegate.h"
-#include "pages/print_flow.h"
-#include "pages/receipts_report_model.h"
-#include "pages/receipts_report_page.h"
+#include "data/db/db_error.h"
+#include "data/db/statement.h"
+#include "pages/report/invoice_items_delegate.h"
+#include "pages/report/receipts_report_model.h"
+#include "pages/report/receipts_report_page.h"
 #include "support/database_gate.h"
+#include "support/faulty_vfs.h"
 #include "support/page_fixture.h"
 #include "support/test_profile.h"
-#include "ui/cell_buttons_delegate.h"
-#include "ui/confirm_dialog.h"
-#include "ui/notification_bar.h"
-#include "ui/page_stack.h"
-#include "ui/theme.h"
+#include "ui/parts/confirm_dialog.h"
+#include "ui/parts/notification_bar.h"
+#include "ui/parts/page_stack.h"
+#include "ui/parts/print_flow.h"
+#include "ui/theme/theme.h"
+#include "ui/views/cell_buttons_delegate.h"
 #include "widget_finder.h"
 
 #include <QAbstractItemModelTester>
@@ -146,7 +147,7 @@ private slots:
     void cleanup()
     {
         ConfirmDialog::setNextAnswerForTests(std::nullopt);
-        Statement::failNthStepForTests(0);
+        FaultyVfs::clear();
         closeWindow();
         _profile.reset();
     }
@@ -331,10 +332,10 @@ private slots:
         QCOMPARE(insert({"[]", 5.0, "a", QVariant(), "REC-A", "1"}), QString());
         QVERIFY(openPage());
         ConfirmDialog::setNextAnswerForTests(ConfirmDialog::Answer::Yes);
-        Statement::failNthStepForTests(1);
+        FaultyVfs::failNth(DatabaseHelper::databasePath(), FaultyVfs::Op::Write, 1);
         QVERIFY(clickDelete(0));
         QTRY_VERIFY(NotificationBar::current(_window));
-        Statement::failNthStepForTests(0);
+        QVERIFY(FaultyVfs::clear());
         const QString text = NotificationBar::current(_window)->text();
         QVERIFY2(text.startsWith(QStringLiteral("تعذر حذف الفاتورة: ")) && text.size() > 20, qPrintable(text));
         QCOMPARE(storedCount(), 1);
@@ -363,9 +364,9 @@ private slots:
     void failedLoadOffersARetry()
     {
         QCOMPARE(insert({"[]", 5.0, "a", QVariant(), "REC-A", "1"}), QString());
-        Statement::failNthStepForTests(1);
+        FaultyVfs::failNth(DatabaseHelper::databasePath(), FaultyVfs::Op::Read, 1);
         QVERIFY(openPage());
-        Statement::failNthStepForTests(0);
+        QVERIFY(FaultyVfs::clear());
         QVERIFY(!_page->isLoading());
         QVERIFY(!_page->findChild<QProgressBar*>(QStringLiteral("loadingIndicator"))->isVisible());
         QVERIFY(label("loadErrorLabel").startsWith(QStringLiteral("تعذر تحميل الفواتير: ")));

@@ -5,14 +5,14 @@
 // straight through the SQLite C API on the same connection. On a server (the "_on_server" twin)
 // the rows are written through the program, reach the server, and the listings and the reference
 // statements both run on the copy the counter keeps of them.
-#include "data/catalogue_listing.h"
-#include "data/catalogue_queries.h"
+#include "data/catalogue/catalogue_queries.h"
 #include "data/database_helper.h"
+#include "data/search/catalogue_listing.h"
 #include "support/raw_rows.h"
 #include "support/rng.h"
 #include "support/test_backend.h"
 #include "support/test_profile.h"
-#include "util/arabic_fold.h"
+#include "util/text/arabic_fold.h"
 
 #include <QtTest>
 #include <sqlite3.h>
@@ -358,14 +358,20 @@ struct Compared
     ListingPlan used = ListingPlan::Automatic;
 };
 
-Compared compareListing(const QString& term, qint64 limit, qint64 offset, ListingPlan plan)
+// With `tuning`, a listing of its own so tuned answers on the connection instead of the
+// connection's listing.
+Compared compareListing(const QString& term, qint64 limit, qint64 offset, ListingPlan plan,
+                        std::optional<catalogue::ListingTuning> tuning = std::nullopt)
 {
     const catalogue::SearchTerms terms = catalogue::SearchTerms::from(term);
     Compared out;
     const DbResult<QStringList> lines = onListing<QStringList>([&](catalogue::CatalogueListing& listing) {
         sqlite3* db = listing.db();
         ListingPlan used = ListingPlan::Automatic;
-        const QStringList fast = linesOf(listing.rows({terms, limit, offset, plan}, &used));
+        std::optional<catalogue::CatalogueListing> tuned;
+        if (tuning)
+            tuned.emplace(db, *tuning);
+        const QStringList fast = linesOf((tuned ? *tuned : listing).rows({terms, limit, offset, plan}, &used));
         QVariantList args;
         QString sql;
         if (terms.trimmed.isEmpty()) {
@@ -535,7 +541,7 @@ private slots:
         for (Kind kind : {Kind::Mixed, Kind::NoCustomRows, Kind::NoMainRows, Kind::OddValues, Kind::OddPopularity}) {
             TestProfile profile;
             QCOMPARE(seedCatalogue(kind), QString());
-            DatabaseHelper::instance().closeForTests();
+            DatabaseHelper::instance().close();
             QVERIFY(QFile::copy(profile.databasePath(), _templates.filePath(templateName(kind))));
         }
     }
@@ -674,37 +680,29 @@ private slots:
         QFETCH(qint64, budget);
         QFETCH(QString, expectedPlan);
         seed(int(Kind::Mixed));
-        auto tune = [](double scale, qint64 ops) {
-            onListing<bool>([=](catalogue::CatalogueListing& listing) {
-                listing.setTuningForTests(scale, ops);
-                return DbResult<bool>::of(true);
-            });
-        };
-        tune(0, budget);
+        const catalogue::ListingTuning tuning{0, budget};
         for (qint64 offset : {0, 7, 40}) {
-            const Compared c = compareListing(term, 15, offset, ListingPlan::Automatic);
+            const Compared c = compareListing(term, 15, offset, ListingPlan::Automatic, tuning);
             QCOMPARE(c.fast, c.plain);
             QCOMPARE(planName(c.used), expectedPlan);
         }
-        const Compared c = compareListing(term, 200, 0, ListingPlan::Automatic);
+        const Compared c = compareListing(term, 200, 0, ListingPlan::Automatic, tuning);
         QCOMPARE(c.fast, c.plain);
         QCOMPARE(planName(c.used), expectedPlan);
     }
 
-    // What the listing learnt about a connection goes with it: after the connection is reset (as
-    // emptying a table does), the plan choice starts afresh, here without the forced tuning.
+    // What a listing learnt about a connection goes with it: after the connection is reset (as
+    // emptying a table does), the plan choice starts afresh; a tuned listing on the same
+    // connection leaves the connection's own listing as it was.
     void listingStateEndsWithItsConnection()
     {
         seed(int(Kind::Mixed));
-        // The plan a freshly opened connection chooses, then the other one forced by the tuning.
+        // The plan a freshly opened connection chooses, then the other one forced by a tuning.
         const QString fresh = planName(compareListing("a", 15, 0, ListingPlan::Automatic).used);
         QVERIFY(fresh == "walk" || fresh == "ranges");
         const QString forced = fresh == "walk" ? "ranges" : "walk";
-        onListing<bool>([&](catalogue::CatalogueListing& listing) {
-            listing.setTuningForTests(0, forced == "ranges" ? 1 : 1000000000);
-            return DbResult<bool>::of(true);
-        });
-        const Compared tuned = compareListing("a", 15, 0, ListingPlan::Automatic);
+        const Compared tuned = compareListing("a", 15, 0, ListingPlan::Automatic,
+                                              catalogue::ListingTuning{0, forced == "ranges" ? 1 : 1000000000});
         QCOMPARE(planName(tuned.used), forced);
         QCOMPARE(tuned.fast, tuned.plain);
         QVERIFY(db.clearSpecificTable("receipts").result().ok());

@@ -2,16 +2,16 @@
 // action empties, what it asks first, one action at a time, and what the user reads in the status
 // line afterwards (also while another program holds the database file).
 #include "data/database_helper.h"
-#include "data/db_error.h"
+#include "data/db/db_error.h"
 #include "medicine_form_typing.h"
-#include "pages/settings_page.h"
+#include "pages/settings/settings_page.h"
 #include "services/app_settings.h"
 #include "support/database_gate.h"
 #include "support/page_fixture.h"
 #include "test_profile.h"
-#include "ui/confirm_dialog.h"
-#include "ui/notification_bar.h"
-#include "ui/page_stack.h"
+#include "ui/parts/confirm_dialog.h"
+#include "ui/parts/notification_bar.h"
+#include "ui/parts/page_stack.h"
 #include "widget_finder.h"
 
 #include <QComboBox>

@@ -5,13 +5,13 @@
 // copy read whole from the server at that moment. Counter A is the application's DatabaseHelper
 // and its write paths; counter B is a store and copy of its own, as another counter's program
 // holds them (a real PostgreSQL server: VANTEL_TEST_DATABASE_URL).
-#include "data/catalogue_listing.h"
-#include "data/catalogue_queries.h"
+#include "data/catalogue/catalogue_queries.h"
 #include "data/database_helper.h"
-#include "data/server/pg_change_log.h"
-#include "data/server/pg_connection.h"
-#include "data/shared_store.h"
-#include "data/statement.h"
+#include "data/db/statement.h"
+#include "data/search/catalogue_listing.h"
+#include "data/shared/pg/pg_change_log.h"
+#include "data/shared/pg/pg_connection.h"
+#include "data/shared/shared_store.h"
 #include "support/await.h"
 #include "support/test_profile.h"
 #include "support/test_server.h"
@@ -44,11 +44,12 @@ public:
     }
     const QString& error() const { return _error; }
     DbStatus refresh() { return _store->refresh(_db); }
-    shareddb::ReadCounts counts() const { return _store->readCountsForTests(); }
+    shareddb::ReadCounts counts() const { return _store->readCounts(); }
     // How often the listings read what they keep in memory (folded values, uses) whole.
     int memoryReads() const
     {
-        return _listing->foldedRowsForTests().readsForTests() + _listing->usesIndexForTests().readsForTests();
+        const catalogue::CatalogueListing::Memory memory = _listing->memory();
+        return memory.folded.wholeReads + memory.uses.wholeReads;
     }
 
     // Every row of the mirrored tables with the kind of each value, the id counters, and what the
@@ -136,7 +137,6 @@ private slots:
 
     void cleanup()
     {
-        shareddb::ChangeLog::setKeptEntriesForTests(0);
         _profile.reset(); // closes the helper's connection
         _database.reset();
     }
@@ -226,7 +226,8 @@ private slots:
             } else if (step == QLatin1String("empty")) {
                 QVERIFY(await(db.clearSpecificTable(QStringLiteral("druglist"))).ok());
             } else if (step == QLatin1String("prune")) {
-                shareddb::ChangeLog::setKeptEntriesForTests(1);
+                // A's writes from now on keep one entry per table and prune at every write.
+                db.useSharedDatabase(_database->settings(), {}, shareddb::ChangeLogPruning{1, 1});
             } else if (step == QLatin1String("unrecorded")) {
                 // A statement typed on the server, or a program from before the log.
                 shareddb::PgConnection other(_database->settings());

@@ -2,13 +2,14 @@
 // and names it in VANTEL_TEST_DATABASE_URL): the same answers as the desktop file, writes that
 // reach the server, another counter's writes seen at the next operation, numbers that never
 // collide, and a server that is away.
-#include "data/backup_files.h"
-#include "data/catalogue_queries.h"
-#include "data/catalogue_sync.h"
+#include "data/backup/backup_files.h"
 #include "data/database_helper.h"
-#include "data/server/pg_connection.h"
-#include "data/server_settings.h"
+#include "data/db/statement.h"
+#include "data/shared/pg/pg_connection.h"
+#include "data/shared/server_settings.h"
+#include "data/update/catalogue_sync.h"
 #include "support/await.h"
+#include "support/faulty_vfs.h"
 #include "support/test_profile.h"
 #include "support/test_server.h"
 #include "util/debug_log.h"
@@ -114,7 +115,7 @@ private slots:
         fillAndEdit();
         for (const QString& query : kQueries)
             fromFile.insert(query, answersFor(query));
-        DatabaseHelper::instance().closeForTests();
+        DatabaseHelper::instance().close();
 
         DatabaseHelper::instance().useSharedDatabase(_server);
         fillAndEdit();
@@ -241,12 +242,12 @@ private slots:
         const QByteArray body = QByteArrayLiteral(
             R"([{"name":"Synced One","price":"10","sold_times":4},{"name":"Synced Two","price":"5","sold_times":2}])");
         const DbResult<cataloguesync::SyncResult> synced =
-            await(cataloguesync::rebuildCatalogue(body, QByteArrayLiteral("application/json")));
+            await(DatabaseHelper::instance().rebuildCatalogue(body, QByteArrayLiteral("application/json")));
         QVERIFY2(synced.ok(), qPrintable(synced.error));
         QCOMPARE(serverCount("druglist"), qint64(2));
         QCOMPARE(await(db.getTotalMedicinesCount()), qint64(2));
 
-        const DbResult<qint64> undone = await(cataloguesync::undoUpdate(synced.value));
+        const DbResult<qint64> undone = await(DatabaseHelper::instance().undoCatalogueUpdate(synced.value));
         QVERIFY2(undone.ok(), qPrintable(undone.error));
         QCOMPARE(serverCount("druglist"), shipped);
         QCOMPARE(await(db.getTotalMedicinesCount()), shipped);
@@ -267,9 +268,10 @@ private slots:
         QVERIFY(await(db.insertReceipt(invoice(21))).ok());
         const qint64 medicines = serverCount("druglist");
 
-        DatabaseHelper::setRestoreFaultForTests(1, 1);
+        // The disk fails the first read of the copy, after the file was checked.
+        FaultyVfs::failNth(saved.value, FaultyVfs::Op::Read, 1, 0, 1);
         const DbResult<backups::Inspection> failed = await(db.restoreDatabase(saved.value));
-        DatabaseHelper::setRestoreFaultForTests(0, 0);
+        QVERIFY(FaultyVfs::clear());
         QVERIFY(!failed.ok());
         QCOMPARE(serverCount("receipts"), qint64(5));
         QCOMPARE(serverCount("druglist"), medicines);
@@ -409,7 +411,7 @@ private:
             return -1;
         }
         const DbResult<qint64> counted =
-            catalogue::queryInt(file, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromLatin1(table)));
+            queryInt(file, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromLatin1(table)));
         sqlite3_close_v2(file);
         return counted.ok() ? counted.value : -1;
     }

@@ -4,14 +4,15 @@
 #include "app/main_dashboard.h"
 #include "app/shared_store_banner.h"
 #include "data/database_helper.h"
-#include "data/server/pg_connection.h"
-#include "pages/shared_database_section.h"
+#include "data/shared/pg/pg_connection.h"
+#include "data/shared/shared_database.h"
+#include "pages/settings/shared_database_section.h"
 #include "support/app_window.h"
 #include "support/await.h"
 #include "support/fake_service/fake_http_server.h"
 #include "support/test_profile.h"
 #include "support/test_server.h"
-#include "ui/confirm_dialog.h"
+#include "ui/parts/confirm_dialog.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -142,7 +143,7 @@ private slots:
         db.useSharedDatabase(_server);
         QVERIFY(await(db.importCsvData()).startsWith(QStringLiteral("تم استيراد")));
         QVERIFY(await(db.insertReceipt(invoice(1))).ok());
-        db.closeForTests();
+        db.close();
         _profile.reset();
         _profile.emplace();
         QVERIFY(await(db.insertReceipt(invoice(5))).ok());

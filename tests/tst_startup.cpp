@@ -6,7 +6,7 @@
 #include "services/price_service.h"
 #include "support/fake_service/fake_http_server.h"
 #include "support/test_profile.h"
-#include "ui/page_stack.h"
+#include "ui/parts/page_stack.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

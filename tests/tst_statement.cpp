@@ -1,6 +1,8 @@
-// The RAII statement wrapper on an in-memory database: binding, reading back, errors, fault seam.
-#include "data/db_error.h"
-#include "data/statement.h"
+// The RAII statement wrapper on an in-memory database: binding, reading back, errors; and on a
+// file whose disk fails once.
+#include "data/db/db_error.h"
+#include "data/db/statement.h"
+#include "support/faulty_vfs.h"
 
 #include <QtTest>
 
@@ -17,7 +19,7 @@ private slots:
     }
     void cleanup()
     {
-        Statement::failNthStepForTests(0);
+        FaultyVfs::clear();
         sqlite3_close(_db);
         _db = nullptr;
     }
@@ -156,13 +158,64 @@ private slots:
         QCOMPARE(sqlite3_next_stmt(_db, nullptr), nullptr);
     }
 
-    void injectedFailureHitsTheNthStep()
+    // The first value of the first row, through a compiled statement of its own or a kept one.
+    void queryIntReadsTheFirstValue_data()
     {
-        Statement::failNthStepForTests(2);
-        QCOMPARE(execSql(_db, "INSERT INTO t VALUES (1)"), QString());
-        QVERIFY(execSql(_db, "INSERT INTO t VALUES (2)").contains("injected"));
-        QCOMPARE(execSql(_db, "INSERT INTO t VALUES (3)"), QString());
-        Statement count(_db, "SELECT group_concat(v) FROM t");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantList>("args");
+        QTest::addColumn<qint64>("value");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("first of several rows")
+            << "SELECT v FROM t ORDER BY v DESC" << QVariantList() << qint64(3) << true;
+        QTest::newRow("no row") << "SELECT v FROM t WHERE v > 9" << QVariantList() << qint64(0) << true;
+        QTest::newRow("null") << "SELECT max(v) FROM t WHERE v > 9" << QVariantList() << qint64(0) << true;
+        QTest::newRow("bound") << "SELECT COUNT(*) FROM t WHERE v >= ?" << QVariantList{2} << qint64(2) << true;
+        QTest::newRow("no such table") << "SELECT v FROM nowhere" << QVariantList() << qint64(0) << false;
+    }
+    void queryIntReadsTheFirstValue()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QVariantList, args);
+        QFETCH(qint64, value);
+        QFETCH(bool, ok);
+        QCOMPARE(execSql(_db, "INSERT INTO t VALUES (1), (2), (3)"), QString());
+        const DbResult<qint64> plain = queryInt(_db, sql, args);
+        QCOMPARE(plain.ok(), ok);
+        QCOMPARE(plain.value, value);
+        if (!args.isEmpty())
+            return;
+        const StatementCache cache(_db);
+        for (int round = 0; round < 2; ++round) { // compiled, then taken from the cache
+            const DbResult<qint64> kept = queryInt(_db, sql, Statement::kept);
+            QCOMPARE(kept.ok(), ok);
+            QCOMPARE(kept.value, value);
+            QCOMPARE(kept.error, plain.error);
+        }
+    }
+
+    // A write whose disk is full reports it, as SQLite's English and as the user's sentence, and
+    // leaves nothing behind; the next write on the same connection lands.
+    void failedDiskWriteIsReportedAndTheNextWriteLands()
+    {
+        FaultyVfs::install();
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = dir.filePath("statement.db");
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
+        auto closeDb = qScopeGuard([db] { sqlite3_close(db); });
+        QCOMPARE(execSql(db, "CREATE TABLE t (v)"), QString());
+        QCOMPARE(execSql(db, "INSERT INTO t VALUES (1)"), QString());
+
+        FaultyVfs::failNth(file, FaultyVfs::Op::Write, 1, SQLITE_FULL);
+        Statement failed(db, "INSERT INTO t VALUES (2)");
+        QVERIFY(!failed.exec());
+        QVERIFY(FaultyVfs::clear());
+        QVERIFY2(failed.error().contains("full"), qPrintable(failed.error()));
+        QCOMPARE(failed.failure().error, dberror::sentence(dberror::Kind::Full));
+
+        QCOMPARE(execSql(db, "INSERT INTO t VALUES (3)"), QString());
+        Statement count(db, "SELECT group_concat(v) FROM t");
         QVERIFY(count.step());
         QCOMPARE(count.value(0).toString(), QString("1,3"));
     }

@@ -1,8 +1,8 @@
 // The application's one style sheet: looks that widgets opt into by property, colours from the
 // theme's names, and no change for widgets that opt into nothing.
-#include "ui/page_parts.h"
-#include "ui/page_stack.h"
-#include "ui/theme.h"
+#include "ui/parts/page_parts.h"
+#include "ui/parts/page_stack.h"
+#include "ui/theme/theme.h"
 
 #include <QApplication>
 #include <QFrame>

@@ -1,7 +1,7 @@
 // Two counters, two processes of the application (offscreen) on one PostgreSQL server: what one
 // saves or updates the other sees, and invoices saved at the same moment get different numbers.
-#include "data/server/pg_connection.h"
-#include "data/server_settings.h"
+#include "data/shared/pg/pg_connection.h"
+#include "data/shared/server_settings.h"
 #include "support/test_server.h"
 
 #include <QProcess>

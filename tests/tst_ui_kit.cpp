@@ -1,9 +1,9 @@
 // The shell kit every page stands on: page stack results, notification bar, confirmation dialog.
-#include "ui/accessibility.h"
-#include "ui/confirm_dialog.h"
-#include "ui/icons.h"
-#include "ui/notification_bar.h"
-#include "ui/page_stack.h"
+#include "ui/parts/confirm_dialog.h"
+#include "ui/parts/notification_bar.h"
+#include "ui/parts/page_stack.h"
+#include "ui/theme/accessibility.h"
+#include "ui/theme/icons.h"
 #include "widget_finder.h"
 
 #include <QAccessible>

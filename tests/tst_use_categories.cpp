@@ -1,5 +1,5 @@
 // The built-in categories of the uses guide: their number, order, keys and pictures.
-#include "data/use_categories.h"
+#include "data/catalogue/use_categories.h"
 
 #include <QDir>
 #include <QFile>

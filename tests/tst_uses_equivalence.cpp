@@ -5,9 +5,9 @@
 // of write, by this program or by another connection to the file (another counter, on a server).
 // The rows are written through the program's own connection, so that on a server they reach it
 // and the listing answers from the copy read back; the plain statement runs on that same copy.
-#include "data/catalogue_listing.h"
 #include "data/database_helper.h"
-#include "data/server/pg_connection.h"
+#include "data/search/catalogue_listing.h"
+#include "data/shared/pg/pg_connection.h"
 #include "support/raw_rows.h"
 #include "support/rng.h"
 #include "support/test_backend.h"
@@ -117,7 +117,7 @@ Compared compareUses(const QString& term)
         out.fast = fast.ok() ? rawrows::linesOf(fast.value) : QStringList{"conversion failed"};
         const QString pattern = "%" + term + "%";
         out.plain = rawrows::recordLinesOf(rawrows::read(listing.db(), kUsesSql, {pattern, pattern}));
-        for (const catalogue::TableKey& k : listing.usesIndexForTests().keys(term))
+        for (const catalogue::TableKey& k : listing.useKeys(term).value_or(QList<catalogue::TableKey>{}))
             out.fastKeys << QString("%1:%2").arg(k.table).arg(k.id);
         sqlite3_stmt* st = nullptr;
         const QByteArray sql = "SELECT listing_table, id FROM (" + kUsesSql.toUtf8() + ")";
@@ -135,9 +135,8 @@ Compared compareUses(const QString& term)
 
 int indexReads()
 {
-    return onListing<int>([](catalogue::CatalogueListing& listing) {
-               return DbResult<int>::of(listing.usesIndexForTests().readsForTests());
-           })
+    return onListing<int>(
+               [](catalogue::CatalogueListing& listing) { return DbResult<int>::of(listing.memory().uses.wholeReads); })
         .value;
 }
 

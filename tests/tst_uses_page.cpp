@@ -1,13 +1,13 @@
 // The uses index: the category tiles, their order and flow, their pictures, and the list each opens.
-#include "data/use_categories.h"
-#include "pages/item_use_page.h"
-#include "pages/use_tile.h"
-#include "pages/uses_page.h"
+#include "data/catalogue/use_categories.h"
+#include "pages/uses/item_use_page.h"
+#include "pages/uses/use_tile.h"
+#include "pages/uses/uses_page.h"
 #include "support/page_fixture.h"
 #include "test_profile.h"
-#include "ui/icons.h"
-#include "ui/page_stack.h"
-#include "ui/theme.h"
+#include "ui/parts/page_stack.h"
+#include "ui/theme/icons.h"
+#include "ui/theme/theme.h"
 #include "widget_finder.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "bench_support.h"
 
-#include "data/csv_reader.h"
+#include "data/update/csv_reader.h"
 
 #include <QDir>
 #include <QFile>

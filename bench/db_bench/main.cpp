@@ -8,9 +8,9 @@
 // Each pair is printed as a ratio at the end.
 #include "bench_support.h"
 
-#include "data/catalogue_indexes.h"
-#include "data/csv_reader.h"
 #include "data/database_helper.h"
+#include "data/db/catalogue_indexes.h"
+#include "data/update/csv_reader.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -36,7 +36,7 @@ QString databaseIn(const QString& profile) { return profile + QStringLiteral("/D
 // Points the application's database service at `profile`'s desktop, closing its old connection.
 void useProfile(const QString& profile)
 {
-    DatabaseHelper::instance().closeForTests();
+    DatabaseHelper::instance().close();
     QDir().mkpath(profile + QStringLiteral("/Desktop"));
     qputenv("USERPROFILE", QDir::toNativeSeparators(profile).toLocal8Bit());
 }
@@ -63,7 +63,7 @@ void importService(benchmark::State& state)
         state.PauseTiming();
         useProfile(profile);
         QFile::remove(databaseIn(profile));
-        DatabaseHelper::instance().setCsvAssetPathForTests(bench::cataloguePath(kImportRows));
+        DatabaseHelper::instance().setCatalogueSource(bench::cataloguePath(kImportRows));
         DatabaseHelper::instance().getTotalMedicinesCount().result(); // the opening is not the import
         state.ResumeTiming();
         message = DatabaseHelper::instance().importCsvData().result();
@@ -189,7 +189,7 @@ Catalogue prepareCatalogue(int rows)
     c.rows = rows;
     c.profile = profileDir(QStringLiteral("q%1").arg(rows));
     useProfile(c.profile);
-    DatabaseHelper::instance().setCsvAssetPathForTests(bench::cataloguePath(rows));
+    DatabaseHelper::instance().setCatalogueSource(bench::cataloguePath(rows));
     const QString message = DatabaseHelper::instance().importCsvData().result();
     std::fprintf(stderr, "%d-row catalogue: %s\n", rows, qPrintable(message));
     c.raw = bench::openRaw(databaseIn(c.profile), true);
@@ -442,6 +442,6 @@ int main(int argc, char** argv)
     printRatios(reporter, queryNames, sizes);
     for (const Catalogue& c : catalogues)
         sqlite3_close(c.raw);
-    DatabaseHelper::instance().closeForTests();
+    DatabaseHelper::instance().close();
     return 0;
 }

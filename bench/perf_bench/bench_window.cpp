@@ -1,12 +1,12 @@
 #include "bench_window.h"
 
 #include "app/main_dashboard.h"
-#include "app/quick_search_page.h"
-#include "app/quick_search_state.h"
 #include "app/vantel_app.h"
 #include "data/database_helper.h"
+#include "pages/search/quick_search_page.h"
+#include "pages/search/quick_search_state.h"
 #include "support/app_window.h"
-#include "ui/result_card.h"
+#include "ui/views/result_card.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -61,7 +61,7 @@ Window::Window()
 Window::~Window()
 {
     shell.reset();
-    DatabaseHelper::instance().closeForTests();
+    DatabaseHelper::instance().close();
 }
 
 bool Window::waitForCount()

@@ -1,11 +1,11 @@
 // Catalogues, the plain baseline statements, and the cases that go through DatabaseHelper.
 #include "cases.h"
 
-#include "data/catalogue_listing.h"
-#include "data/catalogue_queries.h"
-#include "data/catalogue_rows.h"
+#include "data/catalogue/catalogue_queries.h"
 #include "data/database_helper.h"
-#include "data/statement.h"
+#include "data/db/statement.h"
+#include "data/search/catalogue_listing.h"
+#include "data/search/catalogue_rows.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -68,7 +68,7 @@ QStringList Catalogue::searchLabels() const
 
 void useProfile(const QString& profile)
 {
-    DatabaseHelper::instance().closeForTests();
+    DatabaseHelper::instance().close();
     qputenv("USERPROFILE", QDir::toNativeSeparators(profile).toLocal8Bit());
 }
 
@@ -96,11 +96,11 @@ Catalogue prepareCatalogue(int rows, const QString& dataDir, const QString& work
         std::fprintf(stderr, "importing %d rows through the application...\n", rows);
         const QString profile = makeProfile(workDir, QStringLiteral("import%1").arg(rows), QString());
         useProfile(profile);
-        DatabaseHelper::instance().setCsvAssetPathForTests(c.csv);
+        DatabaseHelper::instance().setCatalogueSource(c.csv);
         const double t0 = nowMs();
         const QString message = DatabaseHelper::instance().importCsvData().result();
         std::fprintf(stderr, "  %s (%.1f s)\n", qPrintable(message), (nowMs() - t0) / 1000);
-        DatabaseHelper::instance().closeForTests();
+        DatabaseHelper::instance().close();
         // A pharmacy's own medicines beside the catalogue: 100 rows in custom_druglist, spread
         // over the popularity range, so every listing merges both tables.
         sqlite3* own = openRaw(profile + QStringLiteral("/Desktop/vantel_database.db"), true);
@@ -242,7 +242,7 @@ int repeatSearch(const QString& profile, const QString& text, int n, const QStri
     }
     std::printf("  calculator: %lld rows, %.3f ms (on the database thread %.3f ms)\n", qint64(calculatorRows),
                 calculator.median(), calculatorThread.median());
-    DatabaseHelper::instance().closeForTests();
+    DatabaseHelper::instance().close();
     return 0;
 }
 
@@ -322,7 +322,7 @@ void measureFolding(const Catalogue& c, Report& r)
               const double t0 = nowMs();
               l.searchRecords(full);
               afterWrite.add(nowMs() - t0);
-              kept = l.foldedRowsForTests().valuesForTests();
+              kept = l.memory().folded.kept;
               return DbResult<bool>::of(true);
           }).result();
     }
@@ -352,7 +352,7 @@ void measureKeystrokesService(const Catalogue& c, Report& r, std::map<QString, S
     }
     sqlite3_close(plain);
     measureFolding(c, r);
-    DatabaseHelper::instance().closeForTests();
+    DatabaseHelper::instance().close();
 }
 
 void measureRefresh(const Catalogue& c, Report& r)
@@ -412,7 +412,7 @@ void measureRefresh(const Catalogue& c, Report& r)
         std::fprintf(stderr, "  refresh %-40s %.3f ms (plain %.1f ms)\n", qPrintable(k.label), s.median(), p.median());
     }
     sqlite3_close(plain);
-    DatabaseHelper::instance().closeForTests();
+    DatabaseHelper::instance().close();
 }
 
 void measureCalculator(const Catalogue& c, Report& r)
@@ -440,7 +440,7 @@ void measureCalculator(const Catalogue& c, Report& r)
     std::fprintf(stderr, "  calculator \"%s\": %lld rows, %.1f ms (plain %.1f ms)\n", qPrintable(letter), rows,
                  s.median(), p.median());
     sqlite3_close(plain);
-    DatabaseHelper::instance().closeForTests();
+    DatabaseHelper::instance().close();
 }
 
 } // namespace perf

@@ -5,14 +5,14 @@
 #include "cases.h"
 
 #include "app/main_dashboard.h"
-#include "data/catalogue_rows.h"
 #include "data/database_helper.h"
-#include "pages/calculate_page.h"
-#include "pages/item_use_page.h"
-#include "pages/medication_page.h"
+#include "data/search/catalogue_rows.h"
+#include "pages/calculator/calculate_page.h"
+#include "pages/search/medication_page.h"
+#include "pages/uses/item_use_page.h"
 #include "support/app_window.h"
-#include "ui/page_stack.h"
-#include "ui/theme.h"
+#include "ui/parts/page_stack.h"
+#include "ui/theme/theme.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -105,7 +105,7 @@ void measureLists(const Catalogue& c, Report& r)
 
     // Medicines by use: the first call after the file is opened reads the descriptions.
     for (const QString& term : {QStringLiteral("hypertens"), QStringLiteral("colon.")}) {
-        DatabaseHelper::instance().closeForTests();
+        DatabaseHelper::instance().close();
         qint64 results = 0;
         double start = nowMs();
         results = db.getUses(term).result().size();
@@ -168,7 +168,7 @@ void measureLists(const Catalogue& c, Report& r)
         popAll(w);
     }
     sqlite3_close(plain);
-    DatabaseHelper::instance().closeForTests();
+    DatabaseHelper::instance().close();
 }
 
 void measureDetails(const Catalogue& c, Report& r)
@@ -204,10 +204,7 @@ void measureDetails(const Catalogue& c, Report& r)
     }
     // The page's statements alone, through the database thread and back.
     const Samples service = repeat(2, reps, [&, id = id, originalId = originalId] {
-        DatabaseHelper::instance()
-            .withDatabase<MedicationPage::Details>(
-                [&](sqlite3* db) { return MedicationPage::readDetails(db, id, originalId); })
-            .result();
+        DatabaseHelper::instance().getMedicineDetails(id, originalId).result();
     });
     listsRow(c, r, QStringLiteral("details page: opened → record and %1 alternatives painted").arg(alternatives),
              alternatives, -1, s,
@@ -215,7 +212,7 @@ void measureDetails(const Catalogue& c, Report& r)
                  .arg(fmt(cpu.median(), 2), fmt(service.median(), 2)));
     r.figures["details_page_cpu_" + n] = cpu.median();
     r.figures["details_page_" + n] = s.median();
-    DatabaseHelper::instance().closeForTests();
+    DatabaseHelper::instance().close();
 }
 
 } // namespace perf

@@ -8,12 +8,12 @@
 
 #include "app/main_dashboard.h"
 #include "data/database_helper.h"
-#include "pages/medication_page.h"
+#include "pages/search/medication_page.h"
 #include "services/price_service.h"
 #include "support/fake_service/fake_price_service.h"
-#include "ui/page_stack.h"
-#include "ui/picture_box.h"
-#include "ui/theme.h"
+#include "ui/parts/page_stack.h"
+#include "ui/theme/theme.h"
+#include "ui/views/picture_box.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

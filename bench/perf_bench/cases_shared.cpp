@@ -3,12 +3,13 @@
 // DatabaseHelper on both stores, in one run. Needs VANTEL_BENCH_DATABASE_URL (bench/run starts a
 // server on the loopback and sets it).
 #include "cases.h"
-#include "data/catalogue_queries.h"
+#include "data/catalogue/catalogue_queries.h"
 #include "data/database_helper.h"
-#include "data/server/pg_connection.h"
-#include "data/server_settings.h"
-#include "data/shared_database.h"
-#include "data/shared_store.h"
+#include "data/db/statement.h"
+#include "data/shared/pg/pg_connection.h"
+#include "data/shared/server_settings.h"
+#include "data/shared/shared_database.h"
+#include "data/shared/shared_store.h"
 
 #include <cstdio>
 #include <sqlite3.h>
@@ -45,7 +46,7 @@ AfterEdit afterOtherCountersEdit(const shareddb::ServerSettings& server, Databas
         sqlite3_close_v2(mirror);
         return samples;
     }
-    const DbResult<qint64> id = catalogue::queryInt(mirror, QStringLiteral("SELECT MIN(id) FROM druglist"));
+    const DbResult<qint64> id = queryInt(mirror, QStringLiteral("SELECT MIN(id) FROM druglist"));
     for (int i = -2; i < runs; ++i) {
         other->beginWrite(mirror);
         catalogue::execChanges(mirror, QStringLiteral("UPDATE druglist SET price = ? WHERE id = ?"),
@@ -100,7 +101,8 @@ void measureShared(const Catalogue& c, Report& r)
 
     // The desktop file's data onto the empty server, then the first opening reads it into memory.
     double start = nowMs();
-    const DbResult<shareddb::MoveReport> moved = shareddb::moveDesktopData(server, false).result();
+    const DbResult<shareddb::MoveReport> moved =
+        DatabaseHelper::instance().moveDesktopDataToServer(server, false).result();
     const double moveMs = nowMs() - start;
     if (!moved.ok() || !moved.value.moved) {
         std::fprintf(stderr, "shared: the move failed: %s\n", qPrintable(moved.error));
@@ -139,7 +141,7 @@ void measureShared(const Catalogue& c, Report& r)
     for (const Pair& pair : pairs)
         onServer.push_back(repeat(2, reps.service, pair.once));
     const AfterEdit afterEdit = afterOtherCountersEdit(server, db, terms.last(), c.rows > 100000 ? 20 : 60);
-    db.closeForTests();
+    db.close();
     useProfile(fileProfile);
     std::vector<Samples> onFile;
     for (const Pair& pair : pairs)
@@ -184,7 +186,7 @@ void measureShared(const Catalogue& c, Report& r)
                             .arg(samples->p99(), 0, 'f', 3);
         r.figures["shared_after_edit_" + std::to_string(c.rows)] = afterEdit.total.median();
     }
-    db.closeForTests();
+    db.close();
     shareddb::PgConnection connection(*admin);
     connection.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(server.database));
 }

@@ -3,10 +3,10 @@
 #include "bench_window.h"
 #include "cases.h"
 
-#include "app/quick_search_page.h"
 #include "app/vantel_app.h"
-#include "data/data_events.h"
+#include "data/catalogue/data_events.h"
 #include "data/database_helper.h"
+#include "pages/search/quick_search_page.h"
 #include "util/async.h"
 
 #include <QApplication>
@@ -283,7 +283,7 @@ void measureStalls(const Catalogue& small, const Catalogue& large, const QString
         "stall_startup_import");
     for (int i = 0; i < 2; ++i) {
         useProfile(makeProfile(workDir, QStringLiteral("stall-import30k%1").arg(i), QString()));
-        db.setCsvAssetPathForTests(small.csv);
+        db.setCatalogueSource(small.csv);
         Window w;
         StallProbe probe;
         w.waitForCount();

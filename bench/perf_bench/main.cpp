@@ -269,6 +269,6 @@ int main(int argc, char** argv)
         out.write(markdown.toUtf8());
     else
         std::fputs(markdown.toUtf8().constData(), stdout);
-    DatabaseHelper::instance().closeForTests();
+    DatabaseHelper::instance().close();
     return 0;
 }

@@ -8,10 +8,10 @@
 // The stand-in serves a body serialised once before any timing (a real server's cost of building
 // its answer is not the update's); --body-per-request 1 makes it build the JSON at every request,
 // as the first rounds measured.
-#include "data/catalogue_sync.h"
 #include "data/database_helper.h"
+#include "data/update/catalogue_sync.h"
 #include "fake_price_service.h"
-#include "pages/instant_update_page.h"
+#include "pages/update/instant_update_page.h"
 #include "services/price_service.h"
 #include "test_profile.h"
 
@@ -210,7 +210,7 @@ int main(int argc, char** argv)
     }
     for (int run = 0; run < runs; ++run) {
         TestProfile profile;
-        DatabaseHelper::instance().setCsvAssetPathForTests(csv);
+        DatabaseHelper::instance().setCatalogueSource(csv);
         waitFor(DatabaseHelper::instance().getTotalMedicinesCount()); // open the file outside the timings
 
         { // CSV import into the empty catalogue
@@ -300,7 +300,7 @@ int main(int argc, char** argv)
             f.parseBusyMs.push_back(probe->busiestMs());
             probe.emplace();
             t.restart();
-            const auto written = waitFor(cataloguesync::writeCatalogue(parsed));
+            const auto written = waitFor(DatabaseHelper::instance().writeCatalogue(parsed));
             f.writeMs.push_back(double(t.nsecsElapsed()) / 1e6);
             f.writeStallMs.push_back(probe->worstMs());
             f.writeBusyMs.push_back(probe->busiestMs());

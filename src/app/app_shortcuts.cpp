@@ -1,9 +1,9 @@
 #include "app/app_shortcuts.h"
 
 #include "app/main_dashboard.h"
-#include "app/quick_search_page.h"
-#include "ui/page_stack.h"
-#include "ui/shortcut_help_sheet.h"
+#include "pages/search/quick_search_page.h"
+#include "ui/parts/page_stack.h"
+#include "ui/views/shortcut_help_sheet.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -2,7 +2,7 @@
 // The keys that work on every page of the window: Ctrl+1 … Ctrl+8 select the sidebar entries
 // (with any keyboard layout active) while the dashboard is on screen, and F1 opens the help sheet
 // with the shortcuts of the page on top and these ones.
-#include "ui/shortcut_help_sheet.h"
+#include "ui/views/shortcut_help_sheet.h"
 
 #include <QList>
 #include <QObject>

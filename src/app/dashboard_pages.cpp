@@ -1,13 +1,13 @@
 #include "app/dashboard_pages.h"
 
 #include "app/main_dashboard.h"
-#include "pages/calculate_page.h"
-#include "pages/instant_update_page.h"
-#include "pages/medicine_table_page.h"
-#include "pages/price_list.h"
-#include "pages/receipts_report_page.h"
-#include "pages/settings_page.h"
-#include "pages/uses_page.h"
+#include "pages/calculator/calculate_page.h"
+#include "pages/catalogue/medicine_table_page.h"
+#include "pages/report/receipts_report_page.h"
+#include "pages/settings/settings_page.h"
+#include "pages/update/instant_update_page.h"
+#include "pages/update/price_list.h"
+#include "pages/uses/uses_page.h"
 #include "services/auth_storage.h"
 
 // Index → page:

@@ -1,20 +1,21 @@
 #include "app/main_dashboard.h"
+#include "ui/parts/page_titles.h"
 
 #include "app/app_shortcuts.h"
 #include "app/dashboard_pages.h"
-#include "app/quick_search_page.h"
-#include "app/quick_search_state.h"
 #include "app/shared_store_banner.h"
-#include "data/data_events.h"
+#include "data/catalogue/data_events.h"
 #include "data/database_helper.h"
-#include "data/service_answers.h"
+#include "pages/search/quick_search_page.h"
+#include "pages/search/quick_search_state.h"
 #include "services/app_settings.h"
 #include "services/custom_ga4.h"
 #include "services/price_service.h"
-#include "ui/accessibility.h"
-#include "ui/icons.h"
-#include "ui/shortcut_help.h"
-#include "ui/theme.h"
+#include "services/service_answers.h"
+#include "ui/keys/shortcut_help.h"
+#include "ui/theme/accessibility.h"
+#include "ui/theme/icons.h"
+#include "ui/theme/theme.h"
 #include "util/async.h"
 #include "util/debug_log.h"
 
@@ -203,20 +204,7 @@ MainDashboard::MainDashboard(QWidget* parent)
 
 MainDashboard::~MainDashboard() = default;
 
-const QStringList& MainDashboard::pageTitles()
-{
-    static const QStringList titles{
-        QStringLiteral("فانتل (دليل الأدوية والبدائل)"),
-        QStringLiteral("إدارة دليل الأدوية والأصناف"),
-        QStringLiteral("حساب الروشتة"),
-        QStringLiteral("تحديث فوري للأسعار"),
-        QStringLiteral("قائمة زيادات الأسعار اليومية"),
-        QStringLiteral("دليل الاستعمالات الدوائية"),
-        QStringLiteral("تقرير الفواتير والمبيعات"),
-        QStringLiteral("الإعدادات والضبط"),
-    };
-    return titles;
-}
+const QStringList& MainDashboard::pageTitles() { return dashboardPageTitles(); }
 
 const QStringList& MainDashboard::sidebarTexts()
 {

@@ -7,8 +7,8 @@
 // whose retry asks again (askAgain).
 // The database thread's first opening waits on password(): catalogue reads wait with it, the
 // window does not. The password stays in memory only: never in the preferences or the log.
-#include "data/server_settings.h"
-#include "data/shared_store.h"
+#include "data/shared/server_settings.h"
+#include "data/shared/shared_store.h"
 #include "services/server_password.h"
 
 #include <QFuture>

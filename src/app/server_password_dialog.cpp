@@ -1,7 +1,7 @@
 #include "app/server_password_dialog.h"
 
-#include "ui/page_parts.h"
-#include "ui/theme.h"
+#include "ui/parts/page_parts.h"
+#include "ui/theme/theme.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

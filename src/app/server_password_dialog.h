@@ -3,7 +3,7 @@
 // keyring nor ~/.pgpass gave: "كلمة مرور قاعدة البيانات المشتركة" for one user at one server,
 // the password typed masked, "تذكر كلمة المرور" where a keyring can keep it, "اتصال" and "إلغاء".
 // Opened with open(); it only collects: ServerLogin checks the password and answers.
-#include "data/server_settings.h"
+#include "data/shared/server_settings.h"
 
 #include <QDialog>
 

@@ -1,12 +1,11 @@
 #include "app/shared_store_banner.h"
 
 #include "app/server_login.h"
-#include "data/data_events.h"
+#include "data/catalogue/data_events.h"
 #include "data/database_helper.h"
-#include "data/server/pg_connection.h"
-#include "data/shared_database.h"
-#include "ui/icons.h"
-#include "ui/page_parts.h"
+#include "data/shared/shared_database.h"
+#include "ui/parts/page_parts.h"
+#include "ui/theme/icons.h"
 #include "util/async.h"
 
 #include <QHBoxLayout>
@@ -58,7 +57,7 @@ void SharedStoreBanner::_check(bool askPassword)
         return;
     _checking = true;
     _retry->setEnabled(false);
-    vantel::onReady(shareddb::checkServer(), this, [this, askPassword](const DbStatus& reached) {
+    vantel::onReady(DatabaseHelper::instance().checkServer(), this, [this, askPassword](const DbStatus& reached) {
         _checking = false;
         _retry->setEnabled(true);
         const bool wasShown = isVisible();
@@ -74,7 +73,7 @@ void SharedStoreBanner::_check(bool askPassword)
         show();
         // The password nobody gave at start (or a kept one the server no longer takes): asked
         // on the button only, never on the half-minute check.
-        if (askPassword && reached.error == shareddb::passwordRefusedSentence()) {
+        if (askPassword && reached.kind == DbFailureKind::PasswordRefused) {
             if (ServerLogin* login = ServerLogin::current())
                 login->askAgain([self = QPointer<SharedStoreBanner>(this)] {
                     if (self)

@@ -4,14 +4,14 @@
 #include "app/server_login.h"
 #include "app/vantel_app.h"
 #include "data/database_helper.h"
-#include "data/server_settings.h"
+#include "data/shared/server_settings.h"
 #include "services/app_settings.h"
 #include "services/auth_storage.h"
 #include "services/custom_ga4.h"
 #include "services/server_keyring.h"
-#include "ui/theme.h"
-#include "util/date_text.h"
+#include "ui/theme/theme.h"
 #include "util/debug_log.h"
+#include "util/text/date_text.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "app/vantel_app.h"
 
-#include "ui/page_stack.h"
+#include "ui/parts/page_stack.h"
 
 #include <QGuiApplication>
 #include <QLabel>

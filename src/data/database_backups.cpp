@@ -1,17 +1,17 @@
 // DatabaseHelper: the automatic backups, the undo of an emptied table, and the restore.
-#include "data/backup_files.h"
-#include "data/catalogue_indexes.h"
-#include "data/catalogue_queries.h"
+#include "data/backup/backup_files.h"
+#include "data/catalogue/catalogue_queries.h"
 #include "data/database_helper.h"
 #include "data/database_helper_private.h"
-#include "data/db_error.h"
-#include "data/statement.h"
+#include "data/db/catalogue_indexes.h"
+#include "data/db/db_error.h"
+#include "data/db/statement.h"
+#include "data/db/transaction.h"
 #include "util/debug_log.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <atomic>
 #include <optional>
 #include <sqlite3.h>
 
@@ -26,8 +26,6 @@ const QString kNoDatabase = QStringLiteral("لا توجد قاعدة بيانا�
 // Pages copied per step of a restore: small steps keep each one short; the whole copy is still
 // one write transaction on the open database.
 constexpr int kRestorePagesPerStep = 1024;
-std::atomic<int> g_restorePagesPerStep{kRestorePagesPerStep};
-std::atomic<int> g_restoreFailingStep{0};
 
 DbFailure sqliteFailure(sqlite3* db, int rc, const char* what)
 {
@@ -50,12 +48,6 @@ QStringList columnsOf(sqlite3* db, const QString& table)
 }
 
 } // namespace
-
-void DatabaseHelper::setRestoreFaultForTests(int pagesPerStep, int failingStep)
-{
-    g_restorePagesPerStep = pagesPerStep > 0 ? pagesPerStep : kRestorePagesPerStep;
-    g_restoreFailingStep = failingStep;
-}
 
 DbResult<QString> DatabaseHelper::automaticBackupOnDbThread(backups::Kind kind, const QString& spare)
 {
@@ -97,7 +89,7 @@ QFuture<DbResult<QString>> DatabaseHelper::makeDailyBackupIfDue()
         if (backups::hasDailyCopyOf(backups::rootFolder(), QDate::currentDate()))
             return DbResult<QString>::of(QString());
         // A file with nothing in it yet (the very first start) has nothing to keep.
-        const DbResult<qint64> rows = catalogue::queryInt(
+        const DbResult<qint64> rows = queryInt(
             db, QStringLiteral("SELECT (SELECT COUNT(*) FROM druglist) + (SELECT COUNT(*) FROM custom_druglist) + "
                                "(SELECT COUNT(*) FROM stock) + (SELECT COUNT(*) FROM receipts)"));
         if (rows.ok() && rows.value == 0)
@@ -138,44 +130,47 @@ QFuture<DbResult<qint64>> DatabaseHelper::restoreTableFromBackup(const QString& 
             return attached;
         const QString columns = columnsOf(db, name).join(QLatin1String(", "));
         DbResult<qint64> copied;
-        DbStatus status = runSql(db, QStringLiteral("BEGIN IMMEDIATE"));
-        // The catalogue's speed indexes are built once after the rows, as the import does.
-        const bool isCatalogue = name == QLatin1String("druglist");
-        if (status.ok() && isCatalogue)
-            status = catalogue::dropDruglistSpeedIndexes(db);
-        if (status.ok())
-            status = runSql(db, QStringLiteral("DELETE FROM main.%1").arg(name));
-        if (status.ok()) {
-            copied = catalogue::execChanges(
-                db, QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM saved.%1").arg(name, columns));
-            if (!copied.ok())
-                status = DbStatus::fail(copied.failure());
+        DbStatus status;
+        {
+            // Left before the detach, which a transaction still open would refuse.
+            Transaction tx(db, Transaction::Kind::Immediate);
+            status = tx.begun();
+            // The catalogue's speed indexes are built once after the rows, as the import does.
+            const bool isCatalogue = name == QLatin1String("druglist");
+            if (status.ok() && isCatalogue)
+                status = catalogue::dropDruglistSpeedIndexes(db);
+            if (status.ok())
+                status = runSql(db, QStringLiteral("DELETE FROM main.%1").arg(name));
+            if (status.ok()) {
+                copied = catalogue::execChanges(
+                    db, QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM saved.%1").arg(name, columns));
+                if (!copied.ok())
+                    status = DbStatus::fail(copied.failure());
+            }
+            if (status.ok() && isCatalogue)
+                status = catalogue::createSpeedIndexes(db);
+            // The id counter too, so that numbers given out before the emptying are not given again.
+            if (status.ok()) {
+                const DbResult<qint64> forgot = catalogue::execChanges(
+                    db, QStringLiteral("DELETE FROM main.sqlite_sequence WHERE name = ?"), {name});
+                if (!forgot.ok())
+                    status = DbStatus::fail(forgot.failure());
+            }
+            if (status.ok()) {
+                const DbResult<qint64> sequence = catalogue::execChanges(
+                    db,
+                    QStringLiteral(
+                        "INSERT INTO main.sqlite_sequence (name, seq) SELECT name, seq FROM saved.sqlite_sequence "
+                        "WHERE name = ?"),
+                    {name});
+                if (!sequence.ok())
+                    status = DbStatus::fail(sequence.failure());
+            }
+            if (status.ok() && alsoInTransaction)
+                status = alsoInTransaction(db);
+            if (status.ok())
+                status = tx.commit();
         }
-        if (status.ok() && isCatalogue)
-            status = catalogue::createSpeedIndexes(db);
-        // The id counter too, so that numbers given out before the emptying are not given again.
-        if (status.ok()) {
-            const DbResult<qint64> forgot =
-                catalogue::execChanges(db, QStringLiteral("DELETE FROM main.sqlite_sequence WHERE name = ?"), {name});
-            if (!forgot.ok())
-                status = DbStatus::fail(forgot.failure());
-        }
-        if (status.ok()) {
-            const DbResult<qint64> sequence = catalogue::execChanges(
-                db,
-                QStringLiteral(
-                    "INSERT INTO main.sqlite_sequence (name, seq) SELECT name, seq FROM saved.sqlite_sequence "
-                    "WHERE name = ?"),
-                {name});
-            if (!sequence.ok())
-                status = DbStatus::fail(sequence.failure());
-        }
-        if (status.ok() && alsoInTransaction)
-            status = alsoInTransaction(db);
-        if (status.ok())
-            status = runSql(db, QStringLiteral("COMMIT"));
-        if (!status.ok() && !sqlite3_get_autocommit(db))
-            runSql(db, QStringLiteral("ROLLBACK"));
         runSql(db, QStringLiteral("DETACH DATABASE saved"));
         if (!status.ok())
             return DbResult<qint64>::fail(status.failure());
@@ -215,12 +210,8 @@ QFuture<DbResult<backups::Inspection>> DatabaseHelper::restoreDatabase(const QSt
         if (!backup) {
             failure = sqliteFailure(db, sqlite3_errcode(db), "restore");
         } else {
-            int step = 0;
             do {
-                rc = sqlite3_backup_step(backup, g_restorePagesPerStep);
-                ++step;
-                if (rc != SQLITE_DONE && step == g_restoreFailingStep.load())
-                    rc = SQLITE_IOERR; // a test's fault, in the middle of the copy
+                rc = sqlite3_backup_step(backup, kRestorePagesPerStep);
             } while (rc == SQLITE_OK);
             if (rc != SQLITE_DONE)
                 failure = sqliteFailure(nullptr, rc, "restore step");

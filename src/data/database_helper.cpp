@@ -1,14 +1,16 @@
 #include "data/database_helper.h"
 
-#include "data/catalogue_indexes.h"
-#include "data/catalogue_listing.h"
-#include "data/catalogue_queries.h"
+#include "data/catalogue/catalogue_queries.h"
+#include "data/catalogue/price_history.h"
+#include "data/catalogue/schema.h"
 #include "data/database_helper_private.h"
-#include "data/db_error.h"
-#include "data/price_history.h"
-#include "data/statement.h"
+#include "data/db/catalogue_indexes.h"
+#include "data/db/db_error.h"
+#include "data/db/statement.h"
+#include "data/db/transaction.h"
+#include "data/search/catalogue_listing.h"
 #include "util/debug_log.h"
-#include "util/keyboard_layout.h"
+#include "util/text/keyboard_layout.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,60 +25,24 @@ constexpr int kBusyTimeoutMs = 5000;
 // Page cache of the connection, in KiB.
 constexpr int kCacheKiB = 64 * 1024;
 
-// The catalogue columns (druglist, custom_druglist and the first 24 of stock).
-const char* const kCatalogueColumns =
-    "id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, original_id INTEGER, name TEXT, arabic TEXT, "
-    "oldprice TEXT, price TEXT, active TEXT, img TEXT, description TEXT, company TEXT, "
-    "dosage_form TEXT, units INTEGER, barcode TEXT, route TEXT, pharmacology TEXT, "
-    "sold_times INTEGER, Date_updated TEXT, cosmo INTEGER, barcode2 TEXT, qrcode TEXT, uses TEXT, "
-    "dose TEXT, custom INTEGER, shortage INTEGER";
-
-const QStringList& schemaStatements()
-{
-    static const QStringList statements = [] {
-        const QString columns = QLatin1String(kCatalogueColumns);
-        return QStringList{
-            QStringLiteral("CREATE TABLE IF NOT EXISTS druglist (") + columns + QLatin1Char(')'),
-            QStringLiteral("CREATE TABLE IF NOT EXISTS custom_druglist (") + columns + QLatin1Char(')'),
-            QStringLiteral("CREATE TABLE IF NOT EXISTS stock (") + columns +
-                QStringLiteral(", quantity INTEGER DEFAULT 0, expiry_date TEXT)"),
-            QStringLiteral("CREATE TABLE IF NOT EXISTS receipts (id INTEGER NOT NULL PRIMARY KEY "
-                           "AUTOINCREMENT, items TEXT, cost REAL, customer_id INTEGER, customer TEXT, "
-                           "user TEXT, date TEXT, uid TEXT, readable_date TEXT)"),
-            QStringLiteral("CREATE INDEX IF NOT EXISTS idx_name ON druglist (name);"),
-            QStringLiteral("CREATE INDEX IF NOT EXISTS idx_active ON druglist (active);"),
-            QStringLiteral("CREATE INDEX IF NOT EXISTS idx_barcode ON druglist (barcode);"),
-            QStringLiteral("CREATE INDEX IF NOT EXISTS idx_cust_name ON custom_druglist (name);"),
-            QStringLiteral("CREATE INDEX IF NOT EXISTS idx_cust_active ON custom_druglist (active);"),
-            QStringLiteral("CREATE INDEX IF NOT EXISTS idx_cust_barcode ON custom_druglist (barcode);"),
-            QStringLiteral("CREATE INDEX IF NOT EXISTS idx_stock_name ON stock (name);"),
-            QStringLiteral("CREATE INDEX IF NOT EXISTS idx_stock_barcode ON stock (barcode);"),
-        };
-    }();
-    return statements;
-}
-
 // A user version other than 1: one transaction that builds the schema on a new file (version 0)
 // and sets the version to 1. A file from a newer program is only set back to 1.
 DbStatus versionStep(sqlite3* db)
 {
-    const DbResult<qint64> version = catalogue::queryInt(db, QStringLiteral("PRAGMA user_version"));
+    const DbResult<qint64> version = queryInt(db, QStringLiteral("PRAGMA user_version"));
     if (!version.ok())
         return DbStatus::fail(version.failure());
     if (version.value == kSchemaVersion)
         return DbStatus::done();
-    DbStatus status = runSql(db, QStringLiteral("BEGIN"));
-    if (!status.ok())
-        return status;
+    Transaction tx(db);
+    if (!tx.ok())
+        return tx.begun();
+    DbStatus status;
     if (version.value == 0)
         status = DatabaseHelper::createTables(db);
     if (status.ok())
         status = runSql(db, QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
-    if (status.ok())
-        status = runSql(db, QStringLiteral("COMMIT"));
-    if (!status.ok() && !sqlite3_get_autocommit(db))
-        runSql(db, QStringLiteral("ROLLBACK"));
-    return status;
+    return status.ok() ? tx.commit() : status;
 }
 
 // One opening: folder, file, busy timeout, version step, schema.
@@ -147,7 +113,10 @@ DatabaseHelper::DatabaseHelper()
     d->pool.setMaxThreadCount(1);
     d->pool.setExpiryTimeout(-1);
     d->pool.setObjectName(QStringLiteral("vantel-database"));
+    d->context = std::make_unique<Private::Context>(*this);
 }
+
+DbContext& DatabaseHelper::context() { return *d->context; }
 
 DatabaseHelper::~DatabaseHelper()
 {
@@ -167,35 +136,11 @@ void DatabaseHelper::Private::closeConnection()
 
 QThreadPool* DatabaseHelper::pool() { return &d->pool; }
 
-QString DatabaseHelper::databasePath()
-{
-    // Windows sets USERPROFILE; elsewhere the home folder takes its place, never the working folder,
-    // so a start from any folder (the menu, a terminal elsewhere) opens the same file.
-    QString profile = qEnvironmentVariable("USERPROFILE");
-    if (profile.isEmpty())
-        profile = QDir::homePath();
-    return QDir(profile).filePath(QStringLiteral("Desktop/vantel_database.db"));
-}
+QString DatabaseHelper::databasePath() { return schema::desktopDatabasePath(); }
 
-const QStringList& DatabaseHelper::tableNames()
-{
-    static const QStringList names{QStringLiteral("druglist"), QStringLiteral("custom_druglist"),
-                                   QStringLiteral("stock"), QStringLiteral("receipts")};
-    return names;
-}
+const QStringList& DatabaseHelper::tableNames() { return schema::tableNames(); }
 
-DbStatus DatabaseHelper::createTables(sqlite3* db)
-{
-    for (const QString& sql : schemaStatements()) {
-        const DbStatus status = runSql(db, sql);
-        if (!status.ok())
-            return status;
-    }
-    // The indexes behind the fast catalogue listings and the price history, after the schema
-    // itself: a file made by an earlier version gains them at its next opening.
-    const DbStatus indexes = catalogue::createSpeedIndexes(db);
-    return indexes.ok() ? pricehistory::createTable(db) : indexes;
-}
+DbStatus DatabaseHelper::createTables(sqlite3* db) { return schema::createTables(db); }
 
 DbResult<sqlite3*> DatabaseHelper::database()
 {
@@ -222,7 +167,7 @@ DbResult<sqlite3*> DatabaseHelper::database()
 DbResult<sqlite3*> DatabaseHelper::openShared()
 {
     if (!shareddb::SharedStore::available())
-        return DbResult<sqlite3*>::fail(QStringLiteral("هذه النسخة من البرنامج لا تدعم قاعدة البيانات المشتركة"));
+        return DbResult<sqlite3*>::fail(shareddb::SharedStore::unavailableSentence());
     if (!d->server->complete())
         return DbResult<sqlite3*>::fail(QStringLiteral("عنوان قاعدة البيانات المشتركة غير صالح، صححه في الإعدادات."));
     if (d->pendingPassword.isValid()) {
@@ -238,7 +183,7 @@ DbResult<sqlite3*> DatabaseHelper::openShared()
     DbResult<sqlite3*> opened = openFile(QStringLiteral(":memory:"));
     if (!opened.ok())
         return opened;
-    std::unique_ptr<shareddb::SharedStore> store = shareddb::SharedStore::create(*d->server);
+    std::unique_ptr<shareddb::SharedStore> store = shareddb::SharedStore::create(*d->server, d->pruning);
     if (const DbStatus filled = store->open(opened.value); !filled.ok()) {
         sqlite3_close_v2(opened.value);
         return DbResult<sqlite3*>::fail(filled.failure());
@@ -250,7 +195,8 @@ DbResult<sqlite3*> DatabaseHelper::openShared()
     return opened;
 }
 
-void DatabaseHelper::useSharedDatabase(std::optional<shareddb::ServerSettings> server, QFuture<QString> password)
+void DatabaseHelper::useSharedDatabase(std::optional<shareddb::ServerSettings> server, QFuture<QString> password,
+                                       shareddb::ChangeLogPruning pruning)
 {
     d->sharedChosen = server.has_value();
     {
@@ -259,10 +205,11 @@ void DatabaseHelper::useSharedDatabase(std::optional<shareddb::ServerSettings> s
         if (d->chosen)
             d->chosen->password.clear();
     }
-    dbthread::run(pool(), [this, server = std::move(server), password] {
+    dbthread::run(pool(), [this, server = std::move(server), password, pruning] {
         d->closeConnection();
         d->server = server;
         d->pendingPassword = password;
+        d->pruning = pruning;
     });
 }
 
@@ -332,24 +279,13 @@ void DatabaseHelper::reopenAfterCommitOnDbThread(const char* what)
                             .arg(QLatin1String(what), reopened.detail.isEmpty() ? reopened.error : reopened.detail));
 }
 
-void DatabaseHelper::closeForTests()
+void DatabaseHelper::close()
 {
-    dbthread::run(pool(), [this] {
-        d->closeConnection();
-        d->server.reset();
-    }).waitForFinished();
-    d->sharedChosen = false;
-    {
-        const QMutexLocker locked(&d->chosenLock);
-        d->chosen.reset();
-    }
+    dbthread::run(pool(), [this] { d->closeConnection(); }).waitForFinished();
     d->pool.waitForDone();
-    d->openCount = 0;
-    d->csvAssetPath = Private::defaultCsvAssetPath();
-    Statement::failNthStepForTests(0);
 }
 
-int DatabaseHelper::openCountForTests() const { return d->openCount.load(); }
+int DatabaseHelper::openings() const { return d->openCount.load(); }
 
 // ---- catalogue ----
 
@@ -446,6 +382,12 @@ QFuture<DbResult<std::optional<MedicineModel>>> DatabaseHelper::getMedicineById(
         [id, table](sqlite3* db) { return catalogue::byId(db, id, table); });
 }
 
+QFuture<DbResult<catalogue::MedicineDetails>> DatabaseHelper::getMedicineDetails(qint64 id, qint64 originalId)
+{
+    return withDatabase<catalogue::MedicineDetails>(
+        [id, originalId](sqlite3* db) { return catalogue::readDetails(db, id, originalId); });
+}
+
 QFuture<DbResult<qint64>> DatabaseHelper::insertCustomMedicine(const MedicineModel& record)
 {
     return withDatabase<qint64>([record](sqlite3* db) { return catalogue::insertCustom(db, record); });
@@ -464,4 +406,77 @@ QFuture<DbResult<qint64>> DatabaseHelper::deleteMedicine(qint64 id, qint64 origi
 QFuture<DbResult<qint64>> DatabaseHelper::deleteMedicine(qint64 id, CatalogueTable table)
 {
     return withDatabase<qint64>([id, table](sqlite3* db) { return catalogue::remove(db, id, table); });
+}
+
+QFuture<DbResult<catalogue::CalculatorPage>> DatabaseHelper::getCalculatePage(const QString& query, qint64 offset,
+                                                                              qint64 limit)
+{
+    const catalogue::SearchTerms terms = catalogue::SearchTerms::from(query);
+    return dbthread::run(pool(), [this, terms, offset, limit] {
+        const DbResult<catalogue::CatalogueListing*> listing = this->listing();
+        if (!listing.ok())
+            return DbResult<catalogue::CalculatorPage>::fail(listing.failure());
+        return listing.value->calculatorPage(terms, limit, offset);
+    });
+}
+
+QFuture<DbResult<catalogue::CalculatorPage>> DatabaseHelper::getUsesPage(const QString& term, qint64 offset,
+                                                                         qint64 limit)
+{
+    return dbthread::run(pool(), [this, term, offset, limit] {
+        const DbResult<catalogue::CatalogueListing*> listing = this->listing();
+        if (!listing.ok())
+            return DbResult<catalogue::CalculatorPage>::fail(listing.failure());
+        return listing.value->usesPage(term, limit, offset);
+    });
+}
+
+QFuture<DbResult<shareddb::MoveReport>> DatabaseHelper::moveDesktopDataToServer(const shareddb::ServerSettings& server,
+                                                                                bool mergeInvoices)
+{
+    using shareddb::MoveReport;
+    const bool alreadyShared = usesSharedDatabase();
+    // On the database thread with the desktop file's own connection, so no write of this counter
+    // slips in between the copy and the switch.
+    return withDatabase<MoveReport>([server, mergeInvoices, alreadyShared](sqlite3* db) -> DbResult<MoveReport> {
+        if (alreadyShared)
+            return DbResult<MoveReport>::fail(QStringLiteral("نقطة البيع تعمل على الخادم بالفعل."));
+        std::unique_ptr<shareddb::SharedStore> store = shareddb::SharedStore::create(server);
+        if (!store)
+            return DbResult<MoveReport>::fail(shareddb::SharedStore::unavailableSentence());
+        return store->adopt(db, mergeInvoices);
+    });
+}
+
+QFuture<DbStatus> DatabaseHelper::checkServer()
+{
+    return withDatabase<bool>([](sqlite3*) { return DbResult<bool>::of(true); })
+        .then([](const DbResult<bool>& reached) {
+            return reached.ok() ? DbStatus::done() : DbStatus::fail(reached.failure());
+        });
+}
+
+cataloguesync::StreamedUpdate DatabaseHelper::startCatalogueUpdate() { return cataloguesync::startUpdate(context()); }
+
+QFuture<DbResult<cataloguesync::SyncResult>>
+DatabaseHelper::writeStreamedCatalogue(std::shared_ptr<BodyStream> body, std::shared_ptr<QPromise<qint64>> parsedRows)
+{
+    return cataloguesync::writeStreamed(context(), std::move(body), std::move(parsedRows));
+}
+
+QFuture<DbResult<cataloguesync::SyncResult>> DatabaseHelper::writeCatalogue(cataloguesync::ParsedPtr parsed)
+{
+    return cataloguesync::writeCatalogue(context(), std::move(parsed));
+}
+
+QFuture<DbResult<cataloguesync::SyncResult>> DatabaseHelper::rebuildCatalogue(QByteArray body, QByteArray contentType)
+{
+    return cataloguesync::rebuildCatalogue(context(), std::move(body), std::move(contentType));
+}
+
+QFuture<DbResult<qint64>> DatabaseHelper::undoCatalogueUpdate(const cataloguesync::SyncResult& update)
+{
+    const QString batch = update.batch;
+    return restoreTableFromBackup(QStringLiteral("druglist"), update.backupPath,
+                                  [batch](sqlite3* db) { return pricehistory::forgetUpdate(db, batch); });
 }

@@ -3,12 +3,16 @@
 // operation runs there and answers with a QFuture, so the UI thread never waits on SQLite.
 // Errors travel as values (DbResult, db_result.h), never as exceptions across threads; a failure
 // carries the sentence the user reads, its English detail goes to the debug log (db_error.h).
-#include "data/backup_files.h"
-#include "data/calculator_page.h"
-#include "data/db_result.h"
-#include "data/medicine_model.h"
-#include "data/quick_search_answer.h"
-#include "data/server_settings.h"
+#include "data/backup/backup_files.h"
+#include "data/catalogue/calculator_page.h"
+#include "data/catalogue/medicine_details.h"
+#include "data/catalogue/medicine_model.h"
+#include "data/db/db_context.h"
+#include "data/db/db_result.h"
+#include "data/search/quick_search_answer.h"
+#include "data/shared/server_settings.h"
+#include "data/shared/shared_store.h"
+#include "data/update/catalogue_sync.h"
 
 #include <QFuture>
 #include <QList>
@@ -59,6 +63,8 @@ public:
     // record's table (a listed row) passes the table instead.
     QFuture<DbResult<std::optional<MedicineModel>>> getMedicineById(qint64 id, qint64 originalId);
     QFuture<DbResult<std::optional<MedicineModel>>> getMedicineById(qint64 id, CatalogueTable table);
+    // The details page's record, price history and alternatives in one read.
+    QFuture<DbResult<catalogue::MedicineDetails>> getMedicineDetails(qint64 id, qint64 originalId);
     // The new row's id, or 0 when no row was inserted.
     QFuture<DbResult<qint64>> insertCustomMedicine(const MedicineModel& record);
     // Writes into the record's own table (MedicineModel::table()).
@@ -68,8 +74,11 @@ public:
 
     // ---- shipped catalogue import: always a message text ----
     QFuture<QString> importCsvData();
-    // Test seam: read the catalogue from this file instead of the resource ":/assets/druglist.csv".
-    void setCsvAssetPathForTests(const QString& path);
+    // The catalogue the program ships (a resource), which the import reads unless told otherwise.
+    static QString shippedCatalogue();
+    // From the next import on, the catalogue is read from this CSV file (csv_reader.h's format);
+    // shippedCatalogue() puts the shipped one back. Takes effect in order with queued work.
+    void setCatalogueSource(const QString& csvPath);
 
     // ---- invoices and maintenance ----
     QFuture<DbResult<qint64>> insertReceipt(const QVariantMap& record);
@@ -101,8 +110,6 @@ public:
     // transaction, so a failure at any step leaves the current data whole. Answers what the
     // restored file holds.
     QFuture<DbResult<backups::Inspection>> restoreDatabase(const QString& path);
-    // Tests: the restore copies this many pages per step and fails on the given step (0: never).
-    static void setRestoreFaultForTests(int pagesPerStep, int failingStep);
 
     // ---- the shared database of several counters (shared_store.h) ----
     // From the next operation on, the data lives on this server; nothing: in the desktop file.
@@ -110,15 +117,38 @@ public:
     // `password` (when valid) gives the password later (from the keyring, or asked at the
     // counter): the first opening waits for it on the database thread until it finishes; one
     // finished without a result leaves the password to libpq (~/.pgpass) or the server's refusal.
-    void useSharedDatabase(std::optional<shareddb::ServerSettings> server, QFuture<QString> password = {});
+    // `pruning`: how this counter's writes keep the server's change log short.
+    void useSharedDatabase(std::optional<shareddb::ServerSettings> server, QFuture<QString> password = {},
+                           shareddb::ChangeLogPruning pruning = {});
     bool usesSharedDatabase() const;
     // The server chosen now, its password left out; nothing with the desktop file.
     std::optional<shareddb::ServerSettings> sharedServer() const;
     // Database thread only: the running write replaces `table` whole (rows and id counter), so
     // the shared database receives it whole. Nothing with the desktop file.
     void noteTableReplacedOnDbThread(const QString& table);
+    // "نقل البيانات إلى الخادم": the desktop file's catalogue, own medicines, stock, price history
+    // and invoices sent to a shared database (SharedStore::adopt says what a server with data
+    // gets). The caller switches to the server when the answer says it moved.
+    QFuture<DbResult<shareddb::MoveReport>> moveDesktopDataToServer(const shareddb::ServerSettings& server,
+                                                                    bool mergeInvoices);
+    // Whether the chosen server answers (on the database thread, with the connection it uses);
+    // done at once with the desktop file.
+    QFuture<DbStatus> checkServer();
+
+    // ---- the instant update (data/update/catalogue_sync.h says how) ----
+    // The request, with its body parsed and written as it arrives.
+    cataloguesync::StreamedUpdate startCatalogueUpdate();
+    QFuture<DbResult<cataloguesync::SyncResult>>
+    writeStreamedCatalogue(std::shared_ptr<BodyStream> body, std::shared_ptr<QPromise<qint64>> parsedRows = {});
+    QFuture<DbResult<cataloguesync::SyncResult>> writeCatalogue(cataloguesync::ParsedPtr parsed);
+    QFuture<DbResult<cataloguesync::SyncResult>> rebuildCatalogue(QByteArray body, QByteArray contentType);
+    // Puts the catalogue back as the copy made before an update holds it and forgets that
+    // update's price history, in one transaction; the user's own medicines and the invoices stay.
+    QFuture<DbResult<qint64>> undoCatalogueUpdate(const cataloguesync::SyncResult& update);
 
     // ---- extension point: run work with the open connection on the database thread ----
+    // What the rooms below get instead of the facade: the database thread's services.
+    DbContext& context();
     // Opens the file first when needed; an opening failure comes back as the result's error.
     // Used by pages and units that run statements of their own (details page, catalogue sync).
     template <typename T>
@@ -139,11 +169,12 @@ public:
     // Runs the schema statements on `db` (all IF NOT EXISTS). Database thread only.
     static DbStatus createTables(sqlite3* db);
 
-    // Tests: block until queued work is done and close the connection, so the next test starts
-    // from a fresh file and a fresh opening. Never called by the application.
-    void closeForTests();
-    // Number of successful openings so far (tests prove a single opening for concurrent callers).
-    int openCountForTests() const;
+    // Lets the queued work finish and closes the connection (and the shared database's copy);
+    // the next operation opens it again. Blocks the caller until then.
+    void close();
+    // Successful openings of the connection since the start: concurrent callers share one, and
+    // a reset after a committed change makes another.
+    int openings() const;
 
 private:
     // The online copy of the database file into `folder` under `fileName`, through a temporary

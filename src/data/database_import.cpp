@@ -1,9 +1,10 @@
 // Import of the shipped catalogue into an empty druglist.
-#include "data/catalogue_indexes.h"
-#include "data/csv_reader.h"
 #include "data/database_helper.h"
 #include "data/database_helper_private.h"
-#include "data/db_error.h"
+#include "data/db/catalogue_indexes.h"
+#include "data/db/db_error.h"
+#include "data/db/transaction.h"
+#include "data/update/csv_reader.h"
 
 #include <QFile>
 #include <sqlite3.h>
@@ -55,9 +56,9 @@ DbFailure lastFailure(sqlite3* db)
 }
 
 // One statement without rows.
-DbStatus run(sqlite3* db, const char* sql)
+DbStatus run(sqlite3* db, const QString& sql)
 {
-    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK)
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK)
         return DbStatus::done();
     return DbStatus::fail(lastFailure(db));
 }
@@ -160,33 +161,27 @@ QString DatabaseHelper::importOnDbThread(sqlite3* db)
         // The count and the inserts share one write transaction. Every import runs on the one
         // database thread, so a second import queued behind this one finds the rows already
         // there; the transaction also keeps another process from filling the table in between.
-        if (const DbStatus begun = run(db, "BEGIN IMMEDIATE"); !begun.ok())
-            return kErrorPrefix + begun.error;
-        auto fail = [db](const QString& error) {
-            run(db, "ROLLBACK");
-            return kErrorPrefix + error;
-        };
+        Transaction tx(db, Transaction::Kind::Immediate, &run);
+        if (!tx.ok())
+            return kErrorPrefix + tx.begun().error;
+        const auto fail = [](const QString& error) { return kErrorPrefix + error; };
 
         const DbResult<qint64> count = countDruglist(db);
         if (!count.ok())
             return fail(count.error);
-        if (count.value > 0) {
-            run(db, "ROLLBACK");
+        if (count.value > 0)
             return QStringLiteral("قاعدة البيانات ممتلئة بـ ") + QString::number(count.value) +
                    QStringLiteral(" صنف بالفعل.");
-        }
 
-        DbResult<QByteArray> bytes = readCatalogueFile(d->csvAssetPath);
+        DbResult<QByteArray> bytes = readCatalogueFile(d->catalogueSource);
         if (!bytes.ok())
             return fail(bytes.error);
         const CsvDocument doc = CsvDocument::parse(std::move(bytes.value));
         // Broken UTF-8 would put garbled names into the catalogue: refuse the file instead.
         if (doc.hadInvalidUtf8())
-            return fail(QStringLiteral("ملف الأصناف %1 ليس نصاً بترميز UTF-8").arg(d->csvAssetPath));
-        if (doc.rowCount() == 0) {
-            run(db, "ROLLBACK");
+            return fail(QStringLiteral("ملف الأصناف %1 ليس نصاً بترميز UTF-8").arg(d->catalogueSource));
+        if (doc.rowCount() == 0)
             return QStringLiteral("ملف الـ CSV فارغ تماماً!");
-        }
 
         if (const DbStatus dropped = catalogue::dropDruglistSpeedIndexes(db); !dropped.ok())
             return fail(dropped.error);
@@ -199,7 +194,7 @@ QString DatabaseHelper::importOnDbThread(sqlite3* db)
             return fail(kNothingImported);
         if (const DbStatus built = catalogue::createSpeedIndexes(db); !built.ok())
             return fail(built.error);
-        if (const DbStatus committed = run(db, "COMMIT"); !committed.ok())
+        if (const DbStatus committed = tx.commit(); !committed.ok())
             return fail(committed.error);
 
         reopenAfterCommitOnDbThread("catalogue import");
@@ -207,8 +202,10 @@ QString DatabaseHelper::importOnDbThread(sqlite3* db)
     }
 }
 
-void DatabaseHelper::setCsvAssetPathForTests(const QString& path)
+QString DatabaseHelper::shippedCatalogue() { return QStringLiteral(":/assets/druglist.csv"); }
+
+void DatabaseHelper::setCatalogueSource(const QString& csvPath)
 {
     // Set on the database thread, in order with the work already queued there.
-    dbthread::run(pool(), [this, path] { d->csvAssetPath = path; });
+    dbthread::run(pool(), [this, csvPath] { d->catalogueSource = csvPath; });
 }

@@ -1,12 +1,13 @@
 // DatabaseHelper: invoices, emptying tables, and the backup copy.
-#include "data/backup_files.h"
-#include "data/catalogue_queries.h"
+#include "data/backup/backup_files.h"
+#include "data/catalogue/catalogue_queries.h"
 #include "data/database_helper.h"
 
-#include "data/catalogue_listing.h"
 #include "data/database_helper_private.h"
-#include "data/db_error.h"
-#include "data/statement.h"
+#include "data/db/db_error.h"
+#include "data/db/statement.h"
+#include "data/db/transaction.h"
+#include "data/search/catalogue_listing.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -119,15 +120,11 @@ DbStatus copyBytes(const QString& source, const QString& target)
 template <typename Steps>
 DbStatus inTransaction(sqlite3* db, Steps steps)
 {
-    DbStatus status = runSql(db, QStringLiteral("BEGIN IMMEDIATE"));
-    if (!status.ok())
-        return status;
-    status = steps();
-    if (status.ok())
-        status = runSql(db, QStringLiteral("COMMIT"));
-    if (!status.ok() && !sqlite3_get_autocommit(db))
-        runSql(db, QStringLiteral("ROLLBACK"));
-    return status;
+    Transaction tx(db, Transaction::Kind::Immediate);
+    if (!tx.ok())
+        return tx.begun();
+    const DbStatus status = steps();
+    return status.ok() ? tx.commit() : status;
 }
 
 } // namespace
@@ -251,10 +248,15 @@ DbStatus withFile(const QString& path, const std::function<DbStatus(sqlite3*)>& 
         sqlite3_close_v2(db);
         return DbStatus::fail(failure);
     }
-    DbStatus status = runSql(db, QStringLiteral("BEGIN"));
-    if (status.ok())
-        status = work(db);
-    status = status.ok() ? runSql(db, QStringLiteral("COMMIT")) : status;
+    DbStatus status;
+    {
+        Transaction tx(db);
+        status = tx.begun();
+        if (status.ok())
+            status = work(db);
+        if (status.ok())
+            status = tx.commit();
+    }
     sqlite3_close_v2(db);
     return status;
 }

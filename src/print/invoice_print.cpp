@@ -1,7 +1,7 @@
 #include "print/invoice_print.h"
 
-#include "data/receipt_items.h"
-#include "util/number_text.h"
+#include "data/invoices/receipt_items.h"
+#include "util/text/number_text.h"
 
 #include <QDateTime>
 

@@ -1,6 +1,6 @@
 #include "print/report_export.h"
 
-#include "data/receipt_items.h"
+#include "data/invoices/receipt_items.h"
 #include "print/invoice_print.h"
 #include "print/paged_html.h"
 

@@ -3,7 +3,7 @@
 #include "services/app_settings.h"
 #include "services/price_service.h"
 #include "util/debug_log.h"
-#include "util/json_text.h"
+#include "util/text/json_text.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>

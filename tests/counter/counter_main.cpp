@@ -11,8 +11,8 @@
 #include "app/main_dashboard.h"
 #include "app/startup.h"
 #include "app/vantel_app.h"
-#include "data/catalogue_sync.h"
 #include "data/database_helper.h"
+#include "data/update/catalogue_sync.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -91,7 +91,7 @@ void run(const QStringList& commands)
             QFile file(argument);
             const QByteArray body = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
             const DbResult<cataloguesync::SyncResult> synced =
-                await(cataloguesync::rebuildCatalogue(body, QByteArrayLiteral("application/json")));
+                await(DatabaseHelper::instance().rebuildCatalogue(body, QByteArrayLiteral("application/json")));
             say(synced.ok() ? QStringLiteral("update %1").arg(synced.value.rows)
                             : QStringLiteral("error ") + synced.error);
         } else if (command == QLatin1String("signal")) {

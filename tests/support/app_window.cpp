@@ -3,7 +3,7 @@
 #include "app/main_dashboard.h"
 #include "app/startup.h"
 #include "app/vantel_app.h"
-#include "ui/page_stack.h"
+#include "ui/parts/page_stack.h"
 
 #include <QApplication>
 #include <QTest>

@@ -10,7 +10,7 @@
 //
 // PageFixture<> (a plain QWidget) serves a test that pushes pages of several kinds itself.
 #include "app_window.h"
-#include "ui/page_stack.h"
+#include "ui/parts/page_stack.h"
 
 #include <QColor>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "raw_rows.h"
 
-#include "data/catalogue_queries.h"
+#include "data/catalogue/catalogue_queries.h"
 
 #include <algorithm>
 #include <sqlite3.h>

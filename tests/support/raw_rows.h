@@ -1,8 +1,8 @@
 #pragma once
 // Rows read straight through the SQLite C API, and rows or records written as comparable text
 // lines (one cell per column, with its storage kind): the yardstick of the listing tests.
-#include "data/db_result.h"
-#include "data/medicine_model.h"
+#include "data/catalogue/medicine_model.h"
+#include "data/db/db_result.h"
 
 #include <QList>
 #include <QString>

@@ -1,8 +1,9 @@
 #include "support/test_profile.h"
 
-#include "data/server_settings.h"
-#include "data/statement.h"
+#include "data/db/statement.h"
+#include "data/shared/server_settings.h"
 #include "services/price_service.h"
+#include "support/faulty_vfs.h"
 #include "support/test_server.h"
 
 #include <QCoreApplication>
@@ -96,6 +97,9 @@ void settleNetworkAtExit()
 TestProfile::TestProfile()
 {
     settleNetworkAtExit();
+    FaultyVfs::install();
+    FaultyVfs::clear();
+    _openingsAtStart = DatabaseHelper::instance().openings();
     if (qEnvironmentVariableIsSet("USERPROFILE"))
         _previousProfile = qgetenv("USERPROFILE");
     qputenv("USERPROFILE", QDir::toNativeSeparators(_dir.path()).toLocal8Bit());
@@ -121,7 +125,11 @@ TestProfile::~TestProfile()
             reply->abort();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    DatabaseHelper::instance().closeForTests();
+    FaultyVfs::clear();
+    DatabaseHelper& db = DatabaseHelper::instance();
+    db.useSharedDatabase(std::nullopt);
+    db.setCatalogueSource(DatabaseHelper::shippedCatalogue());
+    db.close();
     dropProfileServer();
     if (_previousProfile)
         qputenv("USERPROFILE", *_previousProfile);
@@ -133,6 +141,8 @@ TestProfile::~TestProfile()
 QString TestProfile::desktopPath() const { return _dir.filePath(QStringLiteral("Desktop")); }
 
 QString TestProfile::databasePath() const { return DatabaseHelper::databasePath(); }
+
+int TestProfile::openings() const { return DatabaseHelper::instance().openings() - _openingsAtStart; }
 
 std::optional<shareddb::ServerSettings> TestProfile::server() const
 {
@@ -173,6 +183,13 @@ qint64 scalar(const QString& sql, const QVariantList& args)
     if (rows.isEmpty() || rows.first().isEmpty())
         return 0;
     return rows.first().first().toLongLong();
+}
+
+QString limitGrowth(bool limited)
+{
+    // A limit below the file's size sets it to the size: no page more.
+    return exec(limited ? QStringLiteral("PRAGMA max_page_count = 1")
+                        : QStringLiteral("PRAGMA max_page_count = 4294967294"));
 }
 
 QString execAll(const QStringList& statements)

@@ -9,12 +9,13 @@
 //
 // While it lives: USERPROFILE points at a new temporary folder (so the database file is
 // <tmp>/Desktop/vantel_database.db), QStandardPaths runs in test mode and QSettings writes into
-// the temporary folder, starting empty. When it ends: DatabaseHelper::instance().closeForTests()
-// (queued work finished, connection closed, opening count 0, default catalogue asset path, no
-// injected step failure), USERPROFILE and the settings location restored, the folder removed.
+// the temporary folder, starting empty; the file system below SQLite is the test kit's own
+// (faulty_vfs.h), with no fault armed. When it ends: no fault armed, the desktop file chosen again,
+// the shipped catalogue as the import's source, queued work finished and the connection closed
+// (DatabaseHelper::close), USERPROFILE and the settings location restored, the folder removed.
+#include "data/catalogue/medicine_model.h"
 #include "data/database_helper.h"
-#include "data/medicine_model.h"
-#include "data/server_settings.h"
+#include "data/shared/server_settings.h"
 
 #include <QByteArray>
 #include <QList>
@@ -44,9 +45,12 @@ public:
     // The twins on the server (test_backend.h): this profile's own database there, for a test
     // that plays another counter or looks at the server's rows; nothing with the desktop file.
     std::optional<shareddb::ServerSettings> server() const;
+    // The connection's openings since this profile began (DatabaseHelper::openings).
+    int openings() const;
 
 private:
     QTemporaryDir _dir;
+    int _openingsAtStart = 0;
     std::optional<QByteArray> _previousProfile; // nullopt: USERPROFILE was not set
 };
 
@@ -71,6 +75,12 @@ QString insertRows(const QString& table, const QList<ColumnList>& rows);
 QString insertMedicines(const QString& table, const QList<MedicineModel>& records);
 // The records' names in order ("<null>" for a missing one): what a search answered.
 QStringList names(const QList<MedicineModel>& records);
+
+// From now on the application's database may grow by no page (SQLite's max_page_count), so the
+// next write that needs a new page fails with SQLITE_FULL, as on a full disk; `false` lifts the
+// limit. SQLite's own fault, so it reaches the shared database's in-memory copy too, which no
+// file fault (faulty_vfs.h) does. Lasts as long as the connection. "" or the error.
+QString limitGrowth(bool limited);
 
 // A record for seeding: the given fields set, all others absent.
 MedicineModel medicine(const QString& name, std::optional<qint64> soldTimes = std::nullopt,

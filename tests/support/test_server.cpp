@@ -1,6 +1,6 @@
 #include "support/test_server.h"
 
-#include "data/server/pg_connection.h"
+#include "data/shared/pg/pg_connection.h"
 
 #include <QFile>
 #include <QSettings>

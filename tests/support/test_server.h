@@ -2,7 +2,7 @@
 // A database of its own on the test server (scripts/test starts a PostgreSQL server on loopback
 // and names it in VANTEL_TEST_DATABASE_URL): made anew when this object is made, dropped with
 // every connection to it when it goes, so that no test sees another's rows.
-#include "data/server_settings.h"
+#include "data/shared/server_settings.h"
 
 #include <QString>
 #include <optional>

@@ -3,27 +3,27 @@
 
 #include "app/app_shortcuts.h"
 #include "app/main_dashboard.h"
-#include "app/quick_search_page.h"
-#include "app/quick_search_state.h"
 #include "data/database_helper.h"
-#include "data/statement.h"
-#include "pages/add_medicine_page.h"
-#include "pages/calculate_page.h"
-#include "pages/edit_medicine_page.h"
-#include "pages/instant_update_page.h"
-#include "pages/item_use_page.h"
-#include "pages/medication_page.h"
-#include "pages/medicine_table_model.h"
-#include "pages/medicine_table_page.h"
-#include "pages/receipts_report_page.h"
-#include "pages/settings_page.h"
-#include "pages/update_summary_view.h"
-#include "ui/cell_buttons_delegate.h"
-#include "ui/layout_reading_chip.h"
-#include "ui/notification_bar.h"
-#include "ui/page_stack.h"
+#include "data/db/statement.h"
+#include "pages/calculator/calculate_page.h"
+#include "pages/catalogue/add_medicine_page.h"
+#include "pages/catalogue/edit_medicine_page.h"
+#include "pages/catalogue/medicine_table_model.h"
+#include "pages/catalogue/medicine_table_page.h"
+#include "pages/report/receipts_report_page.h"
+#include "pages/search/medication_page.h"
+#include "pages/search/quick_search_page.h"
+#include "pages/search/quick_search_state.h"
+#include "pages/settings/settings_page.h"
+#include "pages/update/instant_update_page.h"
+#include "pages/update/update_summary_view.h"
+#include "pages/uses/item_use_page.h"
+#include "ui/parts/notification_bar.h"
+#include "ui/parts/page_stack.h"
+#include "ui/text/layout_reading_chip.h"
+#include "ui/views/cell_buttons_delegate.h"
 #include "util/async.h"
-#include "util/keyboard_layout.h"
+#include "util/text/keyboard_layout.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -36,7 +36,6 @@
 #include <QSemaphore>
 #include <QStandardPaths>
 #include <QTableView>
-#include <QTableWidget>
 #include <QThread>
 #include <algorithm>
 #include <memory>
@@ -307,8 +306,9 @@ QList<ScreenshotTour::Step> ScreenshotTour::pageSteps()
         {QStringLiteral("27d_settings_restore_list"),
          [](ScreenshotTour& t) { clickShown(t, QStringLiteral("restoreButton")); },
          [](ScreenshotTour& t) {
-             auto* table = shown<QTableWidget>(t, QStringLiteral("restoreList"));
-             if (!table || table->rowCount() == 0 || table->item(0, 4)->text() == QStringLiteral("…"))
+             auto* table = shown<QTableView>(t, QStringLiteral("restoreList"));
+             if (!table || table->model()->rowCount() == 0 ||
+                 table->model()->index(0, 4).data().toString() == QStringLiteral("…"))
                  return false;
              // The list and the buttons under it, in view.
              QWidget* pane = table->parentWidget();

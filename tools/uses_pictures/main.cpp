@@ -1,7 +1,7 @@
 // Draws one picture per category file name: a rounded square tinted by the category's medical
 // area, a soft white disc and a fitting colour emoji. Output is 240×240 (shown at 120 logical
 // pixels, sharp on 2× screens) and depends only on the fonts, so a re-run gives the same files.
-#include "data/use_categories.h"
+#include "data/catalogue/use_categories.h"
 
 #include <QDir>
 #include <QFile>

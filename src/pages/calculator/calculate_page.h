@@ -1,0 +1,143 @@
+#pragma once
+// Prescription calculator: search the catalogue, click medicines into invoice lines, adjust
+// quantities, read the running total and save the invoice into `receipts`.
+#include "data/catalogue/calculator_page.h"
+#include "data/catalogue/medicine_model.h"
+#include "data/db/db_result.h"
+#include "data/invoices/receipt_items.h"
+#include "util/latest_request.h"
+
+#include <QFuture>
+#include <QList>
+#include <QSet>
+#include <QVariantMap>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class CalculateResultsModel;
+class InvoiceLinesModel;
+class InvoicePrintBar;
+class LayoutReadingChip;
+class QAction;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QKeyEvent;
+class QPushButton;
+class QStackedWidget;
+class QTableView;
+class ScannerDetector;
+
+class CalculatePage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CalculatePage(QWidget* parent = nullptr);
+
+    // Read-only views of the page state (tests and accessibility checks).
+    const QList<receipts::InvoiceItem>& items() const;
+    double total() const { return _total; }
+    int resultsCount() const { return _resultsCount; }
+
+    // Adds one of `medicine` to the invoice, as a click on its search result does (refused
+    // while a save runs, like the click).
+    void addToInvoice(const MedicineModel& medicine) { _addItemToReceipt(medicine); }
+
+    // Where an invoice is stored; DatabaseHelper::insertReceipt unless replaced (the screenshot
+    // tour holds a save open with it).
+    using ReceiptStore = std::function<QFuture<DbResult<qint64>>(const QVariantMap& record)>;
+    void setReceiptStore(ReceiptStore store) { _store = std::move(store); }
+    // A save is under way: the invoice panel and the results are locked until it ends.
+    bool isSaving() const { return _saving; }
+
+    // Tells the scanner's digits from typing (tests give it their clock).
+    ScannerDetector* scanner() const { return _scanner; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Lines are addressed by their key (receipts::lineKey), never by the stored id alone, so two
+    // different user-added medicines, which both store id 0, stay two lines.
+    void _searchMedicines(const QString& text);
+    void _addItemToReceipt(const MedicineModel& medicine);
+    void _increaseQuantity(const QString& key);
+    void _decreaseQuantity(const QString& key);
+    void _removeItem(const QString& key);
+    void _calculateTotal();
+    void _clearReceipt();
+    void _saveReceipt();
+    void _setSaving(bool saving);
+    void _saveEnded(const QFuture<DbResult<qint64>>& future, QVariantMap record);
+
+    QWidget* _buildSearchPanel();
+    QWidget* _buildInvoicePanel();
+    // The first rows of an answer of `total` rows (-1: these are all).
+    void _setResults(const QList<MedicineModel>& results, qint64 total = -1);
+    // The view scrolled to the end of the loaded rows: the next ones of the answer shown.
+    void _fetchMoreResults(qint64 offset);
+    // The answer of one search (of the text as typed, or of its other-layout reading when that
+    // is not empty) reaches the results, and an Enter that waited for it.
+    void _deliverSearch(quint64 request, const QString& text, const QString& reading,
+                        const std::optional<catalogue::CalculatorPage>& answer);
+    // The empty notice or the lines, whichever applies.
+    void _showInvoice();
+
+    // Keyboard and scanner (calculate_page_keys.cpp): Up/Down choose a result, Enter adds it,
+    // Ctrl+Up/Ctrl+Down/Ctrl+Delete act on the selected line, Ctrl+S saves, Esc empties the field.
+    void _setUpKeys();
+    bool _onFieldKey(const QKeyEvent& key);
+    void _moveResultSelection(int step);
+    // Enter: adds the selected result, else the top one; waits for the answer of a search still
+    // under way (a scan's Enter comes right after its digits).
+    void _submitSearch();
+    void _addChosenResult();
+    // A line added for an Enter whose text has been replaced since: the new text stays.
+    void _addLine(const MedicineModel& medicine);
+    void _notFound(const QString& text);
+    void _onScanned(const QString& code);
+    int _selectedLine() const;
+    void _selectLine(int row);
+    void _changeSelectedQuantity(int step);
+    void _removeSelectedLine();
+
+    // Page state (the lines live in _lines).
+    double _total = 0;
+    int _resultsCount = 0;
+    // Only the answer for the newest text is shown.
+    vantel::LatestRequest _search;
+    quint64 _searchTicket = 0;
+    bool _searchPending = false; // the shown results are not yet those of the field's text
+    // The search whose answer the results show, and the text it asked for (its other-layout
+    // reading when that answered): the rows fetched on scrolling continue that answer.
+    quint64 _shownRequest = 0;
+    QString _shownText;
+    // Searches whose answer adds its first medicine (an Enter came before the answer).
+    QSet<quint64> _submitOn;
+    bool _asTypedOnce = false; // the next search skips the other-layout reading (the chip was clicked)
+    ScannerDetector* _scanner = nullptr;
+    // While an invoice is being stored its lines must not change: they are cleared once it is
+    // stored, and an edit made meanwhile would be lost with them. A second click on save would
+    // store the lines twice.
+    bool _saving = false;
+    ReceiptStore _store;
+    bool _focusedOnce = false;
+
+    // Widgets.
+    QLineEdit* _searchField = nullptr;
+    QAction* _clearAction = nullptr;
+    LayoutReadingChip* _readingChip = nullptr;
+    QLabel* _resultsCountLabel = nullptr;
+    QListView* _resultsView = nullptr;
+    CalculateResultsModel* _resultsModel = nullptr;
+    QWidget* _invoicePanel = nullptr;
+    QStackedWidget* _invoiceStack = nullptr;
+    InvoiceLinesModel* _lines = nullptr;
+    QTableView* _table = nullptr;
+    QLabel* _totalLabel = nullptr;
+    QPushButton* _clearButton = nullptr;
+    QPushButton* _saveButton = nullptr;
+    InvoicePrintBar* _printBar = nullptr; // the invoice just stored: print or PDF
+};

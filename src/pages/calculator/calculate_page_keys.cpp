@@ -1,0 +1,197 @@
+// The calculator at the keyboard and the barcode scanner: a prescription priced and saved
+// without the mouse. Scan, scan, scan builds the invoice: each scan's Enter adds its medicine and
+// leaves the field empty and focused for the next one.
+#include "pages/calculator/calculate_page.h"
+
+#include "pages/calculator/calculate_results.h"
+#include "pages/calculator/invoice_lines_model.h"
+#include "ui/keys/scanner_detector.h"
+#include "ui/keys/shortcut_help.h"
+#include "ui/parts/notification_bar.h"
+
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTableView>
+
+namespace {
+
+const QString kNotFound = QStringLiteral("لا يوجد صنف مطابق لـ: ");
+
+bool isEnter(const QKeyEvent& key) { return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter; }
+
+} // namespace
+
+void CalculatePage::_setUpKeys()
+{
+    _scanner = new ScannerDetector(this, _searchField);
+    connect(_scanner, &ScannerDetector::scanned, this, &CalculatePage::_onScanned);
+    _searchField->installEventFilter(this);
+
+    // Keys of the whole page, wherever its focus is.
+    const auto pageKey = [this](const QKeySequence& key, auto action) {
+        auto* shortcut = new QShortcut(key, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, action);
+    };
+    pageKey(QKeySequence(Qt::CTRL | Qt::Key_S), [this] { _saveReceipt(); });
+    pageKey(QKeySequence(Qt::CTRL | Qt::Key_Up), [this] { _changeSelectedQuantity(+1); });
+    pageKey(QKeySequence(Qt::CTRL | Qt::Key_Down), [this] { _changeSelectedQuantity(-1); });
+    pageKey(QKeySequence(Qt::CTRL | Qt::Key_Delete), [this] { _removeSelectedLine(); });
+    pageKey(QKeySequence(Qt::Key_Escape), [this] {
+        _searchField->clear();
+        _searchField->setFocus(Qt::ShortcutFocusReason);
+    });
+
+    _saveButton->setToolTip(shortcuthelp::withKeys(_saveButton->text(), QStringLiteral("Ctrl+S")));
+    _clearAction->setToolTip(shortcuthelp::withKeys(_clearAction->text(), QStringLiteral("Esc")));
+    shortcuthelp::setPageShortcuts(
+        this, {{QStringLiteral("Up"), QStringLiteral("النتيجة السابقة في نتائج البحث")},
+               {QStringLiteral("Down"), QStringLiteral("النتيجة التالية في نتائج البحث")},
+               {QStringLiteral("Enter"), QStringLiteral("إضافة النتيجة المحددة (أو الأولى) إلى الفاتورة")},
+               {QStringLiteral("Ctrl+Up"), QStringLiteral("زيادة كمية الصنف المحدد في الفاتورة")},
+               {QStringLiteral("Ctrl+Down"), QStringLiteral("إنقاص كمية الصنف المحدد (حتى 1)")},
+               {QStringLiteral("Ctrl+Delete"), QStringLiteral("حذف الصنف المحدد من الفاتورة")},
+               {QStringLiteral("Ctrl+S"), QStringLiteral("حفظ الفاتورة")},
+               {QStringLiteral("Esc"), QStringLiteral("مسح خانة البحث")},
+               {QStringLiteral("0-9"),
+                QStringLiteral("قارئ الباركود: الصنف الممسوح يُضاف إلى الفاتورة من أي مكان في الصفحة")}});
+}
+
+bool CalculatePage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == _searchField && event->type() == QEvent::KeyPress && _onFieldKey(*static_cast<QKeyEvent*>(event)))
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+bool CalculatePage::_onFieldKey(const QKeyEvent& key)
+{
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    if (modifiers == Qt::ControlModifier) {
+        // The field would take Ctrl+Delete for itself (delete the next word): the line goes instead.
+        if (key.key() == Qt::Key_Delete)
+            _removeSelectedLine();
+        else if (key.key() == Qt::Key_Up)
+            _changeSelectedQuantity(+1);
+        else if (key.key() == Qt::Key_Down)
+            _changeSelectedQuantity(-1);
+        else
+            return false;
+        return true;
+    }
+    if (modifiers != Qt::NoModifier)
+        return false;
+    if (isEnter(key)) {
+        _submitSearch();
+        return true;
+    }
+    if (key.key() == Qt::Key_Up || key.key() == Qt::Key_Down) {
+        _moveResultSelection(key.key() == Qt::Key_Down ? +1 : -1);
+        return true;
+    }
+    return false;
+}
+
+void CalculatePage::_moveResultSelection(int step)
+{
+    const int rows = _resultsModel->rowCount();
+    if (rows == 0)
+        return;
+    const QModelIndexList selected = _resultsView->selectionModel()->selectedIndexes();
+    const int row = selected.isEmpty() ? 0 : qBound(0, selected.first().row() + step, rows - 1);
+    const QModelIndex index = _resultsModel->index(row, 0);
+    _resultsView->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    _resultsView->scrollTo(index);
+}
+
+void CalculatePage::_submitSearch()
+{
+    const QString text = _searchField->text();
+    if (text.trimmed().isEmpty())
+        return;
+    if (_searchPending) {
+        _submitOn.insert(_searchTicket);
+        return;
+    }
+    _addChosenResult();
+}
+
+void CalculatePage::_addChosenResult()
+{
+    if (_resultsModel->rowCount() == 0) {
+        _notFound(_searchField->text());
+        return;
+    }
+    const QModelIndexList selected = _resultsView->selectionModel()->selectedIndexes();
+    // A copy: adding empties the results, which would pull the record from under a reference.
+    const MedicineModel medicine = _resultsModel->medicine(selected.isEmpty() ? 0 : selected.first().row());
+    _addItemToReceipt(medicine);
+}
+
+void CalculatePage::_addLine(const MedicineModel& medicine)
+{
+    if (_saving)
+        return;
+    const receipts::InvoiceItem item = receipts::itemFor(medicine);
+    _lines->add(item);
+    _calculateTotal();
+    _showInvoice();
+    _selectLine(_lines->rowOf(item.key));
+}
+
+void CalculatePage::_notFound(const QString& text)
+{
+    NotificationBar::Options options;
+    options.centred = true;
+    options.durationMs = 3000;
+    NotificationBar::show(this, kNotFound + text.trimmed(), options);
+}
+
+void CalculatePage::_onScanned(const QString& code)
+{
+    _searchField->setFocus(Qt::OtherFocusReason);
+    // The field may hold earlier text with the scanner's digits after it: the scan replaces it all.
+    if (_searchField->text() != code)
+        _searchField->setText(code);
+    _submitSearch();
+}
+
+int CalculatePage::_selectedLine() const
+{
+    const QModelIndexList rows = _table->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void CalculatePage::_selectLine(int row)
+{
+    if (row < 0 || row >= _lines->rowCount())
+        return;
+    _table->selectRow(row);
+    _table->scrollTo(_lines->index(row, InvoiceLinesModel::NameColumn));
+}
+
+void CalculatePage::_changeSelectedQuantity(int step)
+{
+    const int row = _selectedLine();
+    if (row < 0)
+        return;
+    const QString key = _lines->items().at(row).key;
+    if (step > 0)
+        _increaseQuantity(key);
+    else
+        _decreaseQuantity(key);
+}
+
+void CalculatePage::_removeSelectedLine()
+{
+    const int row = _selectedLine();
+    if (row < 0 || _saving)
+        return;
+    _removeItem(_lines->items().at(row).key);
+    // The line that took its place (or the new last one) is selected, so Ctrl+Delete goes on.
+    _selectLine(qMin(row, _lines->rowCount() - 1));
+}

@@ -1,0 +1,146 @@
+#include "pages/catalogue/medicine_form_field.h"
+
+#include "ui/keys/shortcut_help.h"
+#include "ui/parts/page_parts.h"
+#include "ui/theme/theme.h"
+
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kMultiLineRows = 2;
+
+} // namespace
+
+MedicineFormField::MedicineFormField(const QString& name, const QString& label, Kind kind, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(name + QStringLiteral("Field"));
+
+    _box = new QFrame(this);
+    _box->setObjectName(QStringLiteral("fieldBox"));
+
+    _label = new QLabel(label, _box);
+    _label->setObjectName(name + QStringLiteral("Label"));
+    _label->setFont(theme::font(9));
+
+    QWidget* editor = nullptr;
+    if (kind == Kind::MultiLine) {
+        _plain = new QPlainTextEdit(_box);
+        _plain->setTabChangesFocus(true);
+        _plain->setFrameShape(QFrame::NoFrame);
+        _plain->setFont(theme::font(11));
+        _plain->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        const QFontMetrics fm(_plain->font());
+        _plain->setFixedHeight(fm.lineSpacing() * kMultiLineRows + 2 * int(_plain->document()->documentMargin()) + 4);
+        editor = _plain;
+    } else {
+        _line = new QLineEdit(_box);
+        _line->setFrame(false);
+        _line->setFont(theme::font(11));
+        // Only a hint to the input method: any text is accepted.
+        if (kind == Kind::Numeric)
+            _line->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        editor = _line;
+    }
+    editor->setObjectName(name + QStringLiteral("Input"));
+    editor->installEventFilter(this);
+    editor->setAccessibleName(label);
+    _label->setBuddy(editor);
+
+    auto* boxColumn = new QVBoxLayout(_box);
+    boxColumn->setContentsMargins(12, 6, 12, 6);
+    boxColumn->setSpacing(2);
+    boxColumn->addWidget(_label);
+    boxColumn->addWidget(editor);
+
+    _error = new QLabel(this);
+    _error->setObjectName(name + QStringLiteral("Error"));
+    _error->setFont(theme::font(9));
+    ui::setTone(_error, "error");
+    _error->setContentsMargins(12, 0, 12, 0);
+    _error->hide();
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    column->addWidget(_box);
+    column->addWidget(_error);
+}
+
+QString MedicineFormField::text() const { return _line ? _line->text() : _plain->toPlainText(); }
+
+void MedicineFormField::setText(const QString& text)
+{
+    if (_line)
+        _line->setText(text);
+    else
+        _plain->setPlainText(text);
+}
+
+void MedicineFormField::setError(const QString& message)
+{
+    _error->setText(message);
+    _error->setVisible(!message.isEmpty());
+    theme::setStyleProperty(_box, "failed", !message.isEmpty());
+}
+
+QString MedicineFormField::error() const { return _error->isHidden() ? QString() : _error->text(); }
+
+QWidget* MedicineFormField::editor() const
+{
+    return _line ? static_cast<QWidget*>(_line) : static_cast<QWidget*>(_plain);
+}
+
+bool MedicineFormField::checkRequired(std::initializer_list<Required> fields)
+{
+    bool ok = true;
+    for (const Required& each : fields) {
+        const bool filled = !each.field->text().isEmpty();
+        each.field->setError(filled ? QString() : each.message);
+        ok = filled && ok;
+    }
+    return ok;
+}
+
+bool MedicineFormField::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != editor() || event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+        return QWidget::eventFilter(watched, event);
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    if (modifiers == Qt::ShiftModifier && _plain) {
+        _plain->insertPlainText(QStringLiteral("\n"));
+        return true;
+    }
+    if (modifiers != Qt::NoModifier)
+        return QWidget::eventFilter(watched, event);
+    focusNextChild();
+    return true;
+}
+
+void MedicineFormField::setUpFormKeys(QWidget* form, QPushButton* saveButton, std::function<void()> save)
+{
+    // A form built again (a reload) replaces its key: two would make Ctrl+S ambiguous and dead.
+    delete form->findChild<QShortcut*>(QStringLiteral("saveShortcut"), Qt::FindDirectChildrenOnly);
+    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), form);
+    shortcut->setObjectName(QStringLiteral("saveShortcut"));
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, form, std::move(save));
+    saveButton->setAutoDefault(true);
+    saveButton->setToolTip(shortcuthelp::withKeys(saveButton->text(), QStringLiteral("Ctrl+S")));
+    shortcuthelp::setPageShortcuts(
+        form, {{QStringLiteral("Ctrl+S"), QStringLiteral("حفظ")},
+               {QStringLiteral("Enter"), QStringLiteral("الانتقال إلى الخانة التالية (وعلى زر الحفظ: حفظ)")},
+               {QStringLiteral("Shift+Enter"), QStringLiteral("سطر جديد في خانة الملاحظات")},
+               {QStringLiteral("Tab"), QStringLiteral("الانتقال إلى الخانة التالية")}});
+}

@@ -1,0 +1,65 @@
+#pragma once
+// One input of the add and edit forms: its label inside a framed box, the editor under the label,
+// and the check's message under the box. Single-line fields use a QLineEdit; multi-line ones a
+// QPlainTextEdit of a fixed number of lines. Enter moves on to the next input, as Tab does;
+// Shift+Enter starts a new line in a multi-line field.
+#include "ui/theme/theme.h"
+
+#include <QFrame>
+#include <QString>
+#include <functional>
+#include <initializer_list>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+class MedicineFormField : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class Kind { Text, Numeric, MultiLine };
+
+    // The slim vertical scroll bar of the catalogue pages' white cards, for a widget that still
+    // carries a style sheet of its own; others set the `slimScrollBars` property.
+    static constexpr const char* slimScrollBarStyle = theme::slimScrollBarRules;
+
+    // `name` gives the objectNames: "<name>Input" for the editor, "<name>Error" for the message.
+    MedicineFormField(const QString& name, const QString& label, Kind kind, QWidget* parent = nullptr);
+
+    QString text() const;
+    void setText(const QString& text);
+
+    // An empty message hides it.
+    void setError(const QString& message);
+    QString error() const;
+
+    QLineEdit* lineEdit() const { return _line; }        // nullptr for a multi-line field
+    QPlainTextEdit* plainEdit() const { return _plain; } // nullptr for a single-line field
+    QWidget* editor() const;
+
+    // A form's required inputs, each with the message shown under it while it is empty (checked
+    // as typed: blanks alone count as filled). Every message shows at once; answers whether all
+    // are filled.
+    struct Required
+    {
+        MedicineFormField* field;
+        QString message;
+    };
+    static bool checkRequired(std::initializer_list<Required> fields);
+
+    // The keys of a form page: Ctrl+S runs `save` wherever the focus is on `form`, and Enter on
+    // the focused save button presses it (Enter in a field moves on to the next one).
+    static void setUpFormKeys(QWidget* form, QPushButton* saveButton, std::function<void()> save);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QFrame* _box = nullptr;
+    QLabel* _label = nullptr;
+    QLineEdit* _line = nullptr;
+    QPlainTextEdit* _plain = nullptr;
+    QLabel* _error = nullptr;
+};
