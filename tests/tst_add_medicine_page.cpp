@@ -4,6 +4,7 @@
 #include "medicine_form_typing.h"
 #include "pages/catalogue/add_medicine_page.h"
 #include "support/database_gate.h"
+#include "support/manual_clock.h"
 #include "support/page_fixture.h"
 #include "test_profile.h"
 #include "ui/parts/notification_bar.h"
@@ -63,7 +64,8 @@ private:
     }
 
 private slots:
-    void initTestCase() { NotificationBar::setTimeScaleForTests(100.0); }
+    // Notices stay up while a test looks at them: their clock never moves on.
+    void initTestCase() { NotificationBar::setClock(std::make_shared<ManualClock>()); }
 
     void init()
     {

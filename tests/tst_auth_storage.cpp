@@ -8,6 +8,7 @@
 #include <QSettings>
 #include <QTest>
 
+#include <memory>
 #include <optional>
 
 namespace {
@@ -44,10 +45,12 @@ private slots:
     void listenerMayRemoveListenersWhileNotified();
     void failedWriteKeepsTextAndDoesNotNotify();
     void unreadableStoreStartsWithDefaults();
+    void theNewestLivingStateIsTheOneRead();
 
 private:
-    AuthStorage& storage() { return AuthStorage::instance(); }
+    AuthStorage& storage() { return *_storage; }
     std::optional<TestProfile> _profile;
+    std::optional<AuthStorage> _storage;
 };
 
 void TestAuthStorage::initTestCase()
@@ -61,13 +64,13 @@ void TestAuthStorage::init()
 {
     _profile.emplace();
     QVERIFY(_profile->isValid());
-    storage().resetForTests();
+    _storage.emplace();
     debuglog::startCapture();
 }
 
 void TestAuthStorage::cleanup()
 {
-    storage().resetForTests();
+    _storage.reset();
     _profile.reset();
 }
 
@@ -119,7 +122,7 @@ void TestAuthStorage::savedDateSurvivesRestart()
     QCOMPARE(QSettings().value(u"last_update_date"_qs).toString(), text);
 
     // A new run: the in-memory state is gone and is read again from the store.
-    storage().resetForTests();
+    _storage.emplace();
     QCOMPARE(storage().lastUpdateDate(), noUpdateYet);
     storage().init();
     QCOMPARE(storage().lastUpdateDate(), text);
@@ -206,6 +209,28 @@ void TestAuthStorage::unreadableStoreStartsWithDefaults()
     const QStringList lines = debuglog::take();
     QCOMPARE(lines.size(), 1);
     QVERIFY2(lines.first().startsWith(u"Preferences could not be read"_qs), qPrintable(lines.first()));
+}
+
+void TestAuthStorage::theNewestLivingStateIsTheOneRead()
+{
+    QCOMPARE(&AuthStorage::instance(), &storage());
+    QVERIFY(storage().saveLastUpdateDate(u"first"_qs));
+    {
+        AuthStorage second;
+        QCOMPARE(&AuthStorage::instance(), &second);
+        QCOMPARE(AuthStorage::instance().lastUpdateDate(), noUpdateYet); // nothing loaded yet
+        auto third = std::make_unique<AuthStorage>();
+        QCOMPARE(&AuthStorage::instance(), third.get());
+        // One made earlier going first leaves the newest in place.
+        _storage.reset();
+        QCOMPARE(&AuthStorage::instance(), third.get());
+        third.reset();
+        QCOMPARE(&AuthStorage::instance(), &second);
+    }
+    // None of its own left: the program's, which still has to be loaded.
+    QCOMPARE(AuthStorage::instance().lastUpdateDate(), noUpdateYet);
+    AuthStorage::instance().init();
+    QCOMPARE(AuthStorage::instance().lastUpdateDate(), u"first"_qs);
 }
 
 QTEST_GUILESS_MAIN(TestAuthStorage)

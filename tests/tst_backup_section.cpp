@@ -9,8 +9,10 @@
 #include "pages/settings/backup_section.h"
 #include "pages/settings/settings_page.h"
 #include "support/app_window.h"
+#include "support/confirm_answer.h"
 #include "support/database_gate.h"
 #include "support/fake_service/fake_http_server.h"
+#include "support/scripted_file_chooser.h"
 #include "test_profile.h"
 #include "ui/parts/confirm_dialog.h"
 #include "ui/parts/notification_bar.h"
@@ -61,9 +63,6 @@ private slots:
     }
     void cleanup()
     {
-        ConfirmDialog::setNextAnswerForTests(std::nullopt);
-        BackupSection::setFileChooserForTests(nullptr);
-        BackupSection::setFolderChooserForTests(nullptr);
         _app.reset();
         _profile.reset();
     }
@@ -149,10 +148,10 @@ private slots:
         QTRY_COMPARE(rows->index(0, 3).data().toString(), QString("2")); // medicines in the copy
         QCOMPARE(rows->index(0, 4).data().toString(), QString("2"));     // invoices in the copy
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(rows->index(0, 1)).center());
-        ConfirmDialog::setNextAnswerForTests(ConfirmDialog::Answer::Yes);
         auto* restore = page->findChild<QPushButton*>("restoreSelectedButton");
         QVERIFY(restore->isEnabled());
         QTest::mouseClick(restore, Qt::LeftButton);
+        QVERIFY(answerConfirmDialog(ConfirmDialog::Answer::Yes));
         QTRY_COMPARE(page->statusText(), QString("تمت استعادة النسخة الاحتياطية بنجاح: 2 صنف و 2 فاتورة."));
 
         // The kept search and the count follow the restored file at once.
@@ -173,7 +172,7 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<int>("answer");
         QTest::addColumn<QString>("status");
-        QTest::newRow("not a database") << "text" << int(ConfirmDialog::Answer::Yes)
+        QTest::newRow("not a database") << "text" << int(ConfirmDialog::Answer::None) // nothing is asked
                                         << "الملف المختار ليس قاعدة بيانات SQLite، ولم يُغيَّر شيء.";
         QTest::newRow("question declined")
             << "good" << int(ConfirmDialog::Answer::No) << "قاعدة البيانات مستقرة وبحالة جيدة";
@@ -197,15 +196,20 @@ private slots:
         QCOMPARE(testdb::exec("DELETE FROM receipts"), QString());
         _app.emplace();
         QVERIFY(_app->show());
+        // The dashboard hands its chooser to the settings page, which hands it to the section.
+        const auto chooser = ScriptedFileChooser::answering(path);
+        _app->dashboard()->setFileChooser(chooser);
         SettingsPage* page = openSettings();
-        BackupSection::setFileChooserForTests(
-            [path](QWidget*, std::function<void(std::optional<QString>)> done) { done(path); });
-        ConfirmDialog::setNextAnswerForTests(ConfirmDialog::Answer(answer));
         QTest::mouseClick(page->findChild<QPushButton*>("restoreButton"), Qt::LeftButton);
         QTest::mouseClick(page->findChild<QPushButton*>("restoreFileButton"), Qt::LeftButton);
+        QCOMPARE(chooser->requests().size(), 1);
+        QCOMPARE(int(chooser->requests().first().kind), int(ui::FileChooser::Kind::ExistingFile));
+        if (ConfirmDialog::Answer(answer) != ConfirmDialog::Answer::None)
+            QVERIFY(answerConfirmDialog(ConfirmDialog::Answer(answer)));
         QTRY_VERIFY(!page->isAsking());
         QVERIFY(testdb::settle());
         QVERIFY(!page->isBusy());
+        QVERIFY(!ConfirmDialog::current());
         QCOMPARE(page->statusText(), status);
         QCOMPARE(testdb::scalar("SELECT COUNT(*) FROM receipts"), 0);
     }

@@ -54,6 +54,7 @@ class TestCalculateKeys : public QObject, PageFixture<CalculatePage>
     Q_OBJECT
 
 private:
+    std::optional<AuthStorage> _auth; // a fresh application state for each test
     std::optional<TestProfile> _profile;
     qint64 _now = 1000;
 
@@ -152,7 +153,7 @@ private slots:
     {
         _profile.emplace();
         QVERIFY(_profile->isValid());
-        AuthStorage::instance().resetForTests();
+        _auth.emplace();
         QCOMPARE(testdb::insertMedicines("druglist", {drug("Panadol night", 72, "20", 50, "6221111111111"),
                                                       drug("Panadol extra", 71, "30", 5, "6222222222222"),
                                                       drug("Brufen", 73, "10", 90, "6223333333333")}),

@@ -114,6 +114,7 @@ class TestCalculatePage : public QObject, PageFixture<CalculatePage>
     Q_OBJECT
 
 private:
+    std::optional<AuthStorage> _auth; // a fresh application state for each test
     std::optional<TestProfile> _profile;
 
     QPushButton* saveButton() const { return _page->findChild<QPushButton*>(QStringLiteral("saveReceiptButton")); }
@@ -202,7 +203,7 @@ private slots:
     {
         _profile.emplace();
         QVERIFY(_profile->isValid());
-        AuthStorage::instance().resetForTests();
+        _auth.emplace();
         openWindow();
         setRootPage(new CalculatePage);
         QVERIFY(showWindow());

@@ -118,7 +118,7 @@ private slots:
     // the answer's order; a new text starts over.
     void pageLoadsTheRestOnScrolling()
     {
-        AuthStorage::instance().resetForTests();
+        AuthStorage auth; // a fresh application state, outliving the page
         AppWindow app(AppWindow::Root::Placeholder);
         QPointer<CalculatePage> page = new CalculatePage;
         app.pageStack()->setRoot(page);
@@ -133,12 +133,12 @@ private slots:
         QVERIFY(whole.size() > 2 * catalogue::kCalculatorPageSize);
         QTest::keyClicks(field, "a");
         QTRY_COMPARE(count->text(), countText(whole.size()));
-        auto* model = qobject_cast<CalculateResultsModel*>(list->model());
+        auto* model = qobject_cast<PagedRecordModel*>(list->model());
         QVERIFY(model);
         // The first page (the view may have asked for one more while laying it out), not all.
         QVERIFY(model->rowCount() >= int(catalogue::kCalculatorPageSize));
         QVERIFY(model->rowCount() < int(whole.size()));
-        QCOMPARE(rawrows::linesOf(model->medicines()), whole.mid(0, model->rowCount()));
+        QCOMPARE(rawrows::linesOf(model->records()), whole.mid(0, model->rowCount()));
         QCOMPARE(page->resultsCount(), int(whole.size()));
 
         // Scrolled to the end again and again, the list grows to the whole answer.
@@ -157,7 +157,7 @@ private slots:
                                                     .arg(list->verticalScrollBar()->value())
                                                     .arg(list->verticalScrollBar()->maximum())));
         }
-        QCOMPARE(rawrows::linesOf(model->medicines()), whole);
+        QCOMPARE(rawrows::linesOf(model->records()), whole);
         QCOMPARE(list->model()->canFetchMore({}), false);
         QCOMPARE(count->text(), countText(whole.size()));
 
@@ -168,7 +168,7 @@ private slots:
         QTest::keyClicks(field, "Bru");
         QTRY_COMPARE(count->text(), countText(other.size()));
         QVERIFY(!other.isEmpty());
-        QCOMPARE(rawrows::linesOf(model->medicines()), other.mid(0, model->rowCount()));
+        QCOMPARE(rawrows::linesOf(model->records()), other.mid(0, model->rowCount()));
     }
 };
 

@@ -56,10 +56,8 @@ private:
     }
     std::unique_ptr<CustomGA4> configuredClient(const QString& endpoint)
     {
-        auto client = std::make_unique<CustomGA4>();
-        client->setEndpointForTests(endpoint);
-        client->setCredentialsForTests(measurementId, apiSecret);
-        return client;
+        return std::make_unique<CustomGA4>(
+            CustomGA4::Options{.endpoint = endpoint, .measurementId = measurementId, .apiSecret = apiSecret});
     }
 };
 
@@ -97,8 +95,10 @@ void TestCustomGA4::settingsComeFromTheEnvironment()
 
 void TestCustomGA4::requestAddressHeaderAndTimeLimit()
 {
-    CustomGA4 client;
-    client.setCredentialsForTests(measurementId, apiSecret);
+    CustomGA4::Options options = CustomGA4::optionsFromSettings();
+    options.measurementId = measurementId;
+    options.apiSecret = apiSecret;
+    CustomGA4 client(options);
     const QNetworkRequest request = client.buildRequest();
 
     QCOMPARE(
@@ -251,7 +251,9 @@ void TestCustomGA4::silentCollectorTimesOut()
     server.setFallback([served](const FakeRequest&) { return served; });
     QVERIFY(server.start() != 0);
     auto client = configuredClient(server.baseUrl());
-    client->setTransferTimeoutForTests(200);
+    CustomGA4::Options options = client->options();
+    options.transferTimeoutMs = 200;
+    client->setOptions(options);
     QSignalSpy finished(client.get(), &CustomGA4::finished);
 
     client->sendEvent(u"app_launch"_qs, {{"platform", "Windows"}});
@@ -288,7 +290,7 @@ void TestCustomGA4::missingCredentialsSendNothing()
     auto client = configuredClient(server.baseUrl());
     QSignalSpy finished(client.get(), &CustomGA4::finished);
 
-    client->setCredentialsForTests(id, secret);
+    client->setOptions({.endpoint = server.baseUrl(), .measurementId = id, .apiSecret = secret});
     client->sendEvent(u"skipped"_qs, {{"platform", "Windows"}});
     QCOMPARE(finished.count(), 0);
     const QStringList lines = takeLines();
@@ -296,7 +298,7 @@ void TestCustomGA4::missingCredentialsSendNothing()
     QVERIFY2(lines.first().contains(reason) && lines.first().contains(u"skipped"_qs), qPrintable(lines.first()));
 
     // A later event with credentials is the only thing the collector ever sees.
-    client->setCredentialsForTests(measurementId, apiSecret);
+    client->setOptions({.endpoint = server.baseUrl(), .measurementId = measurementId, .apiSecret = apiSecret});
     client->sendEvent(u"sent"_qs, {});
     QVERIFY(finished.wait(10000));
     QCOMPARE(server.requests().size(), 1);
@@ -324,8 +326,7 @@ void TestCustomGA4::redactHidesTheSecret()
     QFETCH(QString, secret);
     QFETCH(QString, text);
     QFETCH(QString, expected);
-    CustomGA4 client;
-    client.setCredentialsForTests(measurementId, secret);
+    CustomGA4 client({.endpoint = QString(), .measurementId = measurementId, .apiSecret = secret});
     QCOMPARE(client.redact(text), expected);
 }
 

@@ -1,14 +1,20 @@
 // The main dashboard driven through its real widgets, with a local price service that also
 // collects the analytics events: first start with the automatic import, sidebar selection and
-// page views, fresh pages per selection, the service's message buttons and their links, and the
-// instant update's completion callback.
+// page views, fresh pages per selection, the service's message buttons and their links, the
+// instant update's completion callback, and the file chooser and printers it hands its pages.
 #include "app/main_dashboard.h"
 #include "app/startup.h"
+#include "pages/calculator/calculate_page.h"
+#include "pages/calculator/invoice_print_bar.h"
+#include "pages/report/receipts_report_page.h"
 #include "pages/search/quick_search_page.h"
 #include "services/app_settings.h"
 #include "services/auth_storage.h"
 #include "services/price_service.h"
 #include "support/dashboard_fixture.h"
+#include "support/database_gate.h"
+#include "support/fake_service/fake_price_service.h"
+#include "support/scripted_file_chooser.h"
 #include "ui/parts/page_stack.h"
 #include "util/debug_log.h"
 
@@ -22,6 +28,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPrintPreviewDialog>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -74,9 +82,10 @@ private slots:
     void linksOpenOnlyOnTheWeb_data();
     void linksOpenOnlyOnTheWeb();
     void instantUpdateCompletion();
+    void pagesSaveAndPrintThroughTheDashboardsChooserAndPrinters();
 
 private:
-    void showDashboard();
+    void showDashboard(int messageTimeLimitMs = priceservice::messageTimeoutMs);
     QAbstractButton* entry(int index) const;
     QList<PageView> pageViews() const;
     bool logged(const QString& line);
@@ -118,14 +127,15 @@ void TestDashboard::cleanup()
 {
     _counts.reset();
     closeAll();
-    priceservice::setMessageTimeoutForTests(0);
 }
 
-void TestDashboard::showDashboard()
+void TestDashboard::showDashboard(int messageTimeLimitMs)
 {
-    // Before the window shows: the first count is loaded when it does.
-    QVERIFY(openDashboard(
-        [this] { _counts = std::make_unique<QSignalSpy>(_dashboard, &MainDashboard::totalCountLoaded); }));
+    QVERIFY(openDashboard([this, messageTimeLimitMs] {
+        _dashboard->setMessageTimeLimit(messageTimeLimitMs);
+        // Before the window shows: the first count is loaded when it does.
+        _counts = std::make_unique<QSignalSpy>(_dashboard, &MainDashboard::totalCountLoaded);
+    }));
 }
 
 QAbstractButton* TestDashboard::entry(int index) const
@@ -383,7 +393,6 @@ void TestDashboard::messageTimeLimit_data()
 void TestDashboard::messageTimeLimit()
 {
     QFETCH(bool, trickling);
-    priceservice::setMessageTimeoutForTests(300);
     if (trickling) {
         // Never silent for long, and 40 s for the whole message: the limit is on the whole request.
         FakeAnswer slow =
@@ -397,7 +406,7 @@ void TestDashboard::messageTimeLimit()
         _service->setBehaviour(FakePriceService::Endpoint::Message, silent);
     }
     QCOMPARE(testdb::insertMedicines("druglist", {testdb::medicine("Panadol")}), QString());
-    showDashboard();
+    showDashboard(300);
     QTRY_VERIFY(anyLogStartsWith(QStringLiteral("API Error: ")));
     QVERIFY(std::any_of(_log.begin(), _log.end(), [](const QString& l) {
         return l.startsWith(QStringLiteral("API Error: no answer within 300 ms"));
@@ -486,6 +495,59 @@ void TestDashboard::instantUpdateCompletion()
     _dashboard = nullptr;
     _app.reset();
     done();
+}
+
+// The pages the dashboard builds save and print through what it was given, not the system's.
+void TestDashboard::pagesSaveAndPrintThroughTheDashboardsChooserAndPrinters()
+{
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    MedicineModel drug = testdb::medicine(QStringLiteral("Augmentin"));
+    drug.original_id = 41;
+    drug.price = QStringLiteral("90");
+    drug.units = 1;
+    QCOMPARE(testdb::insertMedicines(QStringLiteral("druglist"), {drug}), QString());
+    std::optional<QString> answer;
+    const auto chooser =
+        std::make_shared<ScriptedFileChooser>([&answer](const ui::FileChooser::Request&, ui::FileChooser::Done done) {
+            done({answer, {}});
+        });
+    _app.emplace();
+    _dashboard = _app->dashboard();
+    _dashboard->setFileChooser(chooser);
+    _dashboard->setPrinterSource(std::make_shared<FixedPrinters>(QStringList{QStringLiteral("Counter")}));
+    QVERIFY(_app->show());
+
+    _dashboard->selectPage(2);
+    auto* calculator = qobject_cast<CalculatePage*>(_dashboard->currentPage());
+    QVERIFY(calculator);
+    QVERIFY(testdb::settle());
+    calculator->addToInvoice(drug);
+    QTest::mouseClick(calculator->findChild<QPushButton*>(QStringLiteral("saveReceiptButton")), Qt::LeftButton);
+    QVERIFY(testdb::settle());
+    auto* bar = calculator->findChild<InvoicePrintBar*>(QStringLiteral("invoicePrintBar"));
+    QTRY_VERIFY(bar->isVisible());
+    answer = out.filePath(QStringLiteral("invoice.pdf"));
+    QTest::mouseClick(bar->findChild<QPushButton*>(QStringLiteral("saveInvoicePdfButton")), Qt::LeftButton);
+    QTRY_VERIFY(QFile::exists(*answer));
+    QCOMPARE(chooser->requests().size(), 1);
+    // One printer there: the preview opens instead of the question that there is none.
+    QTest::mouseClick(bar->findChild<QPushButton*>(QStringLiteral("printInvoiceButton")), Qt::LeftButton);
+    QPointer<QPrintPreviewDialog> preview =
+        _app->window()->findChild<QPrintPreviewDialog*>(QStringLiteral("invoicePrintPreview"));
+    QVERIFY(preview);
+    preview->reject();
+    QTRY_VERIFY(preview.isNull());
+
+    _dashboard->selectPage(6);
+    auto* report = qobject_cast<ReceiptsReportPage*>(_dashboard->currentPage());
+    QVERIFY(report);
+    QTRY_VERIFY(!report->isLoading());
+    QCOMPARE(report->invoices().size(), 1);
+    answer = out.filePath(QStringLiteral("report.csv"));
+    QTest::mouseClick(report->findChild<QPushButton*>(QStringLiteral("exportCsvButton")), Qt::LeftButton);
+    QTRY_VERIFY(QFile::exists(*answer));
+    QCOMPARE(chooser->requests().size(), 2);
 }
 
 QTEST_MAIN(TestDashboard)

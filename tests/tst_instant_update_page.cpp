@@ -5,6 +5,7 @@
 #include "pages/update/update_changes_model.h"
 #include "pages/update/update_summary_view.h"
 #include "services/auth_storage.h"
+#include "support/confirm_answer.h"
 #include "support/database_gate.h"
 #include "support/fake_service/fake_price_service.h"
 #include "support/faulty_vfs.h"
@@ -125,8 +126,7 @@ private slots:
     {
         _profile.emplace();
         QVERIFY(_profile->isValid());
-        AuthStorage::instance().resetForTests();
-        NotificationBar::setTimeScaleForTests(1.0);
+        _auth.emplace();
         _service.emplace();
         QVERIFY(_service->start() != 0);
         qputenv("VANTEL_PRICE_SERVICE_URL", _service->baseUrl().toUtf8());
@@ -147,12 +147,11 @@ private slots:
     void cleanup()
     {
         g_failTheReopening = false;
-        ConfirmDialog::setNextAnswerForTests(std::nullopt);
         closeWindow();
         _service.reset();
         qunsetenv("VANTEL_PRICE_SERVICE_URL");
         _profile.reset();
-        AuthStorage::instance().resetForTests();
+        _auth.reset();
     }
 
     void showsTheCardReadyToStart()
@@ -440,8 +439,8 @@ private slots:
         QCOMPARE(names(), QStringList{"Dolo"});
 
         // The undo asks first, then gives back the catalogue and the previous update date.
-        ConfirmDialog::setNextAnswerForTests(ConfirmDialog::Answer::Yes);
         QTest::mouseClick(summary->undoButton(), Qt::LeftButton);
+        QVERIFY(answerConfirmDialog(ConfirmDialog::Answer::Yes));
         QTRY_VERIFY(!summary->undoButton()->isVisible());
         QCOMPARE(druglistNames(), before);
         QCOMPARE(testdb::query(QStringLiteral("SELECT price FROM druglist WHERE original_id = 1"))
@@ -529,6 +528,7 @@ private:
         _page = nullptr;
     }
 
+    std::optional<AuthStorage> _auth; // a fresh application state for each test
     std::optional<TestProfile> _profile;
     std::optional<FakePriceService> _service;
     int _calls = 0;

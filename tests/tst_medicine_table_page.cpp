@@ -6,7 +6,9 @@
 #include "pages/catalogue/add_medicine_page.h"
 #include "pages/catalogue/edit_medicine_page.h"
 #include "pages/catalogue/medicine_table_page.h"
+#include "support/confirm_answer.h"
 #include "support/database_gate.h"
+#include "support/manual_clock.h"
 #include "support/page_fixture.h"
 #include "test_profile.h"
 #include "ui/parts/confirm_dialog.h"
@@ -194,7 +196,7 @@ private:
 private slots:
     void initTestCase()
     {
-        NotificationBar::setTimeScaleForTests(100.0); // notifications stay up while a test looks at them
+        NotificationBar::setClock(std::make_shared<ManualClock>()); // notices stay up while a test looks at them
     }
 
     void init()
@@ -205,7 +207,6 @@ private slots:
 
     void cleanup()
     {
-        ConfirmDialog::setNextAnswerForTests(std::nullopt);
         closeWindow();
         _profile.reset();
     }
@@ -454,9 +455,9 @@ private slots:
         QCOMPARE(seedCatalogue(2), QString());
         QVERIFY(openPage());
         QSignalSpy started(_page, &MedicineTablePage::refreshStarted);
-        ConfirmDialog::setNextAnswerForTests(ConfirmDialog::Answer(answer));
         QVERIFY(clickAction(0, "deleteButton"));
-        QCoreApplication::processEvents();  // the answer arrives on the next turn of the loop
+        QVERIFY(answerConfirmDialog(ConfirmDialog::Answer(answer)));
+        QCoreApplication::processEvents();  // whatever the answer started has its turn
         DatabaseHelper::instance().close(); // nothing may be queued behind the answer
         QCoreApplication::processEvents();
         QCOMPARE(started.count(), 0);
@@ -469,8 +470,8 @@ private slots:
         QCOMPARE(seedCatalogue(2), QString());
         QVERIFY(openPage());
         QCOMPARE(testdb::exec(QStringLiteral("DELETE FROM druglist WHERE name = 'Amox00'")), QString());
-        ConfirmDialog::setNextAnswerForTests(ConfirmDialog::Answer::Yes);
         QVERIFY(clickAction(rowOf(QStringLiteral("Amox00")), "deleteButton"));
+        QVERIFY(answerConfirmDialog(ConfirmDialog::Answer::Yes));
         QTRY_VERIFY(NotificationBar::current(_window));
         QCOMPARE(NotificationBar::current(_window)->text(), QStringLiteral("تم حذف الصنف بنجاح"));
         QVERIFY(settled());
@@ -486,8 +487,8 @@ private slots:
             QString());
         QVERIFY(openPage());
         QSignalSpy started(_page, &MedicineTablePage::refreshStarted);
-        ConfirmDialog::setNextAnswerForTests(ConfirmDialog::Answer::Yes);
         QVERIFY(clickAction(0, "deleteButton"));
+        QVERIFY(answerConfirmDialog(ConfirmDialog::Answer::Yes));
         QTRY_VERIFY(NotificationBar::current(_window));
         const QString shown = NotificationBar::current(_window)->text();
         QVERIFY2(shown.contains(QStringLiteral("disk I/O error")), qPrintable(shown));
@@ -537,9 +538,9 @@ private slots:
         QFETCH(qint64, id);
         QCOMPARE(seedBothTables(), QString());
         QVERIFY(openPage());
-        ConfirmDialog::setNextAnswerForTests(ConfirmDialog::Answer::Yes);
         QSignalSpy started(_page, &MedicineTablePage::refreshStarted);
         QVERIFY(clickAction(rowOf(name), "deleteButton"));
+        QVERIFY(answerConfirmDialog(ConfirmDialog::Answer::Yes));
         QTRY_COMPARE(started.count(), 1);
         QVERIFY(settled());
         QCOMPARE(rowOf(name), -1);
@@ -795,8 +796,8 @@ private slots:
         DatabaseLock lock;
         QVERIFY2(lock.isLocked(), qPrintable(lock.error()));
         QSignalSpy started(_page, &MedicineTablePage::refreshStarted);
-        ConfirmDialog::setNextAnswerForTests(ConfirmDialog::Answer::Yes);
         QVERIFY(clickAction(0, "deleteButton"));
+        QVERIFY(answerConfirmDialog(ConfirmDialog::Answer::Yes));
         QTRY_VERIFY_WITH_TIMEOUT(NotificationBar::current(_window), 20000);
         QCOMPARE(NotificationBar::current(_window)->text(),
                  QStringLiteral("حدث خطأ أثناء حذف الصنف: ") + dberror::sentence(dberror::Kind::Busy));

@@ -39,8 +39,7 @@ private slots:
     {
         _profile.emplace();
         QVERIFY(_profile->isValid());
-        AuthStorage::instance().resetForTests();
-        NotificationBar::setTimeScaleForTests(1.0);
+        _auth.emplace();
         debuglog::startCapture();
         _service.emplace();
         QVERIFY(_service->start() != 0);
@@ -350,6 +349,7 @@ private:
     }
     static QStringList errorLines() { return debuglog::take().filter(QStringLiteral("Error fetching data: ")); }
 
+    std::optional<AuthStorage> _auth; // a fresh application state for each test
     std::optional<TestProfile> _profile;
     std::optional<FakePriceService> _service;
 };

@@ -91,11 +91,7 @@ void TestPriceService::init()
     qunsetenv("VANTEL_PRICE_SERVICE_URL");
 }
 
-void TestPriceService::cleanup()
-{
-    qunsetenv("VANTEL_PRICE_SERVICE_URL");
-    setMessageTimeoutForTests(0);
-}
+void TestPriceService::cleanup() { qunsetenv("VANTEL_PRICE_SERVICE_URL"); }
 
 void TestPriceService::serviceAddresses_data()
 {
@@ -358,9 +354,11 @@ void TestPriceService::messageGivesUpAfterItsTimeLimit()
     server.setFallback([served](const FakeRequest&) { return served; });
     QVERIFY(server.start() != 0);
     qputenv("VANTEL_PRICE_SERVICE_URL", server.baseUrl().toUtf8());
-    setMessageTimeoutForTests(200);
 
-    const auto answer = answerOf(Call::Message);
+    QObject context;
+    std::optional<ServiceAnswer> answer;
+    getMessage(200, &context, [&](const ServiceAnswer& a) { answer = a; });
+    QVERIFY(QTest::qWaitFor([&] { return answer.has_value(); }, 10000));
     QVERIFY(answer.has_value());
     QCOMPARE(answer->status, 0);
     QVERIFY2(answer->error.contains(u"no answer within 200 ms"_qs), qPrintable(answer->error));

@@ -7,8 +7,10 @@
 #include "pages/report/receipts_report_page.h"
 #include "pdf_reader.h"
 #include "services/app_settings.h"
+#include "support/confirm_answer.h"
 #include "support/database_gate.h"
 #include "support/page_fixture.h"
+#include "support/scripted_file_chooser.h"
 #include "support/test_profile.h"
 #include "ui/parts/confirm_dialog.h"
 #include "ui/parts/notification_bar.h"
@@ -61,6 +63,8 @@ class TestPrintFlow : public QObject, PageFixture<>
 private:
     std::optional<TestProfile> _profile;
     std::shared_ptr<Chooser> _chooser;
+    std::shared_ptr<ScriptedFileChooser> _files; // answers as _chooser says
+    std::shared_ptr<PrinterSource> _printers;
     QTemporaryDir _out;
 
     [[nodiscard]] bool showPage(QWidget* page)
@@ -82,6 +86,8 @@ private:
         if (!testdb::insertMedicines(QStringLiteral("druglist"), {drug(name, 41, price)}).isEmpty())
             return nullptr;
         auto* page = new CalculatePage;
+        page->setFileChooser(_files);
+        page->setPrinterSource(_printers);
         if (!showPage(page) || !settle())
             return nullptr;
         page->addToInvoice(drug(name, 41, price));
@@ -112,20 +118,17 @@ private slots:
         QVERIFY(_profile->isValid());
         QVERIFY(_out.isValid());
         _chooser = std::make_shared<Chooser>();
-        printflow::setSaveChooserForTests([chooser = _chooser](QWidget*, const QString& suggested, const QString&,
-                                                               std::function<void(std::optional<QString>)> done) {
-            ++chooser->asked;
-            chooser->suggested = suggested;
-            done(chooser->answer);
-        });
-        printflow::setPrinterListForTests([] { return QStringList(); });
+        _files = std::make_shared<ScriptedFileChooser>(
+            [chooser = _chooser](const ui::FileChooser::Request& request, ui::FileChooser::Done done) {
+                ++chooser->asked;
+                chooser->suggested = request.suggested;
+                done({chooser->answer, {}});
+            });
+        _printers = std::make_shared<FixedPrinters>(); // none installed
     }
 
     void cleanup()
     {
-        printflow::setSaveChooserForTests(nullptr);
-        printflow::setPrinterListForTests(nullptr);
-        ConfirmDialog::setNextAnswerForTests(std::nullopt);
         closeWindow();
         _profile.reset();
         for (const QString& name : QDir(_out.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot))
@@ -209,7 +212,7 @@ private slots:
     // With a printer the preview opens, on the paper chosen in the settings.
     void printerOpensThePreview()
     {
-        printflow::setPrinterListForTests([] { return QStringList{QStringLiteral("Counter")}; });
+        _printers = std::make_shared<FixedPrinters>(QStringList{QStringLiteral("Counter")});
         InvoicePrintBar* bar = saveOnCalculator(QStringLiteral("Augmentin"), QStringLiteral("90"));
         QVERIFY(bar);
         QTest::mouseClick(barButton(bar, "printInvoiceButton"), Qt::LeftButton);
@@ -243,9 +246,10 @@ private slots:
 
         InvoicePrintBar* bar = saveOnCalculator(QStringLiteral("Augmentin"), QStringLiteral("90"));
         QVERIFY(bar);
-        ConfirmDialog::setNextAnswerForTests(ConfirmDialog::Answer::Yes); // replacing the folder is asked
         _chooser->answer = _out.filePath(relative);
         QTest::mouseClick(barButton(bar, "saveInvoicePdfButton"), Qt::LeftButton);
+        if (relative == QStringLiteral("folder.pdf"))
+            QVERIFY(answerConfirmDialog(ConfirmDialog::Answer::Yes)); // replacing the folder is asked
         QTRY_VERIFY(notification().startsWith(QStringLiteral("تعذر حفظ الملف")));
         QCOMPARE(QDir(_out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
         QVERIFY(QDir(_out.filePath("folder.pdf")).isEmpty());
@@ -304,6 +308,8 @@ private slots:
         _app.reset();
 
         auto* report = new ReceiptsReportPage;
+        report->setFileChooser(_files);
+        report->setPrinterSource(_printers);
         QVERIFY(showPage(report));
         QVERIFY(settle());
         auto* table = report->findChild<QTableView*>(QStringLiteral("receiptsTable"));

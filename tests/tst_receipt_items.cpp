@@ -46,8 +46,10 @@ class TestReceiptItems : public QObject
 {
     Q_OBJECT
 
+    std::optional<AuthStorage> _auth;
+
 private slots:
-    void init() { AuthStorage::instance().resetForTests(); }
+    void init() { _auth.emplace(); } // a fresh application state for each test
 
     void itemsJsonBytes_data()
     {

@@ -5,9 +5,11 @@
 #include "pages/report/invoice_items_delegate.h"
 #include "pages/report/receipts_report_model.h"
 #include "pages/report/receipts_report_page.h"
+#include "support/confirm_answer.h"
 #include "support/database_gate.h"
 #include "support/faulty_vfs.h"
 #include "support/page_fixture.h"
+#include "support/scripted_file_chooser.h"
 #include "support/test_profile.h"
 #include "ui/parts/confirm_dialog.h"
 #include "ui/parts/notification_bar.h"
@@ -146,7 +148,6 @@ private slots:
 
     void cleanup()
     {
-        ConfirmDialog::setNextAnswerForTests(std::nullopt);
         FaultyVfs::clear();
         closeWindow();
         _profile.reset();
@@ -331,9 +332,9 @@ private slots:
     {
         QCOMPARE(insert({"[]", 5.0, "a", QVariant(), "REC-A", "1"}), QString());
         QVERIFY(openPage());
-        ConfirmDialog::setNextAnswerForTests(ConfirmDialog::Answer::Yes);
         FaultyVfs::failNth(DatabaseHelper::databasePath(), FaultyVfs::Op::Write, 1);
         QVERIFY(clickDelete(0));
+        QVERIFY(answerConfirmDialog(ConfirmDialog::Answer::Yes));
         QTRY_VERIFY(NotificationBar::current(_window));
         QVERIFY(FaultyVfs::clear());
         const QString text = NotificationBar::current(_window)->text();
@@ -351,8 +352,8 @@ private slots:
         QVERIFY(openPage());
         DatabaseLock lock;
         QVERIFY2(lock.isLocked(), qPrintable(lock.error()));
-        ConfirmDialog::setNextAnswerForTests(ConfirmDialog::Answer::Yes);
         QVERIFY(clickDelete(0));
+        QVERIFY(answerConfirmDialog(ConfirmDialog::Answer::Yes));
         QTRY_VERIFY_WITH_TIMEOUT(NotificationBar::current(_window), 20000);
         lock.release();
         QCOMPARE(NotificationBar::current(_window)->text(),
@@ -468,22 +469,19 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString path = dir.filePath("out.csv");
-        QString suggested;
-        printflow::setSaveChooserForTests(
-            [&](QWidget*, const QString& name, const QString&, std::function<void(std::optional<QString>)> done) {
-                suggested = name;
-                done(path);
-            });
+        const auto chooser = ScriptedFileChooser::answering(path);
+        _page->setFileChooser(chooser);
         QTest::mouseClick(_page->findChild<QPushButton*>("exportCsvButton"), Qt::LeftButton);
         if (codes.isEmpty()) {
             QTRY_VERIFY(NotificationBar::current(_window));
             QCOMPARE(NotificationBar::current(_window)->text(), QStringLiteral("لا توجد فواتير معروضة للتصدير."));
-            QVERIFY(suggested.isEmpty());
+            QVERIFY(chooser->requests().isEmpty());
             QVERIFY(!QFile::exists(path));
         } else {
             QTRY_VERIFY(QFile::exists(path));
+            QCOMPARE(chooser->requests().size(), 1);
             QCOMPARE(
-                QFileInfo(suggested).fileName(),
+                QFileInfo(chooser->requests().first().suggested).fileName(),
                 QStringLiteral("تقرير_الفواتير_%1_%2.csv").arg(from.toString("yyyy-MM-dd"), to.toString("yyyy-MM-dd")));
             QFile file(path);
             QVERIFY(file.open(QIODevice::ReadOnly));
@@ -492,7 +490,7 @@ private slots:
             for (int i = 0; i < codes.size(); ++i)
                 QVERIFY2(rows[1 + i].startsWith(codes[i] + ","), qPrintable(rows[1 + i]));
         }
-        printflow::setSaveChooserForTests(nullptr);
+        _page->setFileChooser(ui::FileChooser::system());
 
         // Unticked, everything is back.
         QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(8, check->height() / 2));

@@ -120,9 +120,9 @@ class TestServiceFaults : public QObject
 
     void restoreAnalytics()
     {
-        analytics().setEndpointForTests(_analyticsSink->baseUrl());
-        analytics().setCredentialsForTests(QStringLiteral("G-TEST000000"), QStringLiteral("t0p-s3cr3t-value"));
-        analytics().setTransferTimeoutForTests(CustomGA4::transferTimeoutMs);
+        analytics().setOptions({.endpoint = _analyticsSink->baseUrl(),
+                                .measurementId = QStringLiteral("G-TEST000000"),
+                                .apiSecret = QStringLiteral("t0p-s3cr3t-value")});
     }
 
     void useService(const QString& baseUrl) { qputenv("VANTEL_PRICE_SERVICE_URL", baseUrl.toUtf8()); }
@@ -162,13 +162,11 @@ private slots:
     {
         _profile.emplace();
         QVERIFY(_profile->isValid());
-        priceservice::setMessageTimeoutForTests(0);
         debuglog::startCapture();
     }
 
     void cleanup()
     {
-        priceservice::setMessageTimeoutForTests(0);
         qunsetenv("VANTEL_PRICE_SERVICE_URL");
         _profile.reset();
     }
@@ -233,18 +231,20 @@ private slots:
         QFETCH(QString, logged);
         std::unique_ptr<FakeHttpServer> raw;
         std::unique_ptr<FakeHttpServer> silent;
+        int messageTimeLimitMs = priceservice::messageTimeoutMs;
         if (peer == "raw") {
             raw = rawPeer(reply);
             useService(raw->baseUrl());
         } else if (peer == "silent") {
             silent = silentPeer();
             useService(silent->baseUrl());
-            priceservice::setMessageTimeoutForTests(300);
+            messageTimeLimitMs = 300;
         } else {
             useService(QStringLiteral("http://127.0.0.1:%1").arg(closedLocalPort()));
         }
 
         AppWindow w;
+        w.dashboard()->setMessageTimeLimit(messageTimeLimitMs);
         const QStringList log = startDashboardAndWaitForTheMessage(w);
         const QStringList apiLines = linesStartingWith(log, "API Error");
         if (logged.isEmpty()) {
@@ -640,8 +640,10 @@ private slots:
     void analyticsThatNeverAnswersDoesNotHoldUpStartUp()
     {
         auto collector = silentPeer();
-        analytics().setEndpointForTests(collector->baseUrl());
-        analytics().setTransferTimeoutForTests(60000);
+        CustomGA4::Options options = analytics().options();
+        options.endpoint = collector->baseUrl();
+        options.transferTimeoutMs = 60000;
+        analytics().setOptions(options);
         auto restore = qScopeGuard([this] { restoreAnalytics(); });
         const auto service = rawPeer(FakeAnswer::httpBytes("200 OK", "application/json", "{\"title\":\"عرض\"}"));
         useService(service->baseUrl());
@@ -708,9 +710,10 @@ private slots:
             raw = rawPeer(reply);
             endpoint = raw->baseUrl();
         }
-        analytics().setEndpointForTests(endpoint);
-        analytics().setCredentialsForTests(QStringLiteral("G-TEST000000"), secret);
-        analytics().setTransferTimeoutForTests(300);
+        analytics().setOptions({.endpoint = endpoint,
+                                .measurementId = QStringLiteral("G-TEST000000"),
+                                .apiSecret = secret,
+                                .transferTimeoutMs = 300});
         auto restore = qScopeGuard([this] { restoreAnalytics(); });
 
         // Waits for this event's own request (others from earlier cases may still be ending).

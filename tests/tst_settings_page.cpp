@@ -8,6 +8,7 @@
 #include "services/app_settings.h"
 #include "support/database_gate.h"
 #include "support/page_fixture.h"
+#include "support/scripted_file_chooser.h"
 #include "test_profile.h"
 #include "ui/parts/confirm_dialog.h"
 #include "ui/parts/notification_bar.h"
@@ -66,8 +67,6 @@ private slots:
 
     void cleanup()
     {
-        ConfirmDialog::setNextAnswerForTests(std::nullopt);
-        SettingsPage::setFolderChooserForTests(nullptr);
         closeWindow();
         _profile.reset();
     }
@@ -186,7 +185,7 @@ private slots:
         seedEveryTable();
         const QString folder = _profile->path() + "/backups";
         QVERIFY(QDir().mkpath(folder));
-        SettingsPage::setFolderChooserForTests([](QWidget*, auto done) { done({std::nullopt, {}}); });
+        _page->setFileChooser(ScriptedFileChooser::answering(std::nullopt));
 
         QTest::mouseClick(_page->findChild<QPushButton*>("backupButton"), Qt::LeftButton);
         NotificationBar* notice = NotificationBar::current(_window);
@@ -201,7 +200,10 @@ private slots:
 
     void chooserErrorIsShownAsStatus()
     {
-        SettingsPage::setFolderChooserForTests([](QWidget*, auto done) { done({std::nullopt, "no portal"}); });
+        _page->setFileChooser(
+            std::make_shared<ScriptedFileChooser>([](const ui::FileChooser::Request&, ui::FileChooser::Done done) {
+                done({std::nullopt, "no portal"});
+            }));
         QTest::mouseClick(_page->findChild<QPushButton*>("backupButton"), Qt::LeftButton);
         QCOMPARE(_page->statusText(), QStringLiteral("خطأ أثناء محاولة استخدام مستعرض الملفات: ") + "no portal");
         QVERIFY(!_page->isBusy());
@@ -212,7 +214,7 @@ private slots:
         const QString folder = _profile->path() + "/backups";
         QVERIFY(QDir().mkpath(folder));
         QVERIFY(!QFile::exists(_profile->databasePath()));
-        SettingsPage::setFolderChooserForTests([folder](QWidget*, auto done) { done({folder, {}}); });
+        _page->setFileChooser(ScriptedFileChooser::answering(folder));
         QTest::mouseClick(_page->findChild<QPushButton*>("backupButton"), Qt::LeftButton);
         QTRY_VERIFY(!_page->isBusy());
         QCOMPARE(_page->statusText(), QStringLiteral("خطأ: ملف قاعدة البيانات الأصلي غير موجود على سطح المكتب!"));
@@ -224,7 +226,7 @@ private slots:
         seedEveryTable();
         const QString folder = _profile->path() + "/backups";
         QVERIFY(QDir().mkpath(folder));
-        SettingsPage::setFolderChooserForTests([folder](QWidget*, auto done) { done({folder, {}}); });
+        _page->setFileChooser(ScriptedFileChooser::answering(folder));
         QTest::mouseClick(_page->findChild<QPushButton*>("backupButton"), Qt::LeftButton);
         QTRY_VERIFY(!_page->isBusy());
 
@@ -269,8 +271,9 @@ private slots:
         const auto before = rowCounts();
         const QString folder = _profile->path() + "/backups";
         QVERIFY(QDir().mkpath(folder));
-        std::function<void(const SettingsPage::ChooserResult&)> answerChooser;
-        SettingsPage::setFolderChooserForTests([&answerChooser](QWidget*, auto done) { answerChooser = done; });
+        ui::FileChooser::Done answerChooser;
+        _page->setFileChooser(std::make_shared<ScriptedFileChooser>(
+            [&answerChooser](const ui::FileChooser::Request&, ui::FileChooser::Done done) { answerChooser = done; }));
 
         QTest::mouseClick(_page->findChild<QPushButton*>(asking), Qt::LeftButton);
         QVERIFY(_page->isAsking());
@@ -322,8 +325,9 @@ private slots:
     void declinedQuestionFreesTheActions()
     {
         QFETCH(QString, asking);
-        std::function<void(const SettingsPage::ChooserResult&)> answerChooser;
-        SettingsPage::setFolderChooserForTests([&answerChooser](QWidget*, auto done) { answerChooser = done; });
+        ui::FileChooser::Done answerChooser;
+        _page->setFileChooser(std::make_shared<ScriptedFileChooser>(
+            [&answerChooser](const ui::FileChooser::Request&, ui::FileChooser::Done done) { answerChooser = done; }));
         QTest::mouseClick(_page->findChild<QPushButton*>(asking), Qt::LeftButton);
         QVERIFY(_page->isAsking());
         if (asking == "backupButton")
@@ -361,7 +365,7 @@ private slots:
         const auto before = rowCounts();
         const QString folder = _profile->path() + "/backups";
         QVERIFY(QDir().mkpath(folder));
-        SettingsPage::setFolderChooserForTests([folder](QWidget*, auto done) { done({folder, {}}); });
+        _page->setFileChooser(ScriptedFileChooser::answering(folder));
         DatabaseLock lock;
         QVERIFY2(lock.isLocked(), qPrintable(lock.error()));
 

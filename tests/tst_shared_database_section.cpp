@@ -9,6 +9,7 @@
 #include "pages/settings/shared_database_section.h"
 #include "support/app_window.h"
 #include "support/await.h"
+#include "support/confirm_answer.h"
 #include "support/fake_service/fake_http_server.h"
 #include "support/test_profile.h"
 #include "support/test_server.h"
@@ -66,7 +67,6 @@ private slots:
 
     void cleanup()
     {
-        ConfirmDialog::setNextAnswerForTests(std::nullopt);
         _section.reset();
         _profile.reset();
         _database.reset();
@@ -150,14 +150,14 @@ private slots:
         QVERIFY(await(db.insertReceipt(invoice(6))).ok());
 
         fill(_server);
-        ConfirmDialog::setNextAnswerForTests(ConfirmDialog::Answer::No);
         QTest::mouseClick(_section->moveButton(), Qt::LeftButton);
+        QVERIFY(answerConfirmDialog(ConfirmDialog::Answer::No, 30000));
         QTRY_COMPARE(result(), QStringLiteral("لم يُنقل شيء."));
         QCOMPARE(serverCount("receipts"), qint64(1));
         QVERIFY(!db.usesSharedDatabase());
 
-        ConfirmDialog::setNextAnswerForTests(ConfirmDialog::Answer::Yes);
         QTest::mouseClick(_section->moveButton(), Qt::LeftButton);
+        QVERIFY(answerConfirmDialog(ConfirmDialog::Answer::Yes, 30000));
         QTRY_VERIFY2_WITH_TIMEOUT(result().startsWith(QStringLiteral("✅ نُقلت البيانات")), qPrintable(result()), 30000);
         QCOMPARE(serverCount("receipts"), qint64(3));
         PgConnection check(_server);

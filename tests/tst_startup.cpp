@@ -52,6 +52,7 @@ private slots:
     void fontsBesideTheProgram();
 
 private:
+    std::optional<AuthStorage> _auth; // a fresh application state for each test
     std::optional<TestProfile> _profile;
     std::unique_ptr<FakeHttpServer> _collector;
 };
@@ -62,8 +63,8 @@ void TestStartup::initTestCase()
     _collector = std::make_unique<FakeHttpServer>();
     QVERIFY(_collector->start() != 0);
     _collector->setAnswer(u"/mp/collect"_qs, {204, {}, {}});
-    analytics().setEndpointForTests(_collector->baseUrl());
-    analytics().setCredentialsForTests(u"G-TEST000000"_qs, u"testsecret"_qs);
+    analytics().setOptions(
+        {.endpoint = _collector->baseUrl(), .measurementId = u"G-TEST000000"_qs, .apiSecret = u"testsecret"_qs});
 
     startup::configureApplication(*qApp);
 }
@@ -72,12 +73,12 @@ void TestStartup::init()
 {
     _profile.emplace();
     QVERIFY(_profile->isValid());
-    AuthStorage::instance().resetForTests();
+    _auth.emplace();
 }
 
 void TestStartup::cleanup()
 {
-    AuthStorage::instance().resetForTests();
+    _auth.reset();
     _profile.reset();
 }
 

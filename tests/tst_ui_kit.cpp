@@ -1,4 +1,5 @@
 // The shell kit every page stands on: page stack results, notification bar, confirmation dialog.
+#include "manual_clock.h"
 #include "ui/parts/confirm_dialog.h"
 #include "ui/parts/notification_bar.h"
 #include "ui/parts/page_stack.h"
@@ -35,8 +36,7 @@ private slots:
 
     void cleanup()
     {
-        ConfirmDialog::setNextAnswerForTests(std::nullopt);
-        NotificationBar::setTimeScaleForTests(1.0);
+        NotificationBar::setClock(nullptr);
         delete _window;
     }
 
@@ -102,7 +102,8 @@ private slots:
 
     void notificationShowsTextColourAndHidesAfterItsDuration()
     {
-        NotificationBar::setTimeScaleForTests(0.01);
+        const auto clock = std::make_shared<ManualClock>();
+        NotificationBar::setClock(clock);
         NotificationBar* bar =
             NotificationBar::show(_root, QStringLiteral("تم حذف الصنف بنجاح"), {QColor(0x00, 0x96, 0x88), true, 2000});
         QVERIFY(bar);
@@ -113,7 +114,25 @@ private slots:
         QVERIFY(bar->alignment() & Qt::AlignHCenter);
         QCOMPARE(bar->geometry().bottom(), _window->height() - 1);
         QCOMPARE(bar->width(), _window->width());
-        QTRY_VERIFY(NotificationBar::current(_window) == nullptr);
+        clock->advance(1999);
+        QCOMPARE(NotificationBar::current(_window), bar);
+        clock->advance(1);
+        QVERIFY(NotificationBar::current(_window) == nullptr);
+    }
+
+    // A text shown over another is given its whole time; the first one's end does not cut it short.
+    void replacingTextStartsItsTimeAfresh()
+    {
+        const auto clock = std::make_shared<ManualClock>();
+        NotificationBar::setClock(clock);
+        NotificationBar* bar = NotificationBar::show(_root, QStringLiteral("one"), {QColor(), false, 2000});
+        clock->advance(1500);
+        QCOMPARE(NotificationBar::show(_root, QStringLiteral("two"), {QColor(), false, 2000}), bar);
+        clock->advance(1000); // past the first text's end
+        QCOMPARE(NotificationBar::current(_window), bar);
+        QCOMPARE(bar->text(), QStringLiteral("two"));
+        clock->advance(1000);
+        QVERIFY(NotificationBar::current(_window) == nullptr);
     }
 
     void secondNotificationReplacesTheFirst()
@@ -177,17 +196,6 @@ private slots:
 
         QTRY_COMPARE(calls, 1);
         QCOMPARE(*answer, expected);
-    }
-
-    void confirmDialogTestHookAnswersWithoutShowing()
-    {
-        ConfirmDialog::setNextAnswerForTests(ConfirmDialog::Answer::Yes);
-        std::optional<ConfirmDialog::Answer> answer;
-        ConfirmDialog* dialog =
-            ConfirmDialog::ask(_root, "t", "x", "حذف", [&](ConfirmDialog::Answer a) { answer = a; });
-        QVERIFY(dialog == nullptr);
-        QTRY_VERIFY(answer.has_value());
-        QCOMPARE(*answer, ConfirmDialog::Answer::Yes);
     }
 
     void iconNamesResolveToGlyphsOfTheIconFont()

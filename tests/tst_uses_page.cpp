@@ -27,6 +27,7 @@ class TestUsesPage : public QObject, PageFixture<UsesPage>
 
 private:
     std::optional<TestProfile> _profile;
+    QString _picturePrefix = UsesPage::defaultPicturePrefix(); // where the next page reads its pictures
 
     UsesPage* page() const { return _page; }
     QWidget* window() const { return _window; }
@@ -41,7 +42,7 @@ private:
             _window->setMinimumSize(0, 0);
             _window->resize(size);
         }
-        setRootPage(new UsesPage);
+        setRootPage(new UsesPage(_picturePrefix));
         return showWindow();
     }
 
@@ -89,7 +90,7 @@ private slots:
     void cleanup()
     {
         closeWindow();
-        UsesPage::setPicturePrefixForTests(QString());
+        _picturePrefix = UsesPage::defaultPicturePrefix();
         _profile.reset();
     }
 
@@ -303,7 +304,7 @@ private slots:
                 QFile::copy(QStringLiteral(":/assets/usesimg/") + c.img, pictures.filePath(c.img));
         }
         QVERIFY(!QFile::exists(pictures.filePath(QStringLiteral("acne.png"))));
-        UsesPage::setPicturePrefixForTests(pictures.path() + QLatin1Char('/'));
+        _picturePrefix = pictures.path() + QLatin1Char('/');
         QVERIFY(build(Qt::RightToLeft));
 
         UseTile* acne = tile(QStringLiteral("1"));

@@ -13,14 +13,29 @@
 // Index → page:
 //   1 MedicineTablePage, 2 CalculatePage, 3 InstantUpdatePage(dashboard.instantUpdateCallback()),
 //   4 PricesList(AuthStorage::instance().accountNumber()), 5 UsesPage, 6 ReceiptsReportPage,
-//   7 SettingsPage.
+//   7 SettingsPage; the pages that save, open or print files get the dashboard's file chooser and
+//   printer source.
 void installDashboardPages(MainDashboard& dashboard)
 {
     dashboard.setPageFactory(1, [] { return new MedicineTablePage; });
-    dashboard.setPageFactory(2, [] { return new CalculatePage; });
+    dashboard.setPageFactory(2, [&dashboard] {
+        auto* page = new CalculatePage;
+        page->setFileChooser(dashboard.fileChooser());
+        page->setPrinterSource(dashboard.printerSource());
+        return page;
+    });
     dashboard.setPageFactory(3, [&dashboard] { return new InstantUpdatePage(dashboard.instantUpdateCallback()); });
     dashboard.setPageFactory(4, [] { return new PricesList(AuthStorage::instance().accountNumber()); });
     dashboard.setPageFactory(5, [] { return new UsesPage; });
-    dashboard.setPageFactory(6, [] { return new ReceiptsReportPage; });
-    dashboard.setPageFactory(7, [] { return new SettingsPage; });
+    dashboard.setPageFactory(6, [&dashboard] {
+        auto* page = new ReceiptsReportPage;
+        page->setFileChooser(dashboard.fileChooser());
+        page->setPrinterSource(dashboard.printerSource());
+        return page;
+    });
+    dashboard.setPageFactory(7, [&dashboard] {
+        auto* page = new SettingsPage;
+        page->setFileChooser(dashboard.fileChooser());
+        return page;
+    });
 }

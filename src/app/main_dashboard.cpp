@@ -8,11 +8,13 @@
 #include "data/database_helper.h"
 #include "pages/search/quick_search_page.h"
 #include "pages/search/quick_search_state.h"
+#include "print/printer_source.h"
 #include "services/app_settings.h"
 #include "services/custom_ga4.h"
 #include "services/price_service.h"
 #include "services/service_answers.h"
 #include "ui/keys/shortcut_help.h"
+#include "ui/parts/file_chooser.h"
 #include "ui/theme/accessibility.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/theme.h"
@@ -154,6 +156,9 @@ QFrame* divider(Qt::Orientation orientation, const QColor& color, QWidget* paren
 
 MainDashboard::MainDashboard(QWidget* parent)
     : QWidget(parent)
+    , _messageTimeLimitMs(priceservice::messageTimeoutMs)
+    , _fileChooser(ui::FileChooser::system())
+    , _printers(PrinterSource::system())
 {
     setObjectName(QStringLiteral("mainDashboard"));
     _quickSearchState = new QuickSearchState(this);
@@ -415,7 +420,7 @@ void MainDashboard::_storeTotalCount(qint64 count)
 
 void MainDashboard::_fetchServerMessage()
 {
-    priceservice::getMessage(this, [this](const ServiceAnswer& answer) {
+    priceservice::getMessage(_messageTimeLimitMs, this, [this](const ServiceAnswer& answer) {
         // A status other than 200 is ignored; no status at all is a failed request.
         if (answer.status != 0 && answer.status != 200)
             return;

@@ -8,14 +8,19 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <memory>
 
 class AppShortcuts;
+class PrinterSource;
 class QAbstractButton;
 class QButtonGroup;
 class QLabel;
 class QStackedWidget;
 class QuickSearchPage;
 class QuickSearchState;
+namespace ui {
+class FileChooser;
+}
 
 class MainDashboard : public QWidget
 {
@@ -49,6 +54,17 @@ public:
     // Ctrl+1 … Ctrl+8 and F1 (the help sheet).
     AppShortcuts* shortcuts() const { return _shortcuts; }
 
+    // Given to the pages built from now on: what asks the user for files and folders, and the
+    // printers an invoice may go to. The system's unless set.
+    void setFileChooser(std::shared_ptr<ui::FileChooser> chooser) { _fileChooser = std::move(chooser); }
+    const std::shared_ptr<ui::FileChooser>& fileChooser() const { return _fileChooser; }
+    void setPrinterSource(std::shared_ptr<PrinterSource> printers) { _printers = std::move(printers); }
+    const std::shared_ptr<PrinterSource>& printerSource() const { return _printers; }
+
+    // How long the price service's message is waited for, as a whole (priceservice::messageTimeoutMs
+    // unless set before the window first shows).
+    void setMessageTimeLimit(int milliseconds) { _messageTimeLimitMs = milliseconds; }
+
     // The completion callback handed to the instant update page; safe to call after the
     // dashboard is gone (it then does nothing).
     std::function<void()> instantUpdateCallback();
@@ -75,6 +91,9 @@ private:
     int _selectedIndex = 0;
     QString _version = QStringLiteral("1.0.0");
     bool _started = false;
+    int _messageTimeLimitMs;
+    std::shared_ptr<ui::FileChooser> _fileChooser;
+    std::shared_ptr<PrinterSource> _printers;
     QuickSearchState* _quickSearchState = nullptr;
 
     std::array<PageFactory, pageCount> _factories;

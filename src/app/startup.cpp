@@ -176,6 +176,8 @@ int runApplication(int argc, char** argv, const WindowShown& onShown)
     debuglog::install();
     QApplication app(argc, argv);
     configureApplication(app);
+    // The application's state for this run: what AuthStorage::instance() answers while it lives.
+    AuthStorage state;
     startUp();
 
     VantelApp window([] { return new MainDashboard; });

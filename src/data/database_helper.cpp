@@ -9,6 +9,7 @@
 #include "data/db/statement.h"
 #include "data/db/transaction.h"
 #include "data/search/catalogue_listing.h"
+#include "data/update/csv_import.h"
 #include "util/debug_log.h"
 #include "util/text/keyboard_layout.h"
 
@@ -479,4 +480,29 @@ QFuture<DbResult<qint64>> DatabaseHelper::undoCatalogueUpdate(const cataloguesyn
     const QString batch = update.batch;
     return restoreTableFromBackup(QStringLiteral("druglist"), update.backupPath,
                                   [batch](sqlite3* db) { return pricehistory::forgetUpdate(db, batch); });
+}
+
+QFuture<QString> DatabaseHelper::importCsvData()
+{
+    return dbthread::run(pool(), [this]() -> QString {
+        bool ownFailure = false;
+        const DbResult<QString> done = runWriteOnDbThread<QString>([this, &ownFailure](sqlite3* db) {
+            noteTableReplacedOnDbThread(QStringLiteral("druglist"));
+            const csvimport::Outcome outcome = csvimport::importInto(db, context(), d->catalogueSource);
+            ownFailure = outcome.failed;
+            return outcome.failed ? DbResult<QString>::fail(outcome.message) : DbResult<QString>::of(outcome.message);
+        });
+        if (done.ok())
+            return done.value;
+        // A failure of the opening or of the shared database gets the import's words in front.
+        return ownFailure ? done.error : csvimport::errorPrefix() + done.error;
+    });
+}
+
+QString DatabaseHelper::shippedCatalogue() { return QStringLiteral(":/assets/druglist.csv"); }
+
+void DatabaseHelper::setCatalogueSource(const QString& csvPath)
+{
+    // Set on the database thread, in order with the work already queued there.
+    dbthread::run(pool(), [this, csvPath] { d->catalogueSource = csvPath; });
 }

@@ -187,8 +187,6 @@ private:
     // Database thread only: the open connection, opening it first when needed.
     DbResult<sqlite3*> database();
     DbResult<sqlite3*> openShared();
-    // The import itself, on the open connection; its message.
-    QString importOnDbThread(sqlite3* db);
     // Database thread only: the listings of the open connection, opening it first when needed.
     DbResult<catalogue::CatalogueListing*> listing();
     // Database thread only: `work` on the open connection; with a shared database, its changes

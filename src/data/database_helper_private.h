@@ -1,6 +1,6 @@
 #pragma once
 // State behind DatabaseHelper, shared by the .cpp files that implement its members
-// (opening, catalogue, invoices and maintenance, import). Not for use outside src/data.
+// (opening, catalogue, invoices and maintenance, backups). Not for use outside src/data.
 #include "data/database_helper.h"
 #include "data/db/db_context.h"
 #include "data/search/catalogue_listing.h"

@@ -25,12 +25,26 @@ QString statusText(QSettings::Status status)
     return QStringLiteral("unknown error");
 }
 
+// The instances alive, oldest first: the newest is the one read.
+std::vector<AuthStorage*>& alive()
+{
+    static std::vector<AuthStorage*> instances;
+    return instances;
+}
+
 } // namespace
+
+AuthStorage::AuthStorage() { alive().push_back(this); }
+
+AuthStorage::~AuthStorage() { std::erase(alive(), this); }
 
 AuthStorage& AuthStorage::instance()
 {
-    static AuthStorage storage;
-    return storage;
+    if (alive().empty()) {
+        static AuthStorage program;
+        (void)program;
+    }
+    return *alive().back();
 }
 
 void AuthStorage::init()
@@ -77,14 +91,6 @@ int AuthStorage::addListener(Listener listener)
 }
 
 void AuthStorage::removeListener(int handle) { _listeners.erase(handle); }
-
-void AuthStorage::resetForTests()
-{
-    _lastUpdateDate = noUpdateYet;
-    _displayName.reset();
-    _accountNumber = 0;
-    _listeners.clear();
-}
 
 void AuthStorage::notify()
 {

@@ -1,5 +1,5 @@
 #pragma once
-// Process-wide observable application state: last price-update date, operator name and account.
+// The application's observable state: last price-update date, operator name and account.
 // Persisted in QSettings under "last_update_date".
 #include <QString>
 #include <functional>
@@ -9,7 +9,15 @@
 class AuthStorage
 {
 public:
+    // The state the program reads: the AuthStorage made last that still lives (the program's
+    // start-up makes one for its run; a test makes its own to start from the state before
+    // init()), otherwise one made on first use.
     static AuthStorage& instance();
+
+    AuthStorage();
+    ~AuthStorage();
+    AuthStorage(const AuthStorage&) = delete;
+    AuthStorage& operator=(const AuthStorage&) = delete;
 
     // Loads the stored values, then notifies every listener once. If the preferences store
     // cannot be read, the defaults stand and one debug line says so.
@@ -27,11 +35,7 @@ public:
     int addListener(Listener listener); // returns a handle for removeListener
     void removeListener(int handle);
 
-    // Tests: back to the state before init, listeners dropped.
-    void resetForTests();
-
 private:
-    AuthStorage() = default;
     void notify();
     QString _lastUpdateDate = QStringLiteral("لم يتم التحديث بعد");
     std::optional<QString> _displayName;

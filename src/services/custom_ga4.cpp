@@ -14,11 +14,23 @@
 
 #include <algorithm>
 
+CustomGA4::Options CustomGA4::optionsFromSettings()
+{
+    Options options;
+    options.endpoint = QStringLiteral("https://") + appsettings::ga4Host();
+    options.measurementId = appsettings::ga4MeasurementId();
+    options.apiSecret = appsettings::ga4ApiSecret();
+    return options;
+}
+
 CustomGA4::CustomGA4(QObject* parent)
+    : CustomGA4(optionsFromSettings(), parent)
+{
+}
+
+CustomGA4::CustomGA4(const Options& options, QObject* parent)
     : QObject(parent)
-    , _endpoint(QStringLiteral("https://") + appsettings::ga4Host())
-    , _measurementId(appsettings::ga4MeasurementId())
-    , _apiSecret(appsettings::ga4ApiSecret())
+    , _options(options)
     , _nam(&priceservice::network())
 {
 }
@@ -27,9 +39,10 @@ QNetworkRequest CustomGA4::buildRequest() const
 {
     // Each value is percent-encoded whole, so that no character of it (&, =, #, +, blanks) can
     // split the query or change what the collector reads.
-    QUrl url(_endpoint + QStringLiteral("/mp/collect"));
-    url.setQuery(QString::fromLatin1(QByteArrayLiteral("measurement_id=") + QUrl::toPercentEncoding(_measurementId) +
-                                     QByteArrayLiteral("&api_secret=") + QUrl::toPercentEncoding(_apiSecret)),
+    QUrl url(_options.endpoint + QStringLiteral("/mp/collect"));
+    url.setQuery(QString::fromLatin1(QByteArrayLiteral("measurement_id=") +
+                                     QUrl::toPercentEncoding(_options.measurementId) +
+                                     QByteArrayLiteral("&api_secret=") + QUrl::toPercentEncoding(_options.apiSecret)),
                  QUrl::StrictMode);
     QNetworkRequest request{url};
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
@@ -78,39 +91,32 @@ QString CustomGA4::redact(const QString& text) const
                                                 QRegularExpression::CaseInsensitiveOption);
     QString result = text;
     result.replace(secretValue, QStringLiteral("\\1***"));
-    if (_apiSecret.isEmpty())
+    const QString& secret = _options.apiSecret;
+    if (secret.isEmpty())
         return result;
-    result.replace(_apiSecret, QStringLiteral("***"));
-    const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(_apiSecret));
-    if (encoded != _apiSecret)
+    result.replace(secret, QStringLiteral("***"));
+    const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(secret));
+    if (encoded != secret)
         result.replace(encoded, QStringLiteral("***"), Qt::CaseInsensitive);
     return result;
 }
 
-void CustomGA4::setEndpointForTests(const QString& schemeAndHost) { _endpoint = schemeAndHost; }
-
-void CustomGA4::setCredentialsForTests(const QString& measurementId, const QString& apiSecret)
-{
-    _measurementId = measurementId;
-    _apiSecret = apiSecret;
-}
-
-void CustomGA4::setTransferTimeoutForTests(int milliseconds) { _transferTimeoutMs = milliseconds; }
-
 void CustomGA4::sendEvent(const QString& name, const EventParams& params)
 {
-    if (_measurementId.isEmpty() || _apiSecret.isEmpty()) {
-        const char* missing = _measurementId.isEmpty()
-                                  ? (_apiSecret.isEmpty() ? "measurement id and API secret are" : "measurement id is")
-                                  : "API secret is";
+    if (_options.measurementId.isEmpty() || _options.apiSecret.isEmpty()) {
+        const char* missing =
+            _options.measurementId.isEmpty()
+                ? (_options.apiSecret.isEmpty() ? "measurement id and API secret are" : "measurement id is")
+                : "API secret is";
         debuglog::write(
             QStringLiteral("GA4: event \"%1\" not sent, the %2 not configured").arg(name, QLatin1String(missing)));
         return;
     }
 
     QNetworkReply* reply = _nam->post(buildRequest(), buildBody(name, params));
-    const std::shared_ptr<const bool> timedOut = priceservice::limitTotalTime(reply, _transferTimeoutMs);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, timedOut] {
+    const int timeoutMs = _options.transferTimeoutMs;
+    const std::shared_ptr<const bool> timedOut = priceservice::limitTotalTime(reply, timeoutMs);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, timedOut, timeoutMs] {
         reply->deleteLater();
         // Only a failure to get any answer counts; the status and body are not examined. An
         // answer still arriving when the time is up is no answer either.
@@ -118,8 +124,7 @@ void CustomGA4::sendEvent(const QString& name, const EventParams& params)
         if (*timedOut) {
             debuglog::write(
                 QStringLiteral("GA4 Error: ") +
-                redact(
-                    QStringLiteral("no answer within %1 ms (%2)").arg(_transferTimeoutMs).arg(reply->errorString())));
+                redact(QStringLiteral("no answer within %1 ms (%2)").arg(timeoutMs).arg(reply->errorString())));
         } else if (reply->error() != QNetworkReply::NoError && !answered) {
             debuglog::write(QStringLiteral("GA4 Error: ") + redact(reply->errorString()));
         }

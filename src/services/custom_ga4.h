@@ -19,8 +19,23 @@ public:
     static constexpr const char* clientId = "ctlggpr_bmmmimk_bgzo_smfymd_or_261";
     static constexpr int transferTimeoutMs = 4000; // the answer is awaited at most this long
 
-    // Reads host/id/secret from the settings at construction.
-    CustomGA4(QObject* parent = nullptr);
+    // Where events go and with which credentials.
+    struct Options
+    {
+        QString endpoint; // scheme + host, e.g. "https://" + the GA4 host
+        QString measurementId;
+        QString apiSecret;
+        int transferTimeoutMs = CustomGA4::transferTimeoutMs; // the whole request, at most
+    };
+    // Host, id and secret from the settings.
+    static Options optionsFromSettings();
+
+    explicit CustomGA4(QObject* parent = nullptr); // optionsFromSettings()
+    explicit CustomGA4(const Options& options, QObject* parent = nullptr);
+
+    const Options& options() const { return _options; }
+    // For the events sent from now on.
+    void setOptions(const Options& options) { _options = options; }
 
     void sendEvent(const QString& name, const EventParams& params);
 
@@ -30,20 +45,11 @@ public:
     // Replaces the secret (and its URL-encoded form) in any text with "***".
     QString redact(const QString& text) const;
 
-    // Tests: use another collection scheme/host (e.g. "http://127.0.0.1:port").
-    void setEndpointForTests(const QString& schemeAndHost);
-    void setCredentialsForTests(const QString& measurementId, const QString& apiSecret);
-    // Tests: a shorter time limit, so a silent server is given up on quickly.
-    void setTransferTimeoutForTests(int milliseconds);
-
 signals:
     void finished(); // one send ended (success or failure) — for tests
 
 private:
-    QString _endpoint; // "https://" + host
-    QString _measurementId;
-    QString _apiSecret;
-    int _transferTimeoutMs = transferTimeoutMs;
+    Options _options;
     QNetworkAccessManager* _nam = nullptr;
 };
 

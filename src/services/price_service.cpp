@@ -18,8 +18,6 @@ namespace priceservice {
 
 namespace {
 
-int messageTimeout = messageTimeoutMs;
-
 // The Windows Arabic code page: byte 0x80 + i is kWindowsArabic[i], bytes below 0x80 are ASCII.
 // Decoded here, not by Qt, whose decoders for named code pages come from ICU, which not every
 // build of Qt has (the Windows one does not).
@@ -210,11 +208,6 @@ QString decodeText(const QByteArray& body, const QByteArray& contentType)
     return QString::fromLatin1(body);
 }
 
-void setMessageTimeoutForTests(int milliseconds)
-{
-    messageTimeout = milliseconds > 0 ? milliseconds : messageTimeoutMs;
-}
-
 QNetworkAccessManager& network()
 {
     // One manager for the whole UI thread, parented to the application.
@@ -243,10 +236,13 @@ std::shared_ptr<const bool> limitTotalTime(QNetworkReply* reply, int millisecond
     return timedOut;
 }
 
-void getMessage(QObject* context, Callback done)
+void getMessage(int timeoutMs, QObject* context, Callback done)
 {
-    send(messageUrl(), nullptr, messageTimeout, kMessageMaxBytes, context, std::move(done));
+    send(messageUrl(), nullptr, timeoutMs > 0 ? timeoutMs : messageTimeoutMs, kMessageMaxBytes, context,
+         std::move(done));
 }
+
+void getMessage(QObject* context, Callback done) { getMessage(messageTimeoutMs, context, std::move(done)); }
 
 void fetchAllDrugs(QObject* context, Callback done)
 {

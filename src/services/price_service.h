@@ -41,8 +41,6 @@ QString decodeText(const QByteArray& body, const QByteArray& contentType);
 // Time limit of the dashboard message request, on the whole request (a server that keeps sending
 // a byte now and then does not hold it open); the other requests have none.
 inline constexpr int messageTimeoutMs = 5000;
-// Tests: a shorter message time limit (0 or less restores the default).
-void setMessageTimeoutForTests(int milliseconds);
 
 // The shared network access manager of the UI thread.
 QNetworkAccessManager& network();
@@ -52,7 +50,9 @@ QNetworkAccessManager& network();
 // A limit of 0 or less sets none.
 std::shared_ptr<const bool> limitTotalTime(QNetworkReply* reply, int milliseconds);
 
-void getMessage(QObject* context, Callback done);                         // 5 s limit
+// Given up after `timeoutMs` (0 or less: messageTimeoutMs).
+void getMessage(int timeoutMs, QObject* context, Callback done);
+void getMessage(QObject* context, Callback done);                         // messageTimeoutMs
 void fetchAllDrugs(QObject* context, Callback done);                      // no limit
 void fetchPriceIncreases(qint64 offset, QObject* context, Callback done); // no limit
 void fetchAccountName(qint64 account, QObject* context, Callback done);   // no limit

@@ -1,6 +1,5 @@
 #include "dashboard_fixture.h"
 
-#include "services/auth_storage.h"
 #include "services/custom_ga4.h"
 
 #include <QtDebug>
@@ -12,17 +11,17 @@ bool DashboardFixture::startServices(const QString& analyticsId)
         qWarning("DashboardFixture: no temporary folder for the profile");
         return false;
     }
-    AuthStorage::instance().resetForTests();
+    _auth.emplace();
     _service.emplace();
     if (_service->start() == 0) {
         qWarning("DashboardFixture: the price service's fake did not start");
         return false;
     }
     qputenv("VANTEL_PRICE_SERVICE_URL", _service->baseUrl().toUtf8());
-    if (!analyticsId.isEmpty()) {
-        analytics().setEndpointForTests(_service->baseUrl());
-        analytics().setCredentialsForTests(analyticsId, QStringLiteral("test-secret"));
-    }
+    if (!analyticsId.isEmpty())
+        analytics().setOptions({.endpoint = _service->baseUrl(),
+                                .measurementId = analyticsId,
+                                .apiSecret = QStringLiteral("test-secret")});
     return true;
 }
 

@@ -18,6 +18,7 @@
 #include "pages/update/instant_update_page.h"
 #include "pages/update/update_summary_view.h"
 #include "pages/uses/item_use_page.h"
+#include "ui/parts/file_chooser.h"
 #include "ui/parts/notification_bar.h"
 #include "ui/parts/page_stack.h"
 #include "ui/text/layout_reading_chip.h"
@@ -55,6 +56,20 @@ T* shown(const ScreenshotTour& t, const QString& name = QString())
 }
 
 void clickShown(ScreenshotTour& t, const QString& name) { ScreenshotTour::click(shown<QWidget>(t, name)); }
+
+// Picks the tour's own folder for the user, wherever a folder is asked for.
+class FolderAnswer : public ui::FileChooser
+{
+public:
+    explicit FolderAnswer(QString folder)
+        : _folder(std::move(folder))
+    {
+    }
+    void choose(QWidget*, const Request&, Done done) override { done({_folder, {}}); }
+
+private:
+    QString _folder;
+};
 
 ScreenshotTour::Step openPage(int index)
 {
@@ -295,7 +310,8 @@ QList<ScreenshotTour::Step> ScreenshotTour::pageSteps()
                      const QString folder = QDir::temp().filePath(QStringLiteral("vantel-tour-backup"));
                      QDir(folder).removeRecursively();
                      QDir().mkpath(folder);
-                     SettingsPage::setFolderChooserForTests([folder](QWidget*, auto done) { done({folder, {}}); });
+                     if (SettingsPage* page = shown<SettingsPage>(t))
+                         page->setFileChooser(std::make_shared<FolderAnswer>(folder));
                      clickShown(t, QStringLiteral("backupButton"));
                  },
                  [](ScreenshotTour& t) {

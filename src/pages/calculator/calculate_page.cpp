@@ -116,12 +116,13 @@ QWidget* CalculatePage::_buildSearchPanel()
     column->addWidget(_resultsCountLabel);
 
     _resultsModel = new CalculateResultsModel(this);
+    _resultsModel->setTextAsToolTip(true);
     _resultsModel->setFetcher([this](qint64 offset) { _fetchMoreResults(offset); });
     _resultsView = new QListView;
     _resultsView->setObjectName(QStringLiteral("resultsList"));
     _resultsView->setAccessibleName(QStringLiteral("نتائج البحث"));
     _resultsView->setModel(_resultsModel);
-    _resultsView->setItemDelegate(new CalculateResultDelegate(_resultsView));
+    _resultsView->setItemDelegate(new CardDelegate(CalculateCard::look(), _resultsView));
     _resultsView->setUniformItemSizes(true);
     _resultsView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     _resultsView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -135,7 +136,7 @@ QWidget* CalculatePage::_buildSearchPanel()
         if (!index.isValid())
             return;
         // A copy: adding empties the results, which would pull the record from under a reference.
-        const MedicineModel medicine = _resultsModel->medicine(index.row());
+        const MedicineModel medicine = _resultsModel->record(index.row());
         _addItemToReceipt(medicine);
     });
     column->addWidget(_resultsView, 1);
@@ -287,6 +288,16 @@ QWidget* CalculatePage::_buildInvoicePanel()
     return frame;
 }
 
+void CalculatePage::setFileChooser(std::shared_ptr<ui::FileChooser> chooser)
+{
+    _printBar->setFileChooser(std::move(chooser));
+}
+
+void CalculatePage::setPrinterSource(std::shared_ptr<PrinterSource> printers)
+{
+    _printBar->setPrinterSource(std::move(printers));
+}
+
 void CalculatePage::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -342,7 +353,7 @@ void CalculatePage::_fetchMoreResults(qint64 offset)
                             return;
                         }
                         if (answer.ok())
-                            _resultsModel->appendMedicines(answer.value.records);
+                            _resultsModel->appendRecords(answer.value.records);
                         else
                             _resultsModel->stopFetching();
                     });
@@ -379,7 +390,7 @@ void CalculatePage::_deliverSearch(quint64 request, const QString& text, const Q
 void CalculatePage::_setResults(const QList<MedicineModel>& results, qint64 total)
 {
     // The count line tells the whole answer, the list loads the rest as it scrolls.
-    _resultsModel->setMedicines(results, total);
+    _resultsModel->setRecords(results, total);
     _resultsCount = int(_resultsModel->total());
     _resultsCountLabel->setText(QStringLiteral("نتائج البحث المحملة: ( ") + QString::number(_resultsCount) +
                                 QStringLiteral(" )"));

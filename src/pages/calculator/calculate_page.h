@@ -5,6 +5,8 @@
 #include "data/catalogue/medicine_model.h"
 #include "data/db/db_result.h"
 #include "data/invoices/receipt_items.h"
+#include "print/printer_source.h"
+#include "ui/parts/file_chooser.h"
 #include "util/latest_request.h"
 
 #include <QFuture>
@@ -13,9 +15,12 @@
 #include <QVariantMap>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
-class CalculateResultsModel;
+struct CalculateCard;
+template <typename Card>
+class CardListModel;
 class InvoiceLinesModel;
 class InvoicePrintBar;
 class LayoutReadingChip;
@@ -48,6 +53,10 @@ public:
     // tour holds a save open with it).
     using ReceiptStore = std::function<QFuture<DbResult<qint64>>(const QVariantMap& record)>;
     void setReceiptStore(ReceiptStore store) { _store = std::move(store); }
+    // Where the stored invoice's PDF is saved and which printers it may go to (the system's
+    // unless set).
+    void setFileChooser(std::shared_ptr<ui::FileChooser> chooser);
+    void setPrinterSource(std::shared_ptr<PrinterSource> printers);
     // A save is under way: the invoice panel and the results are locked until it ends.
     bool isSaving() const { return _saving; }
 
@@ -131,7 +140,7 @@ private:
     LayoutReadingChip* _readingChip = nullptr;
     QLabel* _resultsCountLabel = nullptr;
     QListView* _resultsView = nullptr;
-    CalculateResultsModel* _resultsModel = nullptr;
+    CardListModel<CalculateCard>* _resultsModel = nullptr;
     QWidget* _invoicePanel = nullptr;
     QStackedWidget* _invoiceStack = nullptr;
     InvoiceLinesModel* _lines = nullptr;

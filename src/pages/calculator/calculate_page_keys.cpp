@@ -128,7 +128,7 @@ void CalculatePage::_addChosenResult()
     }
     const QModelIndexList selected = _resultsView->selectionModel()->selectedIndexes();
     // A copy: adding empties the results, which would pull the record from under a reference.
-    const MedicineModel medicine = _resultsModel->medicine(selected.isEmpty() ? 0 : selected.first().row());
+    const MedicineModel medicine = _resultsModel->record(selected.isEmpty() ? 0 : selected.first().row());
     _addItemToReceipt(medicine);
 }
 

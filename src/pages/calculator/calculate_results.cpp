@@ -3,9 +3,7 @@
 #include "ui/text/medicine_texts.h"
 #include "ui/theme/theme.h"
 
-#include <QPainter>
-#include <QPainterPath>
-#include <QTextOption>
+#include <QFontMetricsF>
 
 namespace {
 
@@ -38,167 +36,64 @@ QString CalculateCard::text() const
     return lines.join(QLatin1Char('\n'));
 }
 
-CalculateResultsModel::CalculateResultsModel(QObject* parent)
-    : QAbstractListModel(parent)
+int CalculateCard::height() { return kCardHeight - 2 * kGap; }
+
+CardDelegate::Look CalculateCard::look()
 {
-}
-
-void CalculateResultsModel::setMedicines(const QList<MedicineModel>& medicines, qint64 total)
-{
-    beginResetModel();
-    _medicines = medicines;
-    _total = std::max<qint64>(total, medicines.size());
-    _fetching = false;
-    _cards.clear();
-    _cards.reserve(medicines.size());
-    for (const MedicineModel& m : medicines)
-        _cards.append(CalculateCard::from(m));
-    endResetModel();
-}
-
-void CalculateResultsModel::appendMedicines(const QList<MedicineModel>& medicines)
-{
-    if (medicines.isEmpty()) {
-        stopFetching();
-        return;
-    }
-    // Still fetching while the rows go in: the view asks for more as soon as it hears of them.
-    const int first = int(_medicines.size());
-    beginInsertRows({}, first, first + int(medicines.size()) - 1);
-    _medicines += medicines;
-    for (const MedicineModel& m : medicines)
-        _cards.append(CalculateCard::from(m));
-    endInsertRows();
-    _fetching = false;
-}
-
-void CalculateResultsModel::fetchDropped() { _fetching = false; }
-
-void CalculateResultsModel::stopFetching()
-{
-    _fetching = false;
-    _total = _medicines.size();
-}
-
-bool CalculateResultsModel::canFetchMore(const QModelIndex& parent) const
-{
-    return !parent.isValid() && _fetcher && !_fetching && _medicines.size() < _total;
-}
-
-void CalculateResultsModel::fetchMore(const QModelIndex& parent)
-{
-    if (!canFetchMore(parent))
-        return;
-    _fetching = true;
-    _fetcher(_medicines.size());
-}
-
-int CalculateResultsModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(_medicines.size());
-}
-
-QVariant CalculateResultsModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.row() >= _cards.size())
-        return {};
-    const CalculateCard& card = _cards.at(index.row());
-    switch (role) {
-    case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
-    case Qt::ToolTipRole:
-        return card.text();
-    case CardRole:
-        return QVariant::fromValue(card);
-    default:
-        return {};
-    }
-}
-
-void CalculateResultDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                                    const QModelIndex& index) const
-{
-    const auto card = index.data(CalculateResultsModel::CardRole).value<CalculateCard>();
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-
-    const QRectF box = QRectF(option.rect).adjusted(kGap, kGap, -kGap, -kGap);
+    CardDelegate::Look look;
+    look.margins = QMarginsF(kGap, kGap, kGap, kGap);
+    look.fill = theme::lightCyan;
     // The result chosen with Up/Down looks like the one under the mouse.
-    const bool hovered = option.state & (QStyle::State_MouseOver | QStyle::State_Selected);
-    QPainterPath path;
-    path.addRoundedRect(box, 10, 10);
-    painter->fillPath(path, hovered ? theme::lightCyan.darker(104) : theme::lightCyan);
-    painter->setPen(QPen(theme::paleCyanOutline, 1));
-    painter->drawPath(path);
+    look.hoverFill = theme::lightCyan.darker(104);
+    look.hovered = {QStyle::State_MouseOver | QStyle::State_Selected, {}};
+    look.pen = QPen(theme::paleCyanOutline, 1);
+    look.fallbackWidth = 200;
+    look.minWidth = 200;
+    return look;
+}
 
-    // Laid out left to right whatever the window's direction: English name first, price at the end.
-    const QRectF inner = box.adjusted(kPad, 8, -kPad, -8);
+QList<CardRun> CalculateCard::layout(const QRectF& card) const
+{
+    QList<CardRun> runs;
+    const QRectF inner = card.adjusted(kPad, 8, -kPad, -8);
     const QRectF text(inner.left(), inner.top(), inner.width() - kPriceWidth, inner.height());
     const QRectF prices(inner.right() - kPriceWidth + 8, inner.top(), kPriceWidth - 8, inner.height());
     const qreal lineHeight = inner.height() / 4.0;
-    QTextOption ltr(Qt::AlignLeft | Qt::AlignVCenter);
-    ltr.setTextDirection(Qt::LeftToRight);
-    ltr.setWrapMode(QTextOption::NoWrap);
-
     auto line = [&](int i) { return QRectF(text.left(), text.top() + i * lineHeight, text.width(), lineHeight); };
 
     // Line 1: name, then the sales count in small red type.
-    QFont nameFont = theme::font(11, true);
-    QFontMetricsF nameMetrics(nameFont);
-    const QString name = nameMetrics.elidedText(card.name, Qt::ElideRight, text.width() * 0.8);
-    painter->setFont(nameFont);
-    painter->setPen(theme::darkBlue);
-    painter->drawText(line(0), name, ltr);
-    QFont soldFont = theme::font(8, true);
-    painter->setFont(soldFont);
-    painter->setPen(theme::red);
+    const QFont nameFont = theme::font(11, true);
+    const QFontMetricsF nameMetrics(nameFont);
+    const QString shownName = nameMetrics.elidedText(name, Qt::ElideRight, text.width() * 0.8);
+    runs.append({shownName, nameFont, theme::darkBlue, line(0)});
     QRectF sold = line(0);
-    sold.setLeft(sold.left() + nameMetrics.horizontalAdvance(name));
-    painter->drawText(sold, card.soldTimes, ltr);
+    sold.setLeft(sold.left() + nameMetrics.horizontalAdvance(shownName));
+    runs.append({soldTimes, theme::font(8, true), theme::red, sold});
 
     // Line 2: the Arabic name, right to left.
-    QTextOption rtl(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
-    rtl.setTextDirection(Qt::RightToLeft);
-    rtl.setWrapMode(QTextOption::NoWrap);
-    QFont arabicFont = theme::font(10);
-    painter->setFont(arabicFont);
-    painter->setPen(theme::ink);
-    painter->drawText(line(1), QFontMetricsF(arabicFont).elidedText(card.arabic, Qt::ElideRight, text.width()), rtl);
+    const QFont arabicFont = theme::font(10);
+    runs.append({QFontMetricsF(arabicFont).elidedText(arabic, Qt::ElideRight, text.width()), arabicFont, theme::ink,
+                 line(1), true});
 
     // Line 3: active ingredient and company, red, one line with an ellipsis.
-    QFont activeFont = theme::font(9, true);
-    painter->setFont(activeFont);
-    painter->setPen(theme::red);
-    painter->drawText(line(2), QFontMetricsF(activeFont).elidedText(card.activeLine, Qt::ElideRight, text.width()),
-                      ltr);
+    const QFont activeFont = theme::font(9, true);
+    runs.append({QFontMetricsF(activeFont).elidedText(activeLine, Qt::ElideRight, text.width()), activeFont, theme::red,
+                 line(2)});
 
     // Line 4: units and unit price.
-    QFont unitsFont = theme::font(9);
-    painter->setFont(unitsFont);
-    painter->setPen(theme::inkMuted);
-    painter->drawText(line(3), QFontMetricsF(unitsFont).elidedText(card.unitsLine, Qt::ElideRight, text.width()), ltr);
+    const QFont unitsFont = theme::font(9);
+    runs.append({QFontMetricsF(unitsFont).elidedText(unitsLine, Qt::ElideRight, text.width()), unitsFont,
+                 theme::inkMuted, line(3)});
 
     // The card's end: pack price and the struck-through old price.
-    QTextOption right(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
-    right.setTextDirection(Qt::LeftToRight);
-    right.setWrapMode(QTextOption::NoWrap);
     const QRectF priceRect(prices.left(), prices.top() + lineHeight * 0.5, prices.width(), lineHeight * 1.4);
-    painter->setFont(theme::font(12, true));
-    painter->setPen(theme::darkGreen);
-    painter->drawText(priceRect, card.price, right);
-    if (!card.oldPrice.isEmpty()) {
+    runs.append({price, theme::font(12, true), theme::darkGreen, priceRect, false, Qt::AlignRight});
+    if (!oldPrice.isEmpty()) {
         QFont oldFont = theme::font(9);
         oldFont.setStrikeOut(true);
-        painter->setFont(oldFont);
-        painter->setPen(theme::grey);
         const QRectF oldRect(prices.left(), priceRect.bottom(), prices.width(), lineHeight);
-        painter->drawText(oldRect, QFontMetricsF(oldFont).elidedText(card.oldPrice, Qt::ElideLeft, oldRect.width()),
-                          right);
+        runs.append({QFontMetricsF(oldFont).elidedText(oldPrice, Qt::ElideLeft, oldRect.width()), oldFont, theme::grey,
+                     oldRect, false, Qt::AlignRight});
     }
-    painter->restore();
-}
-
-QSize CalculateResultDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
-{
-    return {qMax(200, option.rect.width()), kCardHeight};
+    return runs;
 }

@@ -32,9 +32,9 @@ InvoicePrintBar::InvoicePrintBar(QWidget* parent)
         ui::setButtonLook(button, "outline");
     }
     connect(_print, &QPushButton::clicked, this,
-            [this] { printflow::printInvoice(this, printing::invoiceFromStored(_invoice)); });
+            [this] { printflow::printInvoice(this, *_printers, _chooser, printing::invoiceFromStored(_invoice)); });
     connect(_pdf, &QPushButton::clicked, this,
-            [this] { printflow::saveInvoicePdf(this, printing::invoiceFromStored(_invoice)); });
+            [this] { printflow::saveInvoicePdf(this, *_chooser, printing::invoiceFromStored(_invoice)); });
     row->addWidget(_caption, 1);
     row->addWidget(_print);
     row->addWidget(_pdf);

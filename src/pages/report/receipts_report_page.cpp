@@ -320,9 +320,9 @@ void ReceiptsReportPage::_printInvoice(qint64 id, bool pdf)
             continue;
         const printing::InvoicePrint print = printing::invoiceFromStored(invoice);
         if (pdf)
-            printflow::saveInvoicePdf(this, print);
+            printflow::saveInvoicePdf(this, *_chooser, print);
         else
-            printflow::printInvoice(this, print);
+            printflow::printInvoice(this, *_printers, _chooser, print);
         return;
     }
 }
@@ -343,7 +343,7 @@ void ReceiptsReportPage::_exportCsv()
         NotificationBar::show(this, QStringLiteral("لا توجد فواتير معروضة للتصدير."));
         return;
     }
-    printflow::saveFile(this, QStringLiteral("تقرير_الفواتير") + _periodSuffix() + QStringLiteral(".csv"),
+    printflow::saveFile(this, *_chooser, QStringLiteral("تقرير_الفواتير") + _periodSuffix() + QStringLiteral(".csv"),
                         QStringLiteral("CSV (*.csv)"),
                         [invoices = _invoices] { return printing::invoicesCsv(invoices); });
 }
@@ -354,7 +354,7 @@ void ReceiptsReportPage::_exportSummary()
         NotificationBar::show(this, QStringLiteral("لا توجد فواتير معروضة للتصدير."));
         return;
     }
-    printflow::saveFile(this, QStringLiteral("ملخص_المبيعات") + _periodSuffix() + QStringLiteral(".pdf"),
+    printflow::saveFile(this, *_chooser, QStringLiteral("ملخص_المبيعات") + _periodSuffix() + QStringLiteral(".pdf"),
                         QStringLiteral("PDF (*.pdf)"),
                         [invoices = _invoices, pharmacy = appsettings::pharmacyDetails(), from = _filter->from(),
                          to = _filter->to()] { return printing::summaryPdf(invoices, pharmacy, from, to); });

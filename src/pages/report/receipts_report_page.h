@@ -2,11 +2,14 @@
 // Invoice report: every stored invoice with its items, the sum of their amounts and their number,
 // a confirmed delete of one invoice, its print and PDF; a period narrows the list, the banner and
 // the exports (CSV, summary PDF).
+#include "print/printer_source.h"
+#include "ui/parts/file_chooser.h"
 #include "util/latest_request.h"
 
 #include <QList>
 #include <QVariantMap>
 #include <QWidget>
+#include <memory>
 
 class InvoiceItemsDelegate;
 class ReportFilterBar;
@@ -29,6 +32,11 @@ public:
     const QList<QVariantMap>& invoices() const { return _invoices; }
     const QList<QVariantMap>& allInvoices() const { return _allInvoices; }
     ReportFilterBar* filterBar() const { return _filter; }
+
+    // Where the exports and an invoice's PDF are saved and which printers an invoice may go to
+    // (the system's unless set).
+    void setFileChooser(std::shared_ptr<ui::FileChooser> chooser) { _chooser = std::move(chooser); }
+    void setPrinterSource(std::shared_ptr<PrinterSource> printers) { _printers = std::move(printers); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -68,4 +76,6 @@ private:
     ReceiptsReportModel* _model = nullptr;
     QTableView* _table = nullptr;
     InvoiceItemsDelegate* _itemsDelegate = nullptr;
+    std::shared_ptr<ui::FileChooser> _chooser = ui::FileChooser::system();
+    std::shared_ptr<PrinterSource> _printers = PrinterSource::system();
 };

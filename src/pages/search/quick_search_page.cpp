@@ -78,6 +78,7 @@ void setMessageButtonTitle(QPushButton* button, const QString& title)
 QuickSearchPage::QuickSearchPage(QuickSearchState& state, QWidget* parent)
     : QWidget(parent)
     , _state(state)
+    , _auth(AuthStorage::instance())
 {
     setObjectName(QStringLiteral("quickSearchPage"));
 
@@ -117,7 +118,7 @@ QuickSearchPage::QuickSearchPage(QuickSearchState& state, QWidget* parent)
     _results->setObjectName(QStringLiteral("resultsList"));
     _results->setAccessibleName(QStringLiteral("نتائج البحث"));
     _results->setModel(_model);
-    _results->setItemDelegate(new ResultCardDelegate(_results));
+    _results->setItemDelegate(new CardDelegate(ResultCard::look(), _results));
     _results->setUniformItemSizes(true); // every card has the same height: no need to measure each
     _results->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     _results->verticalScrollBar()->setSingleStep(24);
@@ -134,7 +135,7 @@ QuickSearchPage::QuickSearchPage(QuickSearchState& state, QWidget* parent)
     _resultsArea->addWidget(_results);
     column->addWidget(_resultsArea, 1);
 
-    _authListener = AuthStorage::instance().addListener([this] { _showLastUpdateDate(); });
+    _authListener = _auth.addListener([this] { _showLastUpdateDate(); });
     connect(&_state, &QuickSearchState::textChanged, this, &QuickSearchPage::_showText);
     connect(&_state, &QuickSearchState::resultsChanged, this, &QuickSearchPage::_showResults);
     connect(&_state, &QuickSearchState::totalCountChanged, this, &QuickSearchPage::_showTotalCount);
@@ -147,7 +148,7 @@ QuickSearchPage::QuickSearchPage(QuickSearchState& state, QWidget* parent)
     _setUpKeys();
 }
 
-QuickSearchPage::~QuickSearchPage() { AuthStorage::instance().removeListener(_authListener); }
+QuickSearchPage::~QuickSearchPage() { _auth.removeListener(_authListener); }
 
 QWidget* QuickSearchPage::_buildStatusBar()
 {
@@ -311,7 +312,7 @@ void QuickSearchPage::_showResultsArea()
     }
 }
 
-void QuickSearchPage::_showLastUpdateDate() { _lastUpdateLabel->setText(AuthStorage::instance().lastUpdateDate()); }
+void QuickSearchPage::_showLastUpdateDate() { _lastUpdateLabel->setText(_auth.lastUpdateDate()); }
 
 bool QuickSearchPage::eventFilter(QObject* watched, QEvent* event)
 {

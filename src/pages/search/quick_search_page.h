@@ -4,6 +4,10 @@
 // date from AuthStorage), and hands the user's edits to it, so all survives page switches.
 #include <QWidget>
 
+class AuthStorage;
+struct ResultCard;
+template <typename Card>
+class CardListModel;
 class LayoutReadingChip;
 class QuickSearchState;
 class QLabel;
@@ -14,7 +18,6 @@ class QSpacerItem;
 class QStackedWidget;
 class QHBoxLayout;
 class QKeyEvent;
-class ResultCardModel;
 class ScannerDetector;
 
 class QuickSearchPage : public QWidget
@@ -26,7 +29,7 @@ public:
 
     QLineEdit* searchField() const { return _field; }
     QListView* resultsView() const { return _results; }
-    ResultCardModel* resultsModel() const { return _model; }
+    CardListModel<ResultCard>* resultsModel() const { return _model; }
     ScannerDetector* scanner() const { return _scanner; }
     LayoutReadingChip* readingChip() const { return _readingChip; }
 
@@ -57,6 +60,7 @@ private:
     void _onScanned(const QString& code);
 
     QuickSearchState& _state;
+    AuthStorage& _auth; // the state read when the page was built, which outlives it
     int _authListener = 0;
 
     QLabel* _heading = nullptr;
@@ -75,7 +79,7 @@ private:
     QStackedWidget* _resultsArea = nullptr;
     QLabel* _emptyLabel = nullptr;
     QListView* _results = nullptr;
-    ResultCardModel* _model = nullptr;
+    CardListModel<ResultCard>* _model = nullptr;
     ScannerDetector* _scanner = nullptr;
     bool _awaitingAnswer = false; // the shown results are not yet those of the shown text
     bool _openWhenAnswered = false;

@@ -9,7 +9,6 @@
 #include "util/async.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -20,25 +19,7 @@
 
 namespace {
 
-BackupSection::Chooser g_folderChooser;
-BackupSection::Chooser g_fileChooser;
-
 constexpr int kOldAfterDays = 7;
-
-// The system's chooser, opened without blocking the window.
-void systemChooser(QWidget* parent, bool folder, std::function<void(std::optional<QString>)> done)
-{
-    auto* dialog = new QFileDialog(parent, folder ? QStringLiteral("مجلد النسخ الاحتياطية التلقائية")
-                                                  : QStringLiteral("اختر ملف نسخة احتياطية"));
-    if (folder) {
-        dialog->setFileMode(QFileDialog::Directory);
-        dialog->setOption(QFileDialog::ShowDirsOnly);
-    } else {
-        dialog->setFileMode(QFileDialog::ExistingFile);
-        dialog->setNameFilter(QStringLiteral("قواعد البيانات (*.db)"));
-    }
-    ui::askFileDialog(dialog, ui::ChooserBlocks::Nothing, std::move(done));
-}
 
 } // namespace
 
@@ -117,8 +98,7 @@ BackupSection::BackupSection(QWidget* parent)
     refresh();
 }
 
-void BackupSection::setFolderChooserForTests(Chooser chooser) { g_folderChooser = std::move(chooser); }
-void BackupSection::setFileChooserForTests(Chooser chooser) { g_fileChooser = std::move(chooser); }
+void BackupSection::setFileChooser(std::shared_ptr<ui::FileChooser> chooser) { _chooser = std::move(chooser); }
 
 QString BackupSection::lastBackupText(const backups::LastRun& run, const QDateTime& now, bool* warn)
 {
@@ -186,12 +166,14 @@ void BackupSection::_restoreSelected()
 
 void BackupSection::_openOtherFile()
 {
-    const Chooser chooser = g_fileChooser ? g_fileChooser : [](QWidget* parent, auto done) {
-        systemChooser(parent, false, std::move(done));
-    };
-    chooser(this, [self = QPointer<BackupSection>(this)](std::optional<QString> path) {
-        if (self && path)
-            self->_offer(*path);
+    ui::FileChooser::Request request;
+    request.kind = ui::FileChooser::Kind::ExistingFile;
+    request.title = QStringLiteral("اختر ملف نسخة احتياطية");
+    request.filter = QStringLiteral("قواعد البيانات (*.db)");
+    // Opened without blocking the window.
+    _chooser->choose(this, request, [self = QPointer<BackupSection>(this)](const ui::FileChooser::Answer& answer) {
+        if (self && answer.path)
+            self->_offer(*answer.path);
     });
 }
 
@@ -208,13 +190,13 @@ void BackupSection::_offer(const QString& path)
 
 void BackupSection::_chooseFolder()
 {
-    const Chooser chooser = g_folderChooser ? g_folderChooser : [](QWidget* parent, auto done) {
-        systemChooser(parent, true, std::move(done));
-    };
-    chooser(this, [self = QPointer<BackupSection>(this)](std::optional<QString> folder) {
-        if (!self || !folder)
+    ui::FileChooser::Request request;
+    request.kind = ui::FileChooser::Kind::Folder;
+    request.title = QStringLiteral("مجلد النسخ الاحتياطية التلقائية");
+    _chooser->choose(this, request, [self = QPointer<BackupSection>(this)](const ui::FileChooser::Answer& answer) {
+        if (!self || !answer.path)
             return;
-        backups::setRootFolder(*folder);
+        backups::setRootFolder(*answer.path);
         self->refresh();
     });
 }

@@ -3,11 +3,11 @@
 // is old or failed), the folder they go into, and the list to restore one from (or any .db file).
 // The restore itself runs through the page, which shows its progress and result.
 #include "data/backup/backup_files.h"
+#include "ui/parts/file_chooser.h"
 
 #include <QDateTime>
 #include <QWidget>
-#include <functional>
-#include <optional>
+#include <memory>
 
 class QLabel;
 class QPushButton;
@@ -18,9 +18,6 @@ class BackupSection : public QWidget
 {
     Q_OBJECT
 public:
-    // Asks the user for a folder or a file; answers nullopt when cancelled.
-    using Chooser = std::function<void(QWidget* parent, std::function<void(std::optional<QString>)> done)>;
-
     explicit BackupSection(QWidget* parent = nullptr);
 
     // "آخر نسخة احتياطية: …" for the last run as of `now`, and whether it calls for a warning.
@@ -31,8 +28,8 @@ public:
     bool isWarning() const;
     QTableView* list() const { return _list; }
 
-    static void setFolderChooserForTests(Chooser chooser);
-    static void setFileChooserForTests(Chooser chooser);
+    // What asks for the backup folder and for a file to restore (the system's file dialog unless set).
+    void setFileChooser(std::shared_ptr<ui::FileChooser> chooser);
 
 signals:
     // The user picked a file to restore and it passed the checks: what it holds.
@@ -56,4 +53,5 @@ private:
     BackupListModel* _model = nullptr;
     QPushButton* _restoreSelectedButton = nullptr;
     bool _warning = false;
+    std::shared_ptr<ui::FileChooser> _chooser = ui::FileChooser::system();
 };

@@ -14,7 +14,6 @@
 #include "ui/theme/theme.h"
 #include "util/async.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
@@ -27,21 +26,8 @@
 
 namespace {
 
-SettingsPage::FolderChooser g_chooser;
-
 // How long "تراجع" is offered after a table was emptied.
 constexpr int kUndoMs = 10000;
-
-// The system's folder chooser, opened without blocking the window (open(), not exec()).
-void systemFolderChooser(QWidget* parent, std::function<void(const SettingsPage::ChooserResult&)> done)
-{
-    auto* dialog = new QFileDialog(parent, QStringLiteral("..."));
-    dialog->setFileMode(QFileDialog::Directory);
-    dialog->setOption(QFileDialog::ShowDirsOnly);
-    ui::askFileDialog(dialog, ui::ChooserBlocks::Nothing, [done](std::optional<QString> folder) {
-        done({std::move(folder), {}});
-    });
-}
 
 QLabel* sectionHeading(const QString& text, QWidget* parent)
 {
@@ -213,7 +199,11 @@ SettingsPage::SettingsPage(QWidget* parent)
     layoutTableButtons();
 }
 
-void SettingsPage::setFolderChooserForTests(FolderChooser chooser) { g_chooser = std::move(chooser); }
+void SettingsPage::setFileChooser(std::shared_ptr<ui::FileChooser> chooser)
+{
+    _chooser = chooser;
+    _backupSection->setFileChooser(std::move(chooser));
+}
 
 QPushButton* SettingsPage::_buildTableControlBtn(const char* accent, const QString& label, std::function<void()> action)
 {
@@ -295,8 +285,10 @@ void SettingsPage::_runBackupWorkspace()
     const quint64 run = _begin(Stage::Asking);
     NotificationBar::show(this, QStringLiteral("يرجى اختيار المجلد المراد حفظ النسخة الاحتياطية بداخله من المستعرض..."),
                           {theme::blueGrey, false, 3000});
-    const FolderChooser chooser = g_chooser ? g_chooser : FolderChooser(systemFolderChooser);
-    chooser(this, [self = QPointer<SettingsPage>(this), run](const ChooserResult& result) {
+    ui::FileChooser::Request request;
+    request.kind = ui::FileChooser::Kind::Folder;
+    request.title = QStringLiteral("...");
+    _chooser->choose(this, request, [self = QPointer<SettingsPage>(this), run](const ui::FileChooser::Answer& result) {
         // Only the first answer of the chooser of the action that still waits for it counts.
         if (!self || !self->_isCurrent(run) || self->_stage != Stage::Asking)
             return;
@@ -305,14 +297,14 @@ void SettingsPage::_runBackupWorkspace()
             self->setStatus(QStringLiteral("خطأ أثناء محاولة استخدام مستعرض الملفات: ") + result.error);
             return;
         }
-        if (!result.folder) {
+        if (!result.path) {
             self->_setStage(Stage::Idle);
             self->setStatus(QStringLiteral("تم إلغاء عملية النسخ الاحتياطي من قبل المستخدم."));
             return;
         }
         self->_setStage(Stage::Running);
         self->setStatus(QStringLiteral("جاري إنشاء وتصدير ملف النسخة الاحتياطية..."));
-        vantel::onReady(DatabaseHelper::instance().backupDatabase(*result.folder), self.data(),
+        vantel::onReady(DatabaseHelper::instance().backupDatabase(*result.path), self.data(),
                         [page = self.data(), run](const QString& message) {
                             if (!page->_isCurrent(run))
                                 return;

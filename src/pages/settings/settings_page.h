@@ -1,11 +1,12 @@
 #pragma once
 // Maintenance desk: backup, emptying tables, wiping everything, importing the shipped catalogue.
 #include "data/backup/backup_files.h"
+#include "ui/parts/file_chooser.h"
 
 #include <QString>
 #include <QWidget>
 #include <functional>
-#include <optional>
+#include <memory>
 
 class BackupSection;
 class QFutureWatcherBase;
@@ -18,14 +19,6 @@ class SettingsPage : public QWidget
 {
     Q_OBJECT
 public:
-    // What the folder chooser answered: a folder, a cancel (nullopt folder), or an error text.
-    struct ChooserResult
-    {
-        std::optional<QString> folder;
-        QString error;
-    };
-    using FolderChooser = std::function<void(QWidget* parent, std::function<void(const ChooserResult&)> done)>;
-
     explicit SettingsPage(QWidget* parent = nullptr);
 
     // An action runs (the card shows nothing but its progress).
@@ -35,8 +28,9 @@ public:
     bool isAsking() const { return _stage == Stage::Asking; }
     QString statusText() const { return _status; }
 
-    // Tests replace the system's folder chooser; nullptr restores it.
-    static void setFolderChooserForTests(FolderChooser chooser);
+    // What asks for folders and files here, the backup section's too (the system's file dialog
+    // unless set).
+    void setFileChooser(std::shared_ptr<ui::FileChooser> chooser);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -72,4 +66,5 @@ private:
     QGridLayout* _tableButtons = nullptr;
     QList<QPushButton*> _tableButtonList;
     int _tableColumns = 0;
+    std::shared_ptr<ui::FileChooser> _chooser = ui::FileChooser::system();
 };

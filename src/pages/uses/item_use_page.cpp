@@ -60,7 +60,7 @@ ItemUsePage::ItemUsePage(const QString& englishUses, const QString& arabicUses, 
     _list->setObjectName(QStringLiteral("itemUseList"));
     _list->setAccessibleName(QStringLiteral("أدوية: ") + _arabicUses);
     _list->setModel(_model);
-    _list->setItemDelegate(new UseMedicineDelegate(_list));
+    _list->setItemDelegate(new CardDelegate(UseMedicineCard::look(), _list));
     _list->setFrameShape(QFrame::NoFrame);
     _list->setUniformItemSizes(true);
     _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);

@@ -8,10 +8,12 @@
 #include <QList>
 #include <QWidget>
 
+struct UseMedicineCard;
+template <typename Card>
+class CardListModel;
 class QLabel;
 class QListView;
 class QStackedWidget;
-class UseMedicineListModel;
 
 class ItemUsePage : public QWidget
 {
@@ -49,5 +51,5 @@ private:
     QWidget* _loadingView = nullptr;
     QLabel* _empty = nullptr;
     QListView* _list = nullptr;
-    UseMedicineListModel* _model = nullptr;
+    CardListModel<UseMedicineCard>* _model = nullptr;
 };

@@ -12,17 +12,12 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-namespace {
-
-QString& picturePrefixOverride()
+UsesPage::UsesPage(QWidget* parent)
+    : UsesPage(defaultPicturePrefix(), parent)
 {
-    static QString prefix;
-    return prefix;
 }
 
-} // namespace
-
-UsesPage::UsesPage(QWidget* parent)
+UsesPage::UsesPage(const QString& picturePrefix, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("usesPage"));
@@ -46,9 +41,8 @@ UsesPage::UsesPage(QWidget* parent)
     grid->setObjectName(QStringLiteral("usesGrid"));
     auto* flow = new FlowLayout(grid, 16, 16);
     flow->setContentsMargins(8, 8, 8, 16);
-    const QString prefix = picturePrefix();
     for (const UseCategory& category : useCategories()) {
-        auto* tile = new UseTile(category, prefix + category.img, grid);
+        auto* tile = new UseTile(category, picturePrefix + category.img, grid);
         connect(tile, &UseTile::clicked, this, [this, tile] { _openCategory(tile->category()); });
         flow->addWidget(tile);
         _tiles.append(tile);
@@ -79,13 +73,7 @@ UsesPage::UsesPage(QWidget* parent)
     column->addWidget(scroll, 1);
 }
 
-QString UsesPage::picturePrefix()
-{
-    const QString& prefix = picturePrefixOverride();
-    return prefix.isEmpty() ? QStringLiteral(":/assets/usesimg/") : prefix;
-}
-
-void UsesPage::setPicturePrefixForTests(const QString& prefix) { picturePrefixOverride() = prefix; }
+QString UsesPage::defaultPicturePrefix() { return QStringLiteral(":/assets/usesimg/"); }
 
 void UsesPage::_openCategory(const UseCategory& category)
 {

@@ -2,6 +2,7 @@
 // The entry of the therapeutic uses guide: the fixed categories as picture tiles; a tile opens
 // the medicines of its category on the page stack.
 #include <QList>
+#include <QString>
 #include <QWidget>
 
 struct UseCategory;
@@ -11,15 +12,15 @@ class UsesPage : public QWidget
 {
     Q_OBJECT
 public:
+    // The pictures are read from `picturePrefix` + each category's file name.
     explicit UsesPage(QWidget* parent = nullptr);
+    explicit UsesPage(const QString& picturePrefix, QWidget* parent = nullptr);
 
     // The tiles in the order they are shown.
     const QList<UseTile*>& tiles() const { return _tiles; }
 
-    // Where the pictures are read from: ":/assets/usesimg/" unless a test points elsewhere
-    // (an empty string restores the default).
-    static QString picturePrefix();
-    static void setPicturePrefixForTests(const QString& prefix);
+    // Where the program's pictures are: ":/assets/usesimg/".
+    static QString defaultPicturePrefix();
 
 private:
     void _openCategory(const UseCategory& category);

@@ -7,11 +7,9 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
-std::optional<ConfirmDialog::Answer> g_nextAnswer;
 QPointer<ConfirmDialog> g_current;
 } // namespace
 
@@ -70,13 +68,6 @@ ConfirmDialog::ConfirmDialog(QWidget* parent, const QString& title, const QStrin
 ConfirmDialog* ConfirmDialog::ask(QWidget* parent, const QString& title, const QString& text,
                                   const QString& confirmText, std::function<void(Answer)> done)
 {
-    if (g_nextAnswer) {
-        const Answer answer = *g_nextAnswer;
-        g_nextAnswer.reset();
-        QTimer::singleShot(0, parent, [done = std::move(done), answer] { done(answer); });
-        return nullptr;
-    }
-
     auto* dialog = new ConfirmDialog(parent, title, text, confirmText);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     // Buttons answer yes/no; Esc or the window's close button finish with no answer.
@@ -86,8 +77,6 @@ ConfirmDialog* ConfirmDialog::ask(QWidget* parent, const QString& title, const Q
     dialog->open();
     return dialog;
 }
-
-void ConfirmDialog::setNextAnswerForTests(std::optional<Answer> answer) { g_nextAnswer = answer; }
 
 ConfirmDialog* ConfirmDialog::current() { return g_current && g_current->isVisible() ? g_current.data() : nullptr; }
 

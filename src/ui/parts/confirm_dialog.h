@@ -17,9 +17,7 @@ public:
     static ConfirmDialog* ask(QWidget* parent, const QString& title, const QString& text, const QString& confirmText,
                               std::function<void(Answer)> done);
 
-    // Test hook: the next ask() answers at once (on the next event loop turn) without showing.
-    static void setNextAnswerForTests(std::optional<Answer> answer);
-    // The dialog currently open, or nullptr (tests click its buttons).
+    // The dialog currently open, or nullptr.
     static ConfirmDialog* current();
 
     QPushButton* confirmButton() const { return _confirm; } // objectName "confirmButton"

@@ -1,10 +1,14 @@
 #include "ui/parts/file_chooser.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <memory>
 
 namespace ui {
 
+namespace {
+
+// Takes ownership of `dialog` (deleted when it closes).
 void askFileDialog(QFileDialog* dialog, ChooserBlocks blocks, std::function<void(std::optional<QString>)> done)
 {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -23,6 +27,48 @@ void askFileDialog(QFileDialog* dialog, ChooserBlocks blocks, std::function<void
         dialog->setWindowModality(Qt::NonModal);
         dialog->show();
     }
+}
+
+class SystemChooser : public FileChooser
+{
+public:
+    void choose(QWidget* parent, const Request& request, Done done) override
+    {
+        auto* dialog = new QFileDialog(parent, request.title);
+        switch (request.kind) {
+        case Kind::Folder:
+            dialog->setFileMode(QFileDialog::Directory);
+            dialog->setOption(QFileDialog::ShowDirsOnly);
+            break;
+        case Kind::ExistingFile:
+            dialog->setFileMode(QFileDialog::ExistingFile);
+            dialog->setNameFilter(request.filter);
+            break;
+        case Kind::SaveFile: {
+            const QFileInfo suggested(request.suggested);
+            dialog->setAcceptMode(QFileDialog::AcceptSave);
+            dialog->setFileMode(QFileDialog::AnyFile);
+            // The caller asks before replacing, the same way whichever chooser answered.
+            dialog->setOption(QFileDialog::DontConfirmOverwrite);
+            dialog->setNameFilter(request.filter);
+            dialog->setDefaultSuffix(suggested.suffix());
+            dialog->setDirectory(suggested.absolutePath());
+            dialog->selectFile(suggested.fileName());
+            break;
+        }
+        }
+        askFileDialog(dialog, request.blocks, [done = std::move(done)](std::optional<QString> path) {
+            done({std::move(path), {}});
+        });
+    }
+};
+
+} // namespace
+
+std::shared_ptr<FileChooser> FileChooser::system()
+{
+    static const std::shared_ptr<FileChooser> chooser = std::make_shared<SystemChooser>();
+    return chooser;
 }
 
 } // namespace ui

@@ -1,13 +1,19 @@
 #include "ui/parts/notification_bar.h"
 
+#include "ui/parts/clock.h"
 #include "ui/theme/theme.h"
 
 #include <QEvent>
 #include <QPushButton>
-#include <QTimer>
 
 namespace {
-double g_timeScale = 1.0;
+
+std::shared_ptr<ui::Clock>& barClock()
+{
+    static std::shared_ptr<ui::Clock> clock = ui::Clock::system();
+    return clock;
+}
+
 } // namespace
 
 NotificationBar::NotificationBar(QWidget* window)
@@ -20,12 +26,6 @@ NotificationBar::NotificationBar(QWidget* window)
     setContentsMargins(24, 12, 24, 12);
     setFont(theme::font(11));
     setAccessibleDescription(QStringLiteral("notification"));
-    _timer = new QTimer(this);
-    _timer->setSingleShot(true);
-    connect(_timer, &QTimer::timeout, this, [this] {
-        hide();
-        deleteLater();
-    });
     window->installEventFilter(this);
 }
 
@@ -71,7 +71,13 @@ NotificationBar* NotificationBar::show(QWidget* anyWidget, const QString& text, 
     bar->place();
     bar->QLabel::show();
     bar->raise();
-    bar->_timer->start(qMax(1, int(options.durationMs * g_timeScale)));
+    const quint64 shown = ++bar->_shown;
+    barClock()->callAfter(qMax(1, options.durationMs), bar, [bar, shown] {
+        if (shown != bar->_shown)
+            return; // replaced by a newer text, which has its own time
+        bar->hide();
+        bar->deleteLater();
+    });
     return bar;
 }
 
@@ -88,7 +94,10 @@ NotificationBar* NotificationBar::current(const QWidget* anyWidget)
     return nullptr;
 }
 
-void NotificationBar::setTimeScaleForTests(double factor) { g_timeScale = factor; }
+void NotificationBar::setClock(std::shared_ptr<ui::Clock> clock)
+{
+    barClock() = clock ? std::move(clock) : ui::Clock::system();
+}
 
 bool NotificationBar::eventFilter(QObject* watched, QEvent* event)
 {

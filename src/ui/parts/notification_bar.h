@@ -5,9 +5,12 @@
 #include <QLabel>
 #include <QPointer>
 #include <functional>
+#include <memory>
 
 class QPushButton;
-class QTimer;
+namespace ui {
+class Clock;
+}
 
 class NotificationBar : public QLabel
 {
@@ -37,8 +40,9 @@ public:
     int durationMs() const { return _durationMs; }
     QPushButton* actionButton() const { return _actionButton; } // nullptr when the bar has none
 
-    // Test seam: multiply every duration by this factor (e.g. 0.01) so timing tests need no sleeps.
-    static void setTimeScaleForTests(double factor);
+    // What the bars' durations are measured by from now on (Qt's timers unless set; nullptr
+    // gives those back).
+    static void setClock(std::shared_ptr<ui::Clock> clock);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -48,7 +52,7 @@ private:
     void place();
     QColor _background;
     int _durationMs = 4000;
-    QTimer* _timer = nullptr;
+    quint64 _shown = 0; // counts the texts shown: only the newest one's time ends the bar
     QPushButton* _actionButton = nullptr;
     std::function<void()> _action;
 };

@@ -11,43 +11,16 @@
 #include "util/async.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace printflow {
 
 namespace {
-
-SaveChooser g_chooser;
-std::function<QStringList()> g_printers;
-
-void systemSaveChooser(QWidget* parent, const QString& suggested, const QString& filter,
-                       std::function<void(std::optional<QString>)> done)
-{
-    auto* dialog = new QFileDialog(parent, QStringLiteral("حفظ الملف"));
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
-    // We ask before replacing ourselves, the same way whichever chooser answered.
-    dialog->setOption(QFileDialog::DontConfirmOverwrite);
-    dialog->setNameFilter(filter);
-    dialog->setDefaultSuffix(QFileInfo(suggested).suffix());
-    dialog->setDirectory(QFileInfo(suggested).absolutePath());
-    dialog->selectFile(QFileInfo(suggested).fileName());
-    ui::askFileDialog(dialog, ui::ChooserBlocks::Window, std::move(done));
-}
-
-QStringList installedPrinters()
-{
-    if (g_printers)
-        return g_printers();
-    return QPrinterInfo::availablePrinterNames();
-}
 
 QString documentsFolder()
 {
@@ -70,10 +43,6 @@ void write(QPointer<QWidget> parent, const QString& path, const std::function<QB
 
 } // namespace
 
-void setSaveChooserForTests(SaveChooser chooser) { g_chooser = std::move(chooser); }
-
-void setPrinterListForTests(std::function<QStringList()> list) { g_printers = std::move(list); }
-
 QString noPrinterText()
 {
     return QStringLiteral("لا توجد طابعة مثبتة على هذا الجهاز. يمكنك حفظ الفاتورة كملف PDF وطباعتها لاحقاً.");
@@ -81,14 +50,20 @@ QString noPrinterText()
 
 QString savedText(const QString& path) { return QStringLiteral("✅ تم حفظ الملف: ") + QDir::toNativeSeparators(path); }
 
-void saveFile(QWidget* parent, const QString& fileName, const QString& filter, std::function<QByteArray()> make)
+void saveFile(QWidget* parent, ui::FileChooser& files, const QString& fileName, const QString& filter,
+              std::function<QByteArray()> make)
 {
-    const SaveChooser chooser = g_chooser ? g_chooser : SaveChooser(systemSaveChooser);
+    ui::FileChooser::Request request;
+    request.kind = ui::FileChooser::Kind::SaveFile;
+    request.title = QStringLiteral("حفظ الملف");
+    request.filter = filter;
+    request.suggested = QDir(documentsFolder()).filePath(fileName);
+    request.blocks = ui::ChooserBlocks::Window;
     QPointer<QWidget> guard(parent);
-    chooser(parent, QDir(documentsFolder()).filePath(fileName), filter, [guard, make](std::optional<QString> path) {
-        if (!guard || !path || path->trimmed().isEmpty())
+    files.choose(parent, request, [guard, make](const ui::FileChooser::Answer& answer) {
+        if (!guard || !answer.path || answer.path->trimmed().isEmpty())
             return;
-        const QString target = *path;
+        const QString target = *answer.path;
         if (!QFileInfo::exists(target)) {
             write(guard, target, make);
             return;
@@ -103,22 +78,23 @@ void saveFile(QWidget* parent, const QString& fileName, const QString& filter, s
     });
 }
 
-void saveInvoicePdf(QWidget* parent, const printing::InvoicePrint& invoice)
+void saveInvoicePdf(QWidget* parent, ui::FileChooser& files, const printing::InvoicePrint& invoice)
 {
     const appsettings::PharmacyDetails pharmacy = appsettings::pharmacyDetails();
-    saveFile(parent, printing::invoiceFileName(invoice), QStringLiteral("PDF (*.pdf)"),
+    saveFile(parent, files, printing::invoiceFileName(invoice), QStringLiteral("PDF (*.pdf)"),
              [invoice, pharmacy] { return printing::invoicePdf(invoice, pharmacy, pharmacy.paper); });
 }
 
-void printInvoice(QWidget* parent, const printing::InvoicePrint& invoice)
+void printInvoice(QWidget* parent, const PrinterSource& printers, std::shared_ptr<ui::FileChooser> files,
+                  const printing::InvoicePrint& invoice)
 {
-    const QStringList printers = installedPrinters();
-    if (printers.isEmpty()) {
+    const QStringList installed = printers.printerNames();
+    if (installed.isEmpty()) {
         QPointer<QWidget> guard(parent);
         ConfirmDialog::ask(parent, QStringLiteral("لا توجد طابعة"), noPrinterText(), QStringLiteral("حفظ PDF"),
-                           [guard, invoice](ConfirmDialog::Answer answer) {
+                           [guard, files, invoice](ConfirmDialog::Answer answer) {
                                if (guard && answer == ConfirmDialog::Answer::Yes)
-                                   saveInvoicePdf(guard.data(), invoice);
+                                   saveInvoicePdf(guard.data(), *files, invoice);
                            });
         return;
     }
@@ -127,7 +103,7 @@ void printInvoice(QWidget* parent, const printing::InvoicePrint& invoice)
     const QString html = printing::invoiceHtml(invoice, pharmacy, pharmacy.paper);
     const printing::PaperFormat format = printing::paperFormat(pharmacy.paper);
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-    printer->setPrinterName(printers.contains(pharmacy.printer) ? pharmacy.printer : printers.first());
+    printer->setPrinterName(installed.contains(pharmacy.printer) ? pharmacy.printer : installed.first());
     printer->setFullPage(true);
     printer->setPageMargins(QMarginsF(0, 0, 0, 0));
     printer->setPageSize(printing::pageSizeFor(html, format));

@@ -4,9 +4,6 @@
 #include "ui/theme/theme.h"
 
 #include <QFontMetricsF>
-#include <QPainter>
-#include <QPainterPath>
-#include <QTextOption>
 #include <algorithm>
 #include <cmath>
 
@@ -188,78 +185,13 @@ QList<ResultCard::Run> ResultCard::layout(const QRectF& card) const
     return runs;
 }
 
-ResultCardModel::ResultCardModel(QObject* parent)
-    : QAbstractListModel(parent)
+CardDelegate::Look ResultCard::look()
 {
-}
-
-void ResultCardModel::setRecords(const QList<MedicineModel>& records)
-{
-    beginResetModel();
-    _records = records;
-    // Cards are built when the view first asks for one: a 200-row answer shows about eight.
-    _cards = QList<std::optional<ResultCard>>(records.size());
-    endResetModel();
-}
-
-const ResultCard& ResultCardModel::card(int row) const
-{
-    std::optional<ResultCard>& card = _cards[row];
-    if (!card)
-        card = ResultCard::from(_records.at(row));
-    return *card;
-}
-
-int ResultCardModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(_records.size()); }
-
-QVariant ResultCardModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.row() >= _records.size())
-        return {};
-    switch (role) {
-    case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
-        return card(index.row()).text();
-    case RecordRole:
-        return QVariant::fromValue(_records.at(index.row()));
-    case CardRole:
-        return QVariant::fromValue(card(index.row()));
-    default:
-        return {};
-    }
-}
-
-void ResultCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
-{
-    const ResultCard card = index.data(ResultCardModel::CardRole).value<ResultCard>();
-    const QRectF box = QRectF(option.rect).adjusted(1, cardMargin, -1, -cardMargin);
-
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setRenderHint(QPainter::TextAntialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(box, 10, 10);
-    painter->fillPath(shape, theme::lightCyan);
-    if (option.state & (QStyle::State_MouseOver | QStyle::State_HasFocus)) {
-        painter->setPen(QPen(theme::teal, 1.2));
-        painter->drawPath(shape);
-    }
-
-    // The card reads left to right inside the right-to-left window; only the Arabic name
-    // keeps its own direction.
-    painter->setLayoutDirection(Qt::LeftToRight);
-    for (const ResultCard::Run& run : card.layout(box)) {
-        painter->setFont(run.font);
-        painter->setPen(run.color);
-        QTextOption textOption(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
-        textOption.setWrapMode(QTextOption::NoWrap);
-        textOption.setTextDirection(run.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
-        painter->drawText(run.rect, run.text, textOption);
-    }
-    painter->restore();
-}
-
-QSize ResultCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
-{
-    return {qMax(option.rect.width(), 200), ResultCard::height() + 2 * cardMargin};
+    CardDelegate::Look look;
+    look.margins = QMarginsF(1, cardMargin, 1, cardMargin);
+    look.fill = theme::lightCyan;
+    look.highlightPen = QPen(theme::teal, 1.2);
+    look.highlighted = {QStyle::State_MouseOver | QStyle::State_HasFocus, {}};
+    look.minWidth = 200;
+    return look;
 }

@@ -1,16 +1,14 @@
 #pragma once
 // The quick search's result card: its texts (taken from MedicineTexts once per record, when first
-// shown), its layout into painted text runs, the list model that carries the records and the delegate that
-// paints only the cards the view asks for.
+// shown), its layout into painted text runs and its frame; CardListModel carries the records and
+// CardDelegate paints only the cards the view asks for.
 #include "data/catalogue/medicine_model.h"
+#include "ui/views/card_delegate.h"
+#include "ui/views/card_list_model.h"
+#include "ui/views/card_run.h"
 
-#include <QAbstractListModel>
-#include <QColor>
-#include <QFont>
 #include <QList>
 #include <QRectF>
-#include <QStyledItemDelegate>
-#include <optional>
 
 struct ResultCard
 {
@@ -29,46 +27,15 @@ struct ResultCard
     // Everything the card shows, line by line (what screen readers announce).
     QString text() const;
 
-    struct Run
-    {
-        QString text;
-        QFont font;
-        QColor color;
-        QRectF rect; // where the run is drawn, in the card's coordinates
-        bool rightToLeft = false;
-    };
+    using Run = CardRun;
     // The runs of a card filling `card`, laid out left to right whatever the window's direction.
     QList<Run> layout(const QRectF& card) const;
     static int height();
-};
-
-class ResultCardModel : public QAbstractListModel
-{
-    Q_OBJECT
-public:
-    enum Role { RecordRole = Qt::UserRole + 1, CardRole };
-
-    explicit ResultCardModel(QObject* parent = nullptr);
-    void setRecords(const QList<MedicineModel>& records);
-    const MedicineModel& record(int row) const { return _records.at(row); }
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-
-private:
-    const ResultCard& card(int row) const;
-
-    QList<MedicineModel> _records;
-    mutable QList<std::optional<ResultCard>> _cards; // built on first use
-};
-
-class ResultCardDelegate : public QStyledItemDelegate
-{
-    Q_OBJECT
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // The frame around the texts: teal outline under the mouse or with the focus.
+    static CardDelegate::Look look();
 };
 
 Q_DECLARE_METATYPE(ResultCard)
+
+// The quick search's answer, not paged: it comes whole.
+using ResultCardModel = CardListModel<ResultCard>;

@@ -1,6 +1,5 @@
-// Import of the shipped catalogue into an empty druglist.
-#include "data/database_helper.h"
-#include "data/database_helper_private.h"
+#include "data/update/csv_import.h"
+
 #include "data/db/catalogue_indexes.h"
 #include "data/db/db_error.h"
 #include "data/db/transaction.h"
@@ -8,6 +7,8 @@
 
 #include <QFile>
 #include <sqlite3.h>
+
+namespace csvimport {
 
 namespace {
 
@@ -140,48 +141,36 @@ DbResult<qint64> insertRows(sqlite3* db, const CsvDocument& doc)
 
 } // namespace
 
-QFuture<QString> DatabaseHelper::importCsvData()
-{
-    return dbthread::run(pool(), [this]() -> QString {
-        const DbResult<QString> done = runWriteOnDbThread<QString>([this](sqlite3* db) {
-            noteTableReplacedOnDbThread(QStringLiteral("druglist"));
-            const QString message = importOnDbThread(db);
-            return message.startsWith(kErrorPrefix) ? DbResult<QString>::fail(message) : DbResult<QString>::of(message);
-        });
-        if (done.ok())
-            return done.value;
-        return done.error.startsWith(kErrorPrefix) ? done.error : kErrorPrefix + done.error;
-    });
-}
+QString errorPrefix() { return kErrorPrefix; }
 
-QString DatabaseHelper::importOnDbThread(sqlite3* db)
+Outcome importInto(sqlite3* db, DbContext& context, const QString& csvPath)
 {
     {
-
         // The count and the inserts share one write transaction. Every import runs on the one
         // database thread, so a second import queued behind this one finds the rows already
         // there; the transaction also keeps another process from filling the table in between.
         Transaction tx(db, Transaction::Kind::Immediate, &run);
         if (!tx.ok())
-            return kErrorPrefix + tx.begun().error;
-        const auto fail = [](const QString& error) { return kErrorPrefix + error; };
+            return {kErrorPrefix + tx.begun().error, true};
+        const auto fail = [](const QString& error) { return Outcome{kErrorPrefix + error, true}; };
 
         const DbResult<qint64> count = countDruglist(db);
         if (!count.ok())
             return fail(count.error);
         if (count.value > 0)
-            return QStringLiteral("قاعدة البيانات ممتلئة بـ ") + QString::number(count.value) +
-                   QStringLiteral(" صنف بالفعل.");
+            return {QStringLiteral("قاعدة البيانات ممتلئة بـ ") + QString::number(count.value) +
+                        QStringLiteral(" صنف بالفعل."),
+                    false};
 
-        DbResult<QByteArray> bytes = readCatalogueFile(d->catalogueSource);
+        DbResult<QByteArray> bytes = readCatalogueFile(csvPath);
         if (!bytes.ok())
             return fail(bytes.error);
         const CsvDocument doc = CsvDocument::parse(std::move(bytes.value));
         // Broken UTF-8 would put garbled names into the catalogue: refuse the file instead.
         if (doc.hadInvalidUtf8())
-            return fail(QStringLiteral("ملف الأصناف %1 ليس نصاً بترميز UTF-8").arg(d->catalogueSource));
+            return fail(QStringLiteral("ملف الأصناف %1 ليس نصاً بترميز UTF-8").arg(csvPath));
         if (doc.rowCount() == 0)
-            return QStringLiteral("ملف الـ CSV فارغ تماماً!");
+            return {QStringLiteral("ملف الـ CSV فارغ تماماً!"), false};
 
         if (const DbStatus dropped = catalogue::dropDruglistSpeedIndexes(db); !dropped.ok())
             return fail(dropped.error);
@@ -197,15 +186,9 @@ QString DatabaseHelper::importOnDbThread(sqlite3* db)
         if (const DbStatus committed = tx.commit(); !committed.ok())
             return fail(committed.error);
 
-        reopenAfterCommitOnDbThread("catalogue import");
-        return QStringLiteral("تم استيراد ") + QString::number(inserted.value) + QStringLiteral(" صنف بنجاح.");
+        context.reopenAfterCommit("catalogue import");
+        return {QStringLiteral("تم استيراد ") + QString::number(inserted.value) + QStringLiteral(" صنف بنجاح."), false};
     }
 }
 
-QString DatabaseHelper::shippedCatalogue() { return QStringLiteral(":/assets/druglist.csv"); }
-
-void DatabaseHelper::setCatalogueSource(const QString& csvPath)
-{
-    // Set on the database thread, in order with the work already queued there.
-    dbthread::run(pool(), [this, csvPath] { d->catalogueSource = csvPath; });
-}
+} // namespace csvimport

@@ -1,0 +1,16 @@
+#pragma once
+// One piece of text a card paints: a card lays itself out into runs, the card delegate paints them.
+#include <QColor>
+#include <QFont>
+#include <QRectF>
+#include <QString>
+
+struct CardRun
+{
+    QString text;
+    QFont font;
+    QColor color;
+    QRectF rect; // where the run is drawn (vertically centred), in the coordinates the card was laid out in
+    bool rightToLeft = false;
+    Qt::Alignment alignment = Qt::AlignLeft; // Qt::AlignLeft or Qt::AlignRight inside `rect`, whatever the direction
+};
