@@ -23,7 +23,7 @@ set(ROOMS_services)
 # The keyring and its stand-in: one of them is built.
 set(PEERS_services keyring keyring_none)
 set(ROOMS_data db catalogue search update invoices backup shared)
-set(ROOMS_ui theme text keys parts views)
+set(ROOMS_ui theme text keys parts dialogs cards views)
 # The details of a medicine are opened from every list, so the search room sits below the other
 # features; the features themselves are peers.
 set(ROOMS_pages search)

@@ -14,7 +14,7 @@
 #include "support/fake_service/fake_http_server.h"
 #include "support/scripted_file_chooser.h"
 #include "test_profile.h"
-#include "ui/parts/confirm_dialog.h"
+#include "ui/dialogs/confirm_dialog.h"
 #include "ui/parts/notification_bar.h"
 
 #include <QPushButton>

@@ -11,7 +11,7 @@
 #include "support/faulty_vfs.h"
 #include "support/page_fixture.h"
 #include "test_profile.h"
-#include "ui/parts/confirm_dialog.h"
+#include "ui/dialogs/confirm_dialog.h"
 #include "ui/parts/notification_bar.h"
 #include "ui/parts/page_stack.h"
 #include "ui/parts/spinner.h"

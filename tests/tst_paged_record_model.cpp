@@ -1,7 +1,7 @@
 // The card lists' shared model: the paging talk with the fetcher (one request at a time, a
 // dropped or failed answer, an empty page, a new answer meanwhile), and cards built once per
 // record only when a row is asked for, dropped with the records they came from.
-#include "ui/views/card_list_model.h"
+#include "ui/cards/card_list_model.h"
 
 #include <QtTest>
 

@@ -12,10 +12,10 @@
 #include "support/page_fixture.h"
 #include "support/scripted_file_chooser.h"
 #include "support/test_profile.h"
-#include "ui/parts/confirm_dialog.h"
+#include "ui/dialogs/confirm_dialog.h"
+#include "ui/dialogs/print_flow.h"
 #include "ui/parts/notification_bar.h"
 #include "ui/parts/page_stack.h"
-#include "ui/parts/print_flow.h"
 #include "ui/views/cell_buttons_delegate.h"
 
 #include <QDir>

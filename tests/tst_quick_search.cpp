@@ -9,8 +9,8 @@
 #include "services/auth_storage.h"
 #include "support/dashboard_fixture.h"
 #include "support/database_gate.h"
+#include "ui/cards/result_card.h"
 #include "ui/parts/page_stack.h"
-#include "ui/views/result_card.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -5,8 +5,8 @@
 #include "app/startup.h"
 #include "pages/search/quick_search_page.h"
 #include "support/dashboard_fixture.h"
+#include "ui/cards/result_card.h"
 #include "ui/text/layout_reading_chip.h"
-#include "ui/views/result_card.h"
 
 #include <QLabel>
 #include <QLineEdit>

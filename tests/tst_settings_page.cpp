@@ -10,7 +10,7 @@
 #include "support/page_fixture.h"
 #include "support/scripted_file_chooser.h"
 #include "test_profile.h"
-#include "ui/parts/confirm_dialog.h"
+#include "ui/dialogs/confirm_dialog.h"
 #include "ui/parts/notification_bar.h"
 #include "ui/parts/page_stack.h"
 #include "widget_finder.h"

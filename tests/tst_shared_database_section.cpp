@@ -13,7 +13,7 @@
 #include "support/fake_service/fake_http_server.h"
 #include "support/test_profile.h"
 #include "support/test_server.h"
-#include "ui/parts/confirm_dialog.h"
+#include "ui/dialogs/confirm_dialog.h"
 
 #include <QComboBox>
 #include <QLabel>

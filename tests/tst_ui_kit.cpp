@@ -1,6 +1,6 @@
 // The shell kit every page stands on: page stack results, notification bar, confirmation dialog.
 #include "manual_clock.h"
-#include "ui/parts/confirm_dialog.h"
+#include "ui/dialogs/confirm_dialog.h"
 #include "ui/parts/notification_bar.h"
 #include "ui/parts/page_stack.h"
 #include "ui/theme/accessibility.h"

@@ -6,7 +6,7 @@
 #include "pages/search/quick_search_page.h"
 #include "pages/search/quick_search_state.h"
 #include "support/app_window.h"
-#include "ui/views/result_card.h"
+#include "ui/cards/result_card.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>

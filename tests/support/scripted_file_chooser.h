@@ -6,7 +6,7 @@
 //     page->setFileChooser(chooser);
 //     ... chooser->requests().size(), chooser->requests().last().suggested
 #include "print/printer_source.h"
-#include "ui/parts/file_chooser.h"
+#include "ui/dialogs/file_chooser.h"
 
 #include <QList>
 #include <QStringList>

@@ -7,10 +7,10 @@
 #include "pages/search/quick_search_page.h"
 #include "pages/search/quick_search_state.h"
 #include "services/price_service.h"
+#include "ui/cards/result_card.h"
 #include "ui/parts/page_stack.h"
 #include "ui/theme/theme.h"
 #include "ui/views/picture_box.h"
-#include "ui/views/result_card.h"
 #include "util/async.h"
 
 #include <QAbstractButton>

@@ -18,7 +18,7 @@
 #include "pages/update/instant_update_page.h"
 #include "pages/update/update_summary_view.h"
 #include "pages/uses/item_use_page.h"
-#include "ui/parts/file_chooser.h"
+#include "ui/dialogs/file_chooser.h"
 #include "ui/parts/notification_bar.h"
 #include "ui/parts/page_stack.h"
 #include "ui/text/layout_reading_chip.h"

@@ -6,7 +6,7 @@
 #include "data/db/db_result.h"
 #include "data/invoices/receipt_items.h"
 #include "print/printer_source.h"
-#include "ui/parts/file_chooser.h"
+#include "ui/dialogs/file_chooser.h"
 #include "util/latest_request.h"
 
 #include <QFuture>

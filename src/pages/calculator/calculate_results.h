@@ -2,9 +2,9 @@
 // The calculator's search results: the texts of one card, their layout and the card's frame;
 // CardListModel holds the loaded medicines and CardDelegate paints the cards the view asks for.
 #include "data/catalogue/medicine_model.h"
-#include "ui/views/card_delegate.h"
-#include "ui/views/card_list_model.h"
-#include "ui/views/card_run.h"
+#include "ui/cards/card_delegate.h"
+#include "ui/cards/card_list_model.h"
+#include "ui/cards/card_run.h"
 
 #include <QList>
 #include <QRectF>

@@ -1,8 +1,8 @@
 #include "pages/calculator/invoice_print_bar.h"
 
 #include "print/invoice_print.h"
+#include "ui/dialogs/print_flow.h"
 #include "ui/parts/page_parts.h"
-#include "ui/parts/print_flow.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/theme.h"
 

@@ -3,7 +3,7 @@
 // "حفظ PDF". It keeps the invoice just stored (its number, items and total as written), so a new
 // invoice begun meanwhile does not change what is printed.
 #include "print/printer_source.h"
-#include "ui/parts/file_chooser.h"
+#include "ui/dialogs/file_chooser.h"
 
 #include <QFrame>
 #include <QVariantMap>

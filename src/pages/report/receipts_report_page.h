@@ -3,7 +3,7 @@
 // a confirmed delete of one invoice, its print and PDF; a period narrows the list, the banner and
 // the exports (CSV, summary PDF).
 #include "print/printer_source.h"
-#include "ui/parts/file_chooser.h"
+#include "ui/dialogs/file_chooser.h"
 #include "util/latest_request.h"
 
 #include <QList>

@@ -3,6 +3,7 @@
 #include "pages/search/medication_page.h"
 #include "pages/search/quick_search_state.h"
 #include "services/auth_storage.h"
+#include "ui/cards/result_card.h"
 #include "ui/keys/scanner_detector.h"
 #include "ui/keys/shortcut_help.h"
 #include "ui/parts/page_parts.h"
@@ -10,7 +11,6 @@
 #include "ui/text/layout_reading_chip.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/theme.h"
-#include "ui/views/result_card.h"
 #include "util/debug_log.h"
 
 #include <QDesktopServices>

@@ -2,7 +2,7 @@
 
 #include "data/database_helper.h"
 #include "pages/settings/backup_list_model.h"
-#include "ui/parts/file_chooser.h"
+#include "ui/dialogs/file_chooser.h"
 #include "ui/parts/page_parts.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/theme.h"

@@ -3,7 +3,7 @@
 // is old or failed), the folder they go into, and the list to restore one from (or any .db file).
 // The restore itself runs through the page, which shows its progress and result.
 #include "data/backup/backup_files.h"
-#include "ui/parts/file_chooser.h"
+#include "ui/dialogs/file_chooser.h"
 
 #include <QDateTime>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #pragma once
 // Maintenance desk: backup, emptying tables, wiping everything, importing the shipped catalogue.
 #include "data/backup/backup_files.h"
-#include "ui/parts/file_chooser.h"
+#include "ui/dialogs/file_chooser.h"
 
 #include <QString>
 #include <QWidget>

@@ -6,7 +6,7 @@
 #include "data/shared/shared_store.h"
 #include "services/app_settings.h"
 #include "services/server_password.h"
-#include "ui/parts/confirm_dialog.h"
+#include "ui/dialogs/confirm_dialog.h"
 #include "ui/parts/page_parts.h"
 #include "ui/theme/icons.h"
 #include "util/async.h"

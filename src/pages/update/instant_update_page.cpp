@@ -5,7 +5,7 @@
 #include "pages/update/update_summary_view.h"
 #include "services/auth_storage.h"
 #include "services/price_service.h"
-#include "ui/parts/confirm_dialog.h"
+#include "ui/dialogs/confirm_dialog.h"
 #include "ui/parts/notification_bar.h"
 #include "ui/parts/spinner.h"
 #include "ui/theme/icons.h"

@@ -3,9 +3,9 @@
 // layout and the card's frame; CardListModel carries them and CardDelegate paints only the cards
 // the view asks for.
 #include "data/catalogue/medicine_model.h"
-#include "ui/views/card_delegate.h"
-#include "ui/views/card_list_model.h"
-#include "ui/views/card_run.h"
+#include "ui/cards/card_delegate.h"
+#include "ui/cards/card_list_model.h"
+#include "ui/cards/card_run.h"
 
 #include <QList>
 #include <QRectF>

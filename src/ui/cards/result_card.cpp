@@ -1,4 +1,4 @@
-#include "ui/views/result_card.h"
+#include "ui/cards/result_card.h"
 
 #include "ui/text/medicine_texts.h"
 #include "ui/theme/theme.h"

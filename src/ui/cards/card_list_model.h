@@ -3,7 +3,7 @@
 // the view first asks for it (a long answer shows only a few). `Card` gives
 //   static Card from(const MedicineModel&);  QString text() const;
 //   QList<CardRun> layout(const QRectF&) const;  static int height();
-#include "ui/views/paged_record_model.h"
+#include "ui/cards/paged_record_model.h"
 
 #include <optional>
 

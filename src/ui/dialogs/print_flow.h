@@ -4,7 +4,7 @@
 // are written whole on a worker thread; an existing file is replaced only after asking.
 #include "print/invoice_print.h"
 #include "print/printer_source.h"
-#include "ui/parts/file_chooser.h"
+#include "ui/dialogs/file_chooser.h"
 
 #include <QByteArray>
 #include <QString>

@@ -3,7 +3,7 @@
 // answer's size, and the view asks for the rest through the fetcher as it scrolls. The cards
 // themselves (texts and layout) are the subclass's: see CardListModel.
 #include "data/catalogue/medicine_model.h"
-#include "ui/views/card_run.h"
+#include "ui/cards/card_run.h"
 
 #include <QAbstractListModel>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "ui/views/card_delegate.h"
+#include "ui/cards/card_delegate.h"
 
-#include "ui/views/paged_record_model.h"
+#include "ui/cards/paged_record_model.h"
 
 #include <QPainter>
 #include <QPainterPath>

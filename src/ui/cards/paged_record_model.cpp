@@ -1,4 +1,4 @@
-#include "ui/views/paged_record_model.h"
+#include "ui/cards/paged_record_model.h"
 
 PagedRecordModel::PagedRecordModel(QObject* parent)
     : QAbstractListModel(parent)

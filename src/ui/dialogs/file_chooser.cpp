@@ -1,4 +1,4 @@
-#include "ui/parts/file_chooser.h"
+#include "ui/dialogs/file_chooser.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

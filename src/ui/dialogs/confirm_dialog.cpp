@@ -1,4 +1,4 @@
-#include "ui/parts/confirm_dialog.h"
+#include "ui/dialogs/confirm_dialog.h"
 
 #include "ui/parts/page_parts.h"
 #include "ui/theme/theme.h"
