@@ -3,10 +3,7 @@
 // the shown page selected; glyphs are named in Arabic where they mean something and hidden where
 // they decorate; every button has a name.
 #include "app/main_dashboard.h"
-#include "services/auth_storage.h"
-#include "support/app_window.h"
-#include "support/fake_service/fake_price_service.h"
-#include "support/test_profile.h"
+#include "support/dashboard_fixture.h"
 #include "ui/parts/page_stack.h"
 
 #include <QAbstractButton>
@@ -73,37 +70,25 @@ QAccessibleInterface* interfaceOf(QObject* object) { return QAccessible::queryAc
 
 } // namespace
 
-class TestAccessibility : public QObject
+class TestAccessibility : public QObject, DashboardFixture
 {
     Q_OBJECT
 
 private slots:
     void init()
     {
-        _profile.emplace();
-        QVERIFY(_profile->isValid());
-        _auth.emplace();
-        _service.emplace();
-        QVERIFY(_service->start() != 0);
-        qputenv("VANTEL_PRICE_SERVICE_URL", _service->baseUrl().toUtf8());
         // No analytics credentials here: the walk needs no events, and none leave the machine.
+        QVERIFY(startServices());
         _service->setMessage(QJsonObject{{"title", QStringLiteral("عرض خاص")},
                                          {"url", "https://example.com/a"},
                                          {"title2", QStringLiteral("حمل الإصدار الجديد")},
                                          {"url2", "https://example.com/b"}});
         // A filled catalogue: no first-start import.
         QCOMPARE(testdb::insertMedicines("druglist", {testdb::medicine("Panadol")}), QString());
-        _app.emplace();
-        QVERIFY(_app->show());
+        QVERIFY(openDashboard());
     }
 
-    void cleanup()
-    {
-        _app.reset();
-        _service.reset();
-        qunsetenv("VANTEL_PRICE_SERVICE_URL");
-        _profile.reset();
-    }
+    void cleanup() { closeAll(); }
 
     void sidebarIsASetOfPageTabs()
     {
@@ -220,12 +205,6 @@ private slots:
                      QStringLiteral("عرض خاص"));
         }
     }
-
-private:
-    std::optional<AuthStorage> _auth; // a fresh application state for each test
-    std::optional<TestProfile> _profile;
-    std::optional<FakePriceService> _service;
-    std::optional<AppWindow> _app;
 };
 
 QTEST_MAIN(TestAccessibility)

@@ -3,9 +3,9 @@
 #include "data/db/db_error.h"
 #include "medicine_form_typing.h"
 #include "pages/catalogue/add_medicine_page.h"
-#include "support/app_window.h"
 #include "support/database_gate.h"
 #include "support/manual_clock.h"
+#include "support/page_fixture.h"
 #include "test_profile.h"
 #include "ui/parts/notification_bar.h"
 #include "ui/parts/page_stack.h"
@@ -25,28 +25,21 @@
 #include <QScrollBar>
 #include <QTest>
 
-class TestAddMedicinePage : public QObject
+class TestAddMedicinePage : public QObject, PageFixture<AddMedicinePage>
 {
     Q_OBJECT
 
 private:
     std::optional<TestProfile> _profile;
-    std::optional<AppWindow> _app;
-    QWidget* _window = nullptr;
-    PageStack* _stack = nullptr;
-    QPointer<AddMedicinePage> _page;
     QList<QVariant> _results; // what the form handed back to the page below
 
     // The application window with the form pushed over its placeholder root.
     bool openPage()
     {
-        _app.emplace(AppWindow::Root::Placeholder);
-        _window = _app->window();
-        _stack = _app->pageStack();
-        _page = new AddMedicinePage;
-        _stack->push(_page, QStringLiteral("إضافة صنف دواء جديد"), theme::green, Qt::white,
-                     [this](const QVariant& result) { _results << result; });
-        return _app->show();
+        openWindow();
+        pushPage(new AddMedicinePage, QStringLiteral("إضافة صنف دواء جديد"), theme::green, Qt::white,
+                 [this](const QVariant& result) { _results << result; });
+        return showWindow();
     }
 
     QLineEdit* input(const QString& name) const { return _page->findChild<QLineEdit*>(name + QStringLiteral("Input")); }
@@ -85,8 +78,7 @@ private slots:
 
     void cleanup()
     {
-        _app.reset();
-        _window = nullptr;
+        closeWindow();
         _profile.reset();
     }
 

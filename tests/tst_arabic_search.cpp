@@ -4,6 +4,7 @@
 #include "data/database_helper.h"
 #include "data/search/catalogue_listing.h"
 #include "data/update/catalogue_sync.h"
+#include "support/await.h"
 #include "support/test_backend.h"
 #include "support/test_profile.h"
 #include "util/text/arabic_fold.h"
@@ -13,12 +14,6 @@
 #include <sqlite3.h>
 
 namespace {
-
-template <typename T>
-T await(QFuture<T> future)
-{
-    return future.result();
-}
 
 MedicineModel med(const QString& name, qint64 sold, const QString& arabic = QString(),
                   const QString& barcode = QString(), const QString& barcode2 = QString())

@@ -11,6 +11,7 @@
 #include "support/app_window.h"
 #include "support/confirm_answer.h"
 #include "support/database_gate.h"
+#include "support/fake_service/fake_http_server.h"
 #include "support/scripted_file_chooser.h"
 #include "test_profile.h"
 #include "ui/dialogs/confirm_dialog.h"
@@ -46,6 +47,15 @@ class TestBackupSection : public QObject
     }
 
 private slots:
+    void initTestCase()
+    {
+        // The dashboard asks the price service for its message: a closed port on this machine
+        // answers at once, where the built-in host would go to the resolver and out to the network.
+        const quint16 port = closedLocalPort();
+        QVERIFY(port != 0);
+        qputenv("VANTEL_PRICE_SERVICE_URL", QStringLiteral("http://127.0.0.1:%1").arg(port).toUtf8());
+    }
+
     void init()
     {
         _profile.emplace();

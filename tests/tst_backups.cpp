@@ -5,6 +5,7 @@
 #include "data/backup/backup_files.h"
 #include "data/database_helper.h"
 #include "data/update/catalogue_sync.h"
+#include "support/await.h"
 #include "support/faulty_vfs.h"
 #include "support/test_backend.h"
 #include "support/test_profile.h"
@@ -14,12 +15,6 @@
 #include <QtTest>
 
 namespace {
-
-template <typename T>
-T await(QFuture<T> future)
-{
-    return future.result();
-}
 
 QVariantMap invoice(double cost)
 {

@@ -3,8 +3,8 @@
 // wherever the focus is on the page. Every key goes to the real widgets as a key event.
 #include "pages/calculator/calculate_page.h"
 #include "services/auth_storage.h"
-#include "support/app_window.h"
 #include "support/database_gate.h"
+#include "support/page_fixture.h"
 #include "support/test_profile.h"
 #include "ui/keys/scanner_detector.h"
 #include "ui/keys/shortcut_help.h"
@@ -49,15 +49,13 @@ void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 
 } // namespace
 
-class TestCalculateKeys : public QObject
+class TestCalculateKeys : public QObject, PageFixture<CalculatePage>
 {
     Q_OBJECT
 
 private:
     std::optional<AuthStorage> _auth; // a fresh application state for each test
     std::optional<TestProfile> _profile;
-    std::optional<AppWindow> _app;
-    QPointer<CalculatePage> _page;
     qint64 _now = 1000;
 
     QLineEdit* field() const { return _page->findChild<QLineEdit*>(QStringLiteral("searchField")); }
@@ -161,19 +159,18 @@ private slots:
                                                       drug("Brufen", 73, "10", 90, "6223333333333")}),
                  QString());
         QCOMPARE(testdb::insertMedicines("custom_druglist", {drug("Pancreon", 0, "40", 20, "12345")}), QString());
-        _app.emplace(AppWindow::Root::Placeholder);
-        _page = new CalculatePage;
-        _app->pageStack()->setRoot(_page);
+        openWindow();
+        setRootPage(new CalculatePage);
         _now = 1000;
         _page->scanner()->setClock([this] { return _now; });
-        QVERIFY(_app->show());
+        QVERIFY(showWindow());
         QTRY_VERIFY(field()->hasFocus());
         new QAbstractItemModelTester(table()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest, _page);
     }
 
     void cleanup()
     {
-        _app.reset();
+        closeWindow();
         _profile.reset();
     }
 

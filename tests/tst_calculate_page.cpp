@@ -4,9 +4,9 @@
 #include "data/db/statement.h"
 #include "pages/calculator/calculate_page.h"
 #include "services/auth_storage.h"
-#include "support/app_window.h"
 #include "support/database_gate.h"
 #include "support/faulty_vfs.h"
+#include "support/page_fixture.h"
 #include "support/test_profile.h"
 #include "ui/parts/notification_bar.h"
 #include "ui/parts/page_stack.h"
@@ -109,16 +109,13 @@ bool setBusyTimeout(int milliseconds)
 
 } // namespace
 
-class TestCalculatePage : public QObject
+class TestCalculatePage : public QObject, PageFixture<CalculatePage>
 {
     Q_OBJECT
 
 private:
     std::optional<AuthStorage> _auth; // a fresh application state for each test
     std::optional<TestProfile> _profile;
-    std::optional<AppWindow> _app;
-    QWidget* _window = nullptr; // the application window
-    QPointer<CalculatePage> _page;
 
     QPushButton* saveButton() const { return _page->findChild<QPushButton*>(QStringLiteral("saveReceiptButton")); }
 
@@ -207,11 +204,9 @@ private slots:
         _profile.emplace();
         QVERIFY(_profile->isValid());
         _auth.emplace();
-        _app.emplace(AppWindow::Root::Placeholder);
-        _window = _app->window();
-        _page = new CalculatePage;
-        _app->pageStack()->setRoot(_page);
-        QVERIFY(_app->show());
+        openWindow();
+        setRootPage(new CalculatePage);
+        QVERIFY(showWindow());
         new QAbstractItemModelTester(table()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest, _page);
         new QAbstractItemModelTester(results()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest, _page);
     }
@@ -219,8 +214,7 @@ private slots:
     void cleanup()
     {
         FaultyVfs::clear();
-        _window = nullptr;
-        _app.reset();
+        closeWindow();
         _profile.reset();
     }
 

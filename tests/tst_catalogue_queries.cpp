@@ -1,6 +1,7 @@
 // Catalogue search, paging, counting, reads by use and by id, and single-record edits.
 #include "data/database_helper.h"
 #include "data/search/catalogue_listing.h"
+#include "support/await.h"
 #include "support/test_backend.h"
 #include "support/test_profile.h"
 
@@ -66,12 +67,6 @@ void seedItems(int count)
 }
 
 using testdb::names;
-
-template <typename T>
-T await(QFuture<T> future)
-{
-    return future.result();
-}
 
 } // namespace
 

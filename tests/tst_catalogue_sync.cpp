@@ -4,6 +4,7 @@
 #include "data/database_helper.h"
 #include "data/db/statement.h"
 #include "data/update/catalogue_sync.h"
+#include "support/await.h"
 #include "test_profile.h"
 
 #include "support/test_backend.h"
@@ -14,13 +15,6 @@
 using namespace cataloguesync;
 
 namespace {
-
-template <typename T>
-T await(QFuture<T> future)
-{
-    future.waitForFinished();
-    return future.result();
-}
 
 DbResult<SyncResult> rebuild(const QByteArray& body, const QByteArray& contentType = "application/json")
 {

@@ -10,13 +10,11 @@
 #include "pages/search/quick_search_page.h"
 #include "services/app_settings.h"
 #include "services/auth_storage.h"
-#include "services/custom_ga4.h"
 #include "services/price_service.h"
-#include "support/app_window.h"
+#include "support/dashboard_fixture.h"
 #include "support/database_gate.h"
 #include "support/fake_service/fake_price_service.h"
 #include "support/scripted_file_chooser.h"
-#include "support/test_profile.h"
 #include "ui/parts/page_stack.h"
 #include "util/debug_log.h"
 
@@ -60,7 +58,7 @@ public slots:
     void open(const QUrl& url) { opened.append(url); }
 };
 
-class TestDashboard : public QObject
+class TestDashboard : public QObject, DashboardFixture
 {
     Q_OBJECT
 
@@ -94,11 +92,6 @@ private:
     bool anyLogStartsWith(const QString& prefix);
     void waitForMessageAnswer();
 
-    std::optional<AuthStorage> _auth; // a fresh application state for each test
-    std::optional<TestProfile> _profile;
-    std::unique_ptr<FakePriceService> _service;
-    std::optional<AppWindow> _app;
-    MainDashboard* _dashboard = nullptr;
     std::unique_ptr<QSignalSpy> _counts; // every count the dashboard stored, from its creation
     LinkRecorder _links;
     QStringList _log;
@@ -114,18 +107,11 @@ void TestDashboard::initTestCase()
 
 void TestDashboard::init()
 {
-    _profile.emplace();
-    QVERIFY(_profile->isValid());
-    _auth.emplace();
-    _service = std::make_unique<FakePriceService>();
-    QVERIFY(_service->start() != 0);
-    qputenv("VANTEL_PRICE_SERVICE_URL", _service->baseUrl().toUtf8());
     // A measurement id of this test's own: events that earlier tests left under way may still
     // reach a server that happens to get the same port.
     static int run = 0;
     _measurementId = QStringLiteral("G-TEST%1").arg(++run);
-    analytics().setOptions(
-        {.endpoint = _service->baseUrl(), .measurementId = _measurementId, .apiSecret = QStringLiteral("test-secret")});
+    QVERIFY(startServices(_measurementId));
     _links.opened.clear();
     _log.clear();
     debuglog::startCapture();
@@ -140,21 +126,16 @@ void TestDashboard::cleanupTestCase()
 void TestDashboard::cleanup()
 {
     _counts.reset();
-    _dashboard = nullptr;
-    _app.reset();
-    _service.reset();
-    qunsetenv("VANTEL_PRICE_SERVICE_URL");
-    _profile.reset();
+    closeAll();
 }
 
 void TestDashboard::showDashboard(int messageTimeLimitMs)
 {
-    _app.emplace();
-    _dashboard = _app->dashboard();
-    _dashboard->setMessageTimeLimit(messageTimeLimitMs);
-    // Before the window shows: the first count is loaded when it does.
-    _counts = std::make_unique<QSignalSpy>(_dashboard, &MainDashboard::totalCountLoaded);
-    QVERIFY(_app->show());
+    QVERIFY(openDashboard([this, messageTimeLimitMs] {
+        _dashboard->setMessageTimeLimit(messageTimeLimitMs);
+        // Before the window shows: the first count is loaded when it does.
+        _counts = std::make_unique<QSignalSpy>(_dashboard, &MainDashboard::totalCountLoaded);
+    }));
 }
 
 QAbstractButton* TestDashboard::entry(int index) const

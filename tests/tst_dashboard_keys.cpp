@@ -5,10 +5,7 @@
 #include "app/main_dashboard.h"
 #include "app/startup.h"
 #include "pages/search/quick_search_page.h"
-#include "services/auth_storage.h"
-#include "support/app_window.h"
-#include "support/fake_service/fake_price_service.h"
-#include "support/test_profile.h"
+#include "support/dashboard_fixture.h"
 #include "ui/keys/shortcut_help.h"
 #include "ui/parts/page_stack.h"
 #include "ui/theme/theme.h"
@@ -46,17 +43,11 @@ QKeyEvent controlDigitEvent(const QString& layout, int digit)
 
 } // namespace
 
-class TestDashboardKeys : public QObject
+class TestDashboardKeys : public QObject, DashboardFixture
 {
     Q_OBJECT
 
 private:
-    std::optional<AuthStorage> _auth; // a fresh application state for each test
-    std::optional<TestProfile> _profile;
-    std::unique_ptr<FakePriceService> _service;
-    std::optional<AppWindow> _app;
-    MainDashboard* _dashboard = nullptr;
-
     PageStack* stack() const { return _app->pageStack(); }
     void send(QKeyEvent event)
     {
@@ -91,29 +82,15 @@ private slots:
 
     void init()
     {
-        _profile.emplace();
-        QVERIFY(_profile->isValid());
-        _auth.emplace();
-        _service = std::make_unique<FakePriceService>();
-        QVERIFY(_service->start() != 0);
-        qputenv("VANTEL_PRICE_SERVICE_URL", _service->baseUrl().toUtf8());
         // No analytics credentials: the keys need no events, and none leave the machine.
+        QVERIFY(startServices());
         QCOMPARE(testdb::insertMedicines("druglist", {testdb::medicine("Alpha", 1)}), QString());
-        _app.emplace();
-        _dashboard = _app->dashboard();
-        QVERIFY(_app->show());
+        QVERIFY(openDashboard());
         _dashboard->quickSearchPage()->searchField()->setFocus();
         QTRY_VERIFY(_dashboard->quickSearchPage()->searchField()->hasFocus());
     }
 
-    void cleanup()
-    {
-        _dashboard = nullptr;
-        _app.reset();
-        _service.reset();
-        qunsetenv("VANTEL_PRICE_SERVICE_URL");
-        _profile.reset();
-    }
+    void cleanup() { closeAll(); }
 
     void controlDigitSelectsTheEntry_data()
     {

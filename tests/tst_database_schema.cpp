@@ -3,6 +3,7 @@
 #include "data/database_helper.h"
 #include "data/db/db_error.h"
 #include "data/db/statement.h"
+#include "support/await.h"
 #include "support/faulty_vfs.h"
 #include "support/test_profile.h"
 #include "util/async.h"
@@ -75,12 +76,6 @@ qint64 fileScalar(const QString& file, const QString& sql)
 {
     const QList<QVariantMap> rows = testdb::queryFile(file, sql);
     return rows.isEmpty() ? -1 : rows.first().first().toLongLong();
-}
-
-template <typename T>
-T await(QFuture<T> future)
-{
-    return future.result();
 }
 
 QByteArray readAll(const QString& file)

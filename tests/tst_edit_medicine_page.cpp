@@ -3,9 +3,9 @@
 #include "data/db/db_error.h"
 #include "medicine_form_typing.h"
 #include "pages/catalogue/edit_medicine_page.h"
-#include "support/app_window.h"
 #include "support/database_gate.h"
 #include "support/manual_clock.h"
+#include "support/page_fixture.h"
 #include "test_profile.h"
 #include "ui/parts/notification_bar.h"
 #include "ui/parts/page_stack.h"
@@ -91,16 +91,12 @@ QVariantMap rowOf(const QString& file, const QString& table, qint64 id)
 
 } // namespace
 
-class TestEditMedicinePage : public QObject
+class TestEditMedicinePage : public QObject, PageFixture<EditMedicinePage>
 {
     Q_OBJECT
 
 private:
     std::optional<TestProfile> _profile;
-    std::optional<AppWindow> _app;
-    QWidget* _window = nullptr;
-    PageStack* _stack = nullptr;
-    QPointer<EditMedicinePage> _page;
     TitleBar* _bar = nullptr;
     QList<QVariant> _results;
     QString _titleWhenShown; // before any answer could arrive
@@ -109,13 +105,10 @@ private:
     // The application window with the form pushed over its placeholder root.
     bool openPage(qint64 id, int table)
     {
-        _app.emplace(AppWindow::Root::Placeholder);
-        _window = _app->window();
-        _stack = _app->pageStack();
-        _page = new EditMedicinePage(id, CatalogueTable(table));
+        openWindow();
         // No title from outside: the page must set its own.
-        _bar = _stack->push(_page, QString(), theme::blue, Qt::white,
-                            [this](const QVariant& result) { _results << result; });
+        _bar = pushPage(new EditMedicinePage(id, CatalogueTable(table)), QString(), theme::blue, Qt::white,
+                        [this](const QVariant& result) { _results << result; });
         // Looked at on showing, before any answer can arrive (waiting for the exposure lets them in).
         _window->show();
         _titleWhenShown = _bar->title();
@@ -159,8 +152,7 @@ private slots:
 
     void cleanup()
     {
-        _app.reset();
-        _window = nullptr;
+        closeWindow();
         _profile.reset();
     }
 

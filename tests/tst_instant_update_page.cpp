@@ -5,11 +5,11 @@
 #include "pages/update/update_changes_model.h"
 #include "pages/update/update_summary_view.h"
 #include "services/auth_storage.h"
-#include "support/app_window.h"
 #include "support/confirm_answer.h"
 #include "support/database_gate.h"
 #include "support/fake_service/fake_price_service.h"
 #include "support/faulty_vfs.h"
+#include "support/page_fixture.h"
 #include "test_profile.h"
 #include "ui/dialogs/confirm_dialog.h"
 #include "ui/parts/notification_bar.h"
@@ -110,7 +110,7 @@ int failTheReopeningAfterCommit(void*)
 
 } // namespace
 
-class TestInstantUpdatePage : public QObject
+class TestInstantUpdatePage : public QObject, PageFixture<InstantUpdatePage>
 {
     Q_OBJECT
 
@@ -134,24 +134,20 @@ private slots:
         _calls = 0;
         _barAtCallback = {};
 
-        _app.emplace(AppWindow::Root::Placeholder);
-        _window = _app->window();
-        _stack = _app->pageStack();
-        _page = new InstantUpdatePage([this] {
+        openWindow();
+        setRootPage(new InstantUpdatePage([this] {
             ++_calls;
             if (NotificationBar* bar = NotificationBar::current(_window))
                 _barAtCallback = {bar->text(), bar->background(), bar->durationMs(),
                                   bool(bar->alignment() & Qt::AlignHCenter)};
-        });
-        _stack->setRoot(_page);
-        QVERIFY(_app->show());
+        }));
+        QVERIFY(showWindow());
     }
 
     void cleanup()
     {
         g_failTheReopening = false;
-        _app.reset();
-        _window = nullptr;
+        closeWindow();
         _service.reset();
         qunsetenv("VANTEL_PRICE_SERVICE_URL");
         _profile.reset();
@@ -535,10 +531,6 @@ private:
     std::optional<AuthStorage> _auth; // a fresh application state for each test
     std::optional<TestProfile> _profile;
     std::optional<FakePriceService> _service;
-    std::optional<AppWindow> _app;
-    QWidget* _window = nullptr;
-    PageStack* _stack = nullptr;
-    InstantUpdatePage* _page = nullptr;
     int _calls = 0;
     BarSeen _barAtCallback;
 };

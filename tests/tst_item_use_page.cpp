@@ -2,7 +2,7 @@
 #include "pages/search/medication_page.h"
 #include "pages/uses/item_use_page.h"
 #include "pages/uses/use_medicine_list.h"
-#include "support/app_window.h"
+#include "support/page_fixture.h"
 #include "test_profile.h"
 #include "ui/parts/page_stack.h"
 #include "ui/parts/spinner.h"
@@ -51,21 +51,19 @@ int colourDistance(QColor a, QColor b)
 
 } // namespace
 
-class TestItemUsePage : public QObject
+class TestItemUsePage : public QObject, PageFixture<ItemUsePage>
 {
     Q_OBJECT
 
 private:
     std::optional<TestProfile> _profile;
-    std::unique_ptr<AppWindow> _app;
-    PageStack* _stack = nullptr;
 
-    QWidget* window() const { return _app->window(); }
+    QWidget* window() const { return _window; }
 
     ItemUsePage* open(const QString& key, const QString& arabic = QStringLiteral("تصنيف"))
     {
         auto* page = new ItemUsePage(key, arabic);
-        _stack->push(page, QStringLiteral("أدوية: ") + arabic, theme::green, Qt::white);
+        pushPage(page, QStringLiteral("أدوية: ") + arabic, theme::green, Qt::white);
         return page;
     }
 
@@ -74,15 +72,13 @@ private slots:
     {
         _profile.emplace();
         QVERIFY(_profile->isValid());
-        _app = std::make_unique<AppWindow>(AppWindow::Root::Placeholder);
-        _stack = _app->pageStack();
-        QVERIFY(_app->show());
+        openWindow();
+        QVERIFY(showWindow());
     }
 
     void cleanup()
     {
-        _stack = nullptr;
-        _app.reset();
+        closeWindow();
         _profile.reset();
     }
 

@@ -6,10 +6,10 @@
 #include "pages/search/alternative_card_delegate.h"
 #include "pages/search/medication_page.h"
 #include "services/price_service.h"
-#include "support/app_window.h"
 #include "support/database_gate.h"
 #include "support/fake_service/fake_price_service.h"
 #include "support/faulty_vfs.h"
+#include "support/page_fixture.h"
 #include "support/test_profile.h"
 #include "ui/parts/page_stack.h"
 #include "ui/text/text_sheet.h"
@@ -119,7 +119,7 @@ QStringList alternativeNames(const MedicationPage* page)
 
 } // namespace
 
-class TestMedicationPage : public QObject
+class TestMedicationPage : public QObject, PageFixture<>
 {
     Q_OBJECT
 
@@ -165,8 +165,6 @@ private:
 
     std::optional<TestProfile> _profile;
     std::unique_ptr<FakePriceService> _service;
-    std::unique_ptr<AppWindow> _app;
-    PageStack* _stack = nullptr;
 };
 
 void TestMedicationPage::initTestCase()
@@ -182,15 +180,13 @@ void TestMedicationPage::init()
     _service = std::make_unique<FakePriceService>();
     QVERIFY(_service->start() != 0);
     qputenv("VANTEL_PRICE_SERVICE_URL", _service->baseUrl().toUtf8());
-    _app = std::make_unique<AppWindow>(AppWindow::Root::Placeholder);
-    _stack = _app->pageStack();
-    QVERIFY(_app->show());
+    openWindow();
+    QVERIFY(showWindow());
 }
 
 void TestMedicationPage::cleanup()
 {
-    _stack = nullptr;
-    _app.reset();
+    closeWindow();
     _service.reset();
     qunsetenv("VANTEL_PRICE_SERVICE_URL");
     _profile.reset();

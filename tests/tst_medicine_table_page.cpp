@@ -6,10 +6,10 @@
 #include "pages/catalogue/add_medicine_page.h"
 #include "pages/catalogue/edit_medicine_page.h"
 #include "pages/catalogue/medicine_table_page.h"
-#include "support/app_window.h"
 #include "support/confirm_answer.h"
 #include "support/database_gate.h"
 #include "support/manual_clock.h"
+#include "support/page_fixture.h"
 #include "test_profile.h"
 #include "ui/dialogs/confirm_dialog.h"
 #include "ui/parts/notification_bar.h"
@@ -64,27 +64,20 @@ qint64 countIn(const QString& file, const QString& table, qint64 id)
 
 } // namespace
 
-class TestMedicineTablePage : public QObject
+class TestMedicineTablePage : public QObject, PageFixture<MedicineTablePage>
 {
     Q_OBJECT
 
 private:
     std::optional<TestProfile> _profile;
-    std::optional<AppWindow> _app;
-    QWidget* _window = nullptr;
-    PageStack* _stack = nullptr;
-    QPointer<MedicineTablePage> _page;
 
     // The application window with the table as its stack's root; waits for the first refresh.
     bool openPage()
     {
-        _app.emplace(AppWindow::Root::Placeholder);
-        _window = _app->window();
-        _stack = _app->pageStack();
-        _page = new MedicineTablePage;
-        _stack->setRoot(_page);
+        openWindow();
+        setRootPage(new MedicineTablePage);
         new QAbstractItemModelTester(table()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest, _page);
-        return _app->show() && settled();
+        return showWindow() && settled();
     }
 
     bool settled()
@@ -214,8 +207,7 @@ private slots:
 
     void cleanup()
     {
-        _app.reset();
-        _window = nullptr;
+        closeWindow();
         _profile.reset();
     }
 

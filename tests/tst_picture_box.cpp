@@ -1,7 +1,7 @@
 // The picture box of the details page: encoded pictures decoded away from the UI thread and kept
 // at the size they are shown, only the newest request answered, none once the box is gone, and
 // the picture scaled once per size rather than on every paint.
-#include "support/app_window.h"
+#include "support/page_fixture.h"
 #include "support/test_profile.h"
 #include "ui/parts/page_stack.h"
 #include "ui/parts/spinner.h"
@@ -47,7 +47,7 @@ void settleDecoding()
 
 } // namespace
 
-class TestPictureBox : public QObject
+class TestPictureBox : public QObject, PageFixture<>
 {
     Q_OBJECT
 
@@ -56,11 +56,11 @@ private slots:
     {
         _profile.emplace();
         QVERIFY(_profile->isValid());
-        _app = std::make_unique<AppWindow>(AppWindow::Root::Placeholder);
+        openWindow();
         auto* holder = new QWidget;
         _box = new PictureBox(220, holder);
-        _app->pageStack()->push(holder, QString(), theme::green, Qt::white);
-        QVERIFY(_app->show());
+        pushPage(holder, QString(), theme::green, Qt::white);
+        QVERIFY(showWindow());
         QTRY_VERIFY(_box->isVisible());
     }
 
@@ -68,7 +68,7 @@ private slots:
     {
         settleDecoding();
         _box = nullptr;
-        _app.reset();
+        closeWindow();
         _profile.reset();
     }
 
@@ -194,7 +194,6 @@ private slots:
 
 private:
     std::optional<TestProfile> _profile;
-    std::unique_ptr<AppWindow> _app;
     PictureBox* _box = nullptr;
 };
 

@@ -6,6 +6,7 @@
 #include "data/db/statement.h"
 #include "data/update/catalogue_changes.h"
 #include "data/update/catalogue_sync.h"
+#include "support/await.h"
 #include "support/faulty_vfs.h"
 #include "test_profile.h"
 
@@ -17,13 +18,6 @@
 using cataloguechanges::Kind;
 
 namespace {
-
-template <typename T>
-T await(QFuture<T> future)
-{
-    future.waitForFinished();
-    return future.result();
-}
 
 // "id|name|price" with an empty field for NULL.
 cataloguechanges::Row oldRow(const QString& fields)

@@ -3,8 +3,8 @@
 #include "pages/update/price_list.h"
 #include "pages/update/price_list_rows.h"
 #include "services/auth_storage.h"
-#include "support/app_window.h"
 #include "support/fake_service/fake_price_service.h"
+#include "support/page_fixture.h"
 #include "test_profile.h"
 #include "ui/parts/notification_bar.h"
 #include "ui/parts/page_stack.h"
@@ -30,7 +30,7 @@ FakeAnswer rowsOf(const QByteArray& objects) { return jsonAnswer("[" + objects +
 
 } // namespace
 
-class TestPriceList : public QObject
+class TestPriceList : public QObject, PageFixture<PricesList>
 {
     Q_OBJECT
 
@@ -47,18 +47,13 @@ private slots:
         // No increases and no account name unless a test serves them.
         _service->setIncreaseCount(0);
         _service->setAccountAnswer(jsonAnswer("[]"));
-        _app.emplace(AppWindow::Root::Placeholder);
-        _window = _app->window();
-        _stack = _app->pageStack();
-        QVERIFY(_app->show());
+        openWindow();
+        QVERIFY(showWindow());
     }
 
     void cleanup()
     {
-        _page = nullptr;
-        _stack = nullptr;
-        _window = nullptr;
-        _app.reset();
+        closeWindow();
         _service.reset();
         qunsetenv("VANTEL_PRICE_SERVICE_URL");
         _profile.reset();
@@ -341,11 +336,7 @@ private slots:
     }
 
 private:
-    void open(qint64 account = 0)
-    {
-        _page = new PricesList(account);
-        _stack->setRoot(_page);
-    }
+    void open(qint64 account = 0) { setRootPage(new PricesList(account)); }
 
     QAbstractItemModel* model() const { return _window->findChild<QListView*>(QStringLiteral("pricesRows"))->model(); }
     int rowCount() const { return _page && !_page->isLoading() ? model()->rowCount() : -1; }
@@ -361,10 +352,6 @@ private:
     std::optional<AuthStorage> _auth; // a fresh application state for each test
     std::optional<TestProfile> _profile;
     std::optional<FakePriceService> _service;
-    std::optional<AppWindow> _app;
-    QWidget* _window = nullptr; // the application window
-    PageStack* _stack = nullptr;
-    PricesList* _page = nullptr;
 };
 
 QTEST_MAIN(TestPriceList)

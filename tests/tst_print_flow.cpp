@@ -7,9 +7,9 @@
 #include "pages/report/receipts_report_page.h"
 #include "pdf_reader.h"
 #include "services/app_settings.h"
-#include "support/app_window.h"
 #include "support/confirm_answer.h"
 #include "support/database_gate.h"
+#include "support/page_fixture.h"
 #include "support/scripted_file_chooser.h"
 #include "support/test_profile.h"
 #include "ui/dialogs/confirm_dialog.h"
@@ -56,14 +56,12 @@ struct Chooser
 
 } // namespace
 
-class TestPrintFlow : public QObject
+class TestPrintFlow : public QObject, PageFixture<>
 {
     Q_OBJECT
 
 private:
     std::optional<TestProfile> _profile;
-    std::optional<AppWindow> _app;
-    QWidget* _window = nullptr;
     std::shared_ptr<Chooser> _chooser;
     std::shared_ptr<ScriptedFileChooser> _files; // answers as _chooser says
     std::shared_ptr<PrinterSource> _printers;
@@ -71,10 +69,9 @@ private:
 
     [[nodiscard]] bool showPage(QWidget* page)
     {
-        _app.emplace(AppWindow::Root::Placeholder);
-        _window = _app->window();
-        _app->pageStack()->setRoot(page);
-        return _app->show();
+        openWindow();
+        setRootPage(page);
+        return showWindow();
     }
 
     QString notification() const
@@ -132,8 +129,7 @@ private slots:
 
     void cleanup()
     {
-        _app.reset();
-        _window = nullptr;
+        closeWindow();
         _profile.reset();
         for (const QString& name : QDir(_out.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot))
             QDir(_out.filePath(name)).exists() ? void(QDir(_out.filePath(name)).removeRecursively())

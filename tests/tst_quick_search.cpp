@@ -7,11 +7,8 @@
 #include "pages/search/quick_search_page.h"
 #include "pages/search/quick_search_state.h"
 #include "services/auth_storage.h"
-#include "services/custom_ga4.h"
-#include "support/app_window.h"
+#include "support/dashboard_fixture.h"
 #include "support/database_gate.h"
-#include "support/fake_service/fake_price_service.h"
-#include "support/test_profile.h"
 #include "ui/cards/result_card.h"
 #include "ui/parts/page_stack.h"
 
@@ -43,7 +40,7 @@ MedicineModel medicine(const QString& name, std::optional<qint64> originalId = 1
 
 } // namespace
 
-class TestQuickSearch : public QObject
+class TestQuickSearch : public QObject, DashboardFixture
 {
     Q_OBJECT
 
@@ -74,12 +71,6 @@ private:
     bool visible(const QString& objectName) const;
     int cards() const { return page()->resultsView()->model()->rowCount(); }
     ResultCard card(int row) const;
-
-    std::optional<AuthStorage> _auth; // a fresh application state for each test
-    std::optional<TestProfile> _profile;
-    std::unique_ptr<FakePriceService> _service;
-    std::optional<AppWindow> _app;
-    MainDashboard* _dashboard = nullptr;
 };
 
 void TestQuickSearch::initTestCase()
@@ -88,34 +79,11 @@ void TestQuickSearch::initTestCase()
     startup::configureApplication(*qApp);
 }
 
-void TestQuickSearch::init()
-{
-    _profile.emplace();
-    QVERIFY(_profile->isValid());
-    _auth.emplace();
-    _service = std::make_unique<FakePriceService>();
-    QVERIFY(_service->start() != 0);
-    qputenv("VANTEL_PRICE_SERVICE_URL", _service->baseUrl().toUtf8());
-    analytics().setOptions({.endpoint = _service->baseUrl(),
-                            .measurementId = QStringLiteral("G-TEST"),
-                            .apiSecret = QStringLiteral("test-secret")});
-}
+void TestQuickSearch::init() { QVERIFY(startServices(QStringLiteral("G-TEST"))); }
 
-void TestQuickSearch::cleanup()
-{
-    _dashboard = nullptr;
-    _app.reset();
-    _service.reset();
-    qunsetenv("VANTEL_PRICE_SERVICE_URL");
-    _profile.reset();
-}
+void TestQuickSearch::cleanup() { closeAll(); }
 
-void TestQuickSearch::showDashboard()
-{
-    _app.emplace();
-    _dashboard = _app->dashboard();
-    QVERIFY(_app->show());
-}
+void TestQuickSearch::showDashboard() { QVERIFY(openDashboard()); }
 
 QString TestQuickSearch::text(const QString& objectName) const
 {

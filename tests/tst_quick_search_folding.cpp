@@ -4,11 +4,7 @@
 #include "app/main_dashboard.h"
 #include "app/startup.h"
 #include "pages/search/quick_search_page.h"
-#include "services/auth_storage.h"
-#include "services/custom_ga4.h"
-#include "support/app_window.h"
-#include "support/fake_service/fake_price_service.h"
-#include "support/test_profile.h"
+#include "support/dashboard_fixture.h"
 #include "ui/cards/result_card.h"
 #include "ui/text/layout_reading_chip.h"
 
@@ -43,7 +39,7 @@ void typeText(QWidget* widget, const QString& text)
 
 } // namespace
 
-class TestQuickSearchFolding : public QObject
+class TestQuickSearchFolding : public QObject, DashboardFixture
 {
     Q_OBJECT
 
@@ -63,12 +59,6 @@ private:
     QString label(const QString& objectName) const;
     QStringList shownNames() const;
     bool chipShown() const { return page()->readingChip()->isVisible(); }
-
-    std::optional<AuthStorage> _auth; // a fresh application state for each test
-    std::optional<TestProfile> _profile;
-    std::unique_ptr<FakePriceService> _service;
-    std::optional<AppWindow> _app;
-    MainDashboard* _dashboard = nullptr;
 };
 
 void TestQuickSearchFolding::initTestCase()
@@ -79,15 +69,7 @@ void TestQuickSearchFolding::initTestCase()
 
 void TestQuickSearchFolding::init()
 {
-    _profile.emplace();
-    QVERIFY(_profile->isValid());
-    _auth.emplace();
-    _service = std::make_unique<FakePriceService>();
-    QVERIFY(_service->start() != 0);
-    qputenv("VANTEL_PRICE_SERVICE_URL", _service->baseUrl().toUtf8());
-    analytics().setOptions({.endpoint = _service->baseUrl(),
-                            .measurementId = QStringLiteral("G-TEST"),
-                            .apiSecret = QStringLiteral("test-secret")});
+    QVERIFY(startServices(QStringLiteral("G-TEST")));
     QCOMPARE(testdb::insertMedicines("druglist", {medicine("Aspirin Hamza", 90, "أسبرين"),
                                                   medicine("Aspirin Plain", 20, "اسبرين بروتكت"),
                                                   medicine("Cold Taa", 40, "كولدة"), medicine("Cold Haa", 10, "كولده"),
@@ -96,21 +78,9 @@ void TestQuickSearchFolding::init()
              QString());
 }
 
-void TestQuickSearchFolding::cleanup()
-{
-    _dashboard = nullptr;
-    _app.reset();
-    _service.reset();
-    qunsetenv("VANTEL_PRICE_SERVICE_URL");
-    _profile.reset();
-}
+void TestQuickSearchFolding::cleanup() { closeAll(); }
 
-void TestQuickSearchFolding::showDashboard()
-{
-    _app.emplace();
-    _dashboard = _app->dashboard();
-    QVERIFY(_app->show());
-}
+void TestQuickSearchFolding::showDashboard() { QVERIFY(openDashboard()); }
 
 QString TestQuickSearchFolding::label(const QString& objectName) const
 {

@@ -6,12 +6,8 @@
 #include "pages/search/medication_page.h"
 #include "pages/search/quick_search_page.h"
 #include "pages/search/quick_search_state.h"
-#include "services/auth_storage.h"
-#include "services/custom_ga4.h"
-#include "support/app_window.h"
+#include "support/dashboard_fixture.h"
 #include "support/database_gate.h"
-#include "support/fake_service/fake_price_service.h"
-#include "support/test_profile.h"
 #include "ui/keys/scanner_detector.h"
 #include "ui/parts/page_stack.h"
 
@@ -40,16 +36,11 @@ void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 
 } // namespace
 
-class TestQuickSearchKeys : public QObject
+class TestQuickSearchKeys : public QObject, DashboardFixture
 {
     Q_OBJECT
 
 private:
-    std::optional<AuthStorage> _auth; // a fresh application state for each test
-    std::optional<TestProfile> _profile;
-    std::unique_ptr<FakePriceService> _service;
-    std::optional<AppWindow> _app;
-    MainDashboard* _dashboard = nullptr;
     qint64 _now = 1000;
 
     QuickSearchPage* page() const { return _dashboard->quickSearchPage(); }
@@ -95,35 +86,19 @@ private slots:
 
     void init()
     {
-        _profile.emplace();
-        QVERIFY(_profile->isValid());
-        _auth.emplace();
-        _service = std::make_unique<FakePriceService>();
-        QVERIFY(_service->start() != 0);
-        qputenv("VANTEL_PRICE_SERVICE_URL", _service->baseUrl().toUtf8());
-        analytics().setOptions({.endpoint = _service->baseUrl(),
-                                .measurementId = QStringLiteral("G-TEST"),
-                                .apiSecret = QStringLiteral("test-secret")});
+        QVERIFY(startServices(QStringLiteral("G-TEST")));
         // Seeded before the window shows, so the first start imports nothing.
         QCOMPARE(testdb::insertMedicines(
                      "druglist", {drug("Alpha one", 1, 30, "6220000000011"), drug("Alpha two", 2, 20, "6220000000022"),
                                   drug("Alpha three", 3, 10, "6220000000033"), drug("Beta", 4, 5, "777")}),
                  QString());
-        _app.emplace();
-        _dashboard = _app->dashboard();
-        _now = 1000;
-        page()->scanner()->setClock([this] { return _now; });
-        QVERIFY(_app->show());
+        QVERIFY(openDashboard([this] {
+            _now = 1000;
+            page()->scanner()->setClock([this] { return _now; });
+        }));
     }
 
-    void cleanup()
-    {
-        _dashboard = nullptr;
-        _app.reset();
-        _service.reset();
-        qunsetenv("VANTEL_PRICE_SERVICE_URL");
-        _profile.reset();
-    }
+    void cleanup() { closeAll(); }
 
     void cardsByKeyboardAndBack_data()
     {

@@ -2,6 +2,7 @@
 #include "data/database_helper.h"
 #include "data/db/catalogue_indexes.h"
 #include "data/db/statement.h"
+#include "support/await.h"
 #include "support/faulty_vfs.h"
 #include "support/test_profile.h"
 
@@ -39,12 +40,6 @@ const QStringList kObjects{"custom_druglist",
                            "price_history",
                            "receipts",
                            "stock"};
-
-template <typename T>
-T await(QFuture<T> future)
-{
-    return future.result();
-}
 
 QVariantMap invoice(double cost, const QString& customer = "زبون")
 {

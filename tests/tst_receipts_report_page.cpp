@@ -5,10 +5,10 @@
 #include "pages/report/invoice_items_delegate.h"
 #include "pages/report/receipts_report_model.h"
 #include "pages/report/receipts_report_page.h"
-#include "support/app_window.h"
 #include "support/confirm_answer.h"
 #include "support/database_gate.h"
 #include "support/faulty_vfs.h"
+#include "support/page_fixture.h"
 #include "support/scripted_file_chooser.h"
 #include "support/test_profile.h"
 #include "ui/dialogs/confirm_dialog.h"
@@ -59,24 +59,19 @@ QString insert(const Receipt& r)
 
 } // namespace
 
-class TestReceiptsReportPage : public QObject
+class TestReceiptsReportPage : public QObject, PageFixture<ReceiptsReportPage>
 {
     Q_OBJECT
 
 private:
     std::optional<TestProfile> _profile;
-    std::optional<AppWindow> _app;
-    QWidget* _window = nullptr;
-    QPointer<ReceiptsReportPage> _page;
 
     // The application window with the report as its stack's root; false if it never showed.
     [[nodiscard]] bool showPage()
     {
-        _app.emplace(AppWindow::Root::Placeholder);
-        _window = _app->window();
-        _page = new ReceiptsReportPage;
-        _app->pageStack()->setRoot(_page);
-        return _app->show();
+        openWindow();
+        setRootPage(new ReceiptsReportPage);
+        return showWindow();
     }
 
     // The same, then waits for the first load.
@@ -154,8 +149,7 @@ private slots:
     void cleanup()
     {
         FaultyVfs::clear();
-        _app.reset();
-        _window = nullptr;
+        closeWindow();
         _profile.reset();
     }
 

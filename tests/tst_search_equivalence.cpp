@@ -9,6 +9,7 @@
 #include "data/database_helper.h"
 #include "data/search/catalogue_listing.h"
 #include "support/raw_rows.h"
+#include "support/rng.h"
 #include "support/test_backend.h"
 #include "support/test_profile.h"
 #include "util/text/arabic_fold.h"
@@ -39,31 +40,6 @@ const QString kMapsSql =
     "ORDER BY sold_times DESC, listing_table, id";
 
 // ---- the generated catalogue ----
-
-class Rng
-{
-public:
-    explicit Rng(quint64 seed)
-        : _state(seed)
-    {
-    }
-    quint64 next()
-    {
-        quint64 z = (_state += 0x9e3779b97f4a7c15ULL);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-        return z ^ (z >> 31);
-    }
-    int below(int n) { return int(next() % quint64(n)); }
-    template <typename T>
-    const T& pick(const QList<T>& list)
-    {
-        return list.at(below(int(list.size())));
-    }
-
-private:
-    quint64 _state;
-};
 
 // Trade names in every case, with wildcard characters, quotes, letters outside A–Z and Arabic.
 const QStringList kNameStems{

@@ -6,8 +6,8 @@
 #include "medicine_form_typing.h"
 #include "pages/settings/settings_page.h"
 #include "services/app_settings.h"
-#include "support/app_window.h"
 #include "support/database_gate.h"
+#include "support/page_fixture.h"
 #include "support/scripted_file_chooser.h"
 #include "test_profile.h"
 #include "ui/dialogs/confirm_dialog.h"
@@ -51,7 +51,7 @@ void seedEveryTable()
 
 } // namespace
 
-class TestSettingsPage : public QObject
+class TestSettingsPage : public QObject, PageFixture<SettingsPage>
 {
     Q_OBJECT
 
@@ -60,17 +60,14 @@ private slots:
     {
         _profile.emplace();
         QVERIFY(_profile->isValid());
-        _app.emplace(AppWindow::Root::Placeholder);
-        _window = _app->window();
-        _stack = _app->pageStack();
-        _page = new SettingsPage;
-        _stack->setRoot(_page);
-        QVERIFY(_app->show());
+        openWindow();
+        setRootPage(new SettingsPage);
+        QVERIFY(showWindow());
     }
 
     void cleanup()
     {
-        _app.reset();
+        closeWindow();
         _profile.reset();
     }
 
@@ -454,10 +451,6 @@ private:
                                                      "clearReceiptsButton", "clearStockButton",    "importButton",
                                                      "wipeButton"};
     std::optional<TestProfile> _profile;
-    std::optional<AppWindow> _app;
-    QWidget* _window = nullptr;
-    PageStack* _stack = nullptr;
-    SettingsPage* _page = nullptr;
 };
 
 QTEST_MAIN(TestSettingsPage)

@@ -12,6 +12,7 @@
 #include "data/shared/pg/pg_change_log.h"
 #include "data/shared/pg/pg_connection.h"
 #include "data/shared/shared_store.h"
+#include "support/await.h"
 #include "support/test_profile.h"
 #include "support/test_server.h"
 
@@ -21,12 +22,6 @@
 using shareddb::ServerSettings;
 
 namespace {
-
-template <typename T>
-T await(QFuture<T> future)
-{
-    return future.result();
-}
 
 // Another counter's program: a store, its in-memory copy and the listings on it.
 class Counter

@@ -8,6 +8,7 @@
 #include "data/shared/pg/pg_connection.h"
 #include "data/shared/server_settings.h"
 #include "data/update/catalogue_sync.h"
+#include "support/await.h"
 #include "support/faulty_vfs.h"
 #include "support/test_profile.h"
 #include "support/test_server.h"
@@ -21,12 +22,6 @@ using shareddb::PgConnection;
 using shareddb::ServerSettings;
 
 namespace {
-
-template <typename T>
-T await(QFuture<T> future)
-{
-    return future.result();
-}
 
 QVariantMap invoice(double cost)
 {

@@ -8,7 +8,9 @@
 #include "data/shared/shared_database.h"
 #include "pages/settings/shared_database_section.h"
 #include "support/app_window.h"
+#include "support/await.h"
 #include "support/confirm_answer.h"
+#include "support/fake_service/fake_http_server.h"
 #include "support/test_profile.h"
 #include "support/test_server.h"
 #include "ui/dialogs/confirm_dialog.h"
@@ -26,12 +28,6 @@ using shareddb::PgConnection;
 using shareddb::ServerSettings;
 
 namespace {
-
-template <typename T>
-T await(QFuture<T> future)
-{
-    return future.result();
-}
 
 QVariantMap invoice(double cost)
 {
@@ -52,6 +48,11 @@ private slots:
         // As the program names itself, so the preferences are written where it keeps them.
         QCoreApplication::setOrganizationName(QStringLiteral("Vantel"));
         QCoreApplication::setApplicationName(QStringLiteral("Vantel Desktop"));
+        // The dashboard asks the price service for its message: a closed port on this machine
+        // answers at once, where the built-in host would go to the resolver and out to the network.
+        const quint16 port = closedLocalPort();
+        QVERIFY(port != 0);
+        qputenv("VANTEL_PRICE_SERVICE_URL", QStringLiteral("http://127.0.0.1:%1").arg(port).toUtf8());
     }
 
     void init()

@@ -9,6 +9,7 @@
 #include "data/search/catalogue_listing.h"
 #include "data/shared/pg/pg_connection.h"
 #include "support/raw_rows.h"
+#include "support/rng.h"
 #include "support/test_backend.h"
 #include "support/test_profile.h"
 
@@ -22,25 +23,6 @@ using catalogue::ListingPlan;
 const QString kUsesSql = "SELECT *, 0 AS listing_table FROM druglist WHERE description LIKE ? UNION ALL "
                          "SELECT *, 1 FROM custom_druglist WHERE description LIKE ? "
                          "ORDER BY sold_times DESC, listing_table, id";
-
-class Rng
-{
-public:
-    explicit Rng(quint64 seed)
-        : _state(seed)
-    {
-    }
-    int below(int n)
-    {
-        quint64 z = (_state += 0x9e3779b97f4a7c15ULL);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-        return int((z ^ (z >> 31)) % quint64(n));
-    }
-
-private:
-    quint64 _state;
-};
 
 // Descriptions as SQL expressions, so that a NUL, a BLOB or a number can be stored as such.
 const QStringList kDescriptions{

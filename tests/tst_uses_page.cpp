@@ -3,7 +3,7 @@
 #include "pages/uses/item_use_page.h"
 #include "pages/uses/use_tile.h"
 #include "pages/uses/uses_page.h"
-#include "support/app_window.h"
+#include "support/page_fixture.h"
 #include "test_profile.h"
 #include "ui/parts/page_stack.h"
 #include "ui/theme/icons.h"
@@ -21,34 +21,29 @@
 #include <memory>
 #include <optional>
 
-class TestUsesPage : public QObject
+class TestUsesPage : public QObject, PageFixture<UsesPage>
 {
     Q_OBJECT
 
 private:
     std::optional<TestProfile> _profile;
-    std::unique_ptr<AppWindow> _app;
-    PageStack* _stack = nullptr;
     QString _picturePrefix = UsesPage::defaultPicturePrefix(); // where the next page reads its pictures
 
-    UsesPage* page() const { return qobject_cast<UsesPage*>(_stack->widget(0)); }
-    QWidget* window() const { return _app->window(); }
+    UsesPage* page() const { return _page; }
+    QWidget* window() const { return _window; }
 
     // The application window in the given direction, a fresh uses page in place of its root;
     // `size` narrows it below the program's own minimum (to make the tiles wrap).
     [[nodiscard]] bool build(Qt::LayoutDirection direction, const QSize& size = QSize())
     {
-        _stack = nullptr;
-        _app.reset();
-        _app = std::make_unique<AppWindow>(AppWindow::Root::Placeholder);
-        _app->window()->setLayoutDirection(direction);
+        openWindow();
+        _window->setLayoutDirection(direction);
         if (size.isValid()) {
-            _app->window()->setMinimumSize(0, 0);
-            _app->window()->resize(size);
+            _window->setMinimumSize(0, 0);
+            _window->resize(size);
         }
-        _stack = _app->pageStack();
-        _stack->setRoot(new UsesPage(_picturePrefix));
-        return _app->show();
+        setRootPage(new UsesPage(_picturePrefix));
+        return showWindow();
     }
 
     UseTile* tile(const QString& id) const { return page()->findChild<UseTile*>(QStringLiteral("useTile_") + id); }
@@ -94,8 +89,7 @@ private slots:
 
     void cleanup()
     {
-        _stack = nullptr;
-        _app.reset();
+        closeWindow();
         _picturePrefix = UsesPage::defaultPicturePrefix();
         _profile.reset();
     }

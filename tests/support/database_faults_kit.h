@@ -16,6 +16,7 @@
 #include "pages/update/instant_update_page.h"
 #include "services/auth_storage.h"
 #include "support/app_window.h"
+#include "support/await.h"
 #include "support/fake_service/fake_price_service.h"
 #include "support/faulty_vfs.h"
 #include "support/test_backend.h"
@@ -47,12 +48,6 @@ inline const QString kImportError = QStringLiteral("خطأ أثناء الاست
 inline const QString kImportDone = QStringLiteral("تم استيراد ");
 inline const QString kPageError = QStringLiteral("حدث خطأ: ");
 inline const QString kSaveFailed = QStringLiteral("❌ حدث خطأ أثناء الحفظ: ");
-
-template <typename T>
-T await(QFuture<T> future)
-{
-    return future.result();
-}
 
 // ---- looking at the file with a connection of our own (a test takes its fault away first) ----
 

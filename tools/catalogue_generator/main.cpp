@@ -7,6 +7,7 @@
 // Without --csv and --json the CSV goes to standard output. The same arguments always give the
 // same bytes.
 #include "catalogue_data.h"
+#include "rng.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -23,29 +24,6 @@
 #include <optional>
 
 namespace {
-
-// splitmix64: tiny, fast and the same on every platform and standard library.
-class Rng
-{
-public:
-    explicit Rng(quint64 seed)
-        : _state(seed)
-    {
-    }
-    quint64 next()
-    {
-        quint64 z = (_state += 0x9e3779b97f4a7c15ULL);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-        return z ^ (z >> 31);
-    }
-    int below(int n) { return int(next() % quint64(n)); }
-    double unit() { return double(next() >> 11) * (1.0 / 9007199254740992.0); }
-    bool chance(double p) { return unit() < p; }
-
-private:
-    quint64 _state;
-};
 
 const char* const kColumns[23] = {"original_id", "name",         "arabic",     "oldprice",     "price",   "active",
                                   "img",         "description",  "company",    "dosage_form",  "units",   "barcode",
