@@ -3,6 +3,7 @@
 // whole, whatever comes while it is built: operations that make it give way and start again, this
 // program's writes, another program's write.
 #include "data/database_helper.h"
+#include "data/search/catalogue_listing.h"
 #include "support/test_profile.h"
 
 #include <QtTest>
@@ -139,6 +140,56 @@ private slots:
             QCOMPARE(line.size(), 1);
             QVERIFY(line.first().contains(QStringLiteral("Amox 1")));
         }
+    }
+
+    // The parts one call at a time on a connection of the test's own, an operation coming at
+    // the n-th check of the progress handler: the part gives way, is built again at the next
+    // call, and what it built is what a use would read (the first use reads nothing again).
+    void partsGiveWayAndAreBuiltAgain_data()
+    {
+        QTest::addColumn<int>("operationAt");
+        QTest::addColumn<int>("gaveWay");
+        QTest::newRow("no operation comes") << 0 << 0;
+        QTest::newRow("one at the first check") << 1 << 1;
+        QTest::newRow("one at the fifth check") << 5 << 1;
+        QTest::newRow("a small file: nothing built") << -1 << 0;
+    }
+    void partsGiveWayAndAreBuiltAgain()
+    {
+        QFETCH(int, operationAt);
+        QFETCH(int, gaveWay);
+        const bool small = operationAt < 0;
+        QCOMPARE(testdb::exec(small ? QStringLiteral("INSERT INTO druglist (name, arabic, description) VALUES "
+                                                     "('Amox', 'أموكسيل', 'hypertension')")
+                                    : kSeedSql),
+                 QString());
+        DatabaseHelper::instance().close();
+        sqlite3* own = nullptr;
+        QCOMPARE(sqlite3_open(_profile->databasePath().toUtf8().constData(), &own), SQLITE_OK);
+        {
+            catalogue::CatalogueListing listing(own);
+            int checks = 0;
+            const std::function<bool()> giveWay = [&checks, operationAt] { return ++checks == operationAt; };
+            int gave = 0;
+            int calls = 0;
+            for (catalogue::CatalogueListing::Ahead a = catalogue::CatalogueListing::Ahead::More;
+                 a != catalogue::CatalogueListing::Ahead::Done && calls < 20; ++calls) {
+                a = listing.buildAhead(giveWay);
+                gave += a == catalogue::CatalogueListing::Ahead::GaveWay ? 1 : 0;
+            }
+            QVERIFY(calls < 20);
+            QCOMPARE(gave, gaveWay);
+            const catalogue::CatalogueListing::Memory built = listing.memory();
+            QCOMPARE(built.folded.kept > 0, !small);
+            // The first uses read nothing again: the memory built ahead stands for the file.
+            const DbResult<QList<MedicineModel>> uses = listing.uses(QStringLiteral("hypertens"));
+            QVERIFY(uses.ok() && !uses.value.isEmpty());
+            QVERIFY(listing.searchRecords({catalogue::SearchTerms::from(QStringLiteral("أموكسيل")), 200, 0}).ok());
+            const catalogue::CatalogueListing::Memory used = listing.memory();
+            QCOMPARE(used.uses.wholeReads, 1);
+            QCOMPARE(used.folded.wholeReads, small ? 1 : built.folded.wholeReads);
+        }
+        sqlite3_close(own);
     }
 
     // The descriptions are placed by their ids in a table as long as the largest id; ids far

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPromise>
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace {
@@ -135,26 +136,35 @@ void DatabaseHelper::Private::closeConnection()
     db = nullptr;
 }
 
-void DatabaseHelper::Private::buildAheadWhenIdle()
+void DatabaseHelper::Private::buildAheadWhenIdle(int yields)
 {
     // Below every operation's priority: an operation queued meanwhile runs first. A part begins
     // once no operation came for a moment (the start-up's own operations come in a burst), and
-    // one that comes while a part is built stops it at once (the part is built again
-    // afterwards). A part left for a listing that is gone is dropped; its successor has queued
-    // its own.
+    // one that comes while a part is built stops it at once. The moment grows each time a part
+    // gave way (50 ms to 0.8 s), so that steady typing does not begin and stop the same part
+    // again and again. A part left for a listing that is gone is dropped; its successor has
+    // queued its own.
     constexpr int idle = -1;
-    constexpr std::chrono::milliseconds quiet{50};
+    const std::chrono::milliseconds quiet{50 << std::min(yields, 4)};
     pool.start(
-        [this, target = listing.get()] {
+        [this, target = listing.get(), yields, quiet] {
             if (!db || !listing || listing.get() != target)
                 return;
             if (!dbthread::quietFor(quiet)) {
-                buildAheadWhenIdle();
+                buildAheadWhenIdle(yields);
                 return;
             }
             const auto giveWay = [] { return dbthread::waiting.count.load() > 0; };
-            if (listing->buildAhead(giveWay))
-                buildAheadWhenIdle();
+            switch (listing->buildAhead(giveWay)) {
+            case catalogue::CatalogueListing::Ahead::Done:
+                return;
+            case catalogue::CatalogueListing::Ahead::More:
+                buildAheadWhenIdle(yields);
+                return;
+            case catalogue::CatalogueListing::Ahead::GaveWay:
+                buildAheadWhenIdle(yields + 1);
+                return;
+            }
         },
         idle);
 }

@@ -58,8 +58,8 @@ struct DatabaseHelper::Private
     QFuture<QString> pendingPassword;
     void closeConnection();
     // Queues the listings' buildAhead() behind every operation waiting for the database thread,
-    // one part per task, for the listing open now.
-    void buildAheadWhenIdle();
+    // one part per task, for the listing open now; `yields`: how often it gave way so far.
+    void buildAheadWhenIdle(int yields = 0);
     // Successful openings since the start.
     std::atomic<int> openCount{0};
     // Where the import reads the catalogue from (setCatalogueSource); touched only in `pool`.

@@ -85,37 +85,37 @@ private:
 
 } // namespace
 
-bool CatalogueListing::buildAhead(const std::function<bool()>& giveWay)
+CatalogueListing::Ahead CatalogueListing::buildAhead(const std::function<bool()>& giveWay)
 {
     // Inside a transaction of someone else (never the case between operations) nothing is read.
     if (!sqlite3_get_autocommit(_db))
-        return false;
+        return Ahead::Done;
     const int part = _aheadPart++;
     if (part == 0) {
         if (smallFile(_db) || rowsBound(_db) < kBuildAheadRows)
-            return false;
+            return Ahead::Done;
         // What the plans ask first; the row count walks a whole index.
         _foldsOnlyAsciiLetters();
         _catalogueRows();
-        return true;
+        return Ahead::More;
     }
     // Part 1, the folded rows: the calculator and the quick search's folded matches. Part 2, the
     // descriptions: the medicines-by-use listing, which reads them only where LIKE folds as they
     // are kept.
     if (part > 2 || (part == 2 && !_foldsOnlyAsciiLetters()))
-        return false;
+        return Ahead::Done;
     const Savepoint snapshot(_db);
     if (!snapshot.isOpen())
-        return part == 1;
+        return part == 1 ? Ahead::More : Ahead::Done;
     const GiveWay yielding(_db, giveWay);
     const DbStatus built = part == 1 ? _folded.refresh(_db, _own) : _uses.refresh(_db, _own);
     // A part that gave way left its memory to be read whole at its next use: by that use, or by
     // this part again once the thread is idle.
     if (!built.ok() && yielding.gaveWay()) {
         _aheadPart = part;
-        return true;
+        return Ahead::GaveWay;
     }
-    return part == 1;
+    return part == 1 ? Ahead::More : Ahead::Done;
 }
 
 } // namespace catalogue

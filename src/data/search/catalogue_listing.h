@@ -92,11 +92,16 @@ public:
     std::optional<QList<TableKey>> useKeys(const QString& term);
 
     // Builds ahead what the first searches would otherwise build: the facts the plans ask for, the
-    // folded rows, the descriptions of the uses listing. One part per call; false once nothing is
-    // left. A part stops as soon as `giveWay` holds (an operation waits) and is built again at the
-    // next call. A catalogue too small for the wait to show is left to its first search. Idle
-    // work of the database thread.
-    bool buildAhead(const std::function<bool()>& giveWay);
+    // folded rows, the descriptions of the uses listing. One part per call. A part stops as soon
+    // as `giveWay` holds (an operation waits) and is built again at the next call. A catalogue
+    // too small for the wait to show is left to its first search. Idle work of the database
+    // thread.
+    enum class Ahead {
+        Done,    // nothing left to build
+        More,    // a part built, another follows
+        GaveWay, // the part stopped for an operation
+    };
+    Ahead buildAhead(const std::function<bool()>& giveWay);
 
     // What the listings keep in memory (the folded rows, the descriptions of the uses) and how
     // they followed the tables, for the debug log and the benchmarks.
