@@ -5,7 +5,7 @@
 #include "data/database_helper.h"
 #include "pages/search/quick_search_page.h"
 #include "pages/search/quick_search_state.h"
-#include "support/app_window.h"
+#include "support/gui/app_window.h"
 #include "ui/cards/result_card.h"
 
 #include <QAbstractItemModel>

@@ -10,7 +10,7 @@
 #include "pages/calculator/calculate_page.h"
 #include "pages/search/medication_page.h"
 #include "pages/uses/item_use_page.h"
-#include "support/app_window.h"
+#include "support/gui/app_window.h"
 #include "ui/parts/page_stack.h"
 #include "ui/theme/theme.h"
 

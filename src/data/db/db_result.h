@@ -19,30 +19,37 @@ struct DbFailure
     DbFailureKind kind = DbFailureKind::Other;
 };
 
-template <typename T>
-struct DbResult
+// What every answer has: the failure's sentence (empty on success), its detail and its kind.
+// `Answer` is the answer type itself, so fail() makes one.
+template <typename Answer>
+struct DbOutcome
 {
-    T value{};
     QString error;  // the sentence the user reads; empty on success
     QString detail; // the English detail of a database failure (already in the debug log)
     DbFailureKind kind = DbFailureKind::Other;
     bool ok() const { return error.isEmpty(); }
     DbFailure failure() const { return {error, detail, kind}; }
     // A failure worded for the user already (a refused table name, a file that is no catalogue).
-    static DbResult fail(const QString& e)
+    static Answer fail(const QString& e)
     {
-        DbResult r;
+        Answer r;
         r.error = e;
         return r;
     }
-    static DbResult fail(DbFailure f)
+    static Answer fail(DbFailure f)
     {
-        DbResult r;
+        Answer r;
         r.error = std::move(f.error);
         r.detail = std::move(f.detail);
         r.kind = f.kind;
         return r;
     }
+};
+
+template <typename T>
+struct DbResult : DbOutcome<DbResult<T>>
+{
+    T value{};
     static DbResult of(T v)
     {
         DbResult r;
@@ -53,27 +60,8 @@ struct DbResult
 
 // A step that yields nothing but success or a failure.
 template <>
-struct DbResult<void>
+struct DbResult<void> : DbOutcome<DbResult<void>>
 {
-    QString error;
-    QString detail;
-    DbFailureKind kind = DbFailureKind::Other;
-    bool ok() const { return error.isEmpty(); }
-    DbFailure failure() const { return {error, detail, kind}; }
-    static DbResult fail(const QString& e)
-    {
-        DbResult r;
-        r.error = e;
-        return r;
-    }
-    static DbResult fail(DbFailure f)
-    {
-        DbResult r;
-        r.error = std::move(f.error);
-        r.detail = std::move(f.detail);
-        r.kind = f.kind;
-        return r;
-    }
     static DbResult done() { return {}; }
 };
 using DbStatus = DbResult<void>;

@@ -1,0 +1,413 @@
+// The add form inside the application window: checks on saving, the exact record written into
+// custom_druglist, the saving indicator, failures that keep the input, and late answers.
+#include "data/db/db_error.h"
+#include "medicine_form_typing.h"
+#include "pages/catalogue/add_medicine_page.h"
+#include "support/core/database_gate.h"
+#include "support/gui/manual_clock.h"
+#include "support/gui/page_fixture.h"
+#include "test_profile.h"
+#include "ui/parts/notification_bar.h"
+#include "ui/parts/page_stack.h"
+#include "ui/theme/theme.h"
+#include "widget_finder.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+class TestAddMedicinePage : public QObject, PageFixture<AddMedicinePage>
+{
+    Q_OBJECT
+
+private:
+    std::optional<TestProfile> _profile;
+    QList<QVariant> _results; // what the form handed back to the page below
+
+    // The application window with the form pushed over its placeholder root.
+    bool openPage()
+    {
+        openWindow();
+        pushPage(new AddMedicinePage, QStringLiteral("إضافة صنف دواء جديد"), theme::green, Qt::white,
+                 [this](const QVariant& result) { _results << result; });
+        return showWindow();
+    }
+
+    QLineEdit* input(const QString& name) const { return _page->findChild<QLineEdit*>(name + QStringLiteral("Input")); }
+    QPlainTextEdit* description() const
+    {
+        return _page->findChild<QPlainTextEdit*>(QStringLiteral("descriptionInput"));
+    }
+    QPushButton* saveButton() const { return _page->findChild<QPushButton*>(QStringLiteral("saveButton")); }
+    QString errorUnder(const QString& name) const
+    {
+        auto* label = testing::visibleChild<QLabel>(_page, name + QStringLiteral("Error"));
+        return label ? label->text() : QString();
+    }
+    void type(const QString& name, const QString& text)
+    {
+        input(name)->clear();
+        testing::typeText(input(name), text);
+    }
+    QList<QVariantMap> customRows() const
+    {
+        return testdb::queryFile(_profile->databasePath(), QStringLiteral("SELECT * FROM custom_druglist"));
+    }
+
+private slots:
+    // Notices stay up while a test looks at them: their clock never moves on.
+    void initTestCase() { NotificationBar::setClock(std::make_shared<ManualClock>()); }
+
+    void init()
+    {
+        _profile.emplace();
+        QVERIFY(_profile->isValid());
+        // The schema exists before the form writes, so a test can read the table back directly.
+        QCOMPARE(testdb::exec(QStringLiteral("SELECT 1")), QString());
+        _results.clear();
+    }
+
+    void cleanup()
+    {
+        closeWindow();
+        _profile.reset();
+    }
+
+    void opensWithLabelsAndUnitsOne()
+    {
+        QVERIFY(openPage());
+        const QStringList labels{QStringLiteral("اسم الدواء التجاري (English) *"),
+                                 QStringLiteral("الاسم باللغة العربية *"),
+                                 QStringLiteral("السعر الحالي (L.E) *"),
+                                 QStringLiteral("عدد الوحدات داخل العلبة"),
+                                 QStringLiteral("المادة الفعالة (Active Ingredient)"),
+                                 QStringLiteral("الشركة المصنعة"),
+                                 QStringLiteral("الباركود الدولي (Barcode)"),
+                                 QStringLiteral("ملاحظات أو استعمالات الدواء"),
+                                 QStringLiteral("حفظ الصنف الجديد")};
+        for (const QString& text : labels)
+            QVERIFY2(testing::showsText(_page, text), qPrintable(text));
+        QCOMPARE(input(QStringLiteral("units"))->text(), QStringLiteral("1"));
+        for (const char* name : {"name", "arabic", "price", "active", "company", "barcode"})
+            QCOMPARE(input(QLatin1String(name))->text(), QString());
+        QCOMPARE(description()->toPlainText(), QString());
+        // Price and units share one row, half the width each.
+        QCOMPARE(input(QStringLiteral("price"))->parentWidget()->parentWidget()->width(),
+                 input(QStringLiteral("units"))->parentWidget()->parentWidget()->width());
+        QCOMPARE(input(QStringLiteral("price"))->mapTo(_page, QPoint()).y(),
+                 input(QStringLiteral("units"))->mapTo(_page, QPoint()).y());
+        QVERIFY(!testing::visibleChild<QProgressBar>(_page, QStringLiteral("savingIndicator")));
+        // No message before the first save.
+        QCOMPARE(errorUnder(QStringLiteral("name")), QString());
+    }
+
+    void emptyRequiredFieldsShowTheirMessagesAndWriteNothing()
+    {
+        QVERIFY(openPage());
+        input(QStringLiteral("units"))->clear();
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        QCOMPARE(errorUnder(QStringLiteral("name")), QStringLiteral("يرجى إدخال الاسم الإنجليزي"));
+        QCOMPARE(errorUnder(QStringLiteral("arabic")), QStringLiteral("يرجى إدخال الاسم العربي"));
+        QCOMPARE(errorUnder(QStringLiteral("price")), QStringLiteral("مطلوب"));
+        QCOMPARE(errorUnder(QStringLiteral("units")), QString());
+        QVERIFY(!_page->isSaving());
+        DatabaseHelper::instance().close();
+        QCoreApplication::processEvents();
+        QCOMPARE(customRows().size(), 0);
+        QCOMPARE(_stack->depth(), 1);
+        QVERIFY(!NotificationBar::current(_window));
+
+        // Fixing one field clears only its message at the next save.
+        type(QStringLiteral("name"), QStringLiteral("Abc"));
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        QCOMPARE(errorUnder(QStringLiteral("name")), QString());
+        QCOMPARE(errorUnder(QStringLiteral("arabic")), QStringLiteral("يرجى إدخال الاسم العربي"));
+        QCOMPARE(input(QStringLiteral("name"))->text(), QStringLiteral("Abc"));
+    }
+
+    void savesTheTrimmedRecord_data()
+    {
+        QTest::addColumn<QString>("unitsText");
+        QTest::addColumn<qint64>("units");
+        QTest::newRow("left at 1") << QStringLiteral("1") << qint64(1);
+        QTest::newRow("not a number") << QStringLiteral("abc") << qint64(1);
+        QTest::newRow("empty") << QString() << qint64(1);
+        QTest::newRow("blanks around") << QStringLiteral("  12 ") << qint64(12);
+        QTest::newRow("signed") << QStringLiteral("+3") << qint64(3);
+        QTest::newRow("decimal is not whole") << QStringLiteral("2.5") << qint64(1);
+    }
+
+    void savesTheTrimmedRecord()
+    {
+        QFETCH(QString, unitsText);
+        QFETCH(qint64, units);
+        QVERIFY(openPage());
+        type(QStringLiteral("name"), QStringLiteral("  Brufen 400  "));
+        type(QStringLiteral("arabic"), QStringLiteral(" بروفين "));
+        type(QStringLiteral("price"), QStringLiteral("  35.75 "));
+        type(QStringLiteral("units"), unitsText);
+        type(QStringLiteral("active"), QStringLiteral(" ibuprofen "));
+        type(QStringLiteral("company"), QStringLiteral(" Abbott "));
+        type(QStringLiteral("barcode"), QStringLiteral(" 622100 "));
+        testing::typeText(description(), QStringLiteral("  pain  "));
+
+        const qint64 before = QDateTime::currentSecsSinceEpoch();
+        saveButton()->click();
+        // While the insert runs, the indicator stands where the button was.
+        QVERIFY(_page->isSaving());
+        QVERIFY(!saveButton()->isVisible());
+        QVERIFY(testing::visibleChild<QProgressBar>(_page, QStringLiteral("savingIndicator")));
+
+        QTRY_COMPARE(_stack->depth(), 0);
+        const qint64 after = QDateTime::currentSecsSinceEpoch();
+        QCOMPARE(_results, QList<QVariant>{QVariant(true)});
+        NotificationBar* bar = NotificationBar::current(_window);
+        QVERIFY(bar);
+        QCOMPARE(bar->text(), QStringLiteral("تم حفظ الصنف الجديد بنجاح في الجدول الخاص بك"));
+        QVERIFY(bar->alignment() & Qt::AlignHCenter);
+        QCOMPARE(bar->durationMs(), 4000);
+
+        const QList<QVariantMap> rows = customRows();
+        QCOMPARE(rows.size(), 1);
+        const QVariantMap row = rows.first();
+        QVERIFY(row.value(QStringLiteral("id")).toLongLong() >= 1);
+        QCOMPARE(row.value(QStringLiteral("original_id")), QVariant(qlonglong(0)));
+        QCOMPARE(row.value(QStringLiteral("name")), QVariant(QStringLiteral("Brufen 400")));
+        QCOMPARE(row.value(QStringLiteral("arabic")), QVariant(QStringLiteral("بروفين")));
+        QCOMPARE(row.value(QStringLiteral("price")), QVariant(QStringLiteral("35.75")));
+        QCOMPARE(row.value(QStringLiteral("oldprice")), QVariant(QStringLiteral("35.75")));
+        QCOMPARE(row.value(QStringLiteral("active")), QVariant(QStringLiteral("ibuprofen")));
+        QCOMPARE(row.value(QStringLiteral("company")), QVariant(QStringLiteral("Abbott")));
+        QCOMPARE(row.value(QStringLiteral("barcode")), QVariant(QStringLiteral("622100")));
+        QCOMPARE(row.value(QStringLiteral("description")), QVariant(QStringLiteral("pain")));
+        QCOMPARE(row.value(QStringLiteral("units")), QVariant(qlonglong(units)));
+        QCOMPARE(row.value(QStringLiteral("sold_times")), QVariant(qlonglong(0)));
+        const QVariant stamp = row.value(QStringLiteral("Date_updated"));
+        QCOMPARE(stamp.typeId(), QMetaType::QString);
+        QVERIFY(stamp.toLongLong() >= before && stamp.toLongLong() <= after);
+        for (const char* absent : {"img", "dosage_form", "route", "pharmacology", "cosmo", "barcode2", "qrcode", "uses",
+                                   "dose", "custom", "shortage"})
+            QVERIFY2(row.value(QLatin1String(absent)).isNull(), absent);
+    }
+
+    void blanksOnlyPassTheCheckAndAreStoredEmpty()
+    {
+        QVERIFY(openPage());
+        type(QStringLiteral("name"), QStringLiteral("   "));
+        type(QStringLiteral("arabic"), QStringLiteral("اسم"));
+        type(QStringLiteral("price"), QStringLiteral("abc"));
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        QCOMPARE(errorUnder(QStringLiteral("name")), QString());
+        QTRY_COMPARE(_stack->depth(), 0);
+        const QList<QVariantMap> rows = customRows();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().value(QStringLiteral("name")), QVariant(QString(QLatin1String(""))));
+        QCOMPARE(rows.first().value(QStringLiteral("price")), QVariant(QStringLiteral("abc")));
+    }
+
+    void databaseErrorKeepsTheFormAndItsInput()
+    {
+        QCOMPARE(
+            testdb::exec(QStringLiteral(
+                "CREATE TRIGGER no_insert BEFORE INSERT ON custom_druglist BEGIN SELECT RAISE(ABORT, 'database is locked'); END")),
+            QString());
+        QVERIFY(openPage());
+        type(QStringLiteral("name"), QStringLiteral("Keep"));
+        type(QStringLiteral("arabic"), QStringLiteral("احتفظ"));
+        type(QStringLiteral("price"), QStringLiteral("9"));
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+
+        QTRY_VERIFY(!_page->isSaving());
+        QVERIFY(saveButton()->isVisible());
+        QVERIFY(!testing::visibleChild<QProgressBar>(_page, QStringLiteral("savingIndicator")));
+        NotificationBar* bar = NotificationBar::current(_window);
+        QVERIFY(bar);
+        QVERIFY2(bar->text().contains(QStringLiteral("database is locked")), qPrintable(bar->text()));
+        QCOMPARE(_stack->depth(), 1);
+        QCOMPARE(_results, QList<QVariant>());
+        QCOMPARE(input(QStringLiteral("name"))->text(), QStringLiteral("Keep"));
+        QCOMPARE(input(QStringLiteral("price"))->text(), QStringLiteral("9"));
+        QCOMPARE(customRows().size(), 0);
+
+        // The same input goes through once the database accepts it again.
+        QCOMPARE(testdb::exec(QStringLiteral("DROP TRIGGER no_insert")), QString());
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(_stack->depth(), 0);
+        QCOMPARE(customRows().size(), 1);
+    }
+
+    void insertWithoutANewKeyReportsFailure_data()
+    {
+        QTest::addColumn<bool>("earlierInsert");
+        QTest::newRow("fresh connection") << false;
+        // The connection's last inserted id then belongs to that earlier row: no proof of this save.
+        QTest::newRow("after an earlier insert on the same connection") << true;
+    }
+
+    void insertWithoutANewKeyReportsFailure()
+    {
+        QFETCH(bool, earlierInsert);
+        if (earlierInsert)
+            QCOMPARE(testdb::exec(QStringLiteral("INSERT INTO custom_druglist (name) VALUES ('Earlier')")), QString());
+        // The trigger skips the insert without an error, so the statement adds no row.
+        QCOMPARE(testdb::exec(QStringLiteral(
+                     "CREATE TRIGGER skip_insert BEFORE INSERT ON custom_druglist BEGIN SELECT RAISE(IGNORE); END")),
+                 QString());
+        QVERIFY(openPage());
+        type(QStringLiteral("name"), QStringLiteral("Ghost"));
+        type(QStringLiteral("arabic"), QStringLiteral("شبح"));
+        type(QStringLiteral("price"), QStringLiteral("3"));
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(NotificationBar::current(_window));
+        NotificationBar* bar = NotificationBar::current(_window);
+        QCOMPARE(bar->text(), QStringLiteral("حدث خطأ أثناء حفظ الصنف"));
+        QVERIFY(bar->alignment() & Qt::AlignHCenter);
+        QCOMPARE(bar->durationMs(), 4000);
+        QVERIFY(!_page->isSaving());
+        QVERIFY(saveButton()->isVisible());
+        QCOMPARE(_stack->depth(), 1);
+        QCOMPARE(_results, QList<QVariant>());
+        QCOMPARE(input(QStringLiteral("name"))->text(), QStringLiteral("Ghost"));
+        QCOMPARE(customRows().size(), earlierInsert ? 1 : 0);
+    }
+
+    // Another program holds the file: the save fails after the wait with the page's words and the
+    // Arabic sentence for a held file; the input stays for another try.
+    void saveWhileAnotherProgramHoldsTheFile()
+    {
+        QVERIFY(openPage());
+        type(QStringLiteral("name"), QStringLiteral("Held"));
+        type(QStringLiteral("arabic"), QStringLiteral("محجوز"));
+        type(QStringLiteral("price"), QStringLiteral("4"));
+        DatabaseLock lock;
+        QVERIFY2(lock.isLocked(), qPrintable(lock.error()));
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(NotificationBar::current(_window), 20000);
+        const QString shown = NotificationBar::current(_window)->text();
+        QCOMPARE(shown, QStringLiteral("حدث خطأ أثناء حفظ الصنف: ") + dberror::sentence(dberror::Kind::Busy));
+        QVERIFY2(!shown.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(shown));
+        lock.release();
+        QVERIFY(!_page->isSaving());
+        QCOMPARE(_stack->depth(), 1);
+        QCOMPARE(input(QStringLiteral("name"))->text(), QStringLiteral("Held"));
+        QCOMPARE(customRows().size(), 0);
+    }
+
+    void answerAfterThePageIsGoneIsDropped()
+    {
+        QVERIFY(openPage());
+        type(QStringLiteral("name"), QStringLiteral("Late"));
+        type(QStringLiteral("arabic"), QStringLiteral("متأخر"));
+        type(QStringLiteral("price"), QStringLiteral("1"));
+        saveButton()->click(); // the insert is queued; its answer needs the event loop
+        _stack->pop();         // the user leaves with the back arrow at once
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(_page.isNull());
+        DatabaseHelper::instance().close();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(_results, QList<QVariant>{QVariant()});
+        QVERIFY(!NotificationBar::current(_window));
+        QCOMPARE(customRows().size(), 1); // the write itself was not undone
+    }
+
+    void keyboardOnlyForm_data()
+    {
+        QTest::addColumn<QString>("saveWith");
+        QTest::newRow("Enter on the save button") << "Enter";
+        QTest::newRow("Ctrl+S from the notes") << "Ctrl+S";
+    }
+
+    // Filled and saved without the mouse: Enter moves from field to field in their order,
+    // Shift+Enter starts a new line in the notes, and the save comes from the keyboard.
+    void keyboardOnlyForm()
+    {
+        QFETCH(QString, saveWith);
+        QVERIFY(openPage());
+        QWidget* first = input(QStringLiteral("name"));
+        first->setFocus();
+        QTRY_VERIFY(first->hasFocus());
+        const QList<QPair<QString, QString>> order{{"name", "Keyboard Drug"}, {"arabic", QStringLiteral("دواء")},
+                                                   {"price", "12"},           {"units", ""},
+                                                   {"active", "Para"},        {"company", "Co"},
+                                                   {"barcode", "622999"}};
+        for (const auto& [name, text] : order) {
+            QLineEdit* field = input(name);
+            QVERIFY2(field->hasFocus(), qPrintable(name));
+            testing::typeText(field, text);
+            QTest::keyClick(field, Qt::Key_Return);
+        }
+        QVERIFY(description()->hasFocus());
+        testing::typeText(description(), QStringLiteral("one"));
+        QTest::keyClick(description(), Qt::Key_Return, Qt::ShiftModifier);
+        testing::typeText(description(), QStringLiteral("two"));
+        QCOMPARE(description()->toPlainText(), QStringLiteral("one\ntwo"));
+        if (saveWith == "Enter") {
+            QTest::keyClick(description(), Qt::Key_Enter, Qt::KeypadModifier);
+            QVERIFY(saveButton()->hasFocus());
+            QVERIFY(saveButton()->toolTip().contains(QStringLiteral("Ctrl+S")));
+            QTest::keyClick(saveButton(), Qt::Key_Return);
+        } else {
+            QTest::keyClick(description(), Qt::Key_S, Qt::ControlModifier);
+        }
+        QTRY_COMPARE(_results, QList<QVariant>{QVariant(true)});
+        const QList<QVariantMap> rows = customRows();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().value("name").toString(), QStringLiteral("Keyboard Drug"));
+        QCOMPARE(rows.first().value("arabic").toString(), QStringLiteral("دواء"));
+        QCOMPARE(rows.first().value("price").toString(), QStringLiteral("12"));
+        QCOMPARE(rows.first().value("units").toLongLong(), 1);
+        QCOMPARE(rows.first().value("barcode").toString(), QStringLiteral("622999"));
+        QCOMPARE(rows.first().value("description").toString(), QStringLiteral("one\ntwo"));
+    }
+
+    void ctrlSChecksLikeTheButton()
+    {
+        QVERIFY(openPage());
+        input(QStringLiteral("price"))->setFocus();
+        QTRY_VERIFY(input(QStringLiteral("price"))->hasFocus());
+        QTest::keyClick(input(QStringLiteral("price")), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(errorUnder(QStringLiteral("name")), QStringLiteral("يرجى إدخال الاسم الإنجليزي"));
+        QCOMPARE(customRows().size(), 0);
+        QCOMPARE(_stack->depth(), 1);
+    }
+
+    void screenshots()
+    {
+        const QString dir = qEnvironmentVariable("VANTEL_SHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("VANTEL_SHOT_DIR not set");
+        const auto shot = [&](const char* name) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest); // layout only, no answers
+            return _window->grab().save(dir + QLatin1Char('/') + QLatin1String(name));
+        };
+        QVERIFY(openPage());
+        QVERIFY(shot("add.png"));
+        auto* scroll = _page->findChild<QScrollArea*>(QStringLiteral("formScroll"));
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QVERIFY(shot("add-bottom.png"));
+        scroll->verticalScrollBar()->setValue(0);
+        input(QStringLiteral("units"))->clear();
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        QVERIFY(shot("add-errors.png"));
+        type(QStringLiteral("name"), QStringLiteral("Brufen 400"));
+        type(QStringLiteral("arabic"), QStringLiteral("بروفين"));
+        type(QStringLiteral("price"), QStringLiteral("35"));
+        saveButton()->click();
+        QVERIFY(shot("add-saving.png"));
+        QTRY_COMPARE(_stack->depth(), 0);
+        QVERIFY(shot("add-saved.png"));
+    }
+};
+
+QTEST_MAIN(TestAddMedicinePage)
+#include "tst_add_medicine_page.moc"
