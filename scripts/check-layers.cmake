@@ -22,8 +22,11 @@ set(ROOMS_util text)
 set(ROOMS_services)
 # The keyring and its stand-in: one of them is built.
 set(PEERS_services keyring keyring_none)
-set(ROOMS_data db catalogue search update invoices backup shared)
-set(ROOMS_ui theme text keys parts dialogs cards views)
+# The data rooms include db/ and catalogue/ (statements, results, the record and its value types),
+# never one another.
+set(ROOMS_data db catalogue)
+set(PEERS_data search update invoices backup shared)
+set(ROOMS_ui theme text input parts dialogs cards views)
 # The details of a medicine are opened from every list, so the search room sits below the other
 # features; the features themselves are peers.
 set(ROOMS_pages search)
@@ -79,6 +82,11 @@ foreach(layer IN LISTS LAYERS)
         string(APPEND problems "  src/${shown}: ${target} (the core library has no Gui or Widgets)\n")
       endif()
       if(NOT target MATCHES "/")
+        continue()
+      endif()
+      # The shared database's backends are the store's own business.
+      if(target MATCHES "^data/shared/(pg|none)/" AND NOT shown MATCHES "^data/shared/")
+        string(APPEND problems "  src/${shown}: ${target} (only data/shared includes its backends)\n")
         continue()
       endif()
       string(REGEX MATCH "^[^/]+" top "${target}")

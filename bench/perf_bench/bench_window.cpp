@@ -3,9 +3,9 @@
 #include "app/main_dashboard.h"
 #include "app/vantel_app.h"
 #include "data/database_helper.h"
+#include "kit/gui/app_window.h"
 #include "pages/search/quick_search_page.h"
 #include "pages/search/quick_search_state.h"
-#include "support/gui/app_window.h"
 #include "ui/cards/result_card.h"
 
 #include <QAbstractItemModel>

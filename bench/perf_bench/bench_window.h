@@ -1,5 +1,5 @@
 #pragma once
-// The application's window for the cases that go through it: tests/support's AppWindow, so it is
+// The application's window for the cases that go through it: tests/kit's AppWindow, so it is
 // built as the product's start-up builds it (the application configured, VantelApp with the
 // dashboard as its root, the size the program picks on a 1366×768 screen), shown on the current
 // profile and painted once. It watches the dashboard's count and the quick search's result model.

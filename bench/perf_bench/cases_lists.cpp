@@ -7,10 +7,10 @@
 #include "app/main_dashboard.h"
 #include "data/database_helper.h"
 #include "data/search/catalogue_rows.h"
+#include "kit/gui/app_window.h"
 #include "pages/calculator/calculate_page.h"
 #include "pages/search/medication_page.h"
 #include "pages/uses/item_use_page.h"
-#include "support/gui/app_window.h"
 #include "ui/parts/page_stack.h"
 #include "ui/theme/theme.h"
 

@@ -8,9 +8,9 @@
 
 #include "app/main_dashboard.h"
 #include "data/database_helper.h"
+#include "kit/fake_service/fake_price_service.h"
 #include "pages/search/medication_page.h"
 #include "services/price_service.h"
-#include "support/fake_service/fake_price_service.h"
 #include "ui/parts/page_stack.h"
 #include "ui/theme/theme.h"
 #include "ui/views/picture_box.h"

@@ -14,7 +14,7 @@
 #include "services/price_service.h"
 #include "services/service_answers.h"
 #include "ui/dialogs/file_chooser.h"
-#include "ui/keys/shortcut_help.h"
+#include "ui/input/shortcut_help.h"
 #include "ui/theme/accessibility.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/theme.h"

@@ -3,7 +3,7 @@
 // the shown page selected; glyphs are named in Arabic where they mean something and hidden where
 // they decorate; every button has a name.
 #include "app/main_dashboard.h"
-#include "support/gui/dashboard_fixture.h"
+#include "kit/gui/dashboard_fixture.h"
 #include "ui/parts/page_stack.h"
 
 #include <QAbstractButton>

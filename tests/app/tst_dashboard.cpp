@@ -4,6 +4,10 @@
 // instant update's completion callback, and the file chooser and printers it hands its pages.
 #include "app/main_dashboard.h"
 #include "app/startup.h"
+#include "kit/core/database_gate.h"
+#include "kit/fake_service/fake_price_service.h"
+#include "kit/gui/dashboard_fixture.h"
+#include "kit/gui/scripted_file_chooser.h"
 #include "pages/calculator/calculate_page.h"
 #include "pages/calculator/invoice_print_bar.h"
 #include "pages/report/receipts_report_page.h"
@@ -11,10 +15,6 @@
 #include "services/app_settings.h"
 #include "services/auth_storage.h"
 #include "services/price_service.h"
-#include "support/core/database_gate.h"
-#include "support/fake_service/fake_price_service.h"
-#include "support/gui/dashboard_fixture.h"
-#include "support/gui/scripted_file_chooser.h"
 #include "ui/parts/page_stack.h"
 #include "util/debug_log.h"
 

@@ -12,12 +12,12 @@
 #include "data/database_helper.h"
 #include "data/shared/pg/pg_connection.h"
 #include "data/shared/shared_database.h"
+#include "kit/core/test_profile.h"
+#include "kit/core/test_server.h"
+#include "kit/fake_service/fake_http_server.h"
+#include "kit/gui/app_window.h"
 #include "services/app_settings.h"
 #include "services/server_keyring.h"
-#include "support/core/test_profile.h"
-#include "support/core/test_server.h"
-#include "support/fake_service/fake_http_server.h"
-#include "support/gui/app_window.h"
 #include "util/debug_log.h"
 
 #include <QAccessible>

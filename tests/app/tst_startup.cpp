@@ -1,11 +1,11 @@
 #include "app/startup.h"
 #include "app/vantel_app.h"
+#include "kit/core/test_profile.h"
+#include "kit/fake_service/fake_http_server.h"
 #include "services/app_settings.h"
 #include "services/auth_storage.h"
 #include "services/custom_ga4.h"
 #include "services/price_service.h"
-#include "support/core/test_profile.h"
-#include "support/fake_service/fake_http_server.h"
 #include "ui/parts/page_stack.h"
 
 #include <QApplication>

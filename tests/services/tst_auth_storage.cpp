@@ -1,5 +1,5 @@
+#include "kit/core/test_profile.h"
 #include "services/auth_storage.h"
-#include "support/core/test_profile.h"
 #include "util/debug_log.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
+#include "kit/core/test_profile.h"
+#include "kit/fake_service/fake_http_server.h"
 #include "services/custom_ga4.h"
-#include "support/core/test_profile.h"
-#include "support/fake_service/fake_http_server.h"
 #include "util/debug_log.h"
 
 #include <QNetworkRequest>

@@ -1,7 +1,7 @@
 // The HTTP fake the network tests rely on: if it answered wrongly, they would test nothing. Each
 // behaviour is checked through a real client (QNetworkAccessManager) on 127.0.0.1.
-#include "support/fake_service/fake_http_server.h"
-#include "support/fake_service/fake_price_service.h"
+#include "kit/fake_service/fake_http_server.h"
+#include "kit/fake_service/fake_price_service.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
+#include "kit/core/test_profile.h"
+#include "kit/fake_service/fake_http_server.h"
 #include "services/app_settings.h"
 #include "services/price_service.h"
-#include "support/core/test_profile.h"
-#include "support/fake_service/fake_http_server.h"
 
 #include <QNetworkAccessManager>
 #include <QPointer>

@@ -1,8 +1,8 @@
 // The picture box of the details page: encoded pictures decoded away from the UI thread and kept
 // at the size they are shown, only the newest request answered, none once the box is gone, and
 // the picture scaled once per size rather than on every paint.
-#include "support/core/test_profile.h"
-#include "support/gui/page_fixture.h"
+#include "kit/core/test_profile.h"
+#include "kit/gui/page_fixture.h"
 #include "ui/parts/page_stack.h"
 #include "ui/parts/spinner.h"
 #include "ui/theme/theme.h"

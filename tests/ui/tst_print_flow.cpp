@@ -1,17 +1,17 @@
 // Printing from the window: the calculator's print and PDF for the invoice just stored, the
 // report's reprint of a stored invoice, no printer installed, files that cannot be written and
 // files that already exist.
+#include "kit/core/database_gate.h"
+#include "kit/core/test_profile.h"
+#include "kit/gui/confirm_answer.h"
+#include "kit/gui/page_fixture.h"
+#include "kit/gui/scripted_file_chooser.h"
 #include "pages/calculator/calculate_page.h"
 #include "pages/calculator/invoice_print_bar.h"
 #include "pages/report/receipts_report_model.h"
 #include "pages/report/receipts_report_page.h"
 #include "pdf_reader.h"
 #include "services/app_settings.h"
-#include "support/core/database_gate.h"
-#include "support/core/test_profile.h"
-#include "support/gui/confirm_answer.h"
-#include "support/gui/page_fixture.h"
-#include "support/gui/scripted_file_chooser.h"
 #include "ui/dialogs/confirm_dialog.h"
 #include "ui/dialogs/print_flow.h"
 #include "ui/parts/notification_bar.h"

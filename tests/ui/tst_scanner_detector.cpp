@@ -1,6 +1,6 @@
 // The scanner detector on a small page of its own, with a clock the test moves: a fast run of
 // digits ended by Enter is a scan wherever the focus is on the page; typing is left alone.
-#include "ui/keys/scanner_detector.h"
+#include "ui/input/scanner_detector.h"
 
 #include <QApplication>
 #include <QKeyEvent>

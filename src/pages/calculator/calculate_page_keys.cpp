@@ -5,8 +5,8 @@
 
 #include "pages/calculator/calculate_results.h"
 #include "pages/calculator/invoice_lines_model.h"
-#include "ui/keys/scanner_detector.h"
-#include "ui/keys/shortcut_help.h"
+#include "ui/input/scanner_detector.h"
+#include "ui/input/shortcut_help.h"
 #include "ui/parts/notification_bar.h"
 
 #include <QItemSelectionModel>

@@ -1,6 +1,6 @@
 #include "pages/catalogue/medicine_form_field.h"
 
-#include "ui/keys/shortcut_help.h"
+#include "ui/input/shortcut_help.h"
 #include "ui/parts/page_parts.h"
 #include "ui/theme/theme.h"
 

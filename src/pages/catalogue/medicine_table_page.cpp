@@ -7,7 +7,7 @@
 #include "pages/catalogue/medicine_form_field.h"
 #include "pages/catalogue/medicine_table_model.h"
 #include "ui/dialogs/confirm_dialog.h"
-#include "ui/keys/shortcut_help.h"
+#include "ui/input/shortcut_help.h"
 #include "ui/parts/notification_bar.h"
 #include "ui/parts/page_parts.h"
 #include "ui/parts/page_stack.h"

@@ -1,6 +1,6 @@
 #include "ui/parts/page_stack.h"
 
-#include "ui/keys/shortcut_help.h"
+#include "ui/input/shortcut_help.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/theme.h"
 

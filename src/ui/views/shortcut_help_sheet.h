@@ -1,7 +1,7 @@
 #pragma once
 // The help sheet F1 opens: the shortcuts of the page on screen, then those that work everywhere,
 // each key written as on the keyboard ("Ctrl+S") beside what it does. Closed with Esc or its button.
-#include "ui/keys/shortcut_help.h"
+#include "ui/input/shortcut_help.h"
 
 #include <QDialog>
 

@@ -5,10 +5,10 @@
 #include "data/backup/backup_files.h"
 #include "data/database_helper.h"
 #include "data/update/catalogue_sync.h"
-#include "support/core/await.h"
-#include "support/core/faulty_vfs.h"
-#include "support/core/test_backend.h"
-#include "support/core/test_profile.h"
+#include "kit/core/await.h"
+#include "kit/core/faulty_vfs.h"
+#include "kit/core/test_backend.h"
+#include "kit/core/test_profile.h"
 
 #include <algorithm>
 

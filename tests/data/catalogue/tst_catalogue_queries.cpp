@@ -1,9 +1,9 @@
 // Catalogue search, paging, counting, reads by use and by id, and single-record edits.
 #include "data/database_helper.h"
 #include "data/search/catalogue_listing.h"
-#include "support/core/await.h"
-#include "support/core/test_backend.h"
-#include "support/core/test_profile.h"
+#include "kit/core/await.h"
+#include "kit/core/test_backend.h"
+#include "kit/core/test_profile.h"
 
 #include <QtTest>
 

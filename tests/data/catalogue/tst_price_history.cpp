@@ -6,11 +6,11 @@
 #include "data/db/statement.h"
 #include "data/update/catalogue_changes.h"
 #include "data/update/catalogue_sync.h"
-#include "support/core/await.h"
-#include "support/core/faulty_vfs.h"
+#include "kit/core/await.h"
+#include "kit/core/faulty_vfs.h"
 #include "test_profile.h"
 
-#include "support/core/test_backend.h"
+#include "kit/core/test_backend.h"
 #include <QDir>
 #include <QTest>
 #include <optional>

@@ -3,7 +3,7 @@
 // what the user reads is the error, never a success.
 //
 // On a server (the "_on_server" twin) the cases about the desktop file itself skip.
-#include "support/gui/database_faults_kit.h"
+#include "kit/gui/database_faults_kit.h"
 
 using namespace faultkit;
 

@@ -4,7 +4,7 @@
 //
 // On a server (the "_on_server" twin) another counter holding the tables takes the place of the
 // second copy, and the cases about the desktop file's own faults skip.
-#include "support/gui/database_faults_kit.h"
+#include "kit/gui/database_faults_kit.h"
 
 using namespace faultkit;
 

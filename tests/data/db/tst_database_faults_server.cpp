@@ -1,7 +1,7 @@
 // The shared database's own faults: the server refusing a write, going away in the middle of one,
 // or ending the session; what the user reads, and the next operation opening it again. Runs on
 // its "_on_server" twin; the desktop file skips.
-#include "support/gui/database_faults_kit.h"
+#include "kit/gui/database_faults_kit.h"
 
 using namespace faultkit;
 

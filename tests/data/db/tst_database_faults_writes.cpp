@@ -5,7 +5,7 @@
 //
 // On a server (the "_on_server" twin) the writes run there with the server's rows as the
 // yardstick; the faults of the file system, which cannot reach the in-memory copy, skip.
-#include "support/gui/database_faults_kit.h"
+#include "kit/gui/database_faults_kit.h"
 
 using namespace faultkit;
 

@@ -2,7 +2,7 @@
 // file whose disk fails once.
 #include "data/db/db_error.h"
 #include "data/db/statement.h"
-#include "support/core/faulty_vfs.h"
+#include "kit/core/faulty_vfs.h"
 
 #include <QtTest>
 

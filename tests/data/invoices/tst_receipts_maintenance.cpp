@@ -2,9 +2,9 @@
 #include "data/database_helper.h"
 #include "data/db/catalogue_indexes.h"
 #include "data/db/statement.h"
-#include "support/core/await.h"
-#include "support/core/faulty_vfs.h"
-#include "support/core/test_profile.h"
+#include "kit/core/await.h"
+#include "kit/core/faulty_vfs.h"
+#include "kit/core/test_profile.h"
 
 #include <QtTest>
 

@@ -4,9 +4,9 @@
 #include "data/database_helper.h"
 #include "data/search/catalogue_listing.h"
 #include "data/update/catalogue_sync.h"
-#include "support/core/await.h"
-#include "support/core/test_backend.h"
-#include "support/core/test_profile.h"
+#include "kit/core/await.h"
+#include "kit/core/test_backend.h"
+#include "kit/core/test_profile.h"
 #include "util/text/arabic_fold.h"
 #include "util/text/keyboard_layout.h"
 

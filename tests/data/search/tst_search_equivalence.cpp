@@ -8,10 +8,10 @@
 #include "data/catalogue/catalogue_queries.h"
 #include "data/database_helper.h"
 #include "data/search/catalogue_listing.h"
-#include "support/core/raw_rows.h"
-#include "support/core/rng.h"
-#include "support/core/test_backend.h"
-#include "support/core/test_profile.h"
+#include "kit/core/raw_rows.h"
+#include "kit/core/rng.h"
+#include "kit/core/test_backend.h"
+#include "kit/core/test_profile.h"
 #include "util/text/arabic_fold.h"
 
 #include <QtTest>
@@ -235,7 +235,7 @@ QString seedCatalogue(Kind kind)
 
 // ---- reading and comparing rows ----
 
-// The yardstick readers are shared with the other listing tests (support/core/raw_rows.h).
+// The yardstick readers are shared with the other listing tests (kit/core/raw_rows.h).
 using rawrows::describe;
 using rawrows::linesOf;
 

@@ -8,10 +8,10 @@
 #include "data/database_helper.h"
 #include "data/search/catalogue_listing.h"
 #include "data/shared/pg/pg_connection.h"
-#include "support/core/raw_rows.h"
-#include "support/core/rng.h"
-#include "support/core/test_backend.h"
-#include "support/core/test_profile.h"
+#include "kit/core/raw_rows.h"
+#include "kit/core/rng.h"
+#include "kit/core/test_backend.h"
+#include "kit/core/test_profile.h"
 
 #include <QtTest>
 #include <sqlite3.h>

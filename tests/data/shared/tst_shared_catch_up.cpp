@@ -12,9 +12,9 @@
 #include "data/shared/pg/pg_change_log.h"
 #include "data/shared/pg/pg_connection.h"
 #include "data/shared/shared_store.h"
-#include "support/core/await.h"
-#include "support/core/test_profile.h"
-#include "support/core/test_server.h"
+#include "kit/core/await.h"
+#include "kit/core/test_profile.h"
+#include "kit/core/test_server.h"
 
 #include <QtTest>
 #include <sqlite3.h>

@@ -8,10 +8,10 @@
 #include "data/shared/pg/pg_connection.h"
 #include "data/shared/server_settings.h"
 #include "data/update/catalogue_sync.h"
-#include "support/core/await.h"
-#include "support/core/faulty_vfs.h"
-#include "support/core/test_profile.h"
-#include "support/core/test_server.h"
+#include "kit/core/await.h"
+#include "kit/core/faulty_vfs.h"
+#include "kit/core/test_profile.h"
+#include "kit/core/test_server.h"
 #include "util/debug_log.h"
 
 #include <QTcpServer>

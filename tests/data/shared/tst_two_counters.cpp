@@ -2,7 +2,7 @@
 // saves or updates the other sees, and invoices saved at the same moment get different numbers.
 #include "data/shared/pg/pg_connection.h"
 #include "data/shared/server_settings.h"
-#include "support/core/test_server.h"
+#include "kit/core/test_server.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

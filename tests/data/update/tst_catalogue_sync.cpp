@@ -4,10 +4,10 @@
 #include "data/database_helper.h"
 #include "data/db/statement.h"
 #include "data/update/catalogue_sync.h"
-#include "support/core/await.h"
+#include "kit/core/await.h"
 #include "test_profile.h"
 
-#include "support/core/test_backend.h"
+#include "kit/core/test_backend.h"
 #include <QDir>
 #include <QTest>
 #include <optional>

@@ -2,9 +2,9 @@
 // all-or-nothing batch, the guard against filling twice and the shipped file itself.
 #include "data/database_helper.h"
 #include "data/db/statement.h"
-#include "support/core/faulty_vfs.h"
-#include "support/core/test_backend.h"
-#include "support/core/test_profile.h"
+#include "kit/core/faulty_vfs.h"
+#include "kit/core/test_backend.h"
+#include "kit/core/test_profile.h"
 
 #include <QFile>
 #include <QSet>

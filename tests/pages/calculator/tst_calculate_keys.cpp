@@ -1,13 +1,13 @@
 // The prescription calculator without the mouse: results chosen with Up/Down, lines added with
 // Enter, quantities and deletions on the selected line, Ctrl+S, Esc, and the barcode scanner
 // wherever the focus is on the page. Every key goes to the real widgets as a key event.
+#include "kit/core/database_gate.h"
+#include "kit/core/test_profile.h"
+#include "kit/gui/page_fixture.h"
 #include "pages/calculator/calculate_page.h"
 #include "services/auth_storage.h"
-#include "support/core/database_gate.h"
-#include "support/core/test_profile.h"
-#include "support/gui/page_fixture.h"
-#include "ui/keys/scanner_detector.h"
-#include "ui/keys/shortcut_help.h"
+#include "ui/input/scanner_detector.h"
+#include "ui/input/shortcut_help.h"
 #include "ui/parts/notification_bar.h"
 #include "ui/parts/page_stack.h"
 #include "util/text/keyboard_layout.h"

@@ -4,12 +4,12 @@
 // rest as its list is scrolled to the end.
 #include "data/catalogue/catalogue_queries.h"
 #include "data/database_helper.h"
+#include "kit/core/raw_rows.h"
+#include "kit/core/test_profile.h"
+#include "kit/gui/app_window.h"
 #include "pages/calculator/calculate_page.h"
 #include "pages/calculator/calculate_results.h"
 #include "services/auth_storage.h"
-#include "support/core/raw_rows.h"
-#include "support/core/test_profile.h"
-#include "support/gui/app_window.h"
 #include "ui/parts/page_stack.h"
 
 #include <QAbstractItemModelTester>

@@ -1,11 +1,11 @@
 // The add form inside the application window: checks on saving, the exact record written into
 // custom_druglist, the saving indicator, failures that keep the input, and late answers.
 #include "data/db/db_error.h"
+#include "kit/core/database_gate.h"
+#include "kit/gui/manual_clock.h"
+#include "kit/gui/page_fixture.h"
 #include "medicine_form_typing.h"
 #include "pages/catalogue/add_medicine_page.h"
-#include "support/core/database_gate.h"
-#include "support/gui/manual_clock.h"
-#include "support/gui/page_fixture.h"
 #include "test_profile.h"
 #include "ui/parts/notification_bar.h"
 #include "ui/parts/page_stack.h"

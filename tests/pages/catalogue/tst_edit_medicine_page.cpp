@@ -1,11 +1,11 @@
 // The edit form inside the application window: which table it reads and writes, the record written back
 // with every unshown field kept, its checks, and failures that never leave it stuck loading.
 #include "data/db/db_error.h"
+#include "kit/core/database_gate.h"
+#include "kit/gui/manual_clock.h"
+#include "kit/gui/page_fixture.h"
 #include "medicine_form_typing.h"
 #include "pages/catalogue/edit_medicine_page.h"
-#include "support/core/database_gate.h"
-#include "support/gui/manual_clock.h"
-#include "support/gui/page_fixture.h"
 #include "test_profile.h"
 #include "ui/parts/notification_bar.h"
 #include "ui/parts/page_stack.h"

@@ -2,14 +2,14 @@
 // fall-back to the first page, delete with its confirmation, that every action addresses the row's
 // own table, the keys that reach the actions, and a file held by another program.
 #include "data/db/db_error.h"
+#include "kit/core/database_gate.h"
+#include "kit/gui/confirm_answer.h"
+#include "kit/gui/manual_clock.h"
+#include "kit/gui/page_fixture.h"
 #include "medicine_form_typing.h"
 #include "pages/catalogue/add_medicine_page.h"
 #include "pages/catalogue/edit_medicine_page.h"
 #include "pages/catalogue/medicine_table_page.h"
-#include "support/core/database_gate.h"
-#include "support/gui/confirm_answer.h"
-#include "support/gui/manual_clock.h"
-#include "support/gui/page_fixture.h"
 #include "test_profile.h"
 #include "ui/dialogs/confirm_dialog.h"
 #include "ui/parts/notification_bar.h"

@@ -3,12 +3,12 @@
 // opening a card's details.
 #include "app/main_dashboard.h"
 #include "app/startup.h"
+#include "kit/core/database_gate.h"
+#include "kit/gui/dashboard_fixture.h"
 #include "pages/search/medication_page.h"
 #include "pages/search/quick_search_page.h"
 #include "pages/search/quick_search_state.h"
 #include "services/auth_storage.h"
-#include "support/core/database_gate.h"
-#include "support/gui/dashboard_fixture.h"
 #include "ui/cards/result_card.h"
 #include "ui/parts/page_stack.h"
 

@@ -3,8 +3,8 @@
 // events into the real field of the real dashboard.
 #include "app/main_dashboard.h"
 #include "app/startup.h"
+#include "kit/gui/dashboard_fixture.h"
 #include "pages/search/quick_search_page.h"
-#include "support/gui/dashboard_fixture.h"
 #include "ui/cards/result_card.h"
 #include "ui/text/layout_reading_chip.h"
 

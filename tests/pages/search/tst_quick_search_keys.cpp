@@ -3,12 +3,12 @@
 // that found one medicine, Esc emptying the field, and a scan wherever the focus is.
 #include "app/main_dashboard.h"
 #include "app/startup.h"
+#include "kit/core/database_gate.h"
+#include "kit/gui/dashboard_fixture.h"
 #include "pages/search/medication_page.h"
 #include "pages/search/quick_search_page.h"
 #include "pages/search/quick_search_state.h"
-#include "support/core/database_gate.h"
-#include "support/gui/dashboard_fixture.h"
-#include "ui/keys/scanner_detector.h"
+#include "ui/input/scanner_detector.h"
 #include "ui/parts/page_stack.h"
 
 #include <QApplication>

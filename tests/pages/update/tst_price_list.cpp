@@ -1,10 +1,10 @@
 // The daily price increases page against a local stand-in of the price service: paging rules,
 // row texts, the account name, errors kept to the debug log, leaving mid-fetch.
+#include "kit/fake_service/fake_price_service.h"
+#include "kit/gui/page_fixture.h"
 #include "pages/update/price_list.h"
 #include "pages/update/price_list_rows.h"
 #include "services/auth_storage.h"
-#include "support/fake_service/fake_price_service.h"
-#include "support/gui/page_fixture.h"
 #include "test_profile.h"
 #include "ui/parts/notification_bar.h"
 #include "ui/parts/page_stack.h"

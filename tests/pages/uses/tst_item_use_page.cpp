@@ -1,8 +1,8 @@
 // The medicines of one use category: loading, empty text, card texts and order, opening details.
+#include "kit/gui/page_fixture.h"
 #include "pages/search/medication_page.h"
 #include "pages/uses/item_use_page.h"
 #include "pages/uses/use_medicine_list.h"
-#include "support/gui/page_fixture.h"
 #include "test_profile.h"
 #include "ui/parts/page_stack.h"
 #include "ui/parts/spinner.h"

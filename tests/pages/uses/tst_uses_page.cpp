@@ -1,9 +1,9 @@
 // The uses index: the category tiles, their order and flow, their pictures, and the list each opens.
 #include "data/catalogue/use_categories.h"
+#include "kit/gui/page_fixture.h"
 #include "pages/uses/item_use_page.h"
 #include "pages/uses/use_tile.h"
 #include "pages/uses/uses_page.h"
-#include "support/gui/page_fixture.h"
 #include "test_profile.h"
 #include "ui/parts/page_stack.h"
 #include "ui/theme/icons.h"

@@ -1,4 +1,4 @@
-#include "support/core/test_server.h"
+#include "kit/core/test_server.h"
 
 #include "data/shared/pg/pg_connection.h"
 

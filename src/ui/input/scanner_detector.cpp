@@ -1,4 +1,4 @@
-#include "ui/keys/scanner_detector.h"
+#include "ui/input/scanner_detector.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>

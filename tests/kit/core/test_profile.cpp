@@ -1,10 +1,10 @@
-#include "support/core/test_profile.h"
+#include "kit/core/test_profile.h"
 
 #include "data/db/statement.h"
 #include "data/shared/server_settings.h"
+#include "kit/core/faulty_vfs.h"
+#include "kit/core/test_server.h"
 #include "services/price_service.h"
-#include "support/core/faulty_vfs.h"
-#include "support/core/test_server.h"
 
 #include <QCoreApplication>
 #include <QDir>

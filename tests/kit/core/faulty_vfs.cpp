@@ -1,4 +1,4 @@
-#include "support/core/faulty_vfs.h"
+#include "kit/core/faulty_vfs.h"
 
 #include <QByteArray>
 #include <QDir>

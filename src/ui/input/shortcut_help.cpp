@@ -1,4 +1,4 @@
-#include "ui/keys/shortcut_help.h"
+#include "ui/input/shortcut_help.h"
 
 #include <QKeyEvent>
 #include <QStringList>
