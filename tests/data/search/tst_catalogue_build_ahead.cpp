@@ -4,7 +4,7 @@
 // program's writes, another program's write.
 #include "data/database_helper.h"
 #include "data/search/catalogue_listing.h"
-#include "support/core/test_profile.h"
+#include "kit/core/test_profile.h"
 
 #include <QtTest>
 #include <sqlite3.h>
