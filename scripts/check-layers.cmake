@@ -31,6 +31,8 @@ set(ROOMS_ui theme text input parts dialogs cards views)
 # features; the features themselves are peers.
 set(ROOMS_pages search)
 set(PEERS_pages catalogue calculator report update uses settings)
+# The shared database's login, password prompt and banner, below the window that shows them.
+set(ROOMS_app login)
 
 
 # A file's place: its layer and room ("" for the layer's top files).

@@ -3,7 +3,7 @@
 
 #include "app/app_shortcuts.h"
 #include "app/dashboard_pages.h"
-#include "app/shared_store_banner.h"
+#include "app/login/shared_store_banner.h"
 #include "data/catalogue/data_events.h"
 #include "data/database_helper.h"
 #include "pages/search/quick_search_page.h"

@@ -1,7 +1,7 @@
 #include "app/startup.h"
 
+#include "app/login/server_login.h"
 #include "app/main_dashboard.h"
-#include "app/server_login.h"
 #include "app/vantel_app.h"
 #include "data/database_helper.h"
 #include "data/shared/server_settings.h"

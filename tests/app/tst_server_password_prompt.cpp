@@ -4,10 +4,10 @@
 // from it; "إلغاء" leaves the refusal in the banner and no desktop file. A password kept in the
 // keyring, or a server that is away, asks nothing. The password shows in no log line and not in
 // the preferences.
+#include "app/login/server_login.h"
+#include "app/login/server_password_dialog.h"
+#include "app/login/shared_store_banner.h"
 #include "app/main_dashboard.h"
-#include "app/server_login.h"
-#include "app/server_password_dialog.h"
-#include "app/shared_store_banner.h"
 #include "app/startup.h"
 #include "data/database_helper.h"
 #include "data/shared/pg/pg_connection.h"

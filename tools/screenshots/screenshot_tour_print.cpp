@@ -3,10 +3,10 @@
 // narrowed to a period, and the summary PDF of that period.
 #include "screenshot_tour.h"
 
+#include "app/login/server_login.h"
+#include "app/login/server_password_dialog.h"
+#include "app/login/shared_store_banner.h"
 #include "app/main_dashboard.h"
-#include "app/server_login.h"
-#include "app/server_password_dialog.h"
-#include "app/shared_store_banner.h"
 #include "data/database_helper.h"
 #include "data/shared/server_settings.h"
 #include "pages/report/receipts_report_page.h"

@@ -1,7 +1,7 @@
 #include "data/search/catalogue_folding.h"
 
+#include "data/db/scan_cache_limit.h"
 #include "data/db/statement.h"
-#include "data/search/scan_cache_limit.h"
 #include "util/text/arabic_fold.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "data/search/uses_index.h"
 
 #include "data/catalogue/catalogue_queries.h"
+#include "data/db/scan_cache_limit.h"
 #include "data/db/statement.h"
-#include "data/search/scan_cache_limit.h"
 
 #include <QByteArrayMatcher>
 #include <QHash>

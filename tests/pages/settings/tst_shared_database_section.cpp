@@ -1,8 +1,8 @@
 // The settings' shared-database section against the real test server: the connection test,
 // moving the desktop data to the server and switching, a server that holds data (merge asked
 // first), and the way back to the desktop file. The password never reaches the preferences.
+#include "app/login/shared_store_banner.h"
 #include "app/main_dashboard.h"
-#include "app/shared_store_banner.h"
 #include "data/database_helper.h"
 #include "data/shared/pg/pg_connection.h"
 #include "data/shared/shared_database.h"

@@ -1,4 +1,4 @@
-#include "app/server_password_dialog.h"
+#include "app/login/server_password_dialog.h"
 
 #include "ui/parts/page_parts.h"
 #include "ui/theme/theme.h"

@@ -1,4 +1,4 @@
-#include "data/search/scan_cache_limit.h"
+#include "data/db/scan_cache_limit.h"
 
 #include <QByteArray>
 #include <sqlite3.h>

@@ -1,6 +1,6 @@
-#include "app/shared_store_banner.h"
+#include "app/login/shared_store_banner.h"
 
-#include "app/server_login.h"
+#include "app/login/server_login.h"
 #include "data/catalogue/data_events.h"
 #include "data/database_helper.h"
 #include "data/shared/shared_database.h"

@@ -1,7 +1,6 @@
-#include "app/server_login.h"
+#include "app/login/server_login.h"
 
-#include "app/server_password_dialog.h"
-#include "app/vantel_app.h"
+#include "app/login/server_password_dialog.h"
 #include "data/database_helper.h"
 #include "services/server_keyring.h"
 #include "util/async.h"
@@ -46,11 +45,14 @@ QPointer<ServerLogin>& currentLogin()
     return login;
 }
 
-VantelApp* shownWindow()
+// The application's window, known by its class's name: the login sits below the window's files.
+bool isAppWindow(const QObject* object) { return object && object->inherits("VantelApp"); }
+
+QWidget* shownWindow()
 {
     for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* window = qobject_cast<VantelApp*>(widget); window && window->isVisible())
-            return window;
+        if (isAppWindow(widget) && widget->isVisible())
+            return widget;
     return nullptr;
 }
 
@@ -161,7 +163,7 @@ void ServerLogin::_askWhenShown()
 
 bool ServerLogin::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Show && _state == State::WaitingToAsk && qobject_cast<VantelApp*>(watched)) {
+    if (event->type() == QEvent::Show && _state == State::WaitingToAsk && isAppWindow(watched)) {
         qApp->removeEventFilter(this);
         // Once the window has finished showing itself.
         QTimer::singleShot(0, this, [this] {
