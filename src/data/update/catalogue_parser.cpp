@@ -287,8 +287,10 @@ public:
     }
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override
     {
-        if (end.error.isEmpty())
+        if (end.error.isEmpty()) {
             end.error = QStringLiteral("%1 (%2)").arg(kNotJson, QString::fromUtf8(e.what()));
+            end.notJson = true;
+        }
         return false;
     }
 
@@ -296,11 +298,14 @@ public:
     {
         if (sawNul) {
             end.error = kNotJson + QStringLiteral(" (it holds a NUL byte, which JSON does not allow)");
+            end.notJson = true;
         } else if (end.stopped) {
             end.error = QStringLiteral("the update stopped before the answer was read");
         } else {
-            if (!parsedAll && end.error.isEmpty())
+            if (!parsedAll && end.error.isEmpty()) {
                 end.error = kNotJson;
+                end.notJson = true;
+            }
             if (parsedAll && !_sawArray)
                 end.error = QStringLiteral("the answer is not a JSON array");
         }
@@ -335,6 +340,7 @@ private:
     {
         if (++_level > jsonnesting::maxDepth) {
             end.error = kNotJson + QStringLiteral(" (it nests deeper than %1 levels)").arg(jsonnesting::maxDepth);
+            end.notJson = true;
             return false;
         }
         return true;

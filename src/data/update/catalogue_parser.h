@@ -21,6 +21,7 @@ struct ParseEnd
     QString error; // empty when the body was a JSON array of objects
     qint64 rows = 0;
     bool stopped = false; // the receiver of the batches asked to stop
+    bool notJson = false; // the body is no JSON at all (its bytes then decide what the user reads)
     bool ok() const { return error.isEmpty(); }
 };
 

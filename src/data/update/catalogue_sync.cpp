@@ -291,6 +291,7 @@ ParsedPtr parseUtf8(const QByteArray& utf8, bool dropOneBom)
         },
         dropOneBom);
     result->error = end.error;
+    result->notJson = end.notJson;
     if (!end.ok())
         result->rows.clear();
     return result;
@@ -331,7 +332,7 @@ DbResult<SyncResult> readAndWrite(DbContext& context, const std::shared_ptr<Body
                 return body.next(piece);
             },
             deliver, decodingDropsBom(contentType));
-        if (!end.ok() && end.error.startsWith(kNotJson)) {
+        if (end.notJson) {
             // Judged on the whole body, as a whole answer is.
             body.abandon();
             QByteArray rest;
@@ -388,7 +389,7 @@ ParsedPtr parseCatalogue(const QByteArray& body, const QByteArray& contentType)
     const bool utf8 = isUtf8(contentType);
     ParsedPtr parsed = utf8 ? parseUtf8(body, decodingDropsBom(contentType))
                             : parseUtf8(priceservice::decodeText(body, contentType).toUtf8(), false);
-    if (utf8 && !parsed->ok() && parsed->error.startsWith(kNotJson)) {
+    if (utf8 && parsed->notJson) {
         if (!isValidUtf8(body)) {
             auto refused = std::make_shared<ParsedCatalogue>();
             refused->error = kNotUtf8;

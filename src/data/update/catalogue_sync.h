@@ -24,7 +24,8 @@ namespace cataloguesync {
 struct ParsedCatalogue
 {
     std::vector<MedicineModel> rows;
-    QString error; // empty when the body was a JSON array of objects
+    QString error;        // empty when the body was a JSON array of objects
+    bool notJson = false; // the body is no JSON at all
     bool ok() const { return error.isEmpty(); }
     qsizetype count() const { return qsizetype(rows.size()); }
 };
