@@ -267,6 +267,9 @@ QString execFile(const QString& file, const QString& sql)
         sqlite3_close_v2(db);
         return error;
     }
+    // The program may be reading the file whole at that moment (the memory it builds ahead when
+    // idle); another program waits for such a read as it would for any other.
+    sqlite3_busy_timeout(db, 10000);
     QString error;
     char* message = nullptr;
     if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK)
@@ -282,8 +285,10 @@ QList<QVariantMap> queryFile(const QString& file, const QString& sql, QString* e
     DbResult<QList<QVariantMap>> r;
     if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         r = DbResult<QList<QVariantMap>>::fail(QString::fromUtf8(sqlite3_errmsg(db)));
-    else
+    else {
+        sqlite3_busy_timeout(db, 10000);
         r = collect(db, sql, {});
+    }
     sqlite3_close_v2(db);
     if (error)
         *error = r.error;
