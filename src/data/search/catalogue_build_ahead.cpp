@@ -99,9 +99,9 @@ CatalogueListing::Ahead CatalogueListing::buildAhead(const std::function<bool()>
         _catalogueRows();
         return Ahead::More;
     }
-    // Part 1, the folded rows: the calculator and the quick search's folded matches. Part 2, the
-    // descriptions: the medicines-by-use listing, which reads them only where LIKE folds as they
-    // are kept.
+    // The first part, the folded rows: the calculator and the quick search's folded matches. The
+    // second, the descriptions: the medicines-by-use listing, which reads them only where LIKE
+    // folds as they are kept.
     if (part > 2 || (part == 2 && !_foldsOnlyAsciiLetters()))
         return Ahead::Done;
     const Savepoint snapshot(_db);
