@@ -28,7 +28,8 @@ struct DatabaseHelper::Private
         bool usesSharedDatabase() const override { return _helper.usesSharedDatabase(); }
         void queueWrite(std::function<DbStatus(sqlite3* db)> work, std::function<void(const DbStatus&)> done) override
         {
-            _helper.pool()->start([this, work = std::move(work), done = std::move(done)] {
+            // Through dbthread::run, as every operation: the idle work gives way to it.
+            dbthread::run(_helper.pool(), [this, work = std::move(work), done = std::move(done)] {
                 const DbResult<bool> written = _helper.runWriteOnDbThread<bool>([&work](sqlite3* db) {
                     const DbStatus status = work(db);
                     return status.ok() ? DbResult<bool>::of(true) : DbResult<bool>::fail(status.failure());
