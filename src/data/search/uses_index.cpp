@@ -27,6 +27,30 @@ QByteArray lowerAscii(const char* bytes, qsizetype size)
     return out;
 }
 
+// The distinct descriptions of one whole read, lower-cased once each.
+struct DescriptionTexts
+{
+    std::vector<QByteArray> texts;
+    QHash<QByteArray, quint32> seen;
+    bool allValid = true;
+
+    // The index of `raw`'s text. Most descriptions repeat: looked up on the statement's own bytes,
+    // copied only when new.
+    quint32 intern(const char* raw)
+    {
+        const qsizetype size = raw ? qsizetype(std::strlen(raw)) : 0;
+        const QByteArray stored = QByteArray::fromRawData(raw ? raw : "", size);
+        if (const auto found = seen.constFind(stored); found != seen.cend())
+            return found.value();
+        const auto index = quint32(texts.size());
+        QByteArray text = lowerAscii(stored.constData(), size);
+        allValid = allValid && QByteArrayView(text).isValidUtf8();
+        seen.insert(QByteArray(stored.constData(), size), index);
+        texts.push_back(std::move(text));
+        return index;
+    }
+};
+
 } // namespace
 
 DbStatus UsesIndex::refresh(sqlite3* db, const OwnRowChanges& own)
@@ -69,9 +93,7 @@ DbStatus UsesIndex::_readAll(sqlite3* db)
     constexpr quint32 none = std::numeric_limits<quint32>::max();
     // In blocks: growing it never holds it twice.
     std::deque<quint32> textOf[2];
-    std::vector<QByteArray> texts;
-    QHash<QByteArray, quint32> seen;
-    bool allValid = true;
+    DescriptionTexts texts;
     size_t described = 0;
     for (int table = 0; table < 2; ++table) {
         Statement st(db, _descriptionsSql(table));
@@ -88,28 +110,14 @@ DbStatus UsesIndex::_readAll(sqlite3* db)
                 of.resize(size_t(id) + 1, none);
             if (of[size_t(id)] != none)
                 return _readAllSorted(db);
-            const auto* raw = reinterpret_cast<const char*>(sqlite3_column_text(h, 2));
-            const qsizetype size = raw ? qsizetype(std::strlen(raw)) : 0;
-            // Most descriptions repeat: looked up on the statement's own bytes, copied only when new.
-            const QByteArray stored = QByteArray::fromRawData(raw ? raw : "", size);
-            auto found = seen.constFind(stored);
-            quint32 index = 0;
-            if (found == seen.cend()) {
-                index = quint32(texts.size());
-                QByteArray text = lowerAscii(stored.constData(), size);
-                allValid = allValid && QByteArrayView(text).isValidUtf8();
-                seen.insert(QByteArray(stored.constData(), size), index);
-                texts.push_back(std::move(text));
-            } else {
-                index = found.value();
-            }
+            const quint32 index = texts.intern(reinterpret_cast<const char*>(sqlite3_column_text(h, 2)));
             of[size_t(id)] = index;
             ++described;
         }
         if (!st.ok())
             return DbStatus::fail(st.failure());
     }
-    seen.clear();
+    texts.seen.clear();
     std::vector<Row> rows;
     rows.reserve(described);
     std::optional<Statement> order[2];
@@ -139,9 +147,9 @@ DbStatus UsesIndex::_readAll(sqlite3* db)
             return DbStatus::fail(st->failure());
     }
     _rows = std::move(rows);
-    _texts = std::move(texts);
+    _texts = std::move(texts.texts);
     _added = 0;
-    _allValidUtf8 = allValid;
+    _allValidUtf8 = texts.allValid;
     ++_reads;
     return DbStatus::done();
 }
@@ -154,28 +162,12 @@ DbStatus UsesIndex::_readAllSorted(sqlite3* db)
         quint32 text;
     };
     std::vector<Listed> listed;
-    std::vector<QByteArray> texts;
-    QHash<QByteArray, quint32> seen;
-    bool allValid = true;
+    DescriptionTexts texts;
     for (int table = 0; table < 2; ++table) {
         Statement st(db, _descriptionsSql(table));
         while (st.step()) {
             sqlite3_stmt* h = st.handle();
-            const auto* raw = reinterpret_cast<const char*>(sqlite3_column_text(h, 2));
-            const qsizetype size = raw ? qsizetype(std::strlen(raw)) : 0;
-            // Most descriptions repeat: looked up on the statement's own bytes, copied only when new.
-            const QByteArray stored = QByteArray::fromRawData(raw ? raw : "", size);
-            auto found = seen.constFind(stored);
-            quint32 index = 0;
-            if (found == seen.cend()) {
-                index = quint32(texts.size());
-                QByteArray text = lowerAscii(stored.constData(), size);
-                allValid = allValid && QByteArrayView(text).isValidUtf8();
-                seen.insert(QByteArray(stored.constData(), size), index);
-                texts.push_back(std::move(text));
-            } else {
-                index = found.value();
-            }
+            const quint32 index = texts.intern(reinterpret_cast<const char*>(sqlite3_column_text(h, 2)));
             listed.push_back({{table, st.int64(0), SortValue::fromColumn(h, 1)}, index});
         }
         if (!st.ok())
@@ -188,9 +180,9 @@ DbStatus UsesIndex::_readAllSorted(sqlite3* db)
     for (const Listed& l : listed)
         rows.push_back({l.key.id, l.text, quint32(l.key.table)});
     _rows = std::move(rows);
-    _texts = std::move(texts);
+    _texts = std::move(texts.texts);
     _added = 0;
-    _allValidUtf8 = allValid;
+    _allValidUtf8 = texts.allValid;
     ++_reads;
     return DbStatus::done();
 }
