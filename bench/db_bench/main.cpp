@@ -87,7 +87,7 @@ void importRaw(benchmark::State& state, bool indexesAfter)
         state.ResumeTiming();
         bench::execOrDie(db, "BEGIN");
         if (indexesAfter)
-            for (const char* index : {"idx_name_nocase", "idx_arabic_nocase", "idx_barcode2", "idx_sold_times"})
+            for (const char* index : {"idx_listing_order", "idx_barcode2"})
                 bench::execOrDie(db, (QByteArray("DROP INDEX ") + index).constData());
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);

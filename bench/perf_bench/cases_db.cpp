@@ -23,10 +23,10 @@ const QString kCondition = QStringLiteral("WHERE LOWER(name) LIKE ? OR arabic LI
 
 // The indexes the application adds after the schema statements.
 const QStringList kExtraIndexes{
-    QStringLiteral("idx_name_nocase"),      QStringLiteral("idx_arabic_nocase"),
-    QStringLiteral("idx_barcode2"),         QStringLiteral("idx_sold_times"),
-    QStringLiteral("idx_cust_name_nocase"), QStringLiteral("idx_cust_arabic_nocase"),
-    QStringLiteral("idx_cust_barcode2"),    QStringLiteral("idx_cust_sold_times"),
+    QStringLiteral("idx_listing_order"),
+    QStringLiteral("idx_barcode2"),
+    QStringLiteral("idx_cust_listing_order"),
+    QStringLiteral("idx_cust_barcode2"),
 };
 
 bool isNewer(const QString& file, const QString& than)
@@ -209,10 +209,8 @@ int repeatSearch(const QString& profile, const QString& text, int n, const QStri
     const Samples s = repeat(2, n, [&] { rows = db.searchMedicines(text).result().size(); });
     std::printf("%s: %lld rows, median %.3f ms, p99 %.3f ms\n", qPrintable(text), qint64(rows), s.median(), s.p99());
     // Where the time goes, on the database thread: the records of the listing (keys and rows).
-    const catalogue::ListingPlan plan = forced == QLatin1String("walk")       ? catalogue::ListingPlan::Walk
-                                        : forced == QLatin1String("ranges")   ? catalogue::ListingPlan::Ranges
-                                        : forced == QLatin1String("original") ? catalogue::ListingPlan::Reference
-                                                                              : catalogue::ListingPlan::Automatic;
+    const catalogue::ListingPlan plan =
+        forced == QLatin1String("original") ? catalogue::ListingPlan::Reference : catalogue::ListingPlan::Automatic;
     Samples listing;
     catalogue::ListingPlan used = plan;
     for (int i = 0; i < n; ++i) {
@@ -224,7 +222,7 @@ int repeatSearch(const QString& profile, const QString& text, int n, const QStri
               return DbResult<bool>::of(records.ok());
           }).result();
     }
-    const char* names[] = {"automatic", "original", "walk", "ranges"};
+    const char* names[] = {"automatic", "original", "index"};
     std::printf("  on the database thread: %.3f ms (%s)\n", listing.median(), names[int(used)]);
     // The calculator's unlimited search for the same text.
     Samples calculator, calculatorThread;
@@ -311,7 +309,7 @@ void measureFolding(const Catalogue& c, Report& r)
         std::fprintf(stderr, "  folding %-30s on %.3f ms, off %.3f ms (%lld / %lld rows)\n", qPrintable(labels.at(i)),
                      on.median(), off.median(), qint64(rowsOn), qint64(rowsOff));
     }
-    // After a write of one row, only that row's values to fold are read again.
+    // After a write of one row, only that row is read into the catalogue index again.
     Samples afterWrite;
     qsizetype kept = 0;
     // A barcode: the design's rows leave room, so the folded rows are looked up.
@@ -322,16 +320,16 @@ void measureFolding(const Catalogue& c, Report& r)
               const double t0 = nowMs();
               l.searchRecords(full);
               afterWrite.add(nowMs() - t0);
-              kept = l.memory().folded.kept;
+              kept = l.memory().kept;
               return DbResult<bool>::of(true);
           }).result();
     }
-    r.keystrokes += QStringLiteral("\nFirst search after a write of one row (the stored values that fold beyond "
-                                   "A–Z kept in memory: %1 of them): %2 ms median.\n")
+    r.keystrokes += QStringLiteral("\nFirst search after a write of one row (the catalogue index holding %1 "
+                                   "rows): %2 ms median.\n")
                         .arg(kept)
                         .arg(fmt(afterWrite.median(), 1));
     r.figures["keystroke_folding_worst_" + std::to_string(c.rows)] = worst;
-    std::fprintf(stderr, "  first search after a write %.1f ms (%lld values kept)\n", afterWrite.median(),
+    std::fprintf(stderr, "  first search after a write %.1f ms (%lld rows in the index)\n", afterWrite.median(),
                  qint64(kept));
 }
 

@@ -40,7 +40,7 @@ public:
 
     // ---- catalogue reads: never fail, yield empty/0 on any error ----
     // Searches compare folded texts (arabic_fold.h): the design's matches first, then the rows
-    // found only by folding (catalogue_folding.h).
+    // found only by folding (catalogue_index.h).
     QFuture<QList<MedicineModel>> searchMedicines(const QString& query);
     // searchMedicines, and when the text as typed finds nothing and `otherLayout` is set, its
     // reading on the other keyboard layout, when that finds rows.

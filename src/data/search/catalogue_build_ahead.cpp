@@ -1,5 +1,5 @@
-// CatalogueListing::buildAhead: the memory of the catalogue listings built while the database
-// thread is idle, right after the connection opens, instead of by the first search that needs it.
+// CatalogueListing::buildAhead: the catalogue index built while the database thread is idle,
+// right after the connection opens, instead of by the first search that needs it.
 #include "data/search/catalogue_listing.h"
 
 #include "data/db/statement.h"
@@ -94,28 +94,23 @@ CatalogueListing::Ahead CatalogueListing::buildAhead(const std::function<bool()>
     if (part == 0) {
         if (smallFile(_db) || rowsBound(_db) < kBuildAheadRows)
             return Ahead::Done;
-        // What the plans ask first; the row count walks a whole index.
         _foldsOnlyAsciiLetters();
-        _catalogueRows();
         return Ahead::More;
     }
-    // The first part, the folded rows: the calculator and the quick search's folded matches. The
-    // second, the descriptions: the medicines-by-use listing, which reads them only where LIKE
-    // folds as they are kept.
-    if (part > 2 || (part == 2 && !_foldsOnlyAsciiLetters()))
+    if (part > 1 || !_foldsOnlyAsciiLetters())
         return Ahead::Done;
     const Savepoint snapshot(_db);
     if (!snapshot.isOpen())
-        return part == 1 ? Ahead::More : Ahead::Done;
+        return Ahead::Done;
     const GiveWay yielding(_db, giveWay);
-    const DbStatus built = part == 1 ? _folded.refresh(_db, _own) : _uses.refresh(_db, _own);
-    // A part that gave way left its memory to be read whole at its next use: by that use, or by
+    const DbStatus built = _index.refresh(_db, _own);
+    // A build that gave way left the index to be read whole at its next use: by that use, or by
     // this part again once the thread is idle.
     if (!built.ok() && yielding.gaveWay()) {
         _aheadPart = part;
         return Ahead::GaveWay;
     }
-    return part == 1 ? Ahead::More : Ahead::Done;
+    return Ahead::Done;
 }
 
 } // namespace catalogue

@@ -2,14 +2,10 @@
 
 #include "data/catalogue/catalogue_queries.h"
 #include "data/db/statement.h"
-#include "data/search/catalogue_keys.h"
 #include "data/search/catalogue_rows.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 #include <sqlite3.h>
-#include <unordered_set>
 
 namespace catalogue {
 
@@ -24,14 +20,6 @@ const QString kTableColumn = QStringLiteral("listing_table");
 const QString kOrder = QStringLiteral(" ORDER BY sold_times DESC, listing_table, id");
 
 constexpr int kCatalogueColumns = 24;
-
-// Measured costs (µs, 300,000 rows): a step of the walk down the sold_times index (an index
-// entry, the condition on its columns) against a match read from the name/Arabic indexes (an
-// index entry, kept, sorted).
-constexpr double kWalkStepCost = 0.22;
-constexpr double kMatchCost = 0.18;
-// SQLite virtual machine instructions per entry of the walk, for its budget.
-constexpr qint64 kWalkOpsPerEntry = 12;
 
 // A savepoint keeps the key query and the reads of the rows on one snapshot, even when another
 // program writes to the file in between; it nests inside a transaction that is already open.
@@ -58,45 +46,17 @@ private:
     bool _open = false;
 };
 
-// A trade name stored as a BLOB matches LOWER(name) LIKE … (LOWER turns it into text) but never
-// name LIKE … (this SQLite's LIKE skips BLOBs). BLOBs sort after every text in the plain name
-// index, so one index seek per table finds them.
-bool hasBlobNames(sqlite3* db)
-{
-    const DbResult<qint64> r = queryInt(db,
-                                        QStringLiteral("SELECT EXISTS (SELECT 1 FROM druglist WHERE name >= x'') "
-                                                       "OR EXISTS (SELECT 1 FROM custom_druglist WHERE name >= x'')"),
-                                        Statement::kept);
-    return !r.ok() || r.value != 0;
-}
-
-bool hasWildcard(const SearchTerms& terms)
-{
-    return terms.trimmed.contains(QLatin1Char('%')) || terms.trimmed.contains(QLatin1Char('_'));
-}
-
 } // namespace
 
-// What answers one listing: the keys of its rows, or the reference statement with its arguments.
-struct CatalogueListing::Plan
-{
-    ListingPlan used = ListingPlan::Reference;
-    std::optional<QList<TableKey>> keys;
-    QString sql;
-    QVariantList args;
-};
-
-CatalogueListing::CatalogueListing(sqlite3* db, ListingTuning tuning)
+CatalogueListing::CatalogueListing(sqlite3* db)
     : _db(db)
     , _statements(db)
     , _own(db)
-    , _tuning(tuning)
 {
 }
 
 // True when this SQLite's LOWER() changes only A–Z and its LIKE folds only A–Z (no ICU or other
-// replacement, case_sensitive_like off): then `name LIKE p` and `LOWER(name) LIKE p` agree on
-// every text.
+// replacement, case_sensitive_like off): the index compares as such a SQLite does.
 bool CatalogueListing::_foldsOnlyAsciiLetters()
 {
     if (!_foldsOnlyAscii) {
@@ -110,180 +70,105 @@ bool CatalogueListing::_foldsOnlyAsciiLetters()
     return *_foldsOnlyAscii;
 }
 
-// Whether the fast condition selects exactly the rows of the reference one for these terms. A
-// "%" or "_" typed by the user stays with the reference statement: it is rare and keeps its
-// wildcard meaning.
-bool CatalogueListing::_fastConditionHolds(const SearchTerms& terms)
+// A "%" or "_" typed by the user stays with the reference statement: it is rare and keeps its
+// wildcard meaning. A failure to read the index (a table missing) leaves the answer to the
+// reference statement, which reports it.
+bool CatalogueListing::_indexReady() { return _foldsOnlyAsciiLetters() && _index.refresh(_db, _own).ok(); }
+
+bool CatalogueListing::_indexAnswers(const SearchTerms& terms, CatalogueIndex::NameForm form)
 {
-    return !hasWildcard(terms) && _foldsOnlyAsciiLetters() && !hasBlobNames(_db);
+    return _indexReady() && _index.answers(terms, form);
 }
 
-// Rows in both tables, read exactly but only when something changed since the last time: the
-// count walks a whole index, and the plan choice wants it at every keystroke. data_version moves
-// when another connection commits, total_changes when this one writes rows, schema_version when a
-// table is dropped and made anew. Only the plan choice relies on this number, never the rows.
-DbResult<qint64> CatalogueListing::_catalogueRows()
+bool CatalogueListing::_indexAnswersUses(const QString& term) { return _indexReady() && _index.answersUses(term); }
+
+DbResult<CatalogueIndex::Found> CatalogueListing::_find(const SearchTerms& terms, CatalogueIndex::NameForm form,
+                                                        bool folded, qint64 enough)
 {
-    const DbResult<qint64> version = queryInt(_db, QStringLiteral("PRAGMA data_version"), Statement::kept);
-    if (!version.ok())
-        return version;
-    const DbResult<qint64> schema = queryInt(_db, QStringLiteral("PRAGMA schema_version"), Statement::kept);
-    if (!schema.ok())
-        return schema;
-    const qint64 changes = sqlite3_total_changes64(_db);
-    if (_rowCount.changes == changes && _rowCount.dataVersion == version.value &&
-        _rowCount.schemaVersion == schema.value)
-        return DbResult<qint64>::of(_rowCount.rows);
-    const DbResult<qint64> rows =
-        queryInt(_db, QStringLiteral("SELECT (SELECT COUNT(*) FROM druglist) + (SELECT COUNT(*) FROM custom_druglist)"),
-                 Statement::kept);
-    if (!rows.ok())
-        return rows;
-    _rowCount = {changes, version.value, schema.value, rows.value};
-    return rows;
+    return _index.find(_db, terms, form, folded, enough);
 }
 
-// Chooses by the number of matches M among N rows: the walk visits about (offset+limit)·N/M
-// entries before it has what it needs, the ranges read all M. So: collect matches up to the
-// point where the walk becomes cheaper; if they run out first, the ranges are done already.
-// Otherwise walk, with a budget of a few times its expected length, in case the matches sit
-// lower in the sold_times order than their number promised; past it, the ranges after all.
-DbResult<QList<TableKey>> CatalogueListing::_automaticKeys(const ListingRequest& request, ListingPlan& chosen)
-{
-    using R = DbResult<QList<TableKey>>;
-    const DbResult<qint64> rows = _catalogueRows();
-    if (!rows.ok())
-        return R::fail(rows.failure());
-    const double need = double(request.offset) + double(request.limit);
-    const double n = double(std::max<qint64>(rows.value, 1));
-    const qint64 cap = qint64(_tuning.capScale * std::sqrt(need * n * kWalkStepCost / kMatchCost)) + 1;
-    std::vector<RowKey> matches;
-    const DbResult<bool> complete = collectMatches(_db, request.terms, cap, matches);
-    if (!complete.ok())
-        return R::fail(complete.failure());
-    if (complete.value) {
-        chosen = ListingPlan::Ranges;
-        return R::of(pageOf(std::move(matches), request.limit, request.offset));
-    }
-    const double expectedEntries = need * n / double(cap);
-    const qint64 budgetOps =
-        _tuning.walkBudgetOps > 0 ? _tuning.walkBudgetOps : qint64((4 * expectedEntries + 2000) * kWalkOpsPerEntry);
-    bool exhausted = false;
-    R walked = walkKeys(_db, request.terms, request.limit, request.offset, budgetOps, &exhausted);
-    if (!exhausted) {
-        chosen = ListingPlan::Walk;
-        return walked;
-    }
-    chosen = ListingPlan::Ranges;
-    return rangeKeys(_db, request.terms, request.limit, request.offset);
-}
+namespace {
 
-// The keys of one listing, or nothing when the reference statement must answer (`used` says
-// which). Runs inside the caller's read snapshot.
-std::optional<QList<TableKey>> CatalogueListing::_keys(const ListingRequest& request, ListingPlan& used)
+// The reference statement of one listing of the design's condition, with its arguments.
+std::pair<QString, QVariantList> referenceOf(const ListingRequest& request)
 {
-    used = ListingPlan::Reference;
-    const bool all = request.terms.trimmed.isEmpty();
-    if (request.plan == ListingPlan::Reference || (!all && !_fastConditionHolds(request.terms)))
-        return std::nullopt;
-    DbResult<QList<TableKey>> keys;
-    ListingPlan chosen = ListingPlan::Walk;
-    if (all) {
-        keys = wholeListingKeys(_db, request.limit, request.offset);
-    } else if (request.plan == ListingPlan::Walk) {
-        keys = walkKeys(_db, request.terms, request.limit, request.offset);
-    } else if (request.plan == ListingPlan::Ranges) {
-        chosen = ListingPlan::Ranges;
-        keys = rangeKeys(_db, request.terms, request.limit, request.offset);
-    } else {
-        keys = _automaticKeys(request, chosen);
-    }
-    // A missing index (dropped by hand) or any other failure of the fast form: the reference
-    // statement.
-    if (!keys.ok())
-        return std::nullopt;
-    used = chosen;
-    return std::move(keys.value);
-}
-
-CatalogueListing::Plan CatalogueListing::_plan(const ListingRequest& request)
-{
-    Plan plan;
-    plan.keys = _keys(request, plan.used);
-    if (plan.keys)
-        return plan;
     const SearchTerms& terms = request.terms;
-    if (terms.trimmed.isEmpty()) {
-        plan.sql = referencePageAllSql();
-        plan.args = {request.limit, request.offset};
-    } else if (request.limit == kSearchLimit && request.offset == 0) {
-        plan.sql = referenceSearchSql();
-        plan.args = conditionArgs(terms);
-    } else {
-        plan.sql = referencePageSql();
-        plan.args = conditionArgs(terms) + QVariantList{request.limit, request.offset};
-    }
-    return plan;
+    if (terms.trimmed.isEmpty())
+        return {referencePageAllSql(), {request.limit, request.offset}};
+    if (request.limit == kSearchLimit && request.offset == 0)
+        return {referenceSearchSql(), conditionArgs(terms)};
+    return {referencePageSql(), conditionArgs(terms) + QVariantList{request.limit, request.offset}};
+}
+
+} // namespace
+
+std::optional<QList<TableKey>> CatalogueListing::_designKeys(const ListingRequest& request)
+{
+    if (request.plan == ListingPlan::Reference)
+        return std::nullopt;
+    if (request.terms.trimmed.isEmpty())
+        return _indexReady() ? std::optional(_index.listing(request.limit, request.offset)) : std::nullopt;
+    if (!_indexAnswers(request.terms, CatalogueIndex::NameForm::Lowered))
+        return std::nullopt;
+    const DbResult<CatalogueIndex::Found> found =
+        _find(request.terms, CatalogueIndex::NameForm::Lowered, false, request.offset + request.limit);
+    if (!found.ok())
+        return std::nullopt;
+    return _index.keysAt(found.value.design, request.limit, request.offset);
 }
 
 DbResult<QList<MedicineModel>> CatalogueListing::records(const ListingRequest& request, ListingPlan* used)
 {
-    Plan plan;
     {
         ReadSnapshot snapshot(_db);
-        if (snapshot.isOpen()) {
-            plan = _plan(request);
-            if (plan.keys) {
-                DbResult<QList<MedicineModel>> records = recordsOf(_db, *plan.keys);
-                if (records.ok()) {
-                    if (used)
-                        *used = plan.used;
-                    return records;
-                }
-                plan = _plan({request.terms, request.limit, request.offset, ListingPlan::Reference});
+        if (const std::optional<QList<TableKey>> keys = snapshot.isOpen() ? _designKeys(request) : std::nullopt) {
+            DbResult<QList<MedicineModel>> records = recordsOf(_db, *keys);
+            // A value of the wrong kind in a row: the reference statement fails the same way.
+            if (records.ok()) {
+                if (used)
+                    *used = ListingPlan::Index;
+                return records;
             }
-        } else {
-            plan = _plan({request.terms, request.limit, request.offset, ListingPlan::Reference});
         }
     }
     if (used)
         *used = ListingPlan::Reference;
-    return recordsOf(_db, plan.sql, plan.args);
+    const auto [sql, args] = referenceOf(request);
+    return recordsOf(_db, sql, args);
 }
 
 DbResult<QList<QVariantMap>> CatalogueListing::rows(const ListingRequest& request, ListingPlan* used)
 {
-    Plan plan;
     {
         ReadSnapshot snapshot(_db);
-        if (snapshot.isOpen()) {
-            plan = _plan(request);
-            if (plan.keys) {
-                DbResult<QList<QVariantMap>> rows = rowMapsOf(_db, *plan.keys);
-                if (rows.ok()) {
-                    if (used)
-                        *used = plan.used;
-                    return rows;
-                }
-                plan = _plan({request.terms, request.limit, request.offset, ListingPlan::Reference});
+        if (const std::optional<QList<TableKey>> keys = snapshot.isOpen() ? _designKeys(request) : std::nullopt) {
+            DbResult<QList<QVariantMap>> rows = rowMapsOf(_db, *keys);
+            if (rows.ok()) {
+                if (used)
+                    *used = ListingPlan::Index;
+                return rows;
             }
-        } else {
-            plan = _plan({request.terms, request.limit, request.offset, ListingPlan::Reference});
         }
     }
     if (used)
         *used = ListingPlan::Reference;
-    return collectRows(_db, plan.sql, plan.args, kCatalogueColumns);
+    const auto [sql, args] = referenceOf(request);
+    return collectRows(_db, sql, args, kCatalogueColumns);
 }
 
 DbResult<qint64> CatalogueListing::count(const SearchTerms& terms, ListingPlan plan, ListingPlan* used)
 {
-    if (plan != ListingPlan::Reference && _fastConditionHolds(terms)) {
-        const DbResult<qint64> count = countMatches(_db, terms);
-        if (count.ok()) {
-            if (used)
-                *used = ListingPlan::Ranges;
-            return count;
+    {
+        ReadSnapshot snapshot(_db);
+        if (snapshot.isOpen() && plan != ListingPlan::Reference &&
+            _indexAnswers(terms, CatalogueIndex::NameForm::Lowered)) {
+            const DbResult<CatalogueIndex::Found> found = _find(terms, CatalogueIndex::NameForm::Lowered, false);
+            if (found.ok()) {
+                if (used)
+                    *used = ListingPlan::Index;
+                return DbResult<qint64>::of(qint64(found.value.design.size()));
+            }
         }
     }
     if (used)
@@ -296,22 +181,37 @@ DbResult<qint64> CatalogueListing::count(const SearchTerms& terms, ListingPlan p
     return st.ok() ? DbResult<qint64>::of(value) : DbResult<qint64>::fail(st.failure());
 }
 
+namespace {
+
+QVariantList calculatorArgs(const SearchTerms& terms)
+{
+    const QVariantList one{terms.prefix, terms.prefix, terms.trimmed, terms.trimmed};
+    return one + one;
+}
+
+std::vector<quint32> joined(CatalogueIndex::Found found)
+{
+    std::vector<quint32> all = std::move(found.design);
+    all.insert(all.end(), found.foldOnly.begin(), found.foldOnly.end());
+    return all;
+}
+
+} // namespace
+
 DbResult<QList<QVariantMap>> CatalogueListing::calculatorRows(const SearchTerms& terms, ListingPlan* used)
 {
     // The calculator's condition matches the trade name with the unchanged prefix and without
-    // LOWER(): the fast condition with that prefix in the place of the lower-case one.
-    if (!terms.trimmed.isEmpty() && !hasWildcard(terms)) {
-        SearchTerms asTyped = terms;
-        asTyped.lowerPrefix = terms.prefix;
+    // LOWER(); an empty text keeps its statement (it matches nothing but empty barcodes).
+    if (!terms.trimmed.isEmpty()) {
         ReadSnapshot snapshot(_db);
-        if (snapshot.isOpen()) {
-            std::vector<RowKey> matches;
-            if (collectMatches(_db, asTyped, -1, matches).ok()) {
-                const qint64 all = qint64(matches.size());
-                DbResult<QList<QVariantMap>> rows = rowMapsOf(_db, pageOf(std::move(matches), all, 0));
+        if (snapshot.isOpen() && _indexAnswers(terms, CatalogueIndex::NameForm::AsTyped)) {
+            const DbResult<CatalogueIndex::Found> found = _find(terms, CatalogueIndex::NameForm::AsTyped, false);
+            if (found.ok()) {
+                const std::vector<quint32>& design = found.value.design;
+                DbResult<QList<QVariantMap>> rows = rowMapsOf(_db, _index.keysAt(design, qint64(design.size()), 0));
                 if (rows.ok()) {
                     if (used)
-                        *used = ListingPlan::Ranges;
+                        *used = ListingPlan::Index;
                     return rows;
                 }
             }
@@ -319,154 +219,75 @@ DbResult<QList<QVariantMap>> CatalogueListing::calculatorRows(const SearchTerms&
     }
     if (used)
         *used = ListingPlan::Reference;
-    const QVariantList one{terms.prefix, terms.prefix, terms.trimmed, terms.trimmed};
-    return collectRows(_db, referenceMapsCalculateSql(), one + one, kCatalogueColumns);
-}
-
-DbResult<std::vector<RowKey>> CatalogueListing::_foldOnlyKeys(const SearchTerms& design, const FoldedTerms& folded)
-{
-    using R = DbResult<std::vector<RowKey>>;
-    const DbStatus refreshed = _folded.refresh(_db, _own);
-    if (!refreshed.ok())
-        return R::fail(refreshed.failure());
-    DbResult<std::vector<RowKey>> only = _folded.foldOnlyMatches(_db, folded);
-    if (!only.ok())
-        return only;
-    std::vector<RowKey> keys = std::move(only.value);
-    if (!folded.sameAsTyped) {
-        // The folded text differs from the typed one (a hamza, an Arabic-Indic digit typed): its
-        // own LIKE matches are folded matches too, except those the design's condition has.
-        std::vector<RowKey> designKeys;
-        DbResult<bool> done = collectMatches(_db, design, -1, designKeys);
-        if (!done.ok())
-            return R::fail(done.failure());
-        std::unordered_set<qint64> inDesign[2];
-        for (const RowKey& k : designKeys)
-            inDesign[k.table].insert(k.id);
-        std::vector<RowKey> likeKeys;
-        done = collectMatches(_db, folded.like, -1, likeKeys);
-        if (!done.ok())
-            return R::fail(done.failure());
-        // foldOnlyMatches left out every row these find: the two lists share no row.
-        keys.insert(keys.end(), likeKeys.begin(), likeKeys.end());
-        keys.erase(std::remove_if(keys.begin(), keys.end(),
-                                  [&](const RowKey& k) { return inDesign[k.table].count(k.id) != 0; }),
-                   keys.end());
-    }
-    std::sort(keys.begin(), keys.end(), listedBefore);
-    return R::of(std::move(keys));
+    return collectRows(_db, referenceMapsCalculateSql(), calculatorArgs(terms), kCatalogueColumns);
 }
 
 DbResult<QList<MedicineModel>> CatalogueListing::searchRecords(const ListingRequest& request)
 {
-    ReadSnapshot snapshot(_db);
-    DbResult<QList<MedicineModel>> design = records(request);
-    const qint64 shown = design.ok() ? qint64(design.value.size()) : 0;
-    if (!design.ok() || shown >= request.limit || request.terms.trimmed.isEmpty() || !snapshot.isOpen())
-        return design;
-    const FoldedTerms folded = FoldedTerms::from(request.terms);
-    if (!folded.active || !_fastConditionHolds(request.terms))
-        return design;
-    // A page that holds some of the design's rows but not a full page holds their last one.
-    qint64 designRows = request.offset + shown;
-    if (shown == 0) {
-        const DbResult<qint64> counted = count(request.terms);
-        if (!counted.ok())
-            return design;
-        designRows = counted.value;
+    if (!request.terms.trimmed.isEmpty()) {
+        ReadSnapshot snapshot(_db);
+        if (snapshot.isOpen() && _indexAnswers(request.terms, CatalogueIndex::NameForm::Lowered)) {
+            const qint64 end = request.offset + request.limit;
+            DbResult<CatalogueIndex::Found> found = _find(request.terms, CatalogueIndex::NameForm::Lowered, true, end);
+            if (found.ok()) {
+                const std::vector<quint32> listed = joined(std::move(found.value));
+                DbResult<QList<MedicineModel>> records =
+                    recordsOf(_db, _index.keysAt(listed, request.limit, request.offset));
+                if (records.ok())
+                    return records;
+            }
+        }
     }
-    DbResult<std::vector<RowKey>> extra = _foldOnlyKeys(request.terms, folded);
-    if (!extra.ok())
-        return design;
-    const QList<TableKey> page =
-        pageOf(std::move(extra.value), request.limit - shown, std::max<qint64>(0, request.offset - designRows));
-    const DbResult<QList<MedicineModel>> more = recordsOf(_db, page);
-    if (!more.ok())
-        return more;
-    design.value += more.value;
-    return design;
+    return records(request);
 }
 
 DbResult<qint64> CatalogueListing::searchCount(const SearchTerms& terms)
 {
-    ReadSnapshot snapshot(_db);
-    const DbResult<qint64> design = count(terms);
-    if (!design.ok() || terms.trimmed.isEmpty() || !snapshot.isOpen())
-        return design;
-    const FoldedTerms folded = FoldedTerms::from(terms);
-    if (!folded.active || !_fastConditionHolds(terms))
-        return design;
-    const DbStatus refreshed = _folded.refresh(_db, _own);
-    if (!refreshed.ok())
-        return design;
-    const DbResult<std::vector<RowKey>> onlyKeys = _folded.foldOnlyMatches(_db, folded);
-    if (!onlyKeys.ok())
-        return design;
-    const qint64 only = qint64(onlyKeys.value.size());
-    if (folded.sameAsTyped)
-        return DbResult<qint64>::of(design.value + only);
-    // Every design match is a folded match: the folded terms' own matches and the rows only the
-    // folded comparison finds are all of them.
-    const DbResult<qint64> like = countMatches(_db, folded.like);
-    if (!like.ok())
-        return design;
-    return DbResult<qint64>::of(like.value + only);
+    if (!terms.trimmed.isEmpty()) {
+        ReadSnapshot snapshot(_db);
+        if (snapshot.isOpen() && _indexAnswers(terms, CatalogueIndex::NameForm::Lowered)) {
+            const DbResult<CatalogueIndex::Found> found = _find(terms, CatalogueIndex::NameForm::Lowered, true);
+            if (found.ok())
+                return DbResult<qint64>::of(qint64(found.value.design.size() + found.value.foldOnly.size()));
+        }
+    }
+    return count(terms);
 }
 
 DbResult<QList<QVariantMap>> CatalogueListing::calculatorSearchRows(const SearchTerms& terms)
 {
-    ReadSnapshot snapshot(_db);
-    DbResult<QList<QVariantMap>> design = calculatorRows(terms);
-    if (!design.ok() || terms.trimmed.isEmpty() || !snapshot.isOpen())
-        return design;
-    const FoldedTerms folded = FoldedTerms::from(terms);
-    if (!folded.active || !_fastConditionHolds(terms))
-        return design;
-    SearchTerms asTyped = terms;
-    asTyped.lowerPrefix = terms.prefix;
-    DbResult<std::vector<RowKey>> extra = _foldOnlyKeys(asTyped, folded);
-    if (!extra.ok())
-        return design;
-    const qint64 all = qint64(extra.value.size());
-    const DbResult<QList<QVariantMap>> more = rowMapsOf(_db, pageOf(std::move(extra.value), all, 0));
-    if (!more.ok())
-        return more;
-    design.value += more.value;
-    return design;
+    if (!terms.trimmed.isEmpty()) {
+        ReadSnapshot snapshot(_db);
+        if (snapshot.isOpen() && _indexAnswers(terms, CatalogueIndex::NameForm::AsTyped)) {
+            DbResult<CatalogueIndex::Found> found = _find(terms, CatalogueIndex::NameForm::AsTyped, true);
+            if (found.ok()) {
+                const std::vector<quint32> listed = joined(std::move(found.value));
+                DbResult<QList<QVariantMap>> rows = rowMapsOf(_db, _index.keysAt(listed, qint64(listed.size()), 0));
+                if (rows.ok())
+                    return rows;
+            }
+        }
+    }
+    return calculatorRows(terms);
 }
 
 DbResult<CalculatorPage> CatalogueListing::calculatorPage(const SearchTerms& terms, qint64 limit, qint64 offset)
 {
     using R = DbResult<CalculatorPage>;
-    if (!terms.trimmed.isEmpty() && !hasWildcard(terms)) {
+    if (!terms.trimmed.isEmpty()) {
         ReadSnapshot snapshot(_db);
-        SearchTerms asTyped = terms;
-        asTyped.lowerPrefix = terms.prefix;
-        std::vector<RowKey> design;
-        if (snapshot.isOpen() && collectMatches(_db, asTyped, -1, design).ok()) {
-            // The design's rows, then those only folding finds, as calculatorSearchRows lists them.
-            std::vector<RowKey> extra;
-            const FoldedTerms folded = FoldedTerms::from(terms);
-            if (folded.active && _fastConditionHolds(terms)) {
-                // As in calculatorSearchRows, a failure there leaves the design's rows alone.
-                DbResult<std::vector<RowKey>> only = _foldOnlyKeys(asTyped, folded);
-                if (only.ok())
-                    extra = std::move(only.value);
+        if (snapshot.isOpen() && _indexAnswers(terms, CatalogueIndex::NameForm::AsTyped)) {
+            DbResult<CatalogueIndex::Found> found = _find(terms, CatalogueIndex::NameForm::AsTyped, true);
+            if (found.ok()) {
+                const std::vector<quint32> listed = joined(std::move(found.value));
+                DbResult<QList<MedicineModel>> records = recordsOf(_db, _index.keysAt(listed, limit, offset));
+                if (!records.ok())
+                    return R::fail(records.failure());
+                return R::of({std::move(records.value), qint64(listed.size())});
             }
-            const qint64 designRows = qint64(design.size());
-            CalculatorPage page;
-            page.total = designRows + qint64(extra.size());
-            QList<TableKey> keys = pageOf(std::move(design), limit, offset);
-            const qint64 fromExtra = std::max<qint64>(0, offset - designRows);
-            keys += pageOf(std::move(extra), limit - qint64(keys.size()), fromExtra);
-            DbResult<QList<MedicineModel>> records = recordsOf(_db, keys);
-            if (!records.ok())
-                return R::fail(records.failure());
-            page.records = std::move(records.value);
-            return R::of(std::move(page));
         }
     }
-    // A wildcard typed by the user, or the fast form failed: the whole answer, then the page.
+    // A wildcard typed by the user, or the index could not answer: the whole answer, then the page.
     const DbResult<QList<QVariantMap>> rows = calculatorSearchRows(terms);
     if (!rows.ok())
         return R::fail(rows.failure());
@@ -478,31 +299,19 @@ DbResult<CalculatorPage> CatalogueListing::calculatorPage(const SearchTerms& ter
     return R::of({records.value, total});
 }
 
-std::optional<QList<TableKey>> CatalogueListing::_useKeys(const QString& term)
-{
-    if (!_foldsOnlyAsciiLetters() || !_uses.refresh(_db, _own).ok() || !_uses.answers(term))
-        return std::nullopt;
-    return _uses.keys(term);
-}
-
-std::optional<QList<TableKey>> CatalogueListing::useKeys(const QString& term)
-{
-    ReadSnapshot snapshot(_db);
-    return snapshot.isOpen() ? _useKeys(term) : std::nullopt;
-}
-
 DbResult<QList<MedicineModel>> CatalogueListing::uses(const QString& term, ListingPlan* used)
 {
-    if (_foldsOnlyAsciiLetters()) {
+    {
         ReadSnapshot snapshot(_db);
-        if (const std::optional<QList<TableKey>> keys = snapshot.isOpen() ? _useKeys(term) : std::nullopt) {
-            DbResult<QList<MedicineModel>> records = recordsOf(_db, *keys);
+        if (snapshot.isOpen() && _indexAnswersUses(term)) {
+            const std::vector<quint32> found = _index.uses(term);
+            DbResult<QList<MedicineModel>> records = recordsOf(_db, _index.keysAt(found, qint64(found.size()), 0));
+            // A value of the wrong kind in a row: the reference statement fails the same way.
             if (records.ok()) {
                 if (used)
-                    *used = ListingPlan::Ranges;
+                    *used = ListingPlan::Index;
                 return records;
             }
-            // A value of the wrong kind in a row: the reference statement fails the same way.
         }
     }
     if (used)
@@ -511,17 +320,25 @@ DbResult<QList<MedicineModel>> CatalogueListing::uses(const QString& term, Listi
     return recordsOf(_db, referenceUsesSql(), {pattern, pattern});
 }
 
+std::optional<QList<TableKey>> CatalogueListing::useKeys(const QString& term)
+{
+    ReadSnapshot snapshot(_db);
+    if (!snapshot.isOpen() || !_indexAnswersUses(term))
+        return std::nullopt;
+    const std::vector<quint32> found = _index.uses(term);
+    return _index.keysAt(found, qint64(found.size()), 0);
+}
+
 DbResult<CalculatorPage> CatalogueListing::usesPage(const QString& term, qint64 limit, qint64 offset)
 {
     using R = DbResult<CalculatorPage>;
-    if (_foldsOnlyAsciiLetters()) {
+    {
         ReadSnapshot snapshot(_db);
-        if (const std::optional<QList<TableKey>> keys = snapshot.isOpen() ? _useKeys(term) : std::nullopt) {
-            const qint64 total = qint64(keys->size());
-            DbResult<QList<MedicineModel>> records =
-                recordsOf(_db, keys->mid(std::min(offset, total), std::max<qint64>(0, limit)));
+        if (snapshot.isOpen() && _indexAnswersUses(term)) {
+            const std::vector<quint32> found = _index.uses(term);
+            DbResult<QList<MedicineModel>> records = recordsOf(_db, _index.keysAt(found, limit, offset));
             if (records.ok())
-                return R::of({std::move(records.value), total});
+                return R::of({std::move(records.value), qint64(found.size())});
         }
     }
     // The design's statement whole, then the page.

@@ -1,6 +1,6 @@
 #pragma once
 // What a catalogue listing is asked for: the typed text in its search forms, how many rows from
-// where, and (tests and benchmarks only) which plan must answer.
+// where, and (for the equivalence tests and benchmarks) whether the reference statement answers.
 #include <QString>
 
 namespace catalogue {
@@ -22,10 +22,9 @@ struct SearchTerms
 };
 
 enum class ListingPlan {
-    Automatic, // choose (the application always asks for this)
+    Automatic, // the index where it can answer, else the reference statement (what the program asks)
     Reference, // the reference statement
-    Walk,      // down the sold_times indexes
-    Ranges,    // the matches from the name/Arabic/barcode indexes, sorted
+    Index,     // the catalogue index answered (catalogue_index.h)
 };
 
 struct ListingRequest

@@ -305,8 +305,7 @@ private slots:
         QTest::addColumn<int>("plan");
         QTest::addColumn<QString>("text");
         QTest::newRow("reference, search") << int(catalogue::ListingPlan::Reference) << "twin";
-        QTest::newRow("walk, search") << int(catalogue::ListingPlan::Walk) << "twin";
-        QTest::newRow("ranges, search") << int(catalogue::ListingPlan::Ranges) << "twin";
+        QTest::newRow("index, search") << int(catalogue::ListingPlan::Automatic) << "twin";
         QTest::newRow("automatic, whole catalogue") << int(catalogue::ListingPlan::Automatic) << "";
         QTest::newRow("reference, whole catalogue") << int(catalogue::ListingPlan::Reference) << "";
     }

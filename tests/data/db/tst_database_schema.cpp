@@ -38,19 +38,12 @@ QMap<QString, QString> expectedSchema()
         {"idx_cust_barcode", "CREATE INDEX idx_cust_barcode ON custom_druglist (barcode)"},
         {"idx_stock_name", "CREATE INDEX idx_stock_name ON stock (name)"},
         {"idx_stock_barcode", "CREATE INDEX idx_stock_barcode ON stock (barcode)"},
-        // Created after the schema statements, for the fast catalogue listings.
-        {"idx_name_nocase", "CREATE INDEX idx_name_nocase ON druglist (name COLLATE NOCASE, sold_times)"},
-        {"idx_arabic_nocase", "CREATE INDEX idx_arabic_nocase ON druglist (arabic COLLATE NOCASE, sold_times)"},
+        // Created after the schema statements: the listing order the catalogue index is read in,
+        // and barcode2, which the searches look up.
+        {"idx_listing_order", "CREATE INDEX idx_listing_order ON druglist (sold_times DESC, id)"},
         {"idx_barcode2", "CREATE INDEX idx_barcode2 ON druglist (barcode2)"},
-        {"idx_sold_times",
-         "CREATE INDEX idx_sold_times ON druglist (sold_times DESC, id, name, arabic, barcode, barcode2)"},
-        {"idx_cust_name_nocase",
-         "CREATE INDEX idx_cust_name_nocase ON custom_druglist (name COLLATE NOCASE, sold_times)"},
-        {"idx_cust_arabic_nocase",
-         "CREATE INDEX idx_cust_arabic_nocase ON custom_druglist (arabic COLLATE NOCASE, sold_times)"},
+        {"idx_cust_listing_order", "CREATE INDEX idx_cust_listing_order ON custom_druglist (sold_times DESC, id)"},
         {"idx_cust_barcode2", "CREATE INDEX idx_cust_barcode2 ON custom_druglist (barcode2)"},
-        {"idx_cust_sold_times",
-         "CREATE INDEX idx_cust_sold_times ON custom_druglist (sold_times DESC, id, name, arabic, barcode, barcode2)"},
         // The price history, after them.
         {"price_history", "CREATE TABLE price_history (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, catalogue TEXT "
                           "NOT NULL, medicine_key INTEGER, name TEXT, old_price TEXT, new_price TEXT, changed_at TEXT "

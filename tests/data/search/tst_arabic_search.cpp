@@ -410,15 +410,12 @@ void TestArabicSearch::aSaleDoesNotCallForReadingTheFoldedValuesAgain()
     seedSpellings();
     const auto reads = [this] {
         return db
-            .withListing<int>(
-                [](catalogue::CatalogueListing& l) { return DbResult<int>::of(l.memory().folded.wholeReads); })
+            .withListing<int>([](catalogue::CatalogueListing& l) { return DbResult<int>::of(l.memory().wholeReads); })
             .result()
             .value;
     };
     const auto updates = [this] {
-        return db
-            .withListing<int>(
-                [](catalogue::CatalogueListing& l) { return DbResult<int>::of(l.memory().folded.updates); })
+        return db.withListing<int>([](catalogue::CatalogueListing& l) { return DbResult<int>::of(l.memory().updates); })
             .result()
             .value;
     };

@@ -179,15 +179,14 @@ private slots:
             }
             QVERIFY(calls < 20);
             QCOMPARE(gave, gaveWay);
-            const catalogue::CatalogueListing::Memory built = listing.memory();
-            QCOMPARE(built.folded.kept > 0, !small);
+            const catalogue::MemoryStatistics built = listing.memory();
+            QCOMPARE(built.kept > 0, !small);
             // The first uses read nothing again: the memory built ahead stands for the file.
             const DbResult<QList<MedicineModel>> uses = listing.uses(QStringLiteral("hypertens"));
             QVERIFY(uses.ok() && !uses.value.isEmpty());
             QVERIFY(listing.searchRecords({catalogue::SearchTerms::from(QStringLiteral("أموكسيل")), 200, 0}).ok());
-            const catalogue::CatalogueListing::Memory used = listing.memory();
-            QCOMPARE(used.uses.wholeReads, 1);
-            QCOMPARE(used.folded.wholeReads, small ? 1 : built.folded.wholeReads);
+            const catalogue::MemoryStatistics used = listing.memory();
+            QCOMPARE(used.wholeReads, 1);
         }
         sqlite3_close(own);
     }

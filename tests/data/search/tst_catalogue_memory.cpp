@@ -86,22 +86,19 @@ MedicineModel med(const QString& name, qint64 sold, const QString& arabic, const
     return m;
 }
 
-// How often the memory was read whole and how often only written rows were read again.
+// How often the index was read whole and how often only written rows were read again.
 struct Reads
 {
-    int foldedWhole = 0;
-    int foldedRows = 0;
-    int usesWhole = 0;
-    int usesRows = 0;
+    int whole = 0;
+    int rows = 0;
 };
 
 Reads reads()
 {
     return DatabaseHelper::instance()
         .withListing<Reads>([](catalogue::CatalogueListing& l) {
-            const catalogue::CatalogueListing::Memory memory = l.memory();
-            return DbResult<Reads>::of(
-                {memory.folded.wholeReads, memory.folded.updates, memory.uses.wholeReads, memory.uses.updates});
+            const catalogue::MemoryStatistics memory = l.memory();
+            return DbResult<Reads>::of({memory.wholeReads, memory.updates});
         })
         .result()
         .value;
@@ -290,28 +287,22 @@ private slots:
         seed();
         check("seeded");
         const Reads before = reads();
-        QCOMPARE(before.foldedWhole, 1);
-        QCOMPARE(before.usesWhole, 1);
+        QCOMPARE(before.whole, 1);
         this->write(write);
         if (QTest::currentTestFailed())
             return;
         check("written");
         const Reads after = reads();
         if (reading == 3) {
-            QCOMPARE(after.foldedWhole, 1);
-            QCOMPARE(after.usesWhole, 1);
-            QCOMPARE(after.foldedRows, 0);
-            QCOMPARE(after.usesRows, 0);
+            QCOMPARE(after.whole, 1);
+            QCOMPARE(after.rows, 0);
             return;
         }
-        QCOMPARE(after.foldedWhole, before.foldedWhole + (reading == 2 ? 1 : 0));
-        QCOMPARE(after.usesWhole, before.usesWhole + (reading == 2 ? 1 : 0));
+        QCOMPARE(after.whole, before.whole + (reading == 2 ? 1 : 0));
         if (reading == 1) {
-            QVERIFY(after.foldedRows > before.foldedRows);
-            QVERIFY(after.usesRows > before.usesRows);
+            QVERIFY(after.rows > before.rows);
         } else if (reading == 0) {
-            QCOMPARE(after.foldedRows, before.foldedRows);
-            QCOMPARE(after.usesRows, before.usesRows);
+            QCOMPARE(after.rows, before.rows);
         }
     }
 };

@@ -1,8 +1,7 @@
 // The fast catalogue listings (quick search, management pages and their count) give exactly the rows
-// of the reference statements, in the same order, over a generated catalogue: every term is run through
-// each plan — the automatic choice, the walk down the sold_times index and the index ranges — and
-// compared row by row, all 24 columns with their storage kinds, with the reference statement read
-// straight through the SQLite C API on the same connection. On a server (the "_on_server" twin)
+// of the reference statements, in the same order, over a generated catalogue: every term is answered
+// by the catalogue index where it can and compared row by row, all 24 columns with their storage
+// kinds, with the reference statement read straight through the SQLite C API on the same connection. On a server (the "_on_server" twin)
 // the rows are written through the program, reach the server, and the listings and the reference
 // statements both run on the copy the counter keeps of them.
 #include "data/catalogue/catalogue_queries.h"
@@ -342,10 +341,8 @@ QString planName(ListingPlan p)
         return "automatic";
     case ListingPlan::Reference:
         return "reference";
-    case ListingPlan::Walk:
-        return "walk";
-    case ListingPlan::Ranges:
-        return "ranges";
+    case ListingPlan::Index:
+        return "index";
     }
     return "?";
 }
@@ -358,20 +355,14 @@ struct Compared
     ListingPlan used = ListingPlan::Automatic;
 };
 
-// With `tuning`, a listing of its own so tuned answers on the connection instead of the
-// connection's listing.
-Compared compareListing(const QString& term, qint64 limit, qint64 offset, ListingPlan plan,
-                        std::optional<catalogue::ListingTuning> tuning = std::nullopt)
+Compared compareListing(const QString& term, qint64 limit, qint64 offset, ListingPlan plan = ListingPlan::Automatic)
 {
     const catalogue::SearchTerms terms = catalogue::SearchTerms::from(term);
     Compared out;
     const DbResult<QStringList> lines = onListing<QStringList>([&](catalogue::CatalogueListing& listing) {
         sqlite3* db = listing.db();
         ListingPlan used = ListingPlan::Automatic;
-        std::optional<catalogue::CatalogueListing> tuned;
-        if (tuning)
-            tuned.emplace(db, *tuning);
-        const QStringList fast = linesOf((tuned ? *tuned : listing).rows({terms, limit, offset, plan}, &used));
+        const QStringList fast = linesOf(listing.rows({terms, limit, offset, plan}, &used));
         QVariantList args;
         QString sql;
         if (terms.trimmed.isEmpty()) {
@@ -496,6 +487,14 @@ void addTerms()
     add("arabic in the name column", "بانادول", true);
     add("latin in the arabic column", "Pan", true);
     add("matches nothing", "qqqqq", true);
+    // Longer than the 8 bytes the index keeps of a name: matched on those, then on the whole name.
+    add("long latin lower", "amoxicilli", true);
+    add("long latin mixed", "AmOxIcIlLiN", true);
+    add("long latin past a name", "amoxicillinx", true);
+    add("long with blank", "panadol extra", true);
+    add("long with form", "vitamin c tab", true);
+    add("eight bytes exactly", "amoxicil", true);
+    add("long accent", "éclair tabs", true);
     add("digits", "100", true);
     // Other catalogue shapes: one table empty, and values of unexpected kinds.
     for (const char* t : {"a", "am", "P", "بان", "6220000000007", ""}) {
@@ -567,12 +566,10 @@ private slots:
             QSKIP(kServerKinds);
         seed(kind);
         // A blank term lists the whole catalogue here; the service answers it without a statement.
-        for (ListingPlan plan : {ListingPlan::Automatic, ListingPlan::Walk, ListingPlan::Ranges}) {
-            const Compared c = compareListing(term, 200, 0, plan);
-            QVERIFY2(!c.plain.value(0).startsWith("error:"), qPrintable(c.plain.value(0)));
-            QCOMPARE(c.fast, c.plain);
-            QCOMPARE(planName(c.used) == "reference", !fastExpected);
-        }
+        const Compared c = compareListing(term, 200, 0);
+        QVERIFY2(!c.plain.value(0).startsWith("error:"), qPrintable(c.plain.value(0)));
+        QCOMPARE(c.fast, c.plain);
+        QCOMPARE(planName(c.used) == "reference", !fastExpected);
         // Read as records: the records of the plain rows, or a failure for both when a value has a
         // kind its field does not take (every plan reads its keys' rows the same way).
         const Compared read = compareRecords(term, 200, 0, ListingPlan::Automatic);
@@ -601,11 +598,9 @@ private slots:
         // the plain one, even for a blank term).
         const qint64 matching = plainCount(term);
         QVERIFY(matching >= 0);
-        for (ListingPlan plan : {ListingPlan::Automatic, ListingPlan::Ranges}) {
-            const CountAnswer count = fastCount(term, plan);
-            QCOMPARE(count.value, matching);
-            QCOMPARE(planName(count.used) == "reference", !fastExpected || kind == int(Kind::OddValues));
-        }
+        const CountAnswer count = fastCount(term, ListingPlan::Automatic);
+        QCOMPARE(count.value, matching);
+        QCOMPARE(planName(count.used) == "reference", !fastExpected || kind == int(Kind::OddValues));
         const bool all = term.trimmed().isEmpty();
         const qint64 total = all ? db.getTotalMedicinesCount().result() : matching;
         // The service pages through the design's matches and then the rows only folding finds.
@@ -617,12 +612,10 @@ private slots:
         for (qint64 offset : {qint64(0), qint64(16), total / 2 + 7, total - 15, total - 1, total, total + 10})
             offsets << std::max<qint64>(0, offset);
         for (qint64 offset : offsets) {
-            for (ListingPlan plan : {ListingPlan::Automatic, ListingPlan::Walk, ListingPlan::Ranges}) {
-                const Compared c = compareListing(term, 15, offset, plan);
-                QVERIFY2(!c.plain.value(0).startsWith("error:"), qPrintable(c.plain.value(0)));
-                QVERIFY2(c.fast == c.plain, qPrintable(QString("offset %1, plan %2").arg(offset).arg(planName(plan))));
-                QCOMPARE(planName(c.used) == "reference", !fastExpected);
-            }
+            const Compared c = compareListing(term, 15, offset);
+            QVERIFY2(!c.plain.value(0).startsWith("error:"), qPrintable(c.plain.value(0)));
+            QVERIFY2(c.fast == c.plain, qPrintable(QString("offset %1").arg(offset)));
+            QCOMPARE(planName(c.used) == "reference", !fastExpected);
             // Every plan reads its keys' rows the same way: the records once per page.
             const Compared r = compareRecords(term, 15, offset, ListingPlan::Automatic);
             QVERIFY2(r.fast == r.plain, qPrintable(QString("records, offset %1").arg(offset)));
@@ -658,57 +651,30 @@ private slots:
         for (qint64 offset = 0; offset <= total; offset += 13) {
             const Compared c = compareListing(QString(), 15, offset, ListingPlan::Automatic);
             QVERIFY2(c.fast == c.plain, qPrintable(QString("offset %1").arg(offset)));
-            QCOMPARE(planName(c.used), QString("walk"));
+            QCOMPARE(planName(c.used), QString("index"));
         }
     }
 
-    // Both turns of the automatic plan: walking once the matches pass the cap, and handing over to
-    // the ranges when the walk runs out of budget.
-    void automaticTurnsMatchReferenceStatement_data()
-    {
-        QTest::addColumn<QString>("term");
-        QTest::addColumn<qint64>("budget");
-        QTest::addColumn<QString>("expectedPlan");
-        for (const char* t : {"a", "Pan", "بان", "x"}) {
-            QTest::addRow("%s, walk", t) << QString(t) << qint64(1000000000) << QString("walk");
-            QTest::addRow("%s, out of budget", t) << QString(t) << qint64(1) << QString("ranges");
-        }
-    }
-    void automaticTurnsMatchReferenceStatement()
-    {
-        QFETCH(QString, term);
-        QFETCH(qint64, budget);
-        QFETCH(QString, expectedPlan);
-        seed(int(Kind::Mixed));
-        const catalogue::ListingTuning tuning{0, budget};
-        for (qint64 offset : {0, 7, 40}) {
-            const Compared c = compareListing(term, 15, offset, ListingPlan::Automatic, tuning);
-            QCOMPARE(c.fast, c.plain);
-            QCOMPARE(planName(c.used), expectedPlan);
-        }
-        const Compared c = compareListing(term, 200, 0, ListingPlan::Automatic, tuning);
-        QCOMPARE(c.fast, c.plain);
-        QCOMPARE(planName(c.used), expectedPlan);
-    }
-
-    // What a listing learnt about a connection goes with it: after the connection is reset (as
-    // emptying a table does), the plan choice starts afresh; a tuned listing on the same
-    // connection leaves the connection's own listing as it was.
-    void listingStateEndsWithItsConnection()
+    // What the index learnt about a connection goes with it: after the connection is reset (as
+    // emptying a table does), the new connection's index is read whole once and answers the same.
+    void indexEndsWithItsConnection()
     {
         seed(int(Kind::Mixed));
-        // The plan a freshly opened connection chooses, then the other one forced by a tuning.
-        const QString fresh = planName(compareListing("a", 15, 0, ListingPlan::Automatic).used);
-        QVERIFY(fresh == "walk" || fresh == "ranges");
-        const QString forced = fresh == "walk" ? "ranges" : "walk";
-        const Compared tuned = compareListing("a", 15, 0, ListingPlan::Automatic,
-                                              catalogue::ListingTuning{0, forced == "ranges" ? 1 : 1000000000});
-        QCOMPARE(planName(tuned.used), forced);
-        QCOMPARE(tuned.fast, tuned.plain);
+        const auto wholeReads = [] {
+            return onListing<int>(
+                       [](catalogue::CatalogueListing& l) { return DbResult<int>::of(l.memory().wholeReads); })
+                .value;
+        };
+        const Compared first = compareListing("a", 15, 0);
+        QCOMPARE(planName(first.used), QString("index"));
+        QCOMPARE(first.fast, first.plain);
+        QCOMPARE(wholeReads(), 1);
         QVERIFY(db.clearSpecificTable("receipts").result().ok());
-        const Compared reset = compareListing("a", 15, 0, ListingPlan::Automatic);
-        QCOMPARE(planName(reset.used), fresh);
+        QCOMPARE(wholeReads(), 0);
+        const Compared reset = compareListing("a", 15, 0);
+        QCOMPARE(planName(reset.used), QString("index"));
         QCOMPARE(reset.fast, reset.plain);
+        QCOMPARE(wholeReads(), 1);
     }
 
     // The calculator's unlimited search keeps its own statement; equal sold_times now come in the
@@ -776,8 +742,8 @@ private slots:
         QCOMPARE(linesOf(db.getUses(term).result()), plain.ok() ? linesOf(plain.value) : QStringList{});
     }
 
-    // A file written before these indexes existed gains them at its next opening, keeps its rows,
-    // and nothing else in it changes.
+    // A file written before these indexes existed gains them at its next opening, loses the ones
+    // earlier versions added for their search plans, keeps its rows, and nothing else in it changes.
     void olderFileGainsTheIndexesAndKeepsItsRows()
     {
         if (onSharedDatabase())
@@ -796,10 +762,13 @@ private slots:
                                        columns +
                                        ");"
                                        "CREATE INDEX idx_name ON druglist (name);"
+                                       "CREATE INDEX idx_name_nocase ON druglist (name COLLATE NOCASE, sold_times);"
+                                       "CREATE INDEX idx_sold_times ON druglist (sold_times DESC, id, name, arabic, "
+                                       "barcode, barcode2);"
                                        "INSERT INTO druglist (name, sold_times) VALUES ('Panadol', 3), ('Brufen', 9);"
                                        "PRAGMA user_version = 1;"),
             QString());
-        const QString before = "SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE '%sold%'";
+        const QString before = "SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE '%listing%'";
         QVERIFY(testdb::queryFile(file, before).isEmpty());
 
         QCOMPARE(db.getTotalMedicinesCount().result(), 2);
@@ -808,9 +777,10 @@ private slots:
                                                               "AND name NOT LIKE 'sqlite_%' ORDER BY name"))
             indexes << row.value("name").toString();
         for (const char* wanted :
-             {"idx_name_nocase", "idx_arabic_nocase", "idx_barcode2", "idx_sold_times", "idx_cust_name_nocase",
-              "idx_cust_arabic_nocase", "idx_cust_barcode2", "idx_cust_sold_times"})
+             {"idx_name", "idx_listing_order", "idx_barcode2", "idx_cust_listing_order", "idx_cust_barcode2"})
             QVERIFY2(indexes.contains(wanted), wanted);
+        for (const char* retired : {"idx_name_nocase", "idx_sold_times"})
+            QVERIFY2(!indexes.contains(retired), retired);
         QStringList found;
         for (const MedicineModel& r : db.searchMedicines("b").result())
             found << r.name.value_or("");
@@ -818,17 +788,23 @@ private slots:
         QCOMPARE(testdb::queryFile(file, "SELECT name FROM druglist ORDER BY id").size(), 2);
     }
 
-    // An index dropped by hand: the listing falls back to the reference statement and still answers.
-    void missingIndexFallsBackToReferenceStatement()
+    // The program's own indexes dropped by hand: the catalogue index is read without them (SQLite
+    // sorts the rows itself) and still answers every listing exactly.
+    void missingIndexesChangeNoAnswer()
     {
         seed(int(Kind::Mixed));
-        QCOMPARE(testdb::exec("DROP INDEX idx_sold_times"), QString());
-        const Compared walk = compareListing("a", 200, 0, ListingPlan::Walk);
-        QCOMPARE(planName(walk.used), QString("reference"));
-        QCOMPARE(walk.fast, walk.plain);
-        QVERIFY(!walk.plain.isEmpty());
-        const Compared all = compareListing("", 15, 30, ListingPlan::Automatic);
-        QCOMPARE(planName(all.used), QString("reference"));
+        if (!onSharedDatabase()) {
+            QCOMPARE(testdb::exec("DROP INDEX idx_listing_order"), QString());
+            QCOMPARE(testdb::exec("DROP INDEX idx_barcode2"), QString());
+        }
+        for (const char* term : {"a", "6220000000007", ""}) {
+            const Compared c = compareListing(term, 200, 0);
+            QCOMPARE(planName(c.used), QString("index"));
+            QCOMPARE(c.fast, c.plain);
+            QVERIFY(!c.plain.isEmpty());
+        }
+        const Compared all = compareListing("", 15, 30);
+        QCOMPARE(planName(all.used), QString("index"));
         QCOMPARE(all.fast, all.plain);
     }
 };

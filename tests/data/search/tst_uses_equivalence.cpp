@@ -136,7 +136,7 @@ Compared compareUses(const QString& term)
 int indexReads()
 {
     return onListing<int>(
-               [](catalogue::CatalogueListing& listing) { return DbResult<int>::of(listing.memory().uses.wholeReads); })
+               [](catalogue::CatalogueListing& listing) { return DbResult<int>::of(listing.memory().wholeReads); })
         .value;
 }
 
@@ -226,7 +226,7 @@ private slots:
         // Odd kinds: a matching row does not read as a record, and the plain statement fails the
         // same way, whichever answers.
         if (!odd)
-            QCOMPARE(c.used == ListingPlan::Ranges, fromMemory);
+            QCOMPARE(c.used == ListingPlan::Index, fromMemory);
         if (fromMemory)
             QCOMPARE(c.fastKeys, c.plainKeys);
         if (!odd)
@@ -294,7 +294,7 @@ private slots:
         QCOMPARE(testdb::exec("UPDATE druglist SET description = 'hypertens' WHERE id % 5 = 0"), QString());
         const Compared after = compareUses(term);
         QCOMPARE(after.fast, after.plain);
-        QCOMPARE(after.used, ListingPlan::Ranges);
+        QCOMPARE(after.used, ListingPlan::Index);
     }
 
     // Every way the catalogue changes: the memory follows, and equals the plain statement after each.

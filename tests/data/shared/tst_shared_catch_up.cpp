@@ -45,12 +45,8 @@ public:
     const QString& error() const { return _error; }
     DbStatus refresh() { return _store->refresh(_db); }
     shareddb::ReadCounts counts() const { return _store->readCounts(); }
-    // How often the listings read what they keep in memory (folded values, uses) whole.
-    int memoryReads() const
-    {
-        const catalogue::CatalogueListing::Memory memory = _listing->memory();
-        return memory.folded.wholeReads + memory.uses.wholeReads;
-    }
+    // How often the listings read the catalogue index whole.
+    int memoryReads() const { return _listing->memory().wholeReads; }
 
     // Every row of the mirrored tables with the kind of each value, the id counters, and what the
     // searches, their counts, the calculator and the uses listing answer.

@@ -323,8 +323,8 @@ private slots:
         QCOMPARE(testdb::scalar(
                      QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index'"
                                     " AND tbl_name = 'druglist' AND name IN ('idx_name', 'idx_active', 'idx_barcode',"
-                                    " 'idx_name_nocase', 'idx_arabic_nocase', 'idx_barcode2', 'idx_sold_times')")),
-                 7);
+                                    " 'idx_listing_order', 'idx_barcode2')")),
+                 5);
         // On a shared database the in-memory copy is kept: it is the only one this counter has.
         if (!onSharedDatabase())
             QCOMPARE(_profile->openings(), openingsBefore + 1);
@@ -391,8 +391,8 @@ private slots:
         QCOMPARE(testdb::scalar(
                      QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index'"
                                     " AND tbl_name = 'druglist' AND name IN ('idx_name', 'idx_active', 'idx_barcode',"
-                                    " 'idx_name_nocase', 'idx_arabic_nocase', 'idx_barcode2', 'idx_sold_times')")),
-                 7);
+                                    " 'idx_listing_order', 'idx_barcode2')")),
+                 5);
 
         // The connection is still usable: the same rows go in on the next try.
         const DbResult<SyncResult> retried = await(DatabaseHelper::instance().writeCatalogue(parsed));
@@ -501,8 +501,8 @@ private slots:
         QCOMPARE(testdb::scalar(
                      QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index'"
                                     " AND tbl_name = 'druglist' AND name IN ('idx_name', 'idx_active', 'idx_barcode',"
-                                    " 'idx_name_nocase', 'idx_arabic_nocase', 'idx_barcode2', 'idx_sold_times')")),
-                 7);
+                                    " 'idx_listing_order', 'idx_barcode2')")),
+                 5);
     }
 
     // Nothing is written while the transfer is still going (a stalled server must not hold the

@@ -135,8 +135,7 @@ QStringList druglistIndexes()
     return names;
 }
 
-const QStringList kDruglistIndexes{"idx_active", "idx_arabic_nocase", "idx_barcode",   "idx_barcode2",
-                                   "idx_name",   "idx_name_nocase",   "idx_sold_times"};
+const QStringList kDruglistIndexes{"idx_active", "idx_barcode", "idx_barcode2", "idx_listing_order", "idx_name"};
 
 } // namespace
 

@@ -3,8 +3,8 @@
 // only the rows changed since the copy's version when the change log reaches back that far
 // (pg_change_log.h) and they are few beside the table, else the whole table, as at the start.
 // Either way the copy ends as a whole read would leave it: the same rows and values, id counter
-// and indexes. What the listings keep in memory (catalogue_folding.h, uses_index.h, the row
-// count) sees the copy's change count move and reads itself again.
+// and indexes. The catalogue index (catalogue_index.h) sees the copy's change count move and
+// reads itself again.
 #include "data/db/db_result.h"
 #include "data/shared/shared_store.h"
 

@@ -1,0 +1,323 @@
+// CatalogueIndex: the answers. Reading the tables into it: catalogue_index_build.cpp.
+#include "data/search/catalogue_index.h"
+
+#include "data/db/statement.h"
+#include "data/search/catalogue_index_keys.h"
+#include "util/text/arabic_fold.h"
+
+#include <QByteArrayMatcher>
+#include <algorithm>
+#include <sqlite3.h>
+
+namespace catalogue {
+
+namespace {
+
+// The rows of one list of positions, read in step with a pass that goes up through the positions.
+class SortedPositions
+{
+public:
+    explicit SortedPositions(const std::vector<quint32>& positions)
+        : _positions(positions)
+    {
+    }
+    bool contains(quint32 position)
+    {
+        while (_at < _positions.size() && _positions[_at] < position)
+            ++_at;
+        return _at < _positions.size() && _positions[_at] == position;
+    }
+
+private:
+    const std::vector<quint32>& _positions;
+    size_t _at = 0;
+};
+
+// A row's whole names, read by key when their first 8 bytes cannot decide.
+class WholeNames
+{
+public:
+    explicit WholeNames(sqlite3* db)
+        : _db(db)
+    {
+    }
+    bool read(const TableKey& key)
+    {
+        std::optional<Statement>& st = _read[key.table];
+        if (!st) {
+            st.emplace(_db,
+                       key.table == 0 ? QStringLiteral("SELECT name, arabic FROM druglist WHERE id = ?")
+                                      : QStringLiteral("SELECT name, arabic FROM custom_druglist WHERE id = ?"),
+                       Statement::kept);
+        } else {
+            st->reset();
+        }
+        st->bind(1, key.id);
+        _last = key.table;
+        _found = st->step();
+        if (!st->ok())
+            _failure = st->failure();
+        return st->ok();
+    }
+    const DbFailure& failure() const { return _failure; }
+    // The column as LIKE reads it; nothing for NULL (which never matches), and for a BLOB unless
+    // `blobs` (this SQLite's LIKE reads a BLOB's bytes as text).
+    std::optional<QByteArrayView> text(int column, bool blobs) const
+    {
+        if (!_found)
+            return std::nullopt;
+        sqlite3_stmt* h = _statement()->handle();
+        const int type = sqlite3_column_type(h, column);
+        if (type == SQLITE_NULL || (type == SQLITE_BLOB && !blobs))
+            return std::nullopt;
+        return likeText(h, column);
+    }
+    bool isText(int column) const
+    {
+        return _found && sqlite3_column_type(_statement()->handle(), column) == SQLITE_TEXT;
+    }
+
+private:
+    const Statement* _statement() const { return &*_read[_last]; }
+    sqlite3* _db;
+    std::optional<Statement> _read[2];
+    int _last = 0;
+    bool _found = false;
+    DbFailure _failure;
+};
+
+bool typedTextAnswerable(const QString& text)
+{
+    if (QString::fromUtf8(text.toUtf8()) != text)
+        return false; // a lone surrogate: its bytes would not say what SQLite reads
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        // SQLite reads U+FFFE and U+FFFF as U+FFFD, so these three match each other there.
+        if (u == u'%' || u == u'_' || u == 0 || u >= 0xFFFD)
+            return false;
+    }
+    return true;
+}
+
+// What a name's first 8 bytes say about a pattern; Maybe asks for the whole name.
+enum class Says { No, Yes, Maybe };
+
+Says says(quint64 key, const KeyPattern& p)
+{
+    if (!p.longer)
+        return (key & p.mask) == p.head ? Says::Yes : Says::No;
+    return key == p.head ? Says::Maybe : Says::No;
+}
+
+bool any(Says a, Says b) { return a == Says::Yes || b == Says::Yes; }
+bool maybe(Says a, Says b) { return a == Says::Maybe || b == Says::Maybe; }
+
+// The folded comparison of one whole stored name: its folded form starts with the folded text.
+bool foldedStartsWith(QByteArrayView stored, const QString& folded, const KeyPattern& likeFolded)
+{
+    if (!arabicfold::utf8FoldsBeyondAsciiCase(stored.data(), int(stored.size())))
+        return likePrefixBytes(stored, likeFolded.bytes);
+    return arabicfold::foldText(QString::fromUtf8(stored)).startsWith(folded);
+}
+
+} // namespace
+
+bool CatalogueIndex::answers(const SearchTerms& terms, NameForm form) const
+{
+    return _namesComparable && (form == NameForm::AsTyped || !_blobNames) && typedTextAnswerable(terms.trimmed) &&
+           typedTextAnswerable(terms.lowerPrefix.chopped(1));
+}
+
+bool CatalogueIndex::answersUses(const QString& term) const { return _textsValid && typedTextAnswerable(term); }
+
+DbResult<std::vector<quint32>> CatalogueIndex::_barcodeRows(sqlite3* db, const QString& value)
+{
+    using R = DbResult<std::vector<quint32>>;
+    std::vector<quint32> out;
+    for (int table = 0; table < 2; ++table) {
+        // The design's barcode index and the program's barcode2 index each find the value at once.
+        Statement st(db,
+                     table == 0 ? QStringLiteral("SELECT id FROM druglist WHERE barcode = ?1 UNION "
+                                                 "SELECT id FROM druglist WHERE barcode2 = ?1")
+                                : QStringLiteral("SELECT id FROM custom_druglist WHERE barcode = ?1 UNION "
+                                                 "SELECT id FROM custom_druglist WHERE barcode2 = ?1"),
+                     Statement::kept);
+        st.bind(1, value);
+        while (st.step()) {
+            const std::optional<quint32> at = _positionOf({table, st.int64(0)});
+            if (!at)
+                return R::fail(QStringLiteral("catalogue index out of step"));
+            out.push_back(*at);
+        }
+        if (!st.ok())
+            return R::fail(st.failure());
+    }
+    std::sort(out.begin(), out.end());
+    return R::of(std::move(out));
+}
+
+DbResult<CatalogueIndex::Found> CatalogueIndex::find(sqlite3* db, const SearchTerms& terms, NameForm form, bool folded,
+                                                     qint64 enough)
+{
+    using R = DbResult<Found>;
+    const KeyPattern name =
+        KeyPattern::of((form == NameForm::Lowered ? terms.lowerPrefix.chopped(1) : terms.trimmed).toUtf8());
+    const KeyPattern arabic = KeyPattern::of(terms.trimmed.toUtf8());
+    DbResult<std::vector<quint32>> barcodes = _barcodeRows(db, terms.trimmed);
+    if (!barcodes.ok())
+        return R::fail(barcodes.failure());
+
+    // The folded half: the typed text folded (arabic_fold.h), its barcode with the digits folded.
+    const QString foldedText = folded && !_blobNames ? arabicfold::foldText(terms.trimmed) : QString();
+    const bool folding = !foldedText.isEmpty();
+    const KeyPattern foldedKey = KeyPattern::of(foldedText.toUtf8());
+    std::vector<quint32> foldedBarcodes;
+    if (folding) {
+        const QString digits = arabicfold::foldDigits(terms.trimmed);
+        if (digits == terms.trimmed) {
+            foldedBarcodes = barcodes.value;
+        } else {
+            DbResult<std::vector<quint32>> found = _barcodeRows(db, digits);
+            if (!found.ok())
+                return R::fail(found.failure());
+            foldedBarcodes = std::move(found.value);
+        }
+        for (const ForeignBarcode& b : _foreign) {
+            if (b.folded == digits) {
+                if (const std::optional<quint32> at = _positionOf(b.key))
+                    foldedBarcodes.push_back(*at);
+            }
+        }
+        std::sort(foldedBarcodes.begin(), foldedBarcodes.end());
+        foldedBarcodes.erase(std::unique(foldedBarcodes.begin(), foldedBarcodes.end()), foldedBarcodes.end());
+    }
+
+    const bool blobs = _likeReadsBlobs(db);
+    Found found;
+    SortedPositions byBarcode(barcodes.value);
+    SortedPositions byFoldedBarcode(foldedBarcodes);
+    WholeNames whole(db);
+    const auto n = quint32(_rows.size());
+    // An empty prefix: every name that LIKE reads.
+    const bool blank = name.bytes.isEmpty();
+    for (quint32 i = 0; i < n; ++i) {
+        const Row& r = _rows[i];
+        const Says nameSays = blank ? (r.named ? Says::Yes : Says::No) : says(r.name, name);
+        const Says arabicSays = blank ? (r.arabicNamed ? Says::Yes : Says::No) : says(r.arabic, arabic);
+        bool design = byBarcode.contains(i) || any(nameSays, arabicSays);
+        std::optional<bool> wholeRead;
+        const auto readWhole = [&]() -> bool {
+            if (!wholeRead) {
+                wholeRead = whole.read({int(r.table), r.id});
+            }
+            return *wholeRead;
+        };
+        if (!design && maybe(nameSays, arabicSays)) {
+            if (!readWhole())
+                return R::fail(whole.failure());
+            const std::optional<QByteArrayView> n0 = whole.text(0, blobs);
+            const std::optional<QByteArrayView> a0 = whole.text(1, blobs);
+            design = (n0 && likePrefixBytes(*n0, name.bytes)) || (a0 && likePrefixBytes(*a0, arabic.bytes));
+        }
+        if (design) {
+            found.design.push_back(i);
+            if (enough >= 0 && qint64(found.design.size()) >= enough) {
+                found.complete = i + 1 >= n;
+                return R::of(std::move(found));
+            }
+            continue;
+        }
+        if (!folding)
+            continue;
+        if (byFoldedBarcode.contains(i)) {
+            found.foldOnly.push_back(i);
+            continue;
+        }
+        const FoldedKeys* keys = r.folded == kNoFold ? nullptr : &_folded[r.folded];
+        const Says nameFolded = says(keys && keys->nameFolds ? keys->name : r.name, foldedKey);
+        const Says arabicFolded =
+            r.arabicBlob ? Says::No : says(keys && keys->arabicFolds ? keys->arabic : r.arabic, foldedKey);
+        bool foldOnly = any(nameFolded, arabicFolded);
+        if (!foldOnly && maybe(nameFolded, arabicFolded)) {
+            if (!readWhole())
+                return R::fail(whole.failure());
+            const std::optional<QByteArrayView> n0 = whole.isText(0) ? whole.text(0, false) : std::nullopt;
+            const std::optional<QByteArrayView> a0 = whole.isText(1) ? whole.text(1, false) : std::nullopt;
+            foldOnly = (n0 && foldedStartsWith(*n0, foldedText, foldedKey)) ||
+                       (a0 && foldedStartsWith(*a0, foldedText, foldedKey));
+        }
+        if (foldOnly)
+            found.foldOnly.push_back(i);
+    }
+    return R::of(std::move(found));
+}
+
+std::vector<quint32> CatalogueIndex::uses(const QString& term) const
+{
+    const QByteArray utf8 = term.toUtf8();
+    const QByteArray wanted = lowerAscii(utf8);
+    // Prepared once for the whole pass (Boyer-Moore), and portable where memmem is not.
+    const QByteArrayMatcher matcher(wanted);
+    std::vector<char> matched(_texts.size(), 0);
+    bool anyText = false;
+    for (size_t i = 0; i < _texts.size(); ++i) {
+        if (wanted.isEmpty() || matcher.indexIn(_texts[i]) >= 0) {
+            matched[i] = 1;
+            anyText = true;
+        }
+    }
+    std::vector<quint32> out;
+    if (!anyText)
+        return out;
+    const auto n = quint32(_rows.size());
+    for (quint32 i = 0; i < n; ++i) {
+        if (_rows[i].text != kNone && matched[_rows[i].text])
+            out.push_back(i);
+    }
+    return out;
+}
+
+QList<TableKey> CatalogueIndex::keysAt(const std::vector<quint32>& positions, qint64 limit, qint64 offset) const
+{
+    QList<TableKey> keys;
+    const qint64 size = qint64(positions.size());
+    for (qint64 i = std::max<qint64>(0, offset); i < size && qint64(keys.size()) < limit; ++i) {
+        const Row& r = _rows[positions[size_t(i)]];
+        keys.append({int(r.table), r.id});
+    }
+    return keys;
+}
+
+QList<TableKey> CatalogueIndex::listing(qint64 limit, qint64 offset) const
+{
+    QList<TableKey> keys;
+    const qint64 size = rows();
+    for (qint64 i = std::max<qint64>(0, offset); i < size && qint64(keys.size()) < limit; ++i)
+        keys.append({int(_rows[size_t(i)].table), _rows[size_t(i)].id});
+    return keys;
+}
+
+std::optional<quint32> CatalogueIndex::_positionOf(const TableKey& key) const
+{
+    if (_dense) {
+        const std::vector<quint32>& at = _denseAt[key.table];
+        if (key.id < 0 || quint64(key.id) >= at.size() || at[size_t(key.id)] == kNone)
+            return std::nullopt;
+        return at[size_t(key.id)];
+    }
+    const auto found = _sparseAt[key.table].find(key.id);
+    if (found == _sparseAt[key.table].end())
+        return std::nullopt;
+    return found->second;
+}
+
+bool CatalogueIndex::_likeReadsBlobs(sqlite3* db)
+{
+    if (!_likeMatchesBlobs) {
+        const DbResult<qint64> blobs = queryInt(db, QStringLiteral("SELECT CAST('a' AS BLOB) LIKE 'a'"));
+        _likeMatchesBlobs = blobs.ok() && blobs.value == 1;
+    }
+    return *_likeMatchesBlobs;
+}
+
+} // namespace catalogue

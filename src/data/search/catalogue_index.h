@@ -1,0 +1,146 @@
+#pragma once
+// The one in-memory index of the catalogue, per connection: every row of both catalogue tables in
+// listing order, with what the searches compare. It answers the quick search, the management
+// table's count and pages, the calculator's search and the medicines by use, each in one pass:
+// request → index → the keys of the rows → the rows read by key.
+//
+// A row is kept in 32 bytes: its id and table, the first 8 bytes of its trade name and of its
+// Arabic name as LIKE compares them (A–Z lowered, cut at a NUL), its description as an index into
+// the distinct descriptions, and, for a name that folds beyond the case of A–Z (a hamza seat, ة,
+// ى, tashkeel, É…), where its folded form's first 8 bytes are kept. A text typed longer than 8
+// bytes is first matched on those 8 and then checked on the row's whole names, read by key: the
+// whole names of 300,000 rows would not fit the program's memory, their first bytes do. The
+// barcodes are compared by SQLite's own indexes, which find an exact value at once.
+//
+// Nothing is added to the file: the index follows this connection's own row writes (the rows
+// they name are read again, own_row_changes.h) and is read whole whenever the file may have
+// changed otherwise (another connection committed, a table was made anew), so every program that
+// writes the file keeps the searches right. Database thread only.
+#include "data/db/db_result.h"
+#include "data/search/catalogue_keys.h"
+#include "data/search/catalogue_request.h"
+#include "data/search/own_row_changes.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace catalogue {
+
+class CatalogueIndex
+{
+public:
+    // Brings the index up to date: reads again only the rows this connection wrote since the last
+    // call when `own` can tell them, otherwise everything.
+    DbStatus refresh(sqlite3* db, const OwnRowChanges& own);
+
+    // How a search compares the trade name: the quick search and the table lower-case the typed
+    // text first (`LOWER(name) LIKE lower-case prefix`), the calculator does not (`name LIKE prefix`).
+    // A name stored as a BLOB is text to LOWER() but may not be to LIKE: only the second is
+    // answered while one is there, and never folded.
+    enum class NameForm { Lowered, AsTyped };
+    // Whether find() answers `terms` exactly as the design's condition does on a SQLite whose
+    // LOWER and LIKE fold only A–Z: not for a LIKE wildcard, a NUL or a character SQLite reads as
+    // U+FFFD in the text, nor while a stored name is a BLOB, a number or not valid UTF-8. A blank
+    // text is the condition with empty prefixes (`LIKE '%'`, `barcode = ''`).
+    bool answers(const SearchTerms& terms, NameForm form) const;
+    // Whether uses() answers `term` exactly as `description LIKE '%term%'` does.
+    bool answersUses(const QString& term) const;
+
+    // The positions in listing order of the rows of the design's condition and, with `folded`,
+    // of the rows only the folded comparison finds (arabic_fold.h), each list ascending. With
+    // `enough` ≥ 0 the pass stops once the design's rows number that many; `complete` then says
+    // whether it went through (only then are the folded rows and the counts whole).
+    struct Found
+    {
+        std::vector<quint32> design;
+        std::vector<quint32> foldOnly;
+        bool complete = true;
+    };
+    DbResult<Found> find(sqlite3* db, const SearchTerms& terms, NameForm form, bool folded, qint64 enough = -1);
+    // The positions of the rows whose description contains `term` (A–Z in any case), ascending.
+    std::vector<quint32> uses(const QString& term) const;
+
+    // The keys at `positions` (ascending) from `offset`, at most `limit` of them.
+    QList<TableKey> keysAt(const std::vector<quint32>& positions, qint64 limit, qint64 offset) const;
+    // The whole listing's keys from `offset`, at most `limit` of them.
+    QList<TableKey> listing(qint64 limit, qint64 offset) const;
+    qint64 rows() const { return qint64(_rows.size()); }
+
+    // How the index followed the tables; `kept` counts its rows.
+    MemoryStatistics statistics() const { return {_reads, _updates, qsizetype(_rows.size())}; }
+
+private:
+#pragma pack(push, 4)
+    struct Row
+    {
+        qint64 id;
+        quint64 name;   // first 8 bytes as LIKE compares them, zero after the text's end
+        quint64 arabic; // the same for the Arabic name
+        quint32 text;   // the description: index into _texts, or kNone
+        quint32 table : 1;
+        quint32 arabicBlob : 1; // an Arabic name stored as a BLOB (LIKE may read it, folding never)
+        // Whether `LIKE '%'` holds for the trade name (not NULL) and the Arabic name (not NULL,
+        // and read by LIKE): what a blank text counts.
+        quint32 named : 1;
+        quint32 arabicNamed : 1;
+        quint32 nameBlob : 1;
+        quint32 folded : 27; // index into _folded for a name that folds beyond A–Z, or kNoFold
+    };
+#pragma pack(pop)
+    static_assert(sizeof(Row) == 32);
+    static constexpr quint32 kNone = 0xFFFFFFFFu;
+    static constexpr quint32 kNoFold = (1u << 27) - 1;
+    // The first 8 bytes of the folded forms of a row's names; 0 where a name folds only as LIKE does
+    // (its LIKE bytes are its folded ones then).
+    struct FoldedKeys
+    {
+        quint64 name = 0;
+        quint64 arabic = 0;
+        bool nameFolds = false;
+        bool arabicFolds = false;
+    };
+    // A barcode holding a digit foldDigits changes, with its folded form.
+    struct ForeignBarcode
+    {
+        QString folded;
+        TableKey key;
+    };
+
+    DbStatus _readAll(sqlite3* db);
+    DbStatus _update(sqlite3* db, const std::vector<TableKey>& written);
+    // A row from a statement's columns id, name, arabic, barcode, barcode2, description at `first`….
+    Row _row(sqlite3_stmt* st, int table, std::vector<ForeignBarcode>& foreign);
+    void _index();
+    std::optional<quint32> _positionOf(const TableKey& key) const;
+    // The positions of the rows whose barcode or barcode2 is `value`, ascending.
+    DbResult<std::vector<quint32>> _barcodeRows(sqlite3* db, const QString& value);
+    bool _likeReadsBlobs(sqlite3* db);
+
+    std::vector<Row> _rows; // listing order
+    std::vector<FoldedKeys> _folded;
+    std::vector<QByteArray> _texts; // descriptions, A–Z lowered, cut at a NUL
+    std::vector<ForeignBarcode> _foreign;
+    // Where each row stands, by table and id: a table by id when the ids are small, else a map.
+    std::vector<quint32> _denseAt[2];
+    std::unordered_map<qint64, quint32> _sparseAt[2];
+    bool _dense = true;
+    // What keeps the index from answering a search, and the uses.
+    bool _namesComparable = true;
+    bool _blobNames = false;
+    bool _textsValid = true;
+    // Texts and folded keys added by updates since the whole read (possibly no longer referred to).
+    size_t _added = 0;
+    std::optional<bool> _likeMatchesBlobs;
+    OwnRowChanges::Mark _seen;
+    int _reads = 0;
+    int _updates = 0;
+};
+
+} // namespace catalogue

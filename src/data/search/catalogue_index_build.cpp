@@ -1,0 +1,402 @@
+// CatalogueIndex: reading the tables into it, whole or the rows this connection wrote.
+#include "data/db/scan_cache_limit.h"
+#include "data/db/statement.h"
+#include "data/search/catalogue_index.h"
+#include "data/search/catalogue_index_keys.h"
+#include "util/text/arabic_fold.h"
+
+#include <QHash>
+#include <algorithm>
+#include <cstring>
+#include <sqlite3.h>
+
+namespace catalogue {
+
+namespace {
+
+// Columns of the statements that read rows into the index; sold_times only where a row is placed
+// by itself.
+const char* const kColumns = "id, name, arabic, barcode, barcode2, description";
+constexpr int kSoldColumn = 6;
+
+QString tableName(int table) { return table == 0 ? QStringLiteral("druglist") : QStringLiteral("custom_druglist"); }
+
+// The distinct descriptions of one whole read, lowered once each. Most descriptions repeat: looked
+// up on the statement's own bytes, copied only when new.
+struct DescriptionTexts
+{
+    std::vector<QByteArray>& texts;
+    QHash<QByteArray, quint32> seen;
+
+    quint32 intern(QByteArrayView raw)
+    {
+        const QByteArray stored = QByteArray::fromRawData(raw.data(), raw.size());
+        if (const auto found = seen.constFind(stored); found != seen.cend())
+            return found.value();
+        const auto index = quint32(texts.size());
+        seen.insert(QByteArray(raw.data(), raw.size()), index);
+        texts.push_back(lowerAscii(raw));
+        return index;
+    }
+};
+
+// The description of the row `h` stands on as the uses compare it, or nothing: a NULL never
+// matches LIKE, nor a BLOB where this SQLite's LIKE skips them; any other value is compared as
+// the text SQLite makes of it, up to its first NUL.
+std::optional<QByteArrayView> description(sqlite3_stmt* h, bool blobs)
+{
+    const int type = sqlite3_column_type(h, 5);
+    if (type == SQLITE_NULL || (type == SQLITE_BLOB && !blobs))
+        return std::nullopt;
+    return likeText(h, 5);
+}
+
+} // namespace
+
+QByteArray lowerAscii(QByteArrayView bytes)
+{
+    QByteArray out(bytes.data(), bytes.size());
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    }
+    return out;
+}
+
+QByteArrayView likeText(sqlite3_stmt* st, int column)
+{
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+    if (!bytes)
+        return {};
+    const int size = sqlite3_column_bytes(st, column);
+    const void* nul = std::memchr(bytes, 0, size_t(size));
+    return QByteArrayView(bytes, nul ? static_cast<const char*>(nul) - bytes : size);
+}
+
+quint64 keyOf(QByteArrayView text)
+{
+    quint64 key = 0;
+    const qsizetype n = std::min<qsizetype>(8, text.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        auto c = quint8(text[i]);
+        if (c == 0)
+            break;
+        if (c >= 'A' && c <= 'Z')
+            c = quint8(c - 'A' + 'a');
+        key |= quint64(c) << (8 * i);
+    }
+    return key;
+}
+
+bool likePrefixBytes(QByteArrayView text, QByteArrayView lowered)
+{
+    if (lowered.size() > text.size())
+        return false;
+    for (qsizetype i = 0; i < lowered.size(); ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+        if (c != lowered[i])
+            return false;
+    }
+    return true;
+}
+
+KeyPattern KeyPattern::of(QByteArrayView text)
+{
+    KeyPattern p;
+    p.bytes = lowerAscii(text);
+    p.head = keyOf(p.bytes);
+    p.longer = p.bytes.size() > 8;
+    p.mask = p.bytes.size() >= 8 ? ~quint64(0) : (quint64(1) << (8 * p.bytes.size())) - 1;
+    return p;
+}
+
+DbStatus CatalogueIndex::refresh(sqlite3* db, const OwnRowChanges& own)
+{
+    const DbResult<OwnRowChanges::Mark> now = own.now();
+    if (!now.ok())
+        return DbStatus::fail(now.failure());
+    if (now.value == _seen)
+        return DbStatus::done();
+    _likeReadsBlobs(db);
+    const std::optional<std::vector<TableKey>> written = own.changedBetween(_seen, now.value);
+    // Texts added one by one are never shared: past as many as a whole read would hold, read
+    // anew. While a stored text is not comparable, only a whole read can tell when none is left.
+    const bool updatable =
+        written && _namesComparable && _textsValid && _added <= std::max<size_t>(1024, _rows.size() / 4);
+    const DbStatus done = updatable ? _update(db, *written) : _readAll(db);
+    _seen = done.ok() ? now.value : OwnRowChanges::Mark{};
+    return done;
+}
+
+CatalogueIndex::Row CatalogueIndex::_row(sqlite3_stmt* h, int table, std::vector<ForeignBarcode>& foreign)
+{
+    Row r{};
+    r.id = sqlite3_column_int64(h, 0);
+    r.table = quint32(table);
+    r.text = kNone;
+    r.folded = kNoFold;
+    FoldedKeys folded;
+    for (const int column : {1, 2}) {
+        const int type = sqlite3_column_type(h, column);
+        if (type == SQLITE_NULL)
+            continue;
+        const bool blob = type == SQLITE_BLOB;
+        if (type != SQLITE_TEXT && !blob) {
+            // A number in a name: LOWER() and LIKE make text of it. The design's statement answers
+            // while one is there.
+            _namesComparable = false;
+            continue;
+        }
+        if (blob) {
+            if (column == 1) {
+                r.nameBlob = 1;
+                _blobNames = true;
+            } else {
+                r.arabicBlob = 1;
+            }
+            if (!_likeMatchesBlobs.value_or(false))
+                continue;
+        }
+        if (column == 1)
+            r.named = 1;
+        else
+            r.arabicNamed = 1;
+        const QByteArrayView text = likeText(h, column);
+        if (!text.isValidUtf8()) {
+            _namesComparable = false; // SQLite compares characters the bytes do not show
+            continue;
+        }
+        (column == 1 ? r.name : r.arabic) = keyOf(text);
+        if (!blob && arabicfold::utf8FoldsBeyondAsciiCase(text.data(), int(text.size()))) {
+            const quint64 key = keyOf(arabicfold::foldText(QString::fromUtf8(text)).toUtf8());
+            if (column == 1) {
+                folded.name = key;
+                folded.nameFolds = true;
+            } else {
+                folded.arabic = key;
+                folded.arabicFolds = true;
+            }
+        }
+    }
+    if ((folded.nameFolds || folded.arabicFolds) && _folded.size() < kNoFold) {
+        r.folded = quint32(_folded.size());
+        _folded.push_back(folded);
+    } else if (folded.nameFolds || folded.arabicFolds) {
+        _namesComparable = false; // more folding names than the row can point at
+    }
+    for (const int column : {3, 4}) {
+        if (sqlite3_column_type(h, column) != SQLITE_TEXT)
+            continue;
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(h, column));
+        const int size = sqlite3_column_bytes(h, column);
+        if (arabicfold::utf8HasForeignDigits(bytes, size))
+            foreign.push_back({arabicfold::foldDigits(QString::fromUtf8(bytes, size)), {table, r.id}});
+    }
+    return r;
+}
+
+DbStatus CatalogueIndex::_readAll(sqlite3* db)
+{
+    const ScanCacheLimit cache(db);
+    _rows.clear();
+    _folded.clear();
+    _texts.clear();
+    _foreign.clear();
+    _namesComparable = true;
+    _blobNames = false;
+    _textsValid = true;
+    _added = 0;
+    const bool blobs = _likeMatchesBlobs.value_or(false);
+    const DbResult<qint64> count =
+        queryInt(db, QStringLiteral("SELECT (SELECT COUNT(*) FROM druglist) + (SELECT COUNT(*) FROM custom_druglist)"));
+    if (!count.ok())
+        return DbStatus::fail(count.failure());
+
+    // Two passes, so that no key of every row waits to be sorted: the rows in the order they are
+    // stored, then their places in listing order from the popularity indexes, both tables merged.
+    std::vector<Row> rows;
+    rows.reserve(size_t(count.value));
+    {
+        DescriptionTexts texts{_texts, {}};
+        for (int table = 0; table < 2; ++table) {
+            Statement st(db, QStringLiteral("SELECT %1 FROM %2").arg(QLatin1String(kColumns), tableName(table)));
+            while (st.step()) {
+                Row r = _row(st.handle(), table, _foreign);
+                if (const std::optional<QByteArrayView> d = description(st.handle(), blobs)) {
+                    _textsValid = _textsValid && d->isValidUtf8();
+                    r.text = texts.intern(*d);
+                }
+                rows.push_back(r);
+            }
+            if (!st.ok())
+                return DbStatus::fail(st.failure());
+        }
+    }
+    _rows = std::move(rows);
+    _index(); // by the order read: where each row was read
+    std::vector<quint32> order;
+    order.reserve(_rows.size());
+    std::optional<Statement> sorted[2];
+    std::optional<RowKey> head[2];
+    for (int table = 0; table < 2; ++table) {
+        sorted[table].emplace(db, QStringLiteral("SELECT id, sold_times FROM %1 ORDER BY sold_times COLLATE BINARY "
+                                                 "DESC, id")
+                                      .arg(tableName(table)));
+    }
+    const auto next = [&](int table) {
+        Statement& st = *sorted[table];
+        head[table].reset();
+        if (st.step())
+            head[table] = RowKey{table, st.int64(0), SortValue::fromColumn(st.handle(), 1)};
+    };
+    next(0);
+    next(1);
+    while (head[0] || head[1]) {
+        const int table = !head[1] || (head[0] && listedBefore(*head[0], *head[1])) ? 0 : 1;
+        const std::optional<quint32> at = _positionOf({table, head[table]->id});
+        if (!at)
+            return DbStatus::fail(QStringLiteral("catalogue index: a row missing from its table's read"));
+        order.push_back(*at);
+        next(table);
+    }
+    for (const std::optional<Statement>& st : sorted) {
+        if (!st->ok())
+            return DbStatus::fail(st->failure());
+    }
+    if (order.size() != _rows.size())
+        return DbStatus::fail(QStringLiteral("catalogue index: the listing order and the rows differ"));
+    // The rows put in listing order in place, cycle by cycle: row i takes the row read at order[i].
+    std::vector<bool> placed(_rows.size(), false);
+    for (size_t i = 0; i < _rows.size(); ++i) {
+        if (placed[i])
+            continue;
+        const Row first = _rows[i];
+        size_t j = i;
+        while (true) {
+            placed[j] = true;
+            const size_t from = order[j];
+            if (from == i) {
+                _rows[j] = first;
+                break;
+            }
+            _rows[j] = _rows[from];
+            j = from;
+        }
+    }
+    _index();
+    ++_reads;
+    return DbStatus::done();
+}
+
+DbStatus CatalogueIndex::_update(sqlite3* db, const std::vector<TableKey>& written)
+{
+    if (written.empty())
+        return DbStatus::done();
+    ++_updates;
+    // `written` is sorted by table, then id: the written rows' old places go in one pass.
+    const auto order = [](const TableKey& a, const TableKey& b) {
+        return a.table != b.table ? a.table < b.table : a.id < b.id;
+    };
+    const auto isWritten = [&](int table, qint64 id) {
+        return std::binary_search(written.begin(), written.end(), TableKey{table, id}, order);
+    };
+    std::erase_if(_rows, [&](const Row& r) { return isWritten(int(r.table), r.id); });
+    std::erase_if(_foreign, [&](const ForeignBarcode& b) { return isWritten(b.key.table, b.key.id); });
+    // Every row still kept holds the sold_times it was placed by (any change to it would have been
+    // told), so a new row finds its place by asking the file for the few it is compared with.
+    std::optional<Statement> sold[2];
+    DbFailure failure;
+    bool failed = false;
+    const auto soldOf = [&](const Row& r) {
+        std::optional<Statement>& st = sold[r.table];
+        if (!st)
+            st.emplace(db, QStringLiteral("SELECT sold_times FROM %1 WHERE id = ?").arg(tableName(int(r.table))));
+        else
+            st->reset();
+        st->bind(1, r.id);
+        SortValue value;
+        if (st->step())
+            value = SortValue::fromColumn(st->handle(), 0);
+        if (!st->ok() && !failed) {
+            failed = true;
+            failure = st->failure();
+        }
+        return value;
+    };
+    const bool blobs = _likeMatchesBlobs.value_or(false);
+    std::optional<Statement> read[2];
+    for (const TableKey& key : written) {
+        std::optional<Statement>& st = read[key.table];
+        if (!st) {
+            st.emplace(db, QStringLiteral("SELECT %1, sold_times FROM %2 WHERE id = ?")
+                               .arg(QLatin1String(kColumns), tableName(key.table)));
+        } else {
+            st->reset();
+        }
+        st->bind(1, key.id);
+        if (!st->step()) {
+            if (!st->ok())
+                return DbStatus::fail(st->failure());
+            continue; // deleted, or rolled back
+        }
+        sqlite3_stmt* h = st->handle();
+        Row r = _row(h, key.table, _foreign);
+        if (r.folded != kNoFold)
+            ++_added;
+        if (const std::optional<QByteArrayView> d = description(h, blobs)) {
+            _textsValid = _textsValid && d->isValidUtf8();
+            r.text = quint32(_texts.size());
+            _texts.push_back(lowerAscii(*d));
+            ++_added;
+        }
+        const RowKey placed{key.table, key.id, SortValue::fromColumn(h, kSoldColumn)};
+        size_t low = 0;
+        size_t high = _rows.size();
+        while (low < high) {
+            const size_t mid = low + (high - low) / 2;
+            const Row& at = _rows[mid];
+            if (listedBefore(placed, RowKey{int(at.table), at.id, soldOf(at)}))
+                high = mid;
+            else
+                low = mid + 1;
+            if (failed)
+                return DbStatus::fail(failure);
+        }
+        _rows.insert(_rows.begin() + std::ptrdiff_t(low), r);
+    }
+    _index();
+    return DbStatus::done();
+}
+
+void CatalogueIndex::_index()
+{
+    qint64 largest[2] = {-1, -1};
+    bool negative = false;
+    for (const Row& r : _rows) {
+        largest[r.table] = std::max(largest[r.table], r.id);
+        negative = negative || r.id < 0;
+    }
+    // Ids far beyond the rows would make the table by id large.
+    const quint64 bound = 4 * quint64(_rows.size()) + (1u << 20);
+    _dense = !negative && quint64(largest[0] + 1) <= bound && quint64(largest[1] + 1) <= bound;
+    for (int table = 0; table < 2; ++table) {
+        _denseAt[table].clear();
+        _sparseAt[table].clear();
+        if (_dense) {
+            _denseAt[table].assign(size_t(largest[table] + 1), kNone);
+            _denseAt[table].shrink_to_fit();
+        }
+    }
+    const auto n = quint32(_rows.size());
+    for (quint32 i = 0; i < n; ++i) {
+        const Row& r = _rows[i];
+        if (_dense)
+            _denseAt[r.table][size_t(r.id)] = i;
+        else
+            _sparseAt[r.table][r.id] = i;
+    }
+}
+
+} // namespace catalogue
