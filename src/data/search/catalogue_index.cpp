@@ -7,6 +7,7 @@
 
 #include <QByteArrayMatcher>
 #include <algorithm>
+#include <iterator>
 #include <sqlite3.h>
 
 namespace catalogue {
@@ -194,61 +195,91 @@ DbResult<CatalogueIndex::Found> CatalogueIndex::find(sqlite3* db, const SearchTe
 
     const bool blobs = _likeReadsBlobs(db);
     Found found;
-    SortedPositions byBarcode(barcodes.value);
-    SortedPositions byFoldedBarcode(foldedBarcodes);
     WholeNames whole(db);
     const auto n = quint32(_rows.size());
-    // An empty prefix: every name that LIKE reads.
+    // The design's rows: one pass over the names' first bytes; the rare row they cannot decide
+    // (a text longer than 8 bytes) is decided on its whole names.
+    SortedPositions byBarcode(barcodes.value);
     const bool blank = name.bytes.isEmpty();
+    const bool exact = !name.longer && !arabic.longer;
+    // A longer text matches a key equal to its first 8 bytes; the whole names decide.
+    const quint64 nameMask = name.longer ? ~quint64(0) : name.mask;
+    const quint64 arabicMask = arabic.longer ? ~quint64(0) : arabic.mask;
     for (quint32 i = 0; i < n; ++i) {
-        const Row& r = _rows[i];
-        const Says nameSays = blank ? (r.named ? Says::Yes : Says::No) : says(r.name, name);
-        const Says arabicSays = blank ? (r.arabicNamed ? Says::Yes : Says::No) : says(r.arabic, arabic);
-        bool design = byBarcode.contains(i) || any(nameSays, arabicSays);
-        std::optional<bool> wholeRead;
-        const auto readWhole = [&]() -> bool {
-            if (!wholeRead) {
-                wholeRead = whole.read({int(r.table), r.id});
+        bool design;
+        if (blank) {
+            design = _rows[i].named || _rows[i].arabicNamed;
+        } else {
+            const bool keys = (_names[i] & nameMask) == name.head || (_arabics[i] & arabicMask) == arabic.head;
+            design = keys && exact;
+            if (keys && !exact) {
+                design = says(_names[i], name) == Says::Yes || says(_arabics[i], arabic) == Says::Yes;
+                if (!design) {
+                    if (!whole.read(_key(i)))
+                        return R::fail(whole.failure());
+                    const std::optional<QByteArrayView> n0 = whole.text(0, blobs);
+                    const std::optional<QByteArrayView> a0 = whole.text(1, blobs);
+                    design = (n0 && likePrefixBytes(*n0, name.bytes)) || (a0 && likePrefixBytes(*a0, arabic.bytes));
+                }
             }
-            return *wholeRead;
-        };
-        if (!design && maybe(nameSays, arabicSays)) {
-            if (!readWhole())
-                return R::fail(whole.failure());
-            const std::optional<QByteArrayView> n0 = whole.text(0, blobs);
-            const std::optional<QByteArrayView> a0 = whole.text(1, blobs);
-            design = (n0 && likePrefixBytes(*n0, name.bytes)) || (a0 && likePrefixBytes(*a0, arabic.bytes));
         }
-        if (design) {
-            found.design.push_back(i);
-            if (enough >= 0 && qint64(found.design.size()) >= enough) {
-                found.complete = i + 1 >= n;
-                return R::of(std::move(found));
-            }
+        if (!design && !byBarcode.contains(i))
             continue;
+        found.design.push_back(i);
+        if (enough >= 0 && qint64(found.design.size()) >= enough) {
+            found.complete = i + 1 >= n;
+            return R::of(std::move(found));
         }
-        if (!folding)
-            continue;
-        if (byFoldedBarcode.contains(i)) {
-            found.foldOnly.push_back(i);
-            continue;
-        }
-        const FoldedKeys* keys = r.folded == kNoFold ? nullptr : &_folded[r.folded];
-        const Says nameFolded = says(keys && keys->nameFolds ? keys->name : r.name, foldedKey);
-        const Says arabicFolded =
-            r.arabicBlob ? Says::No : says(keys && keys->arabicFolds ? keys->arabic : r.arabic, foldedKey);
-        bool foldOnly = any(nameFolded, arabicFolded);
-        if (!foldOnly && maybe(nameFolded, arabicFolded)) {
-            if (!readWhole())
-                return R::fail(whole.failure());
-            const std::optional<QByteArrayView> n0 = whole.isText(0) ? whole.text(0, false) : std::nullopt;
-            const std::optional<QByteArrayView> a0 = whole.isText(1) ? whole.text(1, false) : std::nullopt;
-            foldOnly = (n0 && foldedStartsWith(*n0, foldedText, foldedKey)) ||
-                       (a0 && foldedStartsWith(*a0, foldedText, foldedKey));
-        }
-        if (foldOnly)
-            found.foldOnly.push_back(i);
     }
+    if (!folding)
+        return R::of(std::move(found));
+
+    // The rows only the folded comparison finds: those whose LIKE bytes match the folded text
+    // (the folded form of a name that folds only as LIKE does), those whose own folded form
+    // matches it, and the folded barcodes; none of the design's.
+    std::vector<quint32> candidates = std::move(foldedBarcodes);
+    const auto foldedMatch = [&](quint32 i, quint64 nameKey, quint64 arabicKey, bool useArabic) -> DbResult<bool> {
+        const Says a = says(nameKey, foldedKey);
+        const Says b = useArabic ? says(arabicKey, foldedKey) : Says::No;
+        if (any(a, b))
+            return DbResult<bool>::of(true);
+        if (!maybe(a, b))
+            return DbResult<bool>::of(false);
+        if (!whole.read(_key(i)))
+            return DbResult<bool>::fail(whole.failure());
+        const std::optional<QByteArrayView> n0 = whole.isText(0) ? whole.text(0, false) : std::nullopt;
+        const std::optional<QByteArrayView> a0 = useArabic && whole.isText(1) ? whole.text(1, false) : std::nullopt;
+        return DbResult<bool>::of((n0 && foldedStartsWith(*n0, foldedText, foldedKey)) ||
+                                  (a0 && foldedStartsWith(*a0, foldedText, foldedKey)));
+    };
+    const quint64 foldedMask = foldedKey.longer ? ~quint64(0) : foldedKey.mask;
+    for (quint32 i = 0; i < n; ++i) {
+        if ((_names[i] & foldedMask) != foldedKey.head && (_arabics[i] & foldedMask) != foldedKey.head)
+            continue;
+        if (_special(i))
+            continue; // decided below, on its folded keys
+        const DbResult<bool> matched = foldedMatch(i, _names[i], _arabics[i], true);
+        if (!matched.ok())
+            return R::fail(matched.failure());
+        if (matched.value)
+            candidates.push_back(i);
+    }
+    for (const quint32 i : _specials) {
+        const Row& r = _rows[i];
+        const FoldedKeys* keys = r.folded == kNoFold ? nullptr : &_folded[r.folded];
+        const bool nameFolds = keys && keys->nameFolds;
+        const bool arabicFolds = keys && keys->arabicFolds;
+        const DbResult<bool> matched =
+            foldedMatch(i, nameFolds ? keys->name : _names[i], arabicFolds ? keys->arabic : _arabics[i], !r.arabicBlob);
+        if (!matched.ok())
+            return R::fail(matched.failure());
+        if (matched.value)
+            candidates.push_back(i);
+    }
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    std::set_difference(candidates.begin(), candidates.end(), found.design.begin(), found.design.end(),
+                        std::back_inserter(found.foldOnly));
     return R::of(std::move(found));
 }
 
@@ -282,8 +313,7 @@ QList<TableKey> CatalogueIndex::keysAt(const std::vector<quint32>& positions, qi
     QList<TableKey> keys;
     const qint64 size = qint64(positions.size());
     for (qint64 i = std::max<qint64>(0, offset); i < size && qint64(keys.size()) < limit; ++i) {
-        const Row& r = _rows[positions[size_t(i)]];
-        keys.append({int(r.table), r.id});
+        keys.append(_key(positions[size_t(i)]));
     }
     return keys;
 }
@@ -293,7 +323,7 @@ QList<TableKey> CatalogueIndex::listing(qint64 limit, qint64 offset) const
     QList<TableKey> keys;
     const qint64 size = rows();
     for (qint64 i = std::max<qint64>(0, offset); i < size && qint64(keys.size()) < limit; ++i)
-        keys.append({int(_rows[size_t(i)].table), _rows[size_t(i)].id});
+        keys.append(_key(quint32(i)));
     return keys;
 }
 

@@ -78,12 +78,11 @@ public:
 
 private:
 #pragma pack(push, 4)
+    // A row in 8 bytes; its id and its names' first 8 bytes stand in _ids, _names and _arabics at
+    // the same place, so that the pass of a search reads only the names.
     struct Row
     {
-        qint64 id;
-        quint64 name;   // first 8 bytes as LIKE compares them, zero after the text's end
-        quint64 arabic; // the same for the Arabic name
-        quint32 text;   // the description: index into _texts, or kNone
+        quint32 text; // the description: index into _texts, or kNone
         quint32 table : 1;
         quint32 arabicBlob : 1; // an Arabic name stored as a BLOB (LIKE may read it, folding never)
         // Whether `LIKE '%'` holds for the trade name (not NULL) and the Arabic name (not NULL,
@@ -94,7 +93,16 @@ private:
         quint32 folded : 27; // index into _folded for a name that folds beyond A–Z, or kNoFold
     };
 #pragma pack(pop)
-    static_assert(sizeof(Row) == 32);
+    static_assert(sizeof(Row) == 8);
+    // A row as read, with its names' first 8 bytes as LIKE compares them (A–Z lowered, zero after
+    // the text's end).
+    struct Read
+    {
+        qint64 id = 0;
+        Row row{};
+        quint64 name = 0;
+        quint64 arabic = 0;
+    };
     static constexpr quint32 kNone = 0xFFFFFFFFu;
     static constexpr quint32 kNoFold = (1u << 27) - 1;
     // The first 8 bytes of the folded forms of a row's names; 0 where a name folds only as LIKE does
@@ -115,15 +123,46 @@ private:
 
     DbStatus _readAll(sqlite3* db);
     DbStatus _update(sqlite3* db, const std::vector<TableKey>& written);
-    // A row from a statement's columns id, name, arabic, barcode, barcode2, description at `first`….
-    Row _row(sqlite3_stmt* st, int table, std::vector<ForeignBarcode>& foreign);
+    // A row from a statement's columns id, name, arabic, barcode, barcode2 (and description).
+    Read _row(sqlite3_stmt* st, int table, std::vector<ForeignBarcode>& foreign);
+    // Whether the folded comparison of the row at `position` may differ from its LIKE bytes' (its
+    // names fold beyond A–Z, or its Arabic name is a BLOB).
+    bool _special(quint32 position) const { return _rows[position].folded != kNoFold || _rows[position].arabicBlob; }
     void _index();
     std::optional<quint32> _positionOf(const TableKey& key) const;
     // The positions of the rows whose barcode or barcode2 is `value`, ascending.
     DbResult<std::vector<quint32>> _barcodeRows(sqlite3* db, const QString& value);
     bool _likeReadsBlobs(sqlite3* db);
 
-    std::vector<Row> _rows; // listing order
+    // The ids of the rows, in 4 bytes each while every id fits, else in 8.
+    class Ids
+    {
+    public:
+        qint64 operator[](size_t i) const { return _wide ? _ids64[i] : qint64(_ids32[i]); }
+        size_t size() const { return _wide ? _ids64.size() : _ids32.size(); }
+        void clear();
+        void reserve(size_t n);
+        void resize(size_t n);
+        void set(size_t i, qint64 id);
+        void insert(size_t at, qint64 id);
+        void push_back(qint64 id) { insert(size(), id); }
+
+    private:
+        static bool narrow(qint64 id) { return id >= 0 && id <= qint64(0xFFFFFFFF); }
+        void _widen();
+        bool _wide = false;
+        std::vector<quint32> _ids32;
+        std::vector<qint64> _ids64;
+    };
+    TableKey _key(quint32 position) const { return {int(_rows[position].table), _ids[position]}; }
+
+    // Listing order, side by side.
+    std::vector<Row> _rows;
+    Ids _ids;
+    std::vector<quint64> _names;
+    std::vector<quint64> _arabics;
+    // The positions of the rows _special() holds for, ascending; made with the positions.
+    std::vector<quint32> _specials;
     std::vector<FoldedKeys> _folded;
     std::vector<QByteArray> _texts; // descriptions, A–Z lowered, cut at a NUL
     std::vector<ForeignBarcode> _foreign;

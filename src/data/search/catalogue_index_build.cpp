@@ -130,10 +130,11 @@ DbStatus CatalogueIndex::refresh(sqlite3* db, const OwnRowChanges& own)
     return done;
 }
 
-CatalogueIndex::Row CatalogueIndex::_row(sqlite3_stmt* h, int table, std::vector<ForeignBarcode>& foreign)
+CatalogueIndex::Read CatalogueIndex::_row(sqlite3_stmt* h, int table, std::vector<ForeignBarcode>& foreign)
 {
-    Row r{};
-    r.id = sqlite3_column_int64(h, 0);
+    Read read;
+    Row& r = read.row;
+    read.id = sqlite3_column_int64(h, 0);
     r.table = quint32(table);
     r.text = kNone;
     r.folded = kNoFold;
@@ -168,7 +169,7 @@ CatalogueIndex::Row CatalogueIndex::_row(sqlite3_stmt* h, int table, std::vector
             _namesComparable = false; // SQLite compares characters the bytes do not show
             continue;
         }
-        (column == 1 ? r.name : r.arabic) = keyOf(text);
+        (column == 1 ? read.name : read.arabic) = keyOf(text);
         if (!blob && arabicfold::utf8FoldsBeyondAsciiCase(text.data(), int(text.size()))) {
             const quint64 key = keyOf(arabicfold::foldText(QString::fromUtf8(text)).toUtf8());
             if (column == 1) {
@@ -192,15 +193,18 @@ CatalogueIndex::Row CatalogueIndex::_row(sqlite3_stmt* h, int table, std::vector
         const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(h, column));
         const int size = sqlite3_column_bytes(h, column);
         if (arabicfold::utf8HasForeignDigits(bytes, size))
-            foreign.push_back({arabicfold::foldDigits(QString::fromUtf8(bytes, size)), {table, r.id}});
+            foreign.push_back({arabicfold::foldDigits(QString::fromUtf8(bytes, size)), {table, read.id}});
     }
-    return r;
+    return read;
 }
 
 DbStatus CatalogueIndex::_readAll(sqlite3* db)
 {
     const ScanCacheLimit cache(db);
     _rows.clear();
+    _ids.clear();
+    _names.clear();
+    _arabics.clear();
     _folded.clear();
     _texts.clear();
     _foreign.clear();
@@ -216,25 +220,29 @@ DbStatus CatalogueIndex::_readAll(sqlite3* db)
 
     // Two passes, so that no key of every row waits to be sorted: the rows in the order they are
     // stored, then their places in listing order from the popularity indexes, both tables merged.
-    std::vector<Row> rows;
-    rows.reserve(size_t(count.value));
+    _rows.reserve(size_t(count.value));
+    _ids.reserve(size_t(count.value));
+    _names.reserve(size_t(count.value));
+    _arabics.reserve(size_t(count.value));
     {
         DescriptionTexts texts{_texts, {}};
         for (int table = 0; table < 2; ++table) {
             Statement st(db, QStringLiteral("SELECT %1 FROM %2").arg(QLatin1String(kColumns), tableName(table)));
             while (st.step()) {
-                Row r = _row(st.handle(), table, _foreign);
+                Read read = _row(st.handle(), table, _foreign);
                 if (const std::optional<QByteArrayView> d = description(st.handle(), blobs)) {
                     _textsValid = _textsValid && d->isValidUtf8();
-                    r.text = texts.intern(*d);
+                    read.row.text = texts.intern(*d);
                 }
-                rows.push_back(r);
+                _rows.push_back(read.row);
+                _ids.push_back(read.id);
+                _names.push_back(read.name);
+                _arabics.push_back(read.arabic);
             }
             if (!st.ok())
                 return DbStatus::fail(st.failure());
         }
     }
-    _rows = std::move(rows);
     _index(); // by the order read: where each row was read
     std::vector<quint32> order;
     order.reserve(_rows.size());
@@ -267,21 +275,31 @@ DbStatus CatalogueIndex::_readAll(sqlite3* db)
     }
     if (order.size() != _rows.size())
         return DbStatus::fail(QStringLiteral("catalogue index: the listing order and the rows differ"));
-    // The rows put in listing order in place, cycle by cycle: row i takes the row read at order[i].
+    // The rows put in listing order in place, cycle by cycle: place i takes the row read at
+    // order[i].
     std::vector<bool> placed(_rows.size(), false);
     for (size_t i = 0; i < _rows.size(); ++i) {
         if (placed[i])
             continue;
         const Row first = _rows[i];
+        const qint64 firstId = _ids[i];
+        const quint64 firstName = _names[i];
+        const quint64 firstArabic = _arabics[i];
         size_t j = i;
         while (true) {
             placed[j] = true;
             const size_t from = order[j];
             if (from == i) {
                 _rows[j] = first;
+                _ids.set(j, firstId);
+                _names[j] = firstName;
+                _arabics[j] = firstArabic;
                 break;
             }
             _rows[j] = _rows[from];
+            _ids.set(j, _ids[from]);
+            _names[j] = _names[from];
+            _arabics[j] = _arabics[from];
             j = from;
         }
     }
@@ -302,20 +320,33 @@ DbStatus CatalogueIndex::_update(sqlite3* db, const std::vector<TableKey>& writt
     const auto isWritten = [&](int table, qint64 id) {
         return std::binary_search(written.begin(), written.end(), TableKey{table, id}, order);
     };
-    std::erase_if(_rows, [&](const Row& r) { return isWritten(int(r.table), r.id); });
+    size_t kept = 0;
+    for (size_t i = 0; i < _rows.size(); ++i) {
+        if (isWritten(int(_rows[i].table), _ids[i]))
+            continue;
+        _rows[kept] = _rows[i];
+        _ids.set(kept, _ids[i]);
+        _names[kept] = _names[i];
+        _arabics[kept] = _arabics[i];
+        ++kept;
+    }
+    _rows.resize(kept);
+    _ids.resize(kept);
+    _names.resize(kept);
+    _arabics.resize(kept);
     std::erase_if(_foreign, [&](const ForeignBarcode& b) { return isWritten(b.key.table, b.key.id); });
     // Every row still kept holds the sold_times it was placed by (any change to it would have been
     // told), so a new row finds its place by asking the file for the few it is compared with.
     std::optional<Statement> sold[2];
     DbFailure failure;
     bool failed = false;
-    const auto soldOf = [&](const Row& r) {
-        std::optional<Statement>& st = sold[r.table];
+    const auto soldOf = [&](const TableKey& key) {
+        std::optional<Statement>& st = sold[key.table];
         if (!st)
-            st.emplace(db, QStringLiteral("SELECT sold_times FROM %1 WHERE id = ?").arg(tableName(int(r.table))));
+            st.emplace(db, QStringLiteral("SELECT sold_times FROM %1 WHERE id = ?").arg(tableName(key.table)));
         else
             st->reset();
-        st->bind(1, r.id);
+        st->bind(1, key.id);
         SortValue value;
         if (st->step())
             value = SortValue::fromColumn(st->handle(), 0);
@@ -342,7 +373,8 @@ DbStatus CatalogueIndex::_update(sqlite3* db, const std::vector<TableKey>& writt
             continue; // deleted, or rolled back
         }
         sqlite3_stmt* h = st->handle();
-        Row r = _row(h, key.table, _foreign);
+        Read read = _row(h, key.table, _foreign);
+        Row& r = read.row;
         if (r.folded != kNoFold)
             ++_added;
         if (const std::optional<QByteArrayView> d = description(h, blobs)) {
@@ -356,8 +388,8 @@ DbStatus CatalogueIndex::_update(sqlite3* db, const std::vector<TableKey>& writt
         size_t high = _rows.size();
         while (low < high) {
             const size_t mid = low + (high - low) / 2;
-            const Row& at = _rows[mid];
-            if (listedBefore(placed, RowKey{int(at.table), at.id, soldOf(at)}))
+            const TableKey at = _key(quint32(mid));
+            if (listedBefore(placed, RowKey{at.table, at.id, soldOf(at)}))
                 high = mid;
             else
                 low = mid + 1;
@@ -365,18 +397,71 @@ DbStatus CatalogueIndex::_update(sqlite3* db, const std::vector<TableKey>& writt
                 return DbStatus::fail(failure);
         }
         _rows.insert(_rows.begin() + std::ptrdiff_t(low), r);
+        _ids.insert(low, read.id);
+        _names.insert(_names.begin() + std::ptrdiff_t(low), read.name);
+        _arabics.insert(_arabics.begin() + std::ptrdiff_t(low), read.arabic);
     }
     _index();
     return DbStatus::done();
+}
+
+void CatalogueIndex::Ids::clear()
+{
+    _wide = false;
+    _ids32 = {};
+    _ids64 = {};
+}
+
+void CatalogueIndex::Ids::reserve(size_t n)
+{
+    if (_wide)
+        _ids64.reserve(n);
+    else
+        _ids32.reserve(n);
+}
+
+void CatalogueIndex::Ids::resize(size_t n)
+{
+    if (_wide)
+        _ids64.resize(n);
+    else
+        _ids32.resize(n);
+}
+
+void CatalogueIndex::Ids::_widen()
+{
+    _ids64.assign(_ids32.begin(), _ids32.end());
+    _ids32 = {};
+    _wide = true;
+}
+
+void CatalogueIndex::Ids::set(size_t i, qint64 id)
+{
+    if (!_wide && !narrow(id))
+        _widen();
+    if (_wide)
+        _ids64[i] = id;
+    else
+        _ids32[i] = quint32(id);
+}
+
+void CatalogueIndex::Ids::insert(size_t at, qint64 id)
+{
+    if (!_wide && !narrow(id))
+        _widen();
+    if (_wide)
+        _ids64.insert(_ids64.begin() + std::ptrdiff_t(at), id);
+    else
+        _ids32.insert(_ids32.begin() + std::ptrdiff_t(at), quint32(id));
 }
 
 void CatalogueIndex::_index()
 {
     qint64 largest[2] = {-1, -1};
     bool negative = false;
-    for (const Row& r : _rows) {
-        largest[r.table] = std::max(largest[r.table], r.id);
-        negative = negative || r.id < 0;
+    for (size_t i = 0; i < _rows.size(); ++i) {
+        largest[_rows[i].table] = std::max(largest[_rows[i].table], _ids[i]);
+        negative = negative || _ids[i] < 0;
     }
     // Ids far beyond the rows would make the table by id large.
     const quint64 bound = 4 * quint64(_rows.size()) + (1u << 20);
@@ -389,13 +474,16 @@ void CatalogueIndex::_index()
             _denseAt[table].shrink_to_fit();
         }
     }
+    _specials.clear();
     const auto n = quint32(_rows.size());
     for (quint32 i = 0; i < n; ++i) {
         const Row& r = _rows[i];
         if (_dense)
-            _denseAt[r.table][size_t(r.id)] = i;
+            _denseAt[r.table][size_t(_ids[i])] = i;
         else
-            _sparseAt[r.table][r.id] = i;
+            _sparseAt[r.table][_ids[i]] = i;
+        if (_special(i))
+            _specials.push_back(i);
     }
 }
 

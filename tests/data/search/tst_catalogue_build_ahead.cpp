@@ -226,6 +226,15 @@ private slots:
             expected << row.value("name").toString();
         QCOMPARE(expected.size(), 8);
         QCOMPARE(names(DatabaseHelper::instance().getUses(QStringLiteral("hypertens")).result()), expected);
+        // The quick search reads the same rows by the same ids.
+        QStringList listed;
+        for (const QVariantMap& row : testdb::query("SELECT name FROM (SELECT name, sold_times, 0 AS t, id FROM "
+                                                    "druglist UNION ALL SELECT name, sold_times, 1, id FROM "
+                                                    "custom_druglist) WHERE name LIKE 'custom%' "
+                                                    "ORDER BY sold_times DESC, t, id"))
+            listed << row.value("name").toString();
+        QCOMPARE(listed.size(), 5);
+        QCOMPARE(names(DatabaseHelper::instance().searchMedicines(QStringLiteral("custom")).result()), listed);
     }
 };
 
