@@ -134,7 +134,7 @@ bool CatalogueIndex::answersUses(const QString& term) const { return _textsValid
 DbResult<std::vector<quint32>> CatalogueIndex::_barcodeRows(sqlite3* db, const QString& value)
 {
     using R = DbResult<std::vector<quint32>>;
-    std::vector<quint32> out;
+    std::vector<TableKey> keys;
     for (int table = 0; table < 2; ++table) {
         // The design's barcode index and the program's barcode2 index each find the value at once.
         Statement st(db,
@@ -144,17 +144,15 @@ DbResult<std::vector<quint32>> CatalogueIndex::_barcodeRows(sqlite3* db, const Q
                                                  "SELECT id FROM custom_druglist WHERE barcode2 = ?1"),
                      Statement::kept);
         st.bind(1, value);
-        while (st.step()) {
-            const std::optional<quint32> at = _positionOf({table, st.int64(0)});
-            if (!at)
-                return R::fail(QStringLiteral("catalogue index out of step"));
-            out.push_back(*at);
-        }
+        while (st.step())
+            keys.push_back({table, st.int64(0)});
         if (!st.ok())
             return R::fail(st.failure());
     }
-    std::sort(out.begin(), out.end());
-    return R::of(std::move(out));
+    std::optional<std::vector<quint32>> at = _positionsOf(std::move(keys));
+    if (!at)
+        return R::fail(QStringLiteral("catalogue index out of step"));
+    return R::of(std::move(*at));
 }
 
 DbResult<CatalogueIndex::Found> CatalogueIndex::find(sqlite3* db, const SearchTerms& terms, NameForm form, bool folded,
@@ -183,11 +181,16 @@ DbResult<CatalogueIndex::Found> CatalogueIndex::find(sqlite3* db, const SearchTe
                 return R::fail(found.failure());
             foldedBarcodes = std::move(found.value);
         }
+        std::vector<TableKey> foreign;
         for (const ForeignBarcode& b : _foreign) {
-            if (b.folded == digits) {
-                if (const std::optional<quint32> at = _positionOf(b.key))
-                    foldedBarcodes.push_back(*at);
-            }
+            if (b.folded == digits)
+                foreign.push_back(b.key);
+        }
+        if (!foreign.empty()) {
+            std::optional<std::vector<quint32>> at = _positionsOf(std::move(foreign));
+            if (!at)
+                return R::fail(QStringLiteral("catalogue index out of step"));
+            foldedBarcodes.insert(foldedBarcodes.end(), at->begin(), at->end());
         }
         std::sort(foldedBarcodes.begin(), foldedBarcodes.end());
         foldedBarcodes.erase(std::unique(foldedBarcodes.begin(), foldedBarcodes.end()), foldedBarcodes.end());
@@ -264,11 +267,13 @@ DbResult<CatalogueIndex::Found> CatalogueIndex::find(sqlite3* db, const SearchTe
         if (matched.value)
             candidates.push_back(i);
     }
-    for (const quint32 i : _specials) {
+    for (quint32 i = 0; i < n; ++i) {
+        if (!_special(i))
+            continue;
         const Row& r = _rows[i];
         const FoldedKeys* keys = r.folded == kNoFold ? nullptr : &_folded[r.folded];
-        const bool nameFolds = keys && keys->nameFolds;
-        const bool arabicFolds = keys && keys->arabicFolds;
+        const bool nameFolds = r.nameFolds;
+        const bool arabicFolds = r.arabicFolds;
         const DbResult<bool> matched =
             foldedMatch(i, nameFolds ? keys->name : _names[i], arabicFolds ? keys->arabic : _arabics[i], !r.arabicBlob);
         if (!matched.ok())
@@ -327,18 +332,40 @@ QList<TableKey> CatalogueIndex::listing(qint64 limit, qint64 offset) const
     return keys;
 }
 
-std::optional<quint32> CatalogueIndex::_positionOf(const TableKey& key) const
+std::optional<std::vector<quint32>> CatalogueIndex::_positionsOf(std::vector<TableKey> keys) const
 {
-    if (_dense) {
-        const std::vector<quint32>& at = _denseAt[key.table];
-        if (key.id < 0 || quint64(key.id) >= at.size() || at[size_t(key.id)] == kNone)
-            return std::nullopt;
-        return at[size_t(key.id)];
+    std::vector<quint32> out;
+    if (keys.empty())
+        return out;
+    const auto order = [](const TableKey& a, const TableKey& b) {
+        return a.table != b.table ? a.table < b.table : a.id < b.id;
+    };
+    std::sort(keys.begin(), keys.end(), order);
+    keys.erase(std::unique(keys.begin(), keys.end(),
+                           [](const TableKey& a, const TableKey& b) { return a.table == b.table && a.id == b.id; }),
+               keys.end());
+    // No table by id is kept (at 300,000 rows it would weigh as much as a column): a barcode finds
+    // one row or a few, each placed by a search through the ids, many by one pass over them.
+    const auto n = quint32(_rows.size());
+    if (keys.size() <= 8) {
+        for (const TableKey& key : keys) {
+            size_t at = _ids.indexOf(key.id, 0);
+            while (at < n && int(_rows[at].table) != key.table)
+                at = _ids.indexOf(key.id, at + 1);
+            if (at >= n)
+                return std::nullopt;
+            out.push_back(quint32(at));
+        }
+        std::sort(out.begin(), out.end());
+        return out;
     }
-    const auto found = _sparseAt[key.table].find(key.id);
-    if (found == _sparseAt[key.table].end())
+    for (quint32 i = 0; i < n && out.size() < keys.size(); ++i) {
+        if (std::binary_search(keys.begin(), keys.end(), _key(i), order))
+            out.push_back(i);
+    }
+    if (out.size() != keys.size())
         return std::nullopt;
-    return found->second;
+    return out;
 }
 
 bool CatalogueIndex::_likeReadsBlobs(sqlite3* db)

@@ -25,7 +25,6 @@
 #include <QList>
 #include <QString>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
@@ -90,7 +89,10 @@ private:
         quint32 named : 1;
         quint32 arabicNamed : 1;
         quint32 nameBlob : 1;
-        quint32 folded : 27; // index into _folded for a name that folds beyond A–Z, or kNoFold
+        // Which names fold beyond A–Z: their folded keys stand in _folded[folded].
+        quint32 nameFolds : 1;
+        quint32 arabicFolds : 1;
+        quint32 folded : 25;
     };
 #pragma pack(pop)
     static_assert(sizeof(Row) == 8);
@@ -104,15 +106,13 @@ private:
         quint64 arabic = 0;
     };
     static constexpr quint32 kNone = 0xFFFFFFFFu;
-    static constexpr quint32 kNoFold = (1u << 27) - 1;
+    static constexpr quint32 kNoFold = (1u << 25) - 1;
     // The first 8 bytes of the folded forms of a row's names; 0 where a name folds only as LIKE does
     // (its LIKE bytes are its folded ones then).
     struct FoldedKeys
     {
         quint64 name = 0;
         quint64 arabic = 0;
-        bool nameFolds = false;
-        bool arabicFolds = false;
     };
     // A barcode holding a digit foldDigits changes, with its folded form.
     struct ForeignBarcode
@@ -128,8 +128,9 @@ private:
     // Whether the folded comparison of the row at `position` may differ from its LIKE bytes' (its
     // names fold beyond A–Z, or its Arabic name is a BLOB).
     bool _special(quint32 position) const { return _rows[position].folded != kNoFold || _rows[position].arabicBlob; }
-    void _index();
-    std::optional<quint32> _positionOf(const TableKey& key) const;
+    // The positions of the rows of `keys`, ascending (one pass over the ids); nothing when one of
+    // them is not in the index.
+    std::optional<std::vector<quint32>> _positionsOf(std::vector<TableKey> keys) const;
     // The positions of the rows whose barcode or barcode2 is `value`, ascending.
     DbResult<std::vector<quint32>> _barcodeRows(sqlite3* db, const QString& value);
     bool _likeReadsBlobs(sqlite3* db);
@@ -146,6 +147,8 @@ private:
         void set(size_t i, qint64 id);
         void insert(size_t at, qint64 id);
         void push_back(qint64 id) { insert(size(), id); }
+        // The first place from `from` on that holds `id`, or size().
+        size_t indexOf(qint64 id, size_t from) const;
 
     private:
         static bool narrow(qint64 id) { return id >= 0 && id <= qint64(0xFFFFFFFF); }
@@ -161,15 +164,9 @@ private:
     Ids _ids;
     std::vector<quint64> _names;
     std::vector<quint64> _arabics;
-    // The positions of the rows _special() holds for, ascending; made with the positions.
-    std::vector<quint32> _specials;
     std::vector<FoldedKeys> _folded;
     std::vector<QByteArray> _texts; // descriptions, A–Z lowered, cut at a NUL
     std::vector<ForeignBarcode> _foreign;
-    // Where each row stands, by table and id: a table by id when the ids are small, else a map.
-    std::vector<quint32> _denseAt[2];
-    std::unordered_map<qint64, quint32> _sparseAt[2];
-    bool _dense = true;
     // What keeps the index from answering a search, and the uses.
     bool _namesComparable = true;
     bool _blobNames = false;

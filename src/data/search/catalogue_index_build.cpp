@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <sqlite3.h>
+#include <unordered_map>
 
 namespace catalogue {
 
@@ -174,17 +175,17 @@ CatalogueIndex::Read CatalogueIndex::_row(sqlite3_stmt* h, int table, std::vecto
             const quint64 key = keyOf(arabicfold::foldText(QString::fromUtf8(text)).toUtf8());
             if (column == 1) {
                 folded.name = key;
-                folded.nameFolds = true;
+                r.nameFolds = 1;
             } else {
                 folded.arabic = key;
-                folded.arabicFolds = true;
+                r.arabicFolds = 1;
             }
         }
     }
-    if ((folded.nameFolds || folded.arabicFolds) && _folded.size() < kNoFold) {
+    if ((r.nameFolds || r.arabicFolds) && _folded.size() < kNoFold) {
         r.folded = quint32(_folded.size());
         _folded.push_back(folded);
-    } else if (folded.nameFolds || folded.arabicFolds) {
+    } else if (r.nameFolds || r.arabicFolds) {
         _namesComparable = false; // more folding names than the row can point at
     }
     for (const int column : {3, 4}) {
@@ -243,7 +244,35 @@ DbStatus CatalogueIndex::_readAll(sqlite3* db)
                 return DbStatus::fail(st.failure());
         }
     }
-    _index(); // by the order read: where each row was read
+    // Where each row was read: the ids come in ascending order within a table when id is the rowid
+    // (as the schema makes it), so a binary search finds them; else a map made for this pass.
+    const auto tableEnd0 =
+        size_t(std::find_if(_rows.begin(), _rows.end(), [](const Row& r) { return r.table == 1; }) - _rows.begin());
+    bool ascending = true;
+    for (size_t i = 1; i < _rows.size() && ascending; ++i)
+        ascending = i == tableEnd0 || _ids[i - 1] < _ids[i];
+    std::unordered_map<qint64, quint32> readAt[2];
+    if (!ascending) {
+        for (size_t i = 0; i < _rows.size(); ++i)
+            readAt[_rows[i].table][_ids[i]] = quint32(i);
+    }
+    const auto whereRead = [&](int table, qint64 id) -> std::optional<quint32> {
+        if (!ascending) {
+            const auto found = readAt[table].find(id);
+            return found == readAt[table].end() ? std::nullopt : std::optional(found->second);
+        }
+        size_t low = table == 0 ? 0 : tableEnd0;
+        size_t high = table == 0 ? tableEnd0 : _rows.size();
+        while (low < high) {
+            const size_t mid = low + (high - low) / 2;
+            if (_ids[mid] < id)
+                low = mid + 1;
+            else
+                high = mid;
+        }
+        return low < (table == 0 ? tableEnd0 : _rows.size()) && _ids[low] == id ? std::optional(quint32(low))
+                                                                                : std::nullopt;
+    };
     std::vector<quint32> order;
     order.reserve(_rows.size());
     std::optional<Statement> sorted[2];
@@ -263,7 +292,7 @@ DbStatus CatalogueIndex::_readAll(sqlite3* db)
     next(1);
     while (head[0] || head[1]) {
         const int table = !head[1] || (head[0] && listedBefore(*head[0], *head[1])) ? 0 : 1;
-        const std::optional<quint32> at = _positionOf({table, head[table]->id});
+        const std::optional<quint32> at = whereRead(table, head[table]->id);
         if (!at)
             return DbStatus::fail(QStringLiteral("catalogue index: a row missing from its table's read"));
         order.push_back(*at);
@@ -303,7 +332,6 @@ DbStatus CatalogueIndex::_readAll(sqlite3* db)
             j = from;
         }
     }
-    _index();
     ++_reads;
     return DbStatus::done();
 }
@@ -401,7 +429,6 @@ DbStatus CatalogueIndex::_update(sqlite3* db, const std::vector<TableKey>& writt
         _names.insert(_names.begin() + std::ptrdiff_t(low), read.name);
         _arabics.insert(_arabics.begin() + std::ptrdiff_t(low), read.arabic);
     }
-    _index();
     return DbStatus::done();
 }
 
@@ -426,6 +453,15 @@ void CatalogueIndex::Ids::resize(size_t n)
         _ids64.resize(n);
     else
         _ids32.resize(n);
+}
+
+size_t CatalogueIndex::Ids::indexOf(qint64 id, size_t from) const
+{
+    if (_wide)
+        return size_t(std::find(_ids64.begin() + std::ptrdiff_t(from), _ids64.end(), id) - _ids64.begin());
+    if (!narrow(id))
+        return _ids32.size();
+    return size_t(std::find(_ids32.begin() + std::ptrdiff_t(from), _ids32.end(), quint32(id)) - _ids32.begin());
 }
 
 void CatalogueIndex::Ids::_widen()
@@ -453,38 +489,6 @@ void CatalogueIndex::Ids::insert(size_t at, qint64 id)
         _ids64.insert(_ids64.begin() + std::ptrdiff_t(at), id);
     else
         _ids32.insert(_ids32.begin() + std::ptrdiff_t(at), quint32(id));
-}
-
-void CatalogueIndex::_index()
-{
-    qint64 largest[2] = {-1, -1};
-    bool negative = false;
-    for (size_t i = 0; i < _rows.size(); ++i) {
-        largest[_rows[i].table] = std::max(largest[_rows[i].table], _ids[i]);
-        negative = negative || _ids[i] < 0;
-    }
-    // Ids far beyond the rows would make the table by id large.
-    const quint64 bound = 4 * quint64(_rows.size()) + (1u << 20);
-    _dense = !negative && quint64(largest[0] + 1) <= bound && quint64(largest[1] + 1) <= bound;
-    for (int table = 0; table < 2; ++table) {
-        _denseAt[table].clear();
-        _sparseAt[table].clear();
-        if (_dense) {
-            _denseAt[table].assign(size_t(largest[table] + 1), kNone);
-            _denseAt[table].shrink_to_fit();
-        }
-    }
-    _specials.clear();
-    const auto n = quint32(_rows.size());
-    for (quint32 i = 0; i < n; ++i) {
-        const Row& r = _rows[i];
-        if (_dense)
-            _denseAt[r.table][size_t(_ids[i])] = i;
-        else
-            _sparseAt[r.table][_ids[i]] = i;
-        if (_special(i))
-            _specials.push_back(i);
-    }
 }
 
 } // namespace catalogue
