@@ -7,6 +7,7 @@
 
 #include <QByteArrayMatcher>
 #include <algorithm>
+#include <bit>
 #include <iterator>
 #include <sqlite3.h>
 
@@ -200,54 +201,27 @@ DbResult<CatalogueIndex::Found> CatalogueIndex::find(sqlite3* db, const SearchTe
     Found found;
     WholeNames whole(db);
     const auto n = quint32(_rows.size());
-    // The design's rows: one pass over the names' first bytes; the rare row they cannot decide
-    // (a text longer than 8 bytes) is decided on its whole names.
-    SortedPositions byBarcode(barcodes.value);
-    const bool blank = name.bytes.isEmpty();
-    const bool exact = !name.longer && !arabic.longer;
-    // A longer text matches a key equal to its first 8 bytes; the whole names decide.
-    const quint64 nameMask = name.longer ? ~quint64(0) : name.mask;
-    const quint64 arabicMask = arabic.longer ? ~quint64(0) : arabic.mask;
-    for (quint32 i = 0; i < n; ++i) {
-        bool design;
-        if (blank) {
-            design = _rows[i].named || _rows[i].arabicNamed;
-        } else {
-            const bool keys = (_names[i] & nameMask) == name.head || (_arabics[i] & arabicMask) == arabic.head;
-            design = keys && exact;
-            if (keys && !exact) {
-                design = says(_names[i], name) == Says::Yes || says(_arabics[i], arabic) == Says::Yes;
-                if (!design) {
-                    if (!whole.read(_key(i)))
-                        return R::fail(whole.failure());
-                    const std::optional<QByteArrayView> n0 = whole.text(0, blobs);
-                    const std::optional<QByteArrayView> a0 = whole.text(1, blobs);
-                    design = (n0 && likePrefixBytes(*n0, name.bytes)) || (a0 && likePrefixBytes(*a0, arabic.bytes));
-                }
-            }
+    if (name.bytes.isEmpty()) {
+        // A blank text: every name LIKE reads, and the empty barcodes.
+        SortedPositions byBarcode(barcodes.value);
+        for (quint32 i = 0; i < n; ++i) {
+            if (_rows[i].named || _rows[i].arabicNamed || byBarcode.contains(i))
+                found.design.push_back(i);
         }
-        if (!design && !byBarcode.contains(i))
-            continue;
-        found.design.push_back(i);
-        if (enough >= 0 && qint64(found.design.size()) >= enough) {
-            found.complete = i + 1 >= n;
-            return R::of(std::move(found));
-        }
-    }
-    if (!folding)
         return R::of(std::move(found));
+    }
 
-    // The rows only the folded comparison finds: those whose LIKE bytes match the folded text
-    // (the folded form of a name that folds only as LIKE does), those whose own folded form
-    // matches it, and the folded barcodes; none of the design's.
-    std::vector<quint32> candidates = std::move(foldedBarcodes);
-    const auto foldedMatch = [&](quint32 i, quint64 nameKey, quint64 arabicKey, bool useArabic) -> DbResult<bool> {
-        const Says a = says(nameKey, foldedKey);
-        const Says b = useArabic ? says(arabicKey, foldedKey) : Says::No;
-        if (any(a, b))
-            return DbResult<bool>::of(true);
-        if (!maybe(a, b))
-            return DbResult<bool>::of(false);
+    // Whether the whole names of row i match the design's condition (its first 8 bytes could not
+    // tell), or the folded comparison.
+    const auto wholeDesign = [&](quint32 i) -> DbResult<bool> {
+        if (!whole.read(_key(i)))
+            return DbResult<bool>::fail(whole.failure());
+        const std::optional<QByteArrayView> n0 = whole.text(0, blobs);
+        const std::optional<QByteArrayView> a0 = whole.text(1, blobs);
+        return DbResult<bool>::of((n0 && likePrefixBytes(*n0, name.bytes)) ||
+                                  (a0 && likePrefixBytes(*a0, arabic.bytes)));
+    };
+    const auto wholeFolded = [&](quint32 i, bool useArabic) -> DbResult<bool> {
         if (!whole.read(_key(i)))
             return DbResult<bool>::fail(whole.failure());
         const std::optional<QByteArrayView> n0 = whole.isText(0) ? whole.text(0, false) : std::nullopt;
@@ -255,36 +229,85 @@ DbResult<CatalogueIndex::Found> CatalogueIndex::find(sqlite3* db, const SearchTe
         return DbResult<bool>::of((n0 && foldedStartsWith(*n0, foldedText, foldedKey)) ||
                                   (a0 && foldedStartsWith(*a0, foldedText, foldedKey)));
     };
+    // A key equal to a longer text's first 8 bytes is a candidate; says() tells it apart.
+    const quint64 nameMask = name.longer ? ~quint64(0) : name.mask;
+    const quint64 arabicMask = arabic.longer ? ~quint64(0) : arabic.mask;
     const quint64 foldedMask = foldedKey.longer ? ~quint64(0) : foldedKey.mask;
-    for (quint32 i = 0; i < n; ++i) {
-        if ((_names[i] & foldedMask) != foldedKey.head && (_arabics[i] & foldedMask) != foldedKey.head)
-            continue;
-        if (_special(i))
-            continue; // decided below, on its folded keys
-        const DbResult<bool> matched = foldedMatch(i, _names[i], _arabics[i], true);
-        if (!matched.ok())
-            return R::fail(matched.failure());
-        if (matched.value)
-            candidates.push_back(i);
+    const quint64 foldedHead = foldedKey.head;
+    SortedPositions byBarcode(barcodes.value);
+    SortedPositions byFoldedBarcode(foldedBarcodes);
+    SortedPositions special(_specials);
+    size_t nextBarcode = 0;
+    size_t nextFoldedBarcode = 0;
+    size_t nextSpecial = 0;
+    const auto mark = [](quint64& bits, const std::vector<quint32>& positions, size_t& next, quint32 base,
+                         quint32 end) {
+        for (; next < positions.size() && positions[next] < end; ++next)
+            bits |= quint64(1) << (positions[next] - base);
+    };
+    // One pass over the names' first bytes, 64 rows at a time: a row that no key, barcode or
+    // folded form can match is passed over on a few instructions; the others are decided one by one.
+    for (quint32 base = 0; base < n; base += 64) {
+        const quint32 end = std::min(n, base + 64);
+        quint64 bits = 0;
+        for (quint32 i = base; i < end; ++i) {
+            const quint64 nk = _names[i];
+            const quint64 ak = _arabics[i];
+            const bool hit = ((nk & nameMask) == name.head) | ((ak & arabicMask) == arabic.head) |
+                             (folding & (((nk & foldedMask) == foldedHead) | ((ak & foldedMask) == foldedHead)));
+            bits |= quint64(hit) << (i - base);
+        }
+        mark(bits, barcodes.value, nextBarcode, base, end);
+        if (folding) {
+            mark(bits, foldedBarcodes, nextFoldedBarcode, base, end);
+            mark(bits, _specials, nextSpecial, base, end);
+        }
+        while (bits) {
+            const quint32 i = base + quint32(std::countr_zero(bits));
+            bits &= bits - 1;
+            const Says nameSays = says(_names[i], name);
+            const Says arabicSays = says(_arabics[i], arabic);
+            bool design = byBarcode.contains(i) || any(nameSays, arabicSays);
+            if (!design && maybe(nameSays, arabicSays)) {
+                const DbResult<bool> matched = wholeDesign(i);
+                if (!matched.ok())
+                    return R::fail(matched.failure());
+                design = matched.value;
+            }
+            if (design) {
+                found.design.push_back(i);
+                if (enough >= 0 && qint64(found.design.size()) >= enough) {
+                    found.complete = i + 1 >= n;
+                    return R::of(std::move(found));
+                }
+                continue;
+            }
+            if (!folding)
+                continue;
+            if (byFoldedBarcode.contains(i)) {
+                found.foldOnly.push_back(i);
+                continue;
+            }
+            // A name that folds beyond A–Z compares by its folded keys, an Arabic name stored as a
+            // BLOB not at all; any other name's LIKE bytes are its folded ones.
+            const Row& r = _rows[i];
+            const bool isSpecial = special.contains(i);
+            const bool useArabic = !r.arabicBlob;
+            const quint64 nameKey = isSpecial && r.nameFolds ? _folded[r.folded].name : _names[i];
+            const quint64 arabicKey = isSpecial && r.arabicFolds ? _folded[r.folded].arabic : _arabics[i];
+            const Says a = says(nameKey, foldedKey);
+            const Says b = useArabic ? says(arabicKey, foldedKey) : Says::No;
+            bool foldOnly = any(a, b);
+            if (!foldOnly && maybe(a, b)) {
+                const DbResult<bool> matched = wholeFolded(i, useArabic);
+                if (!matched.ok())
+                    return R::fail(matched.failure());
+                foldOnly = matched.value;
+            }
+            if (foldOnly)
+                found.foldOnly.push_back(i);
+        }
     }
-    for (quint32 i = 0; i < n; ++i) {
-        if (!_special(i))
-            continue;
-        const Row& r = _rows[i];
-        const FoldedKeys* keys = r.folded == kNoFold ? nullptr : &_folded[r.folded];
-        const bool nameFolds = r.nameFolds;
-        const bool arabicFolds = r.arabicFolds;
-        const DbResult<bool> matched =
-            foldedMatch(i, nameFolds ? keys->name : _names[i], arabicFolds ? keys->arabic : _arabics[i], !r.arabicBlob);
-        if (!matched.ok())
-            return R::fail(matched.failure());
-        if (matched.value)
-            candidates.push_back(i);
-    }
-    std::sort(candidates.begin(), candidates.end());
-    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
-    std::set_difference(candidates.begin(), candidates.end(), found.design.begin(), found.design.end(),
-                        std::back_inserter(found.foldOnly));
     return R::of(std::move(found));
 }
 

@@ -165,6 +165,10 @@ private:
     std::vector<quint64> _names;
     std::vector<quint64> _arabics;
     std::vector<FoldedKeys> _folded;
+    // The positions of the rows _special() holds for, ascending: their folded comparison is decided
+    // apart. Placed again after every read.
+    std::vector<quint32> _specials;
+    void _placeSpecials();
     std::vector<QByteArray> _texts; // descriptions, A–Z lowered, cut at a NUL
     std::vector<ForeignBarcode> _foreign;
     // What keeps the index from answering a search, and the uses.

@@ -203,6 +203,7 @@ DbStatus CatalogueIndex::_readAll(sqlite3* db)
 {
     const ScanCacheLimit cache(db);
     _rows.clear();
+    _specials.clear();
     _ids.clear();
     _names.clear();
     _arabics.clear();
@@ -332,6 +333,7 @@ DbStatus CatalogueIndex::_readAll(sqlite3* db)
             j = from;
         }
     }
+    _placeSpecials();
     ++_reads;
     return DbStatus::done();
 }
@@ -429,7 +431,19 @@ DbStatus CatalogueIndex::_update(sqlite3* db, const std::vector<TableKey>& writt
         _names.insert(_names.begin() + std::ptrdiff_t(low), read.name);
         _arabics.insert(_arabics.begin() + std::ptrdiff_t(low), read.arabic);
     }
+    _placeSpecials();
     return DbStatus::done();
+}
+
+void CatalogueIndex::_placeSpecials()
+{
+    _specials.clear();
+    const auto n = quint32(_rows.size());
+    for (quint32 i = 0; i < n; ++i) {
+        if (_special(i))
+            _specials.push_back(i);
+    }
+    _specials.shrink_to_fit();
 }
 
 void CatalogueIndex::Ids::clear()
