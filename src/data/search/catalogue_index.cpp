@@ -250,7 +250,10 @@ DbResult<CatalogueIndex::Found> CatalogueIndex::find(sqlite3* db, const SearchTe
     for (quint32 base = 0; base < n; base += 64) {
         const quint32 end = std::min(n, base + 64);
         quint64 bits = 0;
-        for (quint32 i = base; i < end; ++i) {
+        const Block& block = _blocks[base / 64];
+        const bool mayHold =
+            _blockMayHold(block, name) || _blockMayHold(block, arabic) || (folding && _blockMayHold(block, foldedKey));
+        for (quint32 i = base; mayHold && i < end; ++i) {
             const quint64 nk = _names[i];
             const quint64 ak = _arabics[i];
             const bool hit = ((nk & nameMask) == name.head) | ((ak & arabicMask) == arabic.head) |
@@ -389,6 +392,18 @@ std::optional<std::vector<quint32>> CatalogueIndex::_positionsOf(std::vector<Tab
     if (out.size() != keys.size())
         return std::nullopt;
     return out;
+}
+
+bool CatalogueIndex::_blockMayHold(const Block& block, const KeyPattern& pattern) const
+{
+    if (pattern.bytes.isEmpty())
+        return true;
+    if (pattern.bytes.size() == 1) {
+        const quint32 first = quint32(pattern.head & 0xFF);
+        return block.first[first / 64] & (quint64(1) << (first % 64));
+    }
+    const quint32 pair = pairBit(pattern.head);
+    return block.pair[pair / 64] & (quint64(1) << (pair % 64));
 }
 
 bool CatalogueIndex::_likeReadsBlobs(sqlite3* db)

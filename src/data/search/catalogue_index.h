@@ -17,6 +17,7 @@
 // changed otherwise (another connection committed, a table was made anew), so every program that
 // writes the file keeps the searches right. Database thread only.
 #include "data/db/db_result.h"
+#include "data/search/catalogue_index_keys.h"
 #include "data/search/catalogue_keys.h"
 #include "data/search/catalogue_request.h"
 #include "data/search/own_row_changes.h"
@@ -123,6 +124,8 @@ private:
 
     DbStatus _readAll(sqlite3* db);
     DbStatus _update(sqlite3* db, const std::vector<TableKey>& written);
+    // The row of `key` read again where it stands; nothing when it has to move (or is new, or gone).
+    std::optional<DbResult<bool>> _updateInPlace(sqlite3* db, const TableKey& key);
     // A row from a statement's columns id, name, arabic, barcode, barcode2 (and description).
     Read _row(sqlite3_stmt* st, int table, std::vector<ForeignBarcode>& foreign);
     // Whether the folded comparison of the row at `position` may differ from its LIKE bytes' (its
@@ -169,6 +172,21 @@ private:
     // apart. Placed again after every read.
     std::vector<quint32> _specials;
     void _placeSpecials();
+    // What the names of 64 rows in a row start with: the first byte, and the first two bytes by a
+    // hash, as bit sets. A pass skips a block that holds no name a search could match (a barcode
+    // typed, a rare letter) on two bit tests.
+    struct Block
+    {
+        quint64 first[4];
+        quint64 pair[4];
+    };
+    std::vector<Block> _blocks;
+    static quint32 pairBit(quint64 key) { return quint32(((key & 0xFF) * 31 + ((key >> 8) & 0xFF)) & 0xFF); }
+    void _addKey(Block& block, quint64 key) const;
+    void _addToBlock(quint32 position);
+    void _placeBlocks();
+    // Whether the block at `base` may hold a name that `pattern` matches.
+    bool _blockMayHold(const Block& block, const KeyPattern& pattern) const;
     std::vector<QByteArray> _texts; // descriptions, A–Z lowered, cut at a NUL
     std::vector<ForeignBarcode> _foreign;
     // What keeps the index from answering a search, and the uses.

@@ -204,6 +204,7 @@ DbStatus CatalogueIndex::_readAll(sqlite3* db)
     const ScanCacheLimit cache(db);
     _rows.clear();
     _specials.clear();
+    _blocks.clear();
     _ids.clear();
     _names.clear();
     _arabics.clear();
@@ -334,6 +335,7 @@ DbStatus CatalogueIndex::_readAll(sqlite3* db)
         }
     }
     _placeSpecials();
+    _placeBlocks();
     ++_reads;
     return DbStatus::done();
 }
@@ -350,6 +352,15 @@ DbStatus CatalogueIndex::_update(sqlite3* db, const std::vector<TableKey>& writt
     const auto isWritten = [&](int table, qint64 id) {
         return std::binary_search(written.begin(), written.end(), TableKey{table, id}, order);
     };
+    // One row edited where it stands (a price, a name): written again in its place when its
+    // neighbours still frame it, so nothing moves.
+    if (written.size() == 1) {
+        const std::optional<DbResult<bool>> inPlace = _updateInPlace(db, written.front());
+        if (inPlace && !inPlace->ok())
+            return DbStatus::fail(inPlace->failure());
+        if (inPlace && inPlace->value)
+            return DbStatus::done();
+    }
     size_t kept = 0;
     for (size_t i = 0; i < _rows.size(); ++i) {
         if (isWritten(int(_rows[i].table), _ids[i]))
@@ -432,7 +443,60 @@ DbStatus CatalogueIndex::_update(sqlite3* db, const std::vector<TableKey>& writt
         _arabics.insert(_arabics.begin() + std::ptrdiff_t(low), read.arabic);
     }
     _placeSpecials();
+    _placeBlocks();
     return DbStatus::done();
+}
+
+std::optional<DbResult<bool>> CatalogueIndex::_updateInPlace(sqlite3* db, const TableKey& key)
+{
+    using R = DbResult<bool>;
+    const std::optional<std::vector<quint32>> at = _positionsOf({key});
+    if (!at)
+        return std::nullopt; // a new row
+    const quint32 p = at->front();
+    Statement st(db, QStringLiteral("SELECT %1, sold_times FROM %2 WHERE id = ?")
+                         .arg(QLatin1String(kColumns), tableName(key.table)));
+    st.bind(1, key.id);
+    if (!st.step())
+        return st.ok() ? std::nullopt : std::optional(R::fail(st.failure())); // deleted
+    const RowKey placed{key.table, key.id, SortValue::fromColumn(st.handle(), kSoldColumn)};
+    const auto soldOf = [&](quint32 position) -> std::optional<RowKey> {
+        const TableKey k = _key(position);
+        Statement sold(db, QStringLiteral("SELECT sold_times FROM %1 WHERE id = ?").arg(tableName(k.table)));
+        sold.bind(1, k.id);
+        if (!sold.step())
+            return std::nullopt;
+        return RowKey{k.table, k.id, SortValue::fromColumn(sold.handle(), 0)};
+    };
+    const auto n = quint32(_rows.size());
+    if (p > 0) {
+        const std::optional<RowKey> before = soldOf(p - 1);
+        if (!before || !listedBefore(*before, placed))
+            return std::nullopt;
+    }
+    if (p + 1 < n) {
+        const std::optional<RowKey> after = soldOf(p + 1);
+        if (!after || !listedBefore(placed, *after))
+            return std::nullopt;
+    }
+    std::erase_if(_foreign, [&](const ForeignBarcode& b) { return b.key.table == key.table && b.key.id == key.id; });
+    const bool wasSpecial = _special(p);
+    Read read = _row(st.handle(), key.table, _foreign);
+    if (read.row.folded != kNoFold)
+        ++_added;
+    if (const std::optional<QByteArrayView> d = description(st.handle(), _likeMatchesBlobs.value_or(false))) {
+        _textsValid = _textsValid && d->isValidUtf8();
+        read.row.text = quint32(_texts.size());
+        _texts.push_back(lowerAscii(*d));
+        ++_added;
+    }
+    _rows[p] = read.row;
+    _names[p] = read.name;
+    _arabics[p] = read.arabic;
+    if (wasSpecial != _special(p))
+        _placeSpecials();
+    _addToBlock(p);
+    return R::of(true);
 }
 
 void CatalogueIndex::_placeSpecials()
@@ -444,6 +508,37 @@ void CatalogueIndex::_placeSpecials()
             _specials.push_back(i);
     }
     _specials.shrink_to_fit();
+}
+
+void CatalogueIndex::_addKey(Block& block, quint64 key) const
+{
+    if (key == 0)
+        return; // NULL or empty: no text but a blank one matches, and a blank one takes no pass
+    const quint32 first = quint32(key & 0xFF);
+    block.first[first / 64] |= quint64(1) << (first % 64);
+    const quint32 pair = pairBit(key);
+    block.pair[pair / 64] |= quint64(1) << (pair % 64);
+}
+
+void CatalogueIndex::_addToBlock(quint32 p)
+{
+    Block& block = _blocks[p / 64];
+    _addKey(block, _names[p]);
+    _addKey(block, _arabics[p]);
+    const Row& r = _rows[p];
+    if (r.folded != kNoFold) {
+        _addKey(block, _folded[r.folded].name);
+        _addKey(block, _folded[r.folded].arabic);
+    }
+}
+
+void CatalogueIndex::_placeBlocks()
+{
+    _blocks.assign((_rows.size() + 63) / 64, Block{});
+    _blocks.shrink_to_fit();
+    const auto n = quint32(_rows.size());
+    for (quint32 i = 0; i < n; ++i)
+        _addToBlock(i);
 }
 
 void CatalogueIndex::Ids::clear()
