@@ -251,19 +251,28 @@ DbResult<CatalogueIndex::Found> CatalogueIndex::find(sqlite3* db, const SearchTe
         const quint32 end = std::min(n, base + 64);
         quint64 bits = 0;
         const Block& block = _blocks[base / 64];
-        const bool mayHold =
-            _blockMayHold(block, name) || _blockMayHold(block, arabic) || (folding && _blockMayHold(block, foldedKey));
+        // Past `enough` rows found by folding alone, no page asks for more of them.
+        const bool foldHere =
+            folding && (enough < 0 || qint64(found.foldOnly.size()) < enough) && _blockMayHold(block, foldedKey);
+        const bool mayHold = foldHere || _blockMayHold(block, name) || _blockMayHold(block, arabic);
         for (quint32 i = base; mayHold && i < end; ++i) {
             const quint64 nk = _names[i];
             const quint64 ak = _arabics[i];
             const bool hit = ((nk & nameMask) == name.head) | ((ak & arabicMask) == arabic.head) |
-                             (folding & (((nk & foldedMask) == foldedHead) | ((ak & foldedMask) == foldedHead)));
+                             (foldHere & (((nk & foldedMask) == foldedHead) | ((ak & foldedMask) == foldedHead)));
             bits |= quint64(hit) << (i - base);
         }
         mark(bits, barcodes.value, nextBarcode, base, end);
-        if (folding) {
+        if (folding)
             mark(bits, foldedBarcodes, nextFoldedBarcode, base, end);
-            mark(bits, _specials, nextSpecial, base, end);
+        // A name that folds beyond A–Z, where its folded form may match.
+        for (; nextSpecial < _specials.size() && _specials[nextSpecial] < end; ++nextSpecial) {
+            const quint32 i = _specials[nextSpecial];
+            if (!foldHere || _rows[i].folded == kNoFold)
+                continue;
+            const FoldedKeys& keys = _folded[_rows[i].folded];
+            if ((keys.name & foldedMask) == foldedHead || (keys.arabic & foldedMask) == foldedHead)
+                bits |= quint64(1) << (i - base);
         }
         while (bits) {
             const quint32 i = base + quint32(std::countr_zero(bits));
@@ -285,7 +294,7 @@ DbResult<CatalogueIndex::Found> CatalogueIndex::find(sqlite3* db, const SearchTe
                 }
                 continue;
             }
-            if (!folding)
+            if (!folding || (enough >= 0 && qint64(found.foldOnly.size()) >= enough))
                 continue;
             if (byFoldedBarcode.contains(i)) {
                 found.foldOnly.push_back(i);
