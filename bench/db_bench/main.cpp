@@ -47,7 +47,7 @@ sqlite3* freshSchemaFile(const QString& path)
     sqlite3* db = bench::openRaw(path);
     const DbStatus schema = DatabaseHelper::createTables(db);
     if (!schema.ok()) {
-        std::fprintf(stderr, "schema: %s\n", qPrintable(schema.detail));
+        std::fprintf(stderr, "schema: %s\n", qPrintable(schema.failure.detail));
         std::exit(1);
     }
     return db;

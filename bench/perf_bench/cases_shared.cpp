@@ -105,7 +105,7 @@ void measureShared(const Catalogue& c, Report& r)
         DatabaseHelper::instance().moveDesktopDataToServer(server, false).result();
     const double moveMs = nowMs() - start;
     if (!moved.ok() || !moved.value.moved) {
-        std::fprintf(stderr, "shared: the move failed: %s\n", qPrintable(moved.error));
+        std::fprintf(stderr, "shared: the move failed: %s\n", qPrintable(moved.sentence()));
         return;
     }
     db.useSharedDatabase(server);

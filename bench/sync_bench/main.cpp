@@ -306,7 +306,7 @@ int main(int argc, char** argv)
             f.writeBusyMs.push_back(probe->busiestMs());
             if (run == 0)
                 std::printf("steps: %lld rows, %.1f MB body, write %s\n", qlonglong(parsed->count()),
-                            double(answer.body.size()) / 1e6, written.ok() ? "ok" : qPrintable(written.error));
+                            double(answer.body.size()) / 1e6, written.ok() ? "ok" : qPrintable(written.sentence()));
         }
     }
 

@@ -33,7 +33,7 @@ DbStatus versionStep(sqlite3* db)
 {
     const DbResult<qint64> version = queryInt(db, QStringLiteral("PRAGMA user_version"));
     if (!version.ok())
-        return DbStatus::fail(version.failure());
+        return DbStatus::fail(version.failure);
     if (version.value == kSchemaVersion)
         return DbStatus::done();
     Transaction tx(db);
@@ -78,7 +78,7 @@ DbResult<sqlite3*> openFile(const QString& path)
         status = DatabaseHelper::createTables(db);
     if (!status.ok()) {
         sqlite3_close_v2(db);
-        return DbResult<sqlite3*>::fail(status.failure());
+        return DbResult<sqlite3*>::fail(status.failure);
     }
     return DbResult<sqlite3*>::of(db);
 }
@@ -184,7 +184,7 @@ DbResult<sqlite3*> DatabaseHelper::database()
         // Another counter's changes, read before the work; never in the middle of a write.
         if (d->shared && !d->shared->writing()) {
             if (const DbStatus refreshed = d->shared->refresh(d->db); !refreshed.ok())
-                return DbResult<sqlite3*>::fail(refreshed.failure());
+                return DbResult<sqlite3*>::fail(refreshed.failure);
         }
         return DbResult<sqlite3*>::of(d->db);
     }
@@ -222,7 +222,7 @@ DbResult<sqlite3*> DatabaseHelper::openShared()
     std::unique_ptr<shareddb::SharedStore> store = shareddb::SharedStore::create(*d->server, d->pruning);
     if (const DbStatus filled = store->open(opened.value); !filled.ok()) {
         sqlite3_close_v2(opened.value);
-        return DbResult<sqlite3*>::fail(filled.failure());
+        return DbResult<sqlite3*>::fail(filled.failure);
     }
     d->db = opened.value;
     d->shared = std::move(store);
@@ -287,7 +287,7 @@ DbResult<catalogue::CatalogueListing*> DatabaseHelper::listing()
 {
     const DbResult<sqlite3*> db = database();
     if (!db.ok())
-        return DbResult<catalogue::CatalogueListing*>::fail(db.failure());
+        return DbResult<catalogue::CatalogueListing*>::fail(db.failure);
     return DbResult<catalogue::CatalogueListing*>::of(d->listing.get());
 }
 
@@ -306,7 +306,7 @@ DbStatus DatabaseHelper::resetConnectionOnDbThread(sqlite3** db)
     DbResult<sqlite3*> reopened = database();
     if (db)
         *db = reopened.ok() ? reopened.value : nullptr;
-    return reopened.ok() ? DbStatus::done() : DbStatus::fail(reopened.failure());
+    return reopened.ok() ? DbStatus::done() : DbStatus::fail(reopened.failure);
 }
 
 void DatabaseHelper::reopenAfterCommitOnDbThread(const char* what)
@@ -314,7 +314,8 @@ void DatabaseHelper::reopenAfterCommitOnDbThread(const char* what)
     const DbStatus reopened = resetConnectionOnDbThread(nullptr);
     if (!reopened.ok())
         debuglog::write(QStringLiteral("%1 committed; reopening the database failed (%2), the next use opens it again")
-                            .arg(QLatin1String(what), reopened.detail.isEmpty() ? reopened.error : reopened.detail));
+                            .arg(QLatin1String(what),
+                                 reopened.failure.detail.isEmpty() ? reopened.sentence() : reopened.failure.detail));
 }
 
 void DatabaseHelper::close()
@@ -453,7 +454,7 @@ QFuture<DbResult<catalogue::CalculatorPage>> DatabaseHelper::getCalculatePage(co
     return dbthread::run(pool(), [this, terms, offset, limit] {
         const DbResult<catalogue::CatalogueListing*> listing = this->listing();
         if (!listing.ok())
-            return DbResult<catalogue::CalculatorPage>::fail(listing.failure());
+            return DbResult<catalogue::CalculatorPage>::fail(listing.failure);
         return listing.value->calculatorPage(terms, limit, offset);
     });
 }
@@ -464,7 +465,7 @@ QFuture<DbResult<catalogue::CalculatorPage>> DatabaseHelper::getUsesPage(const Q
     return dbthread::run(pool(), [this, term, offset, limit] {
         const DbResult<catalogue::CatalogueListing*> listing = this->listing();
         if (!listing.ok())
-            return DbResult<catalogue::CalculatorPage>::fail(listing.failure());
+            return DbResult<catalogue::CalculatorPage>::fail(listing.failure);
         return listing.value->usesPage(term, limit, offset);
     });
 }
@@ -490,7 +491,7 @@ QFuture<DbStatus> DatabaseHelper::checkServer()
 {
     return withDatabase<bool>([](sqlite3*) { return DbResult<bool>::of(true); })
         .then([](const DbResult<bool>& reached) {
-            return reached.ok() ? DbStatus::done() : DbStatus::fail(reached.failure());
+            return reached.ok() ? DbStatus::done() : DbStatus::fail(reached.failure);
         });
 }
 
@@ -532,7 +533,7 @@ QFuture<QString> DatabaseHelper::importCsvData()
         if (done.ok())
             return done.value;
         // A failure of the opening or of the shared database gets the import's words in front.
-        return ownFailure ? done.error : csvimport::errorPrefix() + done.error;
+        return ownFailure ? done.sentence() : csvimport::errorPrefix() + done.sentence();
     });
 }
 

@@ -151,12 +151,12 @@ Outcome importInto(sqlite3* db, DbContext& context, const QString& csvPath)
         // there; the transaction also keeps another process from filling the table in between.
         Transaction tx(db, Transaction::Kind::Immediate, &run);
         if (!tx.ok())
-            return {kErrorPrefix + tx.begun().error, true};
+            return {kErrorPrefix + tx.begun().sentence(), true};
         const auto fail = [](const QString& error) { return Outcome{kErrorPrefix + error, true}; };
 
         const DbResult<qint64> count = countDruglist(db);
         if (!count.ok())
-            return fail(count.error);
+            return fail(count.sentence());
         if (count.value > 0)
             return {QStringLiteral("قاعدة البيانات ممتلئة بـ ") + QString::number(count.value) +
                         QStringLiteral(" صنف بالفعل."),
@@ -164,7 +164,7 @@ Outcome importInto(sqlite3* db, DbContext& context, const QString& csvPath)
 
         DbResult<QByteArray> bytes = readCatalogueFile(csvPath);
         if (!bytes.ok())
-            return fail(bytes.error);
+            return fail(bytes.sentence());
         const CsvDocument doc = CsvDocument::parse(std::move(bytes.value));
         // Broken UTF-8 would put garbled names into the catalogue: refuse the file instead.
         if (doc.hadInvalidUtf8())
@@ -173,18 +173,18 @@ Outcome importInto(sqlite3* db, DbContext& context, const QString& csvPath)
             return {QStringLiteral("ملف الـ CSV فارغ تماماً!"), false};
 
         if (const DbStatus dropped = catalogue::dropDruglistSpeedIndexes(db); !dropped.ok())
-            return fail(dropped.error);
+            return fail(dropped.sentence());
         const DbResult<qint64> inserted = insertRows(db, doc);
         if (!inserted.ok())
-            return fail(inserted.error);
+            return fail(inserted.sentence());
         // A file that yields no medicine (only a header, or LF line ends that make it one row) is
         // no catalogue: the table stays empty, so the next start tries again.
         if (inserted.value == 0)
             return fail(kNothingImported);
         if (const DbStatus built = catalogue::createSpeedIndexes(db); !built.ok())
-            return fail(built.error);
+            return fail(built.sentence());
         if (const DbStatus committed = tx.commit(); !committed.ok())
-            return fail(committed.error);
+            return fail(committed.sentence());
 
         context.reopenAfterCommit("catalogue import");
         return {QStringLiteral("تم استيراد ") + QString::number(inserted.value) + QStringLiteral(" صنف بنجاح."), false};

@@ -401,7 +401,7 @@ void MedicineTablePage::_deleteMedicineItem(const MedicineModel& record)
                 [self](const DbResult<qint64>& result) {
                     if (!result.ok()) {
                         // The row stays; say why instead of claiming success.
-                        NotificationBar::show(self, QStringLiteral("حدث خطأ أثناء حذف الصنف: ") + result.error,
+                        NotificationBar::show(self, QStringLiteral("حدث خطأ أثناء حذف الصنف: ") + result.sentence(),
                                               {QColor(), true, 4000});
                         return;
                     }

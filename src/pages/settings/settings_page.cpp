@@ -166,7 +166,7 @@ SettingsPage::SettingsPage(QWidget* parent)
                 [this, table = a.table](std::function<void(const QString&)> done) {
                     vantel::onReady(DatabaseHelper::instance().clearSpecificTableWithBackup(table), this,
                                     [this, done, table](const DbResult<QString>& r) {
-                                        done(r.error);
+                                        done(r.sentence());
                                         if (r.ok())
                                             _offerUndo(table, r.value);
                                     });
@@ -271,7 +271,7 @@ void SettingsPage::_confirmWipe()
                 run, QStringLiteral("جاري حذف وتدمير كافة جداول قاعدة البيانات..."),
                 [page = self.data()](std::function<void(const QString&)> done) {
                     vantel::onReady(DatabaseHelper::instance().clearAllTablesCompletely(), page,
-                                    [done](const DbResult<bool>& r) { done(r.error); });
+                                    [done](const DbResult<bool>& r) { done(r.sentence()); });
                 },
                 QStringLiteral("تم مسح كافة الجداول بنجاح وإعادة بناء داتا فارغة بالكامل! 💥"));
         });
@@ -327,7 +327,7 @@ void SettingsPage::_offerUndo(const QString& table, const QString& backupPath)
         self->_runAction(
             self->_begin(Stage::Running), QStringLiteral("جاري التراجع وإرجاع الجدول..."),
             [page = self.data(), undone](std::function<void(const QString&)> done) {
-                vantel::onReady(undone, page, [done](const DbResult<qint64>& r) { done(r.error); });
+                vantel::onReady(undone, page, [done](const DbResult<qint64>& r) { done(r.sentence()); });
             },
             QStringLiteral("تم التراجع: أُعيد الجدول كما كان قبل التصفير."));
     };
@@ -370,7 +370,7 @@ void SettingsPage::_confirmRestore(const QString& path, const backups::Inspectio
                                                                      "فاتورة.")
                                                           .arg(r.value.medicines)
                                                           .arg(r.value.invoices)
-                                                    : r.error);
+                                                    : r.sentence());
                             });
         });
 }

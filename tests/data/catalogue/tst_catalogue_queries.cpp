@@ -214,7 +214,7 @@ private slots:
         QCOMPARE(await(db.getFilteredMedicinesCount("bro")), 1);
 
         const DbResult<std::optional<MedicineModel>> byId = await(db.getMedicineById(brokenId, 900));
-        QVERIFY2(byId.error.contains("units"), qPrintable(byId.error));
+        QVERIFY2(byId.sentence().contains("units"), qPrintable(byId.sentence()));
 
         const QList<QVariantMap> raw = await(db.getMapsCalculate("Bro"));
         QCOMPARE(raw.size(), 1);
@@ -275,7 +275,7 @@ private slots:
         QCOMPARE(await(db.getMedicineById(7, 3)).value->name, OptText("Main7"));
         QCOMPARE(await(db.getMedicineById(7, -1)).value->name, OptText("Main7"));
         const DbResult<std::optional<MedicineModel>> none = await(db.getMedicineById(8, 0));
-        QCOMPARE(none.error, QString());
+        QCOMPARE(none.sentence(), QString());
         QVERIFY(!none.value.has_value());
 
         MedicineModel custom = *await(db.getMedicineById(7, 0)).value;
@@ -327,7 +327,7 @@ private slots:
                                                 catalogue::ListingPlan(plan)};
         const DbResult<QList<MedicineModel>> listed = await(db.withListing<QList<MedicineModel>>(
             [request](catalogue::CatalogueListing& listing) { return listing.records(request); }));
-        QCOMPARE(listed.error, QString());
+        QCOMPARE(listed.sentence(), QString());
         QStringList seen;
         for (const MedicineModel& m : listed.value)
             seen << *m.name + (m.source == CatalogueTable::Custom     ? QStringLiteral(" custom")
@@ -366,7 +366,7 @@ private slots:
         QCOMPARE(testdb::exec("CREATE TRIGGER skip BEFORE INSERT ON custom_druglist BEGIN SELECT RAISE(IGNORE); END"),
                  QString());
         const DbResult<qint64> skipped = await(db.insertCustomMedicine(record({"Dropped", 0})));
-        QCOMPARE(skipped.error, QString());
+        QCOMPARE(skipped.sentence(), QString());
         QCOMPARE(skipped.value, 0);
         QCOMPARE(testdb::scalar("SELECT COUNT(*) FROM custom_druglist"), 1);
     }
@@ -378,7 +378,7 @@ private slots:
         added.original_id = 0;
         added.units = 2;
         const DbResult<qint64> id = await(db.insertCustomMedicine(added));
-        QCOMPARE(id.error, QString());
+        QCOMPARE(id.sentence(), QString());
         QCOMPARE(id.value, 42);
 
         const std::optional<MedicineModel> back = await(db.getMedicineById(42, 0)).value;
@@ -389,7 +389,7 @@ private slots:
 
         // Errors reach the caller: the same key twice.
         const DbResult<qint64> again = await(db.insertCustomMedicine(added));
-        QVERIFY2(again.error.contains("UNIQUE"), qPrintable(again.error));
+        QVERIFY2(again.sentence().contains("UNIQUE"), qPrintable(again.sentence()));
         QCOMPARE(testdb::scalar("SELECT COUNT(*) FROM custom_druglist"), 2);
     }
 
@@ -400,7 +400,7 @@ private slots:
         ghost.id = 999;
         ghost.original_id = 0;
         const DbResult<qint64> r = await(db.updateMedicine(ghost));
-        QCOMPARE(r.error, QString());
+        QCOMPARE(r.sentence(), QString());
         QCOMPARE(r.value, 0);
         QCOMPARE(await(db.getTotalMedicinesCount()), 8);
     }

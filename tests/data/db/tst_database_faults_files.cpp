@@ -89,7 +89,7 @@ private slots:
         // Every write is refused with an error the page shows, never reported as done.
         const DbResult<qint64> saved = await(db.insertReceipt({{"items", "[]"}, {"cost", 1.0}}));
         QVERIFY(!saved.ok());
-        QCOMPARE(saved.error, dberror::sentence(dberror::Kind::ReadOnly));
+        QCOMPARE(saved.sentence(), dberror::sentence(dberror::Kind::ReadOnly));
         QVERIFY(!await(db.insertCustomMedicine(testdb::medicine("New", 1))).ok());
         SettingsWindow settings;
         for (const char* button : {"clearDruglistButton", "clearReceiptsButton"}) {

@@ -117,7 +117,7 @@ private slots:
     {
         QCOMPARE(await(db.getTotalMedicinesCount()), 0);
         QCOMPARE(await(db.getFilteredMedicinesCount("a")), 0);
-        QCOMPARE(await(db.getAllReceipts()).error, QString());
+        QCOMPARE(await(db.getAllReceipts()).sentence(), QString());
         QCOMPARE(_profile->openings(), 1);
     }
 
@@ -212,8 +212,8 @@ private slots:
         QVERIFY(!await(db.clearSpecificTable("receipts")).ok());
         QVERIFY(!await(db.clearAllTablesCompletely()).ok());
         const DbResult<std::optional<MedicineModel>> why = await(db.getMedicineById(1, 3));
-        QCOMPARE(why.error, dberror::sentence(dberror::Kind::NotADatabase));
-        QVERIFY2(why.detail.contains("not a database"), qPrintable(why.detail));
+        QCOMPARE(why.sentence(), dberror::sentence(dberror::Kind::NotADatabase));
+        QVERIFY2(why.failure.detail.contains("not a database"), qPrintable(why.failure.detail));
 
         QCOMPARE(_profile->openings(), 0);
         QCOMPARE(readAll(file), junk); // nothing was written into the user's file
@@ -230,7 +230,7 @@ private slots:
         QVERIFY(!await(db.getAllReceipts()).ok());
 
         QVERIFY(QFile::remove(file));
-        QCOMPARE(await(db.getAllReceipts()).error, QString());
+        QCOMPARE(await(db.getAllReceipts()).sentence(), QString());
         QCOMPARE(_profile->openings(), 1);
     }
 
@@ -262,7 +262,7 @@ private slots:
         QVERIFY(schemaOf(file).isEmpty());
         QCOMPARE(fileScalar(file, "PRAGMA user_version"), 0);
 
-        QCOMPARE(await(db.getMedicineById(1, 1)).error, QString());
+        QCOMPARE(await(db.getMedicineById(1, 1)).sentence(), QString());
         QCOMPARE(schemaOf(file), expectedSchema());
         QCOMPARE(fileScalar(file, "PRAGMA user_version"), 1);
     }
@@ -328,7 +328,7 @@ private slots:
         QFuture<DbResult<qint64>> ours = db.insertReceipt({{"items", "ours"}});
         QCOMPARE(execSql(other, "COMMIT"), QString());
         const DbResult<qint64> r = ours.result();
-        QCOMPARE(r.error, QString());
+        QCOMPARE(r.sentence(), QString());
         QCOMPARE(r.value, 2);
     }
 
@@ -351,7 +351,7 @@ private slots:
         QSet<quintptr> connections;
         for (QFuture<DbResult<quintptr>>& f : futures) {
             const DbResult<quintptr> r = f.result();
-            QCOMPARE(r.error, QString());
+            QCOMPARE(r.sentence(), QString());
             connections.insert(r.value);
         }
         QCOMPARE(connections.size(), 1);

@@ -129,7 +129,7 @@ private slots:
         QCOMPARE(await(db.insertReceipt({{"items", "[]"}})).value, 3);
 
         const DbResult<QList<QVariantMap>> all = await(db.getAllReceipts());
-        QCOMPARE(all.error, QString());
+        QCOMPARE(all.sentence(), QString());
         QCOMPARE(receiptIds(), (QList<qint64>{3, 2, 1}));
 
         const QVariantMap first = all.value.last();
@@ -160,7 +160,7 @@ private slots:
         record.insert(column, "x");
         const DbResult<qint64> r = await(db.insertReceipt(record));
         QVERIFY(!r.ok());
-        QVERIFY2(r.error.contains(column), qPrintable(r.error));
+        QVERIFY2(r.sentence().contains(column), qPrintable(r.sentence()));
         QCOMPARE(rows("receipts"), 0);
         QCOMPARE(objectNames(), kObjects);
     }
@@ -203,7 +203,7 @@ private slots:
         const int openings = _profile->openings();
 
         const DbResult<bool> r = await(db.clearSpecificTable(table));
-        QCOMPARE(r.error, QString());
+        QCOMPARE(r.sentence(), QString());
         QCOMPARE(_profile->openings(), openings + 1); // the connection was reset
 
         for (const QString& t : DatabaseHelper::tableNames())
@@ -228,7 +228,7 @@ private slots:
         QFETCH(QString, name);
         const DbResult<bool> r = await(db.clearSpecificTable(name));
         QVERIFY(!r.ok());
-        QVERIFY2(r.error.startsWith("اسم جدول غير معروف: "), qPrintable(r.error));
+        QVERIFY2(r.sentence().startsWith("اسم جدول غير معروف: "), qPrintable(r.sentence()));
         // Refused before any SQL: the file was never even opened.
         QCOMPARE(_profile->openings(), 0);
         QVERIFY(!QFileInfo::exists(DatabaseHelper::databasePath()));
@@ -238,7 +238,7 @@ private slots:
     {
         seedAllTables();
         const int openings = _profile->openings();
-        QCOMPARE(await(db.clearAllTablesCompletely()).error, QString());
+        QCOMPARE(await(db.clearAllTablesCompletely()).sentence(), QString());
         QCOMPARE(_profile->openings(), openings + 1);
         for (const QString& t : DatabaseHelper::tableNames())
             QCOMPARE(rows(t), 0);

@@ -320,7 +320,7 @@ void TestArabicSearch::foldedResultsFollowEveryWritePath()
     // Add.
     MedicineModel added = med("Amoxil", 30, "أموكسيل");
     const DbResult<qint64> id = await(db.insertCustomMedicine(added));
-    QVERIFY2(id.ok() && id.value > 0, qPrintable(id.error));
+    QVERIFY2(id.ok() && id.value > 0, qPrintable(id.sentence()));
     QCOMPARE(searched(hamzaText), QStringList{"Amoxil"});
 
     // Edit: the name that folded is gone, the new one folds.
@@ -361,7 +361,7 @@ void TestArabicSearch::foldedResultsFollowEveryWritePath()
                                 .toUtf8();
     const DbResult<cataloguesync::SyncResult> synced =
         await(DatabaseHelper::instance().rebuildCatalogue(body, QByteArrayLiteral("application/json")));
-    QVERIFY2(synced.ok(), qPrintable(synced.error));
+    QVERIFY2(synced.ok(), qPrintable(synced.sentence()));
     QCOMPARE(searched(hamzaText), QStringList{"Synced Amoxil"});
     QCOMPARE(searched("555"), QStringList{});
 

@@ -128,7 +128,7 @@ private slots:
         // The same answers from a listing made afresh, which reads everything at its first use.
         QVERIFY(db.withDatabase<bool>([&db](sqlite3*) {
                       const DbStatus reset = db.resetConnectionOnDbThread(nullptr);
-                      return reset.ok() ? DbResult<bool>::of(true) : DbResult<bool>::fail(reset.failure());
+                      return reset.ok() ? DbResult<bool>::of(true) : DbResult<bool>::fail(reset.failure);
                   })
                     .result()
                     .ok());

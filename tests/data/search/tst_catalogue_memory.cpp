@@ -249,7 +249,7 @@ class TestCatalogueMemory : public QObject
                     .toUtf8();
             const DbResult<cataloguesync::SyncResult> synced =
                 DatabaseHelper::instance().rebuildCatalogue(body, QByteArrayLiteral("application/json")).result();
-            QVERIFY2(synced.ok(), qPrintable(synced.error));
+            QVERIFY2(synced.ok(), qPrintable(synced.sentence()));
             break;
         }
         }

@@ -246,7 +246,7 @@ DbResult<QList<QVariantMap>> rawRows(sqlite3* db, const QString& sql, const QVar
 
 QStringList linesOf(const DbResult<QList<QVariantMap>>& result)
 {
-    return result.ok() ? linesOf(result.value) : QStringList{"error: " + result.error};
+    return result.ok() ? linesOf(result.value) : QStringList{"error: " + result.sentence()};
 }
 
 template <typename T>

@@ -254,7 +254,7 @@ private slots:
         QStringList paged;
         for (qint64 offset = 0; offset <= whole.size() + pageSize; offset += pageSize) {
             const DbResult<catalogue::CalculatorPage> page = db.getUsesPage(term, offset, pageSize).result();
-            QVERIFY2(page.ok(), qPrintable(page.error));
+            QVERIFY2(page.ok(), qPrintable(page.sentence()));
             QCOMPARE(page.value.total, qint64(whole.size()));
             QVERIFY(page.value.records.size() <= pageSize);
             paged += rawrows::linesOf(page.value.records);

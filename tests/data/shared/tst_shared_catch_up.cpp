@@ -33,7 +33,7 @@ public:
         sqlite3_open(":memory:", &_db);
         const DbStatus made = DatabaseHelper::createTables(_db);
         const DbStatus opened = made.ok() ? _store->open(_db) : made;
-        _error = opened.ok() ? QString() : opened.error + QLatin1Char(' ') + opened.detail;
+        _error = opened.ok() ? QString() : opened.sentence() + QLatin1Char(' ') + opened.failure.detail;
         _listing = std::make_unique<catalogue::CatalogueListing>(_db);
     }
     ~Counter()
@@ -189,7 +189,7 @@ private slots:
         for (const QString& step : steps) {
             if (step == QLatin1String("B")) {
                 const DbStatus read = b.refresh();
-                QVERIFY2(read.ok(), qPrintable(read.detail));
+                QVERIFY2(read.ok(), qPrintable(read.failure.detail));
             } else if (step == QLatin1String("price")) {
                 MedicineModel record = await(db.searchMedicines(QStringLiteral("amox"))).value(0);
                 record.price = QString::number(40 + ++prices);
@@ -245,7 +245,7 @@ private slots:
         }
 
         const DbStatus read = b.refresh();
-        QVERIFY2(read.ok(), qPrintable(read.detail));
+        QVERIFY2(read.ok(), qPrintable(read.failure.detail));
         const shareddb::ReadCounts after = b.counts();
         QTEST(after.wholeReads - before.wholeReads, "wholeReads");
         QTEST(after.caughtUp, "caughtUp");

@@ -165,7 +165,7 @@ private slots:
         // Our next medicine takes the number after theirs, not the one they took.
         own.name = QStringLiteral("Counter One Drops");
         const DbResult<qint64> next = await(db.insertCustomMedicine(own));
-        QVERIFY2(next.ok(), qPrintable(next.error));
+        QVERIFY2(next.ok(), qPrintable(next.sentence()));
         QCOMPARE(next.value, added.value + 2);
 
         QVERIFY(await(db.deleteMedicine(added.value, CatalogueTable::Custom)).ok());
@@ -193,7 +193,7 @@ private slots:
         QVERIFY(otherCounterBumps("custom_druglist"));
         own.name = QStringLiteral("Second");
         const DbResult<qint64> second = await(db.insertCustomMedicine(own));
-        QVERIFY2(second.ok(), qPrintable(second.error));
+        QVERIFY2(second.ok(), qPrintable(second.sentence()));
         QCOMPARE(second.value, first.value + 2);
         QCOMPARE(serverCount("custom_druglist"), qint64(3));
     }
@@ -219,7 +219,7 @@ private slots:
 
         // Emptying: a backup first (with the server's invoices in it), then the table empty.
         const DbResult<QString> emptied = await(db.clearSpecificTableWithBackup(QStringLiteral("receipts")));
-        QVERIFY2(emptied.ok(), qPrintable(emptied.error));
+        QVERIFY2(emptied.ok(), qPrintable(emptied.sentence()));
         QCOMPARE(serverCount("receipts"), qint64(0));
         QCOMPARE(backupCount(emptied.value, "receipts"), qint64(2));
         QCOMPARE(await(db.insertReceipt(invoice(1))).value, qint64(1));
@@ -243,12 +243,12 @@ private slots:
             R"([{"name":"Synced One","price":"10","sold_times":4},{"name":"Synced Two","price":"5","sold_times":2}])");
         const DbResult<cataloguesync::SyncResult> synced =
             await(DatabaseHelper::instance().rebuildCatalogue(body, QByteArrayLiteral("application/json")));
-        QVERIFY2(synced.ok(), qPrintable(synced.error));
+        QVERIFY2(synced.ok(), qPrintable(synced.sentence()));
         QCOMPARE(serverCount("druglist"), qint64(2));
         QCOMPARE(await(db.getTotalMedicinesCount()), qint64(2));
 
         const DbResult<qint64> undone = await(DatabaseHelper::instance().undoCatalogueUpdate(synced.value));
-        QVERIFY2(undone.ok(), qPrintable(undone.error));
+        QVERIFY2(undone.ok(), qPrintable(undone.sentence()));
         QCOMPARE(serverCount("druglist"), shipped);
         QCOMPARE(await(db.getTotalMedicinesCount()), shipped);
     }
@@ -263,7 +263,7 @@ private slots:
         for (int i = 0; i < 3; ++i)
             QVERIFY(await(db.insertReceipt(invoice(10 + i))).ok());
         const DbResult<QString> saved = await(db.makeBackupBeforeAction());
-        QVERIFY2(saved.ok(), qPrintable(saved.error));
+        QVERIFY2(saved.ok(), qPrintable(saved.sentence()));
         QVERIFY(await(db.insertReceipt(invoice(20))).ok());
         QVERIFY(await(db.insertReceipt(invoice(21))).ok());
         const qint64 medicines = serverCount("druglist");
@@ -277,7 +277,7 @@ private slots:
         QCOMPARE(serverCount("druglist"), medicines);
 
         const DbResult<backups::Inspection> restored = await(db.restoreDatabase(saved.value));
-        QVERIFY2(restored.ok(), qPrintable(restored.error));
+        QVERIFY2(restored.ok(), qPrintable(restored.sentence()));
         QCOMPARE(serverCount("receipts"), qint64(3));
         QCOMPARE(serverCount("druglist"), medicines);
         // Numbering goes on after the restored invoices.
@@ -297,7 +297,7 @@ private slots:
         QCOMPARE(await(db.getTotalMedicinesCount()), qint64(0));
         const DbResult<qint64> saved = await(db.insertReceipt(invoice(18)));
         QVERIFY(!saved.ok());
-        QCOMPARE(saved.error, shareddb::unreachableSentence());
+        QCOMPARE(saved.sentence(), shareddb::unreachableSentence());
         QVERIFY(!QFileInfo::exists(_profile->databasePath()));
         const QStringList logged = debuglog::take();
         QVERIFY(!logged.isEmpty());

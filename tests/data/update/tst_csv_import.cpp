@@ -256,7 +256,7 @@ void TestCsvImport::committedImportWhoseReopeningFailsIsASuccess()
                      return DbResult<bool>::of(true);
                  })
                  .result()
-                 .error,
+                 .sentence(),
              QString());
 
     // The rows are committed: the import succeeded, whatever the reopening did.

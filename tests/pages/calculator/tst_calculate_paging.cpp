@@ -104,7 +104,7 @@ private slots:
         qint64 total = -1;
         for (qint64 offset = 0; offset <= whole.size() + pageSize; offset += pageSize) {
             const DbResult<catalogue::CalculatorPage> page = db.getCalculatePage(term, offset, pageSize).result();
-            QVERIFY2(page.ok(), qPrintable(page.error));
+            QVERIFY2(page.ok(), qPrintable(page.sentence()));
             QCOMPARE(page.value.total, qint64(whole.size()));
             QVERIFY(page.value.records.size() <= pageSize);
             total = page.value.total;

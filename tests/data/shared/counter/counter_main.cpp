@@ -73,7 +73,7 @@ void run(const QStringList& commands)
             for (int n = 0; n < argument.toInt(); ++n) {
                 const DbResult<qint64> saved = await(db.insertReceipt(invoice(n)));
                 if (!saved.ok()) {
-                    say(QStringLiteral("error ") + saved.error);
+                    say(QStringLiteral("error ") + saved.sentence());
                     return;
                 }
                 ids << QString::number(saved.value);
@@ -85,7 +85,7 @@ void run(const QStringList& commands)
             for (const QVariantMap& row : all.value)
                 ids << row.value(QStringLiteral("id")).toString();
             say(all.ok() ? QStringLiteral("receipts ") + ids.join(QLatin1Char(' '))
-                         : QStringLiteral("error ") + all.error);
+                         : QStringLiteral("error ") + all.sentence());
         } else if (command == QLatin1String("update")) {
             ++i;
             QFile file(argument);
@@ -93,7 +93,7 @@ void run(const QStringList& commands)
             const DbResult<cataloguesync::SyncResult> synced =
                 await(DatabaseHelper::instance().rebuildCatalogue(body, QByteArrayLiteral("application/json")));
             say(synced.ok() ? QStringLiteral("update %1").arg(synced.value.rows)
-                            : QStringLiteral("error ") + synced.error);
+                            : QStringLiteral("error ") + synced.sentence());
         } else if (command == QLatin1String("signal")) {
             ++i;
             QFile file(argument);
