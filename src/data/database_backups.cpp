@@ -104,12 +104,12 @@ QFuture<DbResult<QString>> DatabaseHelper::makeBackupBeforeAction()
     return dbthread::run(pool(), [this] { return backupBeforeActionOnDbThread(); });
 }
 
-QFuture<QList<backups::Entry>> DatabaseHelper::listBackups()
+QFuture<DbResult<QList<backups::Entry>>> DatabaseHelper::listBackups()
 {
     return dbthread::run(pool(), [] { return backups::list(backups::rootFolder()); });
 }
 
-QFuture<backups::Inspection> DatabaseHelper::inspectBackup(const QString& path)
+QFuture<DbResult<backups::Inspection>> DatabaseHelper::inspectBackup(const QString& path)
 {
     return dbthread::run(pool(), [path] { return backups::inspect(path); });
 }
@@ -121,9 +121,9 @@ QFuture<DbResult<qint64>> DatabaseHelper::restoreTableFromBackup(const QString& 
         return dbthread::run(pool(),
                              [name] { return DbResult<qint64>::fail(QStringLiteral("اسم جدول غير معروف: ") + name); });
     return withDatabase<qint64>([this, name, backupPath, alsoInTransaction](sqlite3* db) {
-        const backups::Inspection inspection = backups::inspect(backupPath);
+        const DbResult<backups::Inspection> inspection = backups::inspect(backupPath);
         if (!inspection.ok())
-            return DbResult<qint64>::fail(inspection.error);
+            return DbResult<qint64>::fail(inspection.failure);
         noteTableReplacedOnDbThread(name);
         const DbResult<qint64> attached =
             catalogue::execChanges(db, QStringLiteral("ATTACH DATABASE ? AS saved"), {backupPath});
@@ -187,9 +187,9 @@ QFuture<DbResult<backups::Inspection>> DatabaseHelper::restoreDatabase(const QSt
         if (!usesSharedDatabase() &&
             QFileInfo(path).canonicalFilePath() == QFileInfo(databasePath()).canonicalFilePath())
             return Result::fail(kSameFile);
-        const backups::Inspection inspection = backups::inspect(path);
+        const Result inspection = backups::inspect(path);
         if (!inspection.ok())
-            return Result::fail(inspection.error);
+            return inspection;
         const DbResult<QString> saved = backupBeforeActionOnDbThread(path);
         if (!saved.ok())
             return Result::fail(saved.failure);
@@ -226,6 +226,6 @@ QFuture<DbResult<backups::Inspection>> DatabaseHelper::restoreDatabase(const QSt
         // The restored file may lack what later versions add at opening (indexes, tables): the
         // reopening builds them, and the listings start afresh.
         reopenAfterCommitOnDbThread("restore");
-        return Result::of(inspection);
+        return inspection;
     });
 }

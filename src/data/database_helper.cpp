@@ -94,13 +94,6 @@ QFuture<T> readyFuture(T value)
     return future;
 }
 
-// Read operations that never fail: any error becomes the empty value.
-template <typename T>
-T valueOrEmpty(const DbResult<T>& result)
-{
-    return result.ok() ? result.value : T{};
-}
-
 } // namespace
 
 DatabaseHelper& DatabaseHelper::instance()
@@ -328,84 +321,94 @@ int DatabaseHelper::openings() const { return d->openCount.load(); }
 
 // ---- catalogue ----
 
-QFuture<QList<MedicineModel>> DatabaseHelper::searchMedicines(const QString& query)
+QFuture<DbResult<QList<MedicineModel>>> DatabaseHelper::searchMedicines(const QString& query)
 {
     catalogue::ListingRequest request{catalogue::SearchTerms::from(query), catalogue::kSearchLimit, 0};
     if (request.terms.trimmed.isEmpty())
-        return readyFuture(QList<MedicineModel>{});
+        return readyFuture(DbResult<QList<MedicineModel>>{});
     return dbthread::run(pool(), [this, request] {
         const DbResult<catalogue::CatalogueListing*> listing = this->listing();
-        return listing.ok() ? valueOrEmpty(listing.value->searchRecords(request)) : QList<MedicineModel>{};
+        if (!listing.ok())
+            return DbResult<QList<MedicineModel>>::fail(listing.failure);
+        return listing.value->searchRecords(request);
     });
 }
 
-QFuture<QuickSearchAnswer> DatabaseHelper::quickSearch(const QString& query, bool otherLayout)
+QFuture<DbResult<QuickSearchAnswer>> DatabaseHelper::quickSearch(const QString& query, bool otherLayout)
 {
+    using Answer = DbResult<QuickSearchAnswer>;
     catalogue::ListingRequest request{catalogue::SearchTerms::from(query), catalogue::kSearchLimit, 0};
     if (request.terms.trimmed.isEmpty())
-        return readyFuture(QuickSearchAnswer{});
+        return readyFuture(Answer{});
     return dbthread::run(pool(), [this, request, otherLayout] {
         const DbResult<catalogue::CatalogueListing*> listing = this->listing();
         if (!listing.ok())
-            return QuickSearchAnswer{};
-        QuickSearchAnswer answer{valueOrEmpty(listing.value->searchRecords(request)), {}};
-        if (!answer.records.isEmpty() || !otherLayout)
-            return answer;
+            return Answer::fail(listing.failure);
+        DbResult<QList<MedicineModel>> typed = listing.value->searchRecords(request);
+        if (!typed.ok())
+            return Answer::fail(typed.failure);
+        if (!typed.value.isEmpty() || !otherLayout)
+            return Answer::of({std::move(typed.value), {}});
         const QString reading = keyboardlayout::otherLayoutReading(request.terms.trimmed);
         if (reading.isEmpty())
-            return answer;
+            return Answer::of({});
         const catalogue::ListingRequest other{catalogue::SearchTerms::from(reading), catalogue::kSearchLimit, 0};
-        QList<MedicineModel> records = valueOrEmpty(listing.value->searchRecords(other));
-        if (!records.isEmpty())
-            answer = {std::move(records), reading};
-        return answer;
+        DbResult<QList<MedicineModel>> read = listing.value->searchRecords(other);
+        if (!read.ok())
+            return Answer::fail(read.failure);
+        return read.value.isEmpty() ? Answer::of({}) : Answer::of({std::move(read.value), reading});
     });
 }
 
-QFuture<QList<MedicineModel>> DatabaseHelper::getPaginatedMedicines(qint64 offset, const QString& query)
+QFuture<DbResult<QList<MedicineModel>>> DatabaseHelper::getPaginatedMedicines(qint64 offset, const QString& query)
 {
     catalogue::ListingRequest request{catalogue::SearchTerms::from(query), catalogue::kPageSize, offset};
     return dbthread::run(pool(), [this, request] {
         const DbResult<catalogue::CatalogueListing*> listing = this->listing();
-        return listing.ok() ? valueOrEmpty(listing.value->searchRecords(request)) : QList<MedicineModel>{};
+        if (!listing.ok())
+            return DbResult<QList<MedicineModel>>::fail(listing.failure);
+        return listing.value->searchRecords(request);
     });
 }
 
-QFuture<qint64> DatabaseHelper::getFilteredMedicinesCount(const QString& query)
+QFuture<DbResult<qint64>> DatabaseHelper::getFilteredMedicinesCount(const QString& query)
 {
     const catalogue::SearchTerms terms = catalogue::SearchTerms::from(query);
     return dbthread::run(pool(), [this, terms] {
         const DbResult<catalogue::CatalogueListing*> listing = this->listing();
         if (!listing.ok())
-            return qint64(0);
+            return DbResult<qint64>::fail(listing.failure);
         // A blank text pages through the whole catalogue.
-        return valueOrEmpty(terms.trimmed.isEmpty() ? catalogue::totalCount(listing.value->db())
-                                                    : listing.value->searchCount(terms));
+        return terms.trimmed.isEmpty() ? catalogue::totalCount(listing.value->db()) : listing.value->searchCount(terms);
     });
 }
 
-QFuture<qint64> DatabaseHelper::getTotalMedicinesCount()
+QFuture<DbResult<qint64>> DatabaseHelper::getTotalMedicinesCount()
 {
     return dbthread::run(pool(), [this] {
         const DbResult<sqlite3*> db = database();
-        return db.ok() ? valueOrEmpty(catalogue::totalCount(db.value)) : qint64(0);
+        return db.ok() ? catalogue::totalCount(db.value) : DbResult<qint64>::fail(db.failure);
     });
 }
 
-QFuture<QList<MedicineModel>> DatabaseHelper::getUses(const QString& term)
+QFuture<DbResult<QList<MedicineModel>>> DatabaseHelper::getUses(const QString& term)
 {
     return dbthread::run(pool(), [this, term] {
         const DbResult<catalogue::CatalogueListing*> listing = this->listing();
-        return listing.ok() ? valueOrEmpty(listing.value->uses(term)) : QList<MedicineModel>{};
+        if (!listing.ok())
+            return DbResult<QList<MedicineModel>>::fail(listing.failure);
+        return listing.value->uses(term);
     });
 }
 
-QFuture<QList<QVariantMap>> DatabaseHelper::getMapsCalculate(const QString& query)
+QFuture<DbResult<QList<QVariantMap>>> DatabaseHelper::getMapsCalculate(const QString& query)
 {
     const catalogue::SearchTerms terms = catalogue::SearchTerms::from(query);
     return dbthread::run(pool(), [this, terms] {
         const DbResult<catalogue::CatalogueListing*> listing = this->listing();
-        return listing.ok() ? valueOrEmpty(listing.value->calculatorSearchRows(terms)) : QList<QVariantMap>{};
+        if (!listing.ok())
+            return DbResult<QList<QVariantMap>>::fail(listing.failure);
+        return listing.value->calculatorSearchRows(terms);
     });
 }
 
@@ -520,20 +523,17 @@ QFuture<DbResult<qint64>> DatabaseHelper::undoCatalogueUpdate(const cataloguesyn
                                   [batch](sqlite3* db) { return pricehistory::forgetUpdate(db, batch); });
 }
 
-QFuture<QString> DatabaseHelper::importCsvData()
+QFuture<DbResult<QString>> DatabaseHelper::importCsvData()
 {
-    return dbthread::run(pool(), [this]() -> QString {
-        bool ownFailure = false;
-        const DbResult<QString> done = runWriteOnDbThread<QString>([this, &ownFailure](sqlite3* db) {
+    return dbthread::run(pool(), [this] {
+        DbResult<QString> done = runWriteOnDbThread<QString>([this](sqlite3* db) {
             noteTableReplacedOnDbThread(QStringLiteral("druglist"));
-            const csvimport::Outcome outcome = csvimport::importInto(db, context(), d->catalogueSource);
-            ownFailure = outcome.failed;
-            return outcome.failed ? DbResult<QString>::fail(outcome.message) : DbResult<QString>::of(outcome.message);
+            return csvimport::importInto(db, context(), d->catalogueSource);
         });
-        if (done.ok())
-            return done.value;
-        // A failure of the opening or of the shared database gets the import's words in front.
-        return ownFailure ? done.sentence() : csvimport::errorPrefix() + done.sentence();
+        // Every failure, the opening's and the shared database's too, gets the import's words in front.
+        if (!done.ok())
+            done.failure.sentence = csvimport::errorPrefix() + done.failure.sentence;
+        return done;
     });
 }
 

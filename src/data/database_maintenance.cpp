@@ -263,22 +263,27 @@ DbStatus withFile(const QString& path, const std::function<DbStatus(sqlite3*)>& 
 
 } // namespace
 
-QFuture<QString> DatabaseHelper::backupDatabase(const QString& folder)
+QFuture<DbResult<QString>> DatabaseHelper::backupDatabase(const QString& folder)
 {
     // On the database thread: no write of ours can be half done while the pages are copied.
-    return dbthread::run(pool(), [this, folder]() -> QString {
+    return dbthread::run(pool(), [this, folder] {
+        using Result = DbResult<QString>;
+        const auto failed = [](DbFailure failure) {
+            failure.sentence = kBackupFailed + failure.sentence;
+            return Result::fail(std::move(failure));
+        };
         if (!d->shared && !d->server && !QFileInfo::exists(databasePath()))
-            return kBackupMissing;
+            return Result::fail(kBackupMissing);
         if (d->server && !d->db) {
             if (const DbResult<sqlite3*> opened = database(); !opened.ok())
-                return kBackupFailed + opened.sentence();
+                return failed(opened.failure);
         }
         const QString fileName = backups::fileNameFor(QDateTime::currentDateTime());
         QString kind;
         const DbStatus status = copyFileOnDbThread(folder, fileName, &kind);
         if (!status.ok())
-            return kBackupFailed + status.sentence();
-        return kBackupDone + fileName + QLatin1Char('\n') + kind;
+            return failed(status.failure);
+        return Result::of(kBackupDone + fileName + QLatin1Char('\n') + kind);
     });
 }
 

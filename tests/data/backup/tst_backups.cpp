@@ -238,7 +238,7 @@ private slots:
             await(DatabaseHelper::instance().rebuildCatalogue(R"([{"name":"Fresh","price":"9"}])", "application/json"));
         QVERIFY2(updated.ok(), qPrintable(updated.sentence()));
         QCOMPARE(testdb::scalar("SELECT COUNT(*) FROM druglist"), 1);
-        const QList<backups::Entry> entries = await(db.listBackups());
+        const QList<backups::Entry> entries = await(db.listBackups()).value;
         QCOMPARE(entries.size(), 1);
         QCOMPARE(entries.first().kind, backups::Kind::BeforeAction);
         QCOMPARE(testdb::queryFile(entries.first().path,
@@ -409,10 +409,10 @@ private slots:
         QVERIFY2(saved.ok(), qPrintable(saved.sentence()));
         QVERIFY(QFileInfo(saved.value).absolutePath().startsWith(QDir::fromNativeSeparators(chosen)));
         QVERIFY(QFileInfo::exists(saved.value));
-        const QList<backups::Entry> entries = await(db.listBackups());
+        const QList<backups::Entry> entries = await(db.listBackups()).value;
         QCOMPARE(entries.size(), 1);
         QCOMPARE(QFileInfo(entries.first().path).canonicalFilePath(), QFileInfo(saved.value).canonicalFilePath());
-        QCOMPARE(await(db.inspectBackup(saved.value)).invoices, 3);
+        QCOMPARE(await(db.inspectBackup(saved.value)).value.invoices, 3);
 
         QVERIFY(await(db.insertReceipt(invoice(45))).ok());
         const DbResult<backups::Inspection> restored = await(db.restoreDatabase(saved.value));
@@ -431,10 +431,10 @@ private slots:
         const DbResult<QString> saved = await(db.makeBackupBeforeAction());
         QVERIFY(saved.ok());
         const QString atBackup = contents();
-        const backups::Inspection offered = await(db.inspectBackup(saved.value));
-        QVERIFY(offered.ok());
-        QCOMPARE(offered.medicines, 3);
-        QCOMPARE(offered.invoices, 3);
+        const DbResult<backups::Inspection> offered = await(db.inspectBackup(saved.value));
+        QVERIFY2(offered.ok(), qPrintable(offered.sentence()));
+        QCOMPARE(offered.value.medicines, 3);
+        QCOMPARE(offered.value.invoices, 3);
 
         QVERIFY(await(db.insertCustomMedicine(testdb::medicine("Added later", 0))).ok());
         QVERIFY(await(db.insertReceipt(invoice(44))).ok());
@@ -445,13 +445,13 @@ private slots:
         QCOMPARE(restored.value.invoices, 3);
         QCOMPARE(contents(), atBackup);
         // The reads of the pages see it too, and the current data was kept before it was replaced.
-        QCOMPARE(await(db.getTotalMedicinesCount()), 3);
-        QCOMPARE(await(db.searchMedicines("Added")).size(), 0);
-        QCOMPARE(await(db.searchMedicines("Pana")).size(), 1);
-        const QList<backups::Entry> entries = await(db.listBackups());
+        QCOMPARE(await(db.getTotalMedicinesCount()).value, 3);
+        QCOMPARE(await(db.searchMedicines("Added")).value.size(), 0);
+        QCOMPARE(await(db.searchMedicines("Pana")).value.size(), 1);
+        const QList<backups::Entry> entries = await(db.listBackups()).value;
         QCOMPARE(entries.size(), 2);
         QCOMPARE(entries.first().kind, backups::Kind::BeforeAction);
-        QCOMPARE(backups::inspect(entries.first().path).invoices, 4);
+        QCOMPARE(backups::inspect(entries.first().path).value.invoices, 4);
     }
 };
 

@@ -29,14 +29,14 @@ private slots:
     void briefLockMakesEveryWriteWait()
     {
         QFETCH(QString, operation);
-        QCOMPARE(await(db.getTotalMedicinesCount()), 0); // file created and open
+        QCOMPARE(await(db.getTotalMedicinesCount()).value, 0); // file created and open
         db.setCatalogueSource(writeCsv(50));
 
         OtherHolder other(this, _profile->server());
         QVERIFY(other.isLocked());
         // Issued while the other copy holds the lock: each waits for it instead of failing.
         QFuture<DbResult<qint64>> invoice;
-        QFuture<QString> import;
+        QFuture<DbResult<QString>> import;
         QFuture<DbResult<bool>> cleared;
         if (operation == "invoice")
             invoice = db.insertReceipt({{"items", "ours"}});
@@ -49,7 +49,7 @@ private slots:
         if (operation == "invoice")
             QCOMPARE(await(invoice).sentence(), QString());
         else if (operation == "import")
-            QCOMPARE(await(import), kImportDone + "50 صنف بنجاح.");
+            QCOMPARE(await(import).value, kImportDone + "50 صنف بنجاح.");
         else
             QCOMPARE(await(cleared).sentence(), QString());
         const QStringList after = stored();

@@ -86,7 +86,7 @@ private slots:
         }
         QVERIFY2(log.join(QLatin1Char('\n')).contains(detail, Qt::CaseInsensitive), qPrintable(log.join('\n')));
         // Reads go on, and neither the server nor the counter's copy holds any of the write.
-        QCOMPARE(await(db.getTotalMedicinesCount()), 3);
+        QCOMPARE(await(db.getTotalMedicinesCount()).value, 3);
         QCOMPARE(await(db.getAllReceipts()).value.size(), 2);
         QCOMPARE(stored(), before);
 
@@ -130,7 +130,7 @@ private slots:
                                    "current_database() AND pid <> pg_backend_pid()"}),
                  QString());
         if (first == "search") {
-            QCOMPARE(await(db.searchMedicines("pan")).size(), 1);
+            QCOMPARE(await(db.searchMedicines("pan")).value.size(), 1);
         } else if (first == "invoice") {
             QCOMPARE(await(db.insertReceipt({{"items", "[3]"}})).value, 3);
         } else {
@@ -138,7 +138,7 @@ private slots:
             QCOMPARE(added.sentence(), QString());
             QCOMPARE(added.value, 2);
         }
-        QCOMPARE(await(db.getTotalMedicinesCount()), first == "medicine" ? 4 : 3);
+        QCOMPARE(await(db.getTotalMedicinesCount()).value, first == "medicine" ? 4 : 3);
 
         OtherHolder other(this, server, false);
         QVERIFY(other.isLocked());

@@ -228,7 +228,7 @@ private slots:
     void failedInvoiceSaveKeepsTheLines()
     {
         QFETCH(bool, lockedByOtherCopy);
-        QCOMPARE(await(db.getTotalMedicinesCount()), 0); // file created
+        QCOMPARE(await(db.getTotalMedicinesCount()).value, 0); // file created
         CalculatorWindow calculator;
         QCOMPARE(calculator.page->items().size(), 2);
         const QList<receipts::InvoiceItem> lines = calculator.page->items();
@@ -289,11 +289,11 @@ private slots:
         const QStringList before = stored();
 
         // Every read that takes the user's text answers as for any other text.
-        QVERIFY(await(db.searchMedicines(text)).isEmpty());
-        QVERIFY(await(db.getPaginatedMedicines(0, text)).isEmpty());
-        QCOMPARE(await(db.getFilteredMedicinesCount(text)), 0);
-        QVERIFY(await(db.getUses(text)).isEmpty());
-        QVERIFY(await(db.getMapsCalculate(text)).isEmpty());
+        QVERIFY(await(db.searchMedicines(text)).value.isEmpty());
+        QVERIFY(await(db.getPaginatedMedicines(0, text)).value.isEmpty());
+        QCOMPARE(await(db.getFilteredMedicinesCount(text)).value, 0);
+        QVERIFY(await(db.getUses(text)).value.isEmpty());
+        QVERIFY(await(db.getMapsCalculate(text)).value.isEmpty());
         QCOMPARE(stored(), before);
 
         // Every write stores it as it is.
@@ -304,7 +304,7 @@ private slots:
             QCOMPARE(await(db.insertCustomMedicine(own)).sentence(), shareddb::nulSentence());
             QCOMPARE(await(db.insertReceipt({{"items", text}})).sentence(), shareddb::nulSentence());
             QCOMPARE(stored(), before);
-            QCOMPARE(await(db.getTotalMedicinesCount()), 3); // the copy holds no more than the server
+            QCOMPARE(await(db.getTotalMedicinesCount()).value, 3); // the copy holds no more than the server
             return;
         }
         const DbResult<qint64> added = await(db.insertCustomMedicine(own));

@@ -106,7 +106,7 @@ private slots:
         QCOMPARE(QFileInfo(DatabaseHelper::databasePath()).absoluteFilePath(), QFileInfo(file).absoluteFilePath());
         QVERIFY(!QFileInfo::exists(_profile->desktopPath()));
 
-        QCOMPARE(await(db.getTotalMedicinesCount()), 0);
+        QCOMPARE(await(db.getTotalMedicinesCount()).value, 0);
         QVERIFY(QFileInfo::exists(file));
         QCOMPARE(schemaOf(file), expectedSchema());
         QCOMPARE(fileScalar(file, "PRAGMA user_version"), 1);
@@ -115,8 +115,8 @@ private slots:
 
     void connectionStaysOpenBetweenOperations()
     {
-        QCOMPARE(await(db.getTotalMedicinesCount()), 0);
-        QCOMPARE(await(db.getFilteredMedicinesCount("a")), 0);
+        QCOMPARE(await(db.getTotalMedicinesCount()).value, 0);
+        QCOMPARE(await(db.getFilteredMedicinesCount("a")).value, 0);
         QCOMPARE(await(db.getAllReceipts()).sentence(), QString());
         QCOMPARE(_profile->openings(), 1);
     }
@@ -129,7 +129,7 @@ private slots:
                                         "PRAGMA user_version = 7;"),
                  QString());
 
-        QCOMPARE(await(db.getTotalMedicinesCount()), 0);
+        QCOMPARE(await(db.getTotalMedicinesCount()).value, 0);
         QCOMPARE(fileScalar(file, "PRAGMA user_version"), 1);
         QCOMPARE(testdb::queryFile(file, "SELECT t FROM notes").value(0).value("t").toString(), QString("keep"));
         // The schema statements of every opening still ran.
@@ -148,7 +148,7 @@ private slots:
                  QString());
         QCOMPARE(fileScalar(file, "PRAGMA user_version"), 0);
 
-        QCOMPARE(await(db.getTotalMedicinesCount()), 1);
+        QCOMPARE(await(db.getTotalMedicinesCount()).value, 1);
         QCOMPARE(fileScalar(file, "PRAGMA user_version"), 1);
         QCOMPARE(schemaOf(file), expectedSchema());
     }
@@ -171,13 +171,13 @@ private slots:
         QCOMPARE(testdb::execFile(file, "DROP TABLE " + table), QString());
         QVERIFY(!schemaOf(file).contains(table));
 
-        QCOMPARE(await(db.getTotalMedicinesCount()), table == "custom_druglist" ? 0 : 1);
+        QCOMPARE(await(db.getTotalMedicinesCount()).value, table == "custom_druglist" ? 0 : 1);
         QCOMPARE(schemaOf(file), expectedSchema());
         QCOMPARE(testdb::scalar("SELECT COUNT(*) FROM " + table), 0);
         QCOMPARE(testdb::scalar("SELECT COUNT(*) FROM receipts"), table == "receipts" ? 0 : 1);
     }
 
-    void notADatabaseGivesEmptyReadsAndErrors()
+    void notADatabaseFailsReadsAndWrites()
     {
         QVERIFY(QDir().mkpath(_profile->desktopPath()));
         const QString file = DatabaseHelper::databasePath();
@@ -189,15 +189,18 @@ private slots:
         f.write(junk);
         f.close();
 
-        // Reads 1, 2, 3, 4, 6, 7: the empty result.
-        QVERIFY(await(db.searchMedicines("pan")).isEmpty());
-        QVERIFY(await(db.getPaginatedMedicines(0, "")).isEmpty());
-        QVERIFY(await(db.getPaginatedMedicines(0, "pan")).isEmpty());
-        QCOMPARE(await(db.getFilteredMedicinesCount("pan")), 0);
-        QCOMPARE(await(db.getFilteredMedicinesCount("")), 0);
-        QCOMPARE(await(db.getTotalMedicinesCount()), 0);
-        QVERIFY(await(db.getUses("")).isEmpty());
-        QVERIFY(await(db.getMapsCalculate("")).isEmpty());
+        // Reads 1, 2, 3, 4, 6, 7: no rows, and the sentence that says why, never an empty answer.
+        const QString notADatabase = dberror::sentence(dberror::Kind::NotADatabase);
+        QCOMPARE(await(db.searchMedicines("pan")).sentence(), notADatabase);
+        QCOMPARE(await(db.quickSearch("pan", true)).sentence(), notADatabase);
+        QCOMPARE(await(db.getPaginatedMedicines(0, "")).sentence(), notADatabase);
+        QCOMPARE(await(db.getPaginatedMedicines(0, "pan")).sentence(), notADatabase);
+        QCOMPARE(await(db.getFilteredMedicinesCount("pan")).sentence(), notADatabase);
+        QCOMPARE(await(db.getFilteredMedicinesCount("")).sentence(), notADatabase);
+        QCOMPARE(await(db.getTotalMedicinesCount()).sentence(), notADatabase);
+        QCOMPARE(await(db.getUses("")).sentence(), notADatabase);
+        QCOMPARE(await(db.getMapsCalculate("")).sentence(), notADatabase);
+        QVERIFY(await(db.searchMedicines("pan")).value.isEmpty());
 
         // 5, 8, 9, 10 and the invoice and emptying operations: the error.
         MedicineModel m = testdb::medicine("X", 1);
@@ -308,7 +311,7 @@ private slots:
         const QString expected =
             QDir(expectedBase == "home" ? home : _profile->path()).filePath("Desktop/vantel_database.db");
         QCOMPARE(DatabaseHelper::databasePath(), expected);
-        QCOMPARE(await(db.getTotalMedicinesCount()), 0);
+        QCOMPARE(await(db.getTotalMedicinesCount()).value, 0);
         QVERIFY(QFileInfo::exists(expected));
         QVERIFY(!QFileInfo::exists(QDir(work).filePath("Desktop")));
     }
@@ -371,8 +374,8 @@ private slots:
         bool otherGotAnswer = false;
         auto* page = new QObject;
         QObject other;
-        vantel::onReady(db.getTotalMedicinesCount(), page, [&](qint64) { pageGotAnswer = true; });
-        vantel::onReady(db.getTotalMedicinesCount(), &other, [&](qint64) { otherGotAnswer = true; });
+        vantel::onReady(db.getTotalMedicinesCount(), page, [&](const DbResult<qint64>&) { pageGotAnswer = true; });
+        vantel::onReady(db.getTotalMedicinesCount(), &other, [&](const DbResult<qint64>&) { otherGotAnswer = true; });
         delete page;
         gate.release();
 

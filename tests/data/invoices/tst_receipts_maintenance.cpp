@@ -245,7 +245,7 @@ private slots:
         QCOMPARE(objectNames(), kObjects);
         QCOMPARE(await(db.insertReceipt(invoice(1))).value, 1);
         QCOMPARE(await(db.insertCustomMedicine(testdb::medicine("New", 1))).value, 1);
-        QCOMPARE(await(db.searchMedicines("new")).size(), 1);
+        QCOMPARE(await(db.searchMedicines("new")).value.size(), 1);
     }
 
     void clearAllStoppedPartWayChangesNothing()
@@ -272,9 +272,11 @@ private slots:
         QList<QFuture<DbResult<qint64>>> writes;
         for (int i = 0; i < 20; ++i)
             writes << db.insertReceipt(invoice(i));
-        QFuture<QString> backup = db.backupDatabase(folder);
+        QFuture<DbResult<QString>> backup = db.backupDatabase(folder);
         QFuture<DbResult<qint64>> later = db.insertReceipt(invoice(99));
-        const QString message = backup.result();
+        const DbResult<QString> made = backup.result();
+        QVERIFY2(made.ok(), qPrintable(made.sentence()));
+        const QString message = made.value;
         const QDateTime after = QDateTime::currentDateTime();
         QCOMPARE(later.result().value, 23);
 
@@ -308,7 +310,7 @@ private slots:
             stale.write("stale");
         }
 
-        const QString message = await(db.backupDatabase(folder));
+        const QString message = await(db.backupDatabase(folder)).value;
         const QString name = backupName(message);
         QVERIFY2(!name.isEmpty(), qPrintable(message));
         QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 60);
@@ -322,7 +324,9 @@ private slots:
     void backupWithoutDatabaseFile()
     {
         const QString folder = makeFolder("backups");
-        QCOMPARE(await(db.backupDatabase(folder)), kBackupMissing);
+        const DbResult<QString> made = await(db.backupDatabase(folder));
+        QVERIFY(!made.ok());
+        QCOMPARE(made.sentence(), kBackupMissing);
         QVERIFY(QDir(folder).isEmpty());
         QVERIFY(!QFileInfo::exists(DatabaseHelper::databasePath()));
         QCOMPARE(_profile->openings(), 0);
@@ -334,7 +338,7 @@ private slots:
         db.close();
         const int openings = _profile->openings();
         const QString folder = makeFolder("backups");
-        const QString message = await(db.backupDatabase(folder));
+        const QString message = await(db.backupDatabase(folder)).value;
         QVERIFY2(!backupName(message).isEmpty(), qPrintable(message));
         QCOMPARE(_profile->openings(), openings); // the copy does not open the file for the application
         QCOMPARE(testdb::queryFile(folder + "/" + backupName(message), "SELECT COUNT(*) AS n FROM stock")
@@ -348,9 +352,11 @@ private slots:
     {
         seedAllTables();
         const QString folder = _profile->path() + "/no/such/folder";
-        const QString message = await(db.backupDatabase(folder));
-        QVERIFY2(message.startsWith(kBackupFailed), qPrintable(message));
-        QVERIFY(message.size() > kBackupFailed.size());
+        const DbResult<QString> made = await(db.backupDatabase(folder));
+        QVERIFY(!made.ok());
+        QVERIFY2(made.sentence().startsWith(kBackupFailed), qPrintable(made.sentence()));
+        QVERIFY(made.sentence().size() > kBackupFailed.size());
+        QVERIFY(!made.failure.detail.isEmpty()); // what the folder's failure was, for the debug log
         QVERIFY(!QFileInfo::exists(folder));
     }
 };

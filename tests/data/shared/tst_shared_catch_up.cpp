@@ -124,7 +124,7 @@ private slots:
         QVERIFY2(_database->isValid(), qPrintable(_database->error()));
         DatabaseHelper& db = DatabaseHelper::instance();
         db.useSharedDatabase(_database->settings());
-        QVERIFY(await(db.importCsvData()).startsWith(QStringLiteral("تم استيراد")));
+        QVERIFY(await(db.importCsvData()).value.startsWith(QStringLiteral("تم استيراد")));
         MedicineModel own;
         own.name = QStringLiteral("Catch Own Syrup");
         own.description = QStringLiteral("for hypertension");
@@ -183,7 +183,7 @@ private slots:
         QCOMPARE(before.caughtUp, 0);
 
         DatabaseHelper& db = DatabaseHelper::instance();
-        QList<MedicineModel> amox = await(db.searchMedicines(QStringLiteral("amox")));
+        QList<MedicineModel> amox = await(db.searchMedicines(QStringLiteral("amox"))).value;
         QVERIFY(amox.size() > 3);
         int prices = 0;
         for (const QString& step : steps) {
@@ -191,7 +191,7 @@ private slots:
                 const DbStatus read = b.refresh();
                 QVERIFY2(read.ok(), qPrintable(read.failure.detail));
             } else if (step == QLatin1String("price")) {
-                MedicineModel record = await(db.searchMedicines(QStringLiteral("amox"))).value(0);
+                MedicineModel record = await(db.searchMedicines(QStringLiteral("amox"))).value.value(0);
                 record.price = QString::number(40 + ++prices);
                 QVERIFY(await(db.updateMedicine(record)).ok());
             } else if (step == QLatin1String("describe")) {
@@ -279,7 +279,7 @@ private slots:
         Counter b(_database->settings());
         QVERIFY2(b.error().isEmpty(), qPrintable(b.error()));
         DatabaseHelper& db = DatabaseHelper::instance();
-        MedicineModel record = await(db.searchMedicines(QStringLiteral("amox"))).value(0);
+        MedicineModel record = await(db.searchMedicines(QStringLiteral("amox"))).value.value(0);
         record.price = QStringLiteral("77");
         QVERIFY(await(db.updateMedicine(record)).ok());
         QVERIFY(b.refresh().ok());

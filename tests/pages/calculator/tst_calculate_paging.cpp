@@ -73,7 +73,7 @@ class TestCalculatePaging : public QObject
     // The whole answer as the design's operation gives it, as record lines.
     QStringList wholeAnswer(const QString& term)
     {
-        return rawrows::recordLinesOf(DbResult<QList<QVariantMap>>::of(db.getMapsCalculate(term).result()));
+        return rawrows::recordLinesOf(DbResult<QList<QVariantMap>>::of(db.getMapsCalculate(term).result().value));
     }
 
 private slots:

@@ -59,11 +59,12 @@ void run(const QStringList& commands)
         const QString command = commands.at(i);
         const QString argument = i + 1 < commands.size() ? commands.at(i + 1) : QString();
         if (command == QLatin1String("import")) {
-            say(QStringLiteral("import ") + await(db.importCsvData()));
+            const DbResult<QString> imported = await(db.importCsvData());
+            say(QStringLiteral("import ") + (imported.ok() ? imported.value : imported.sentence()));
         } else if (command == QLatin1String("search")) {
             ++i;
             QStringList found;
-            const QList<MedicineModel> records = await(db.searchMedicines(argument));
+            const QList<MedicineModel> records = await(db.searchMedicines(argument)).value;
             for (const MedicineModel& record : records)
                 found << record.name.value_or(QString()) + QLatin1Char('|') + record.price.value_or(QString());
             say(QStringLiteral("search %1 %2").arg(records.size()).arg(found.join(QLatin1Char(';'))));
