@@ -47,7 +47,7 @@ sqlite3* freshSchemaFile(const QString& path)
     sqlite3* db = bench::openRaw(path);
     const DbStatus schema = DatabaseHelper::createTables(db);
     if (!schema.ok()) {
-        std::fprintf(stderr, "schema: %s\n", qPrintable(schema.detail));
+        std::fprintf(stderr, "schema: %s\n", qPrintable(schema.failure.detail));
         std::exit(1);
     }
     return db;
@@ -58,18 +58,18 @@ sqlite3* freshSchemaFile(const QString& path)
 void importService(benchmark::State& state)
 {
     const QString profile = profileDir(QStringLiteral("import"));
-    QString message;
+    DbResult<QString> imported;
     for (auto _ : state) {
         state.PauseTiming();
         useProfile(profile);
         QFile::remove(databaseIn(profile));
         DatabaseHelper::instance().setCatalogueSource(bench::cataloguePath(kImportRows));
-        DatabaseHelper::instance().getTotalMedicinesCount().result(); // the opening is not the import
+        DatabaseHelper::instance().getTotalMedicinesCount().waitForFinished(); // the opening is not the import
         state.ResumeTiming();
-        message = DatabaseHelper::instance().importCsvData().result();
+        imported = DatabaseHelper::instance().importCsvData().result();
     }
-    if (!message.startsWith(QStringLiteral("تم استيراد ")))
-        state.SkipWithError(qPrintable(message));
+    if (!imported.ok())
+        state.SkipWithError(qPrintable(imported.sentence()));
     state.SetItemsProcessed(state.iterations() * kImportRows);
 }
 
@@ -190,7 +190,8 @@ Catalogue prepareCatalogue(int rows)
     c.profile = profileDir(QStringLiteral("q%1").arg(rows));
     useProfile(c.profile);
     DatabaseHelper::instance().setCatalogueSource(bench::cataloguePath(rows));
-    const QString message = DatabaseHelper::instance().importCsvData().result();
+    const DbResult<QString> imported = DatabaseHelper::instance().importCsvData().result();
+    const QString message = imported.ok() ? imported.value : imported.sentence();
     std::fprintf(stderr, "%d-row catalogue: %s\n", rows, qPrintable(message));
     c.raw = bench::openRaw(databaseIn(c.profile), true);
     c.prefix5 = QString::fromUtf8(bench::text(
@@ -245,7 +246,7 @@ std::vector<QueryCase> queryCases(const Catalogue& c)
     sqlite3* raw = c.raw;
     std::vector<QueryCase> cases;
     auto addSearch = [&](const std::string& name, const QString& text) {
-        cases.push_back({name, [&db, text] { return qint64(db.searchMedicines(text).result().size()); },
+        cases.push_back({name, [&db, text] { return qint64(db.searchMedicines(text).result().value.size()); },
                          [raw, text] { return bench::runRaw(raw, kSearchSql.constData(), conditionArgs(text)); }});
     };
     for (int n = 1; n <= 5; ++n)
@@ -253,26 +254,26 @@ std::vector<QueryCase> queryCases(const Catalogue& c)
     addSearch("search_arabic", c.arabic3);
     addSearch("search_barcode", c.barcode);
 
-    cases.push_back({"page_all", [&db] { return qint64(db.getPaginatedMedicines(0, QString()).result().size()); },
+    cases.push_back({"page_all", [&db] { return qint64(db.getPaginatedMedicines(0, QString()).result().value.size()); },
                      [raw] {
                          return bench::runRaw(raw, kPageAllSql.constData(), {bench::Arg::of(15), bench::Arg::of(0)});
                      }});
     const QString three = c.prefix5.left(3);
     cases.push_back({"page_prefix3",
-                     [&db, three] { return qint64(db.getPaginatedMedicines(0, three).result().size()); },
+                     [&db, three] { return qint64(db.getPaginatedMedicines(0, three).result().value.size()); },
                      [raw, three] {
                          std::vector<bench::Arg> args = conditionArgs(three);
                          args.push_back(bench::Arg::of(15));
                          args.push_back(bench::Arg::of(0));
                          return bench::runRaw(raw, kPageSql.constData(), args);
                      }});
-    cases.push_back({"count_prefix3", [&db, three] { return db.getFilteredMedicinesCount(three).result(); },
+    cases.push_back({"count_prefix3", [&db, three] { return db.getFilteredMedicinesCount(three).result().value; },
                      [raw, three] { return bench::runRaw(raw, kCountSql.constData(), conditionArgs(three)); }});
     for (const char* key : {"hypertens", "colon."}) {
         const QString term = QString::fromLatin1(key);
         const QString pattern = '%' + term + '%';
         cases.push_back(
-            {std::string("uses_") + key, [&db, term] { return qint64(db.getUses(term).result().size()); },
+            {std::string("uses_") + key, [&db, term] { return qint64(db.getUses(term).result().value.size()); },
              [raw, pattern] {
                  return bench::runRaw(raw, kUsesSql.constData(), {bench::Arg::of(pattern), bench::Arg::of(pattern)});
              }});

@@ -98,7 +98,8 @@ Catalogue prepareCatalogue(int rows, const QString& dataDir, const QString& work
         useProfile(profile);
         DatabaseHelper::instance().setCatalogueSource(c.csv);
         const double t0 = nowMs();
-        const QString message = DatabaseHelper::instance().importCsvData().result();
+        const DbResult<QString> imported = DatabaseHelper::instance().importCsvData().result();
+        const QString message = imported.ok() ? imported.value : imported.sentence();
         std::fprintf(stderr, "  %s (%.1f s)\n", qPrintable(message), (nowMs() - t0) / 1000);
         DatabaseHelper::instance().close();
         // A pharmacy's own medicines beside the catalogue: 100 rows in custom_druglist, spread
@@ -206,7 +207,7 @@ int repeatSearch(const QString& profile, const QString& text, int n, const QStri
     useProfile(profile);
     DatabaseHelper& db = DatabaseHelper::instance();
     qsizetype rows = 0;
-    const Samples s = repeat(2, n, [&] { rows = db.searchMedicines(text).result().size(); });
+    const Samples s = repeat(2, n, [&] { rows = db.searchMedicines(text).result().value.size(); });
     std::printf("%s: %lld rows, median %.3f ms, p99 %.3f ms\n", qPrintable(text), qint64(rows), s.median(), s.p99());
     // Where the time goes, on the database thread: the records of the listing (keys and rows).
     const catalogue::ListingPlan plan =
@@ -229,7 +230,7 @@ int repeatSearch(const QString& profile, const QString& text, int n, const QStri
     qsizetype calculatorRows = 0;
     for (int i = 0; i < std::max(3, n / 10); ++i) {
         const double t0 = nowMs();
-        calculatorRows = db.getMapsCalculate(text).result().size();
+        calculatorRows = db.getMapsCalculate(text).result().value.size();
         calculator.add(nowMs() - t0);
         db.withListing<bool>([&](catalogue::CatalogueListing& l) {
               const double t1 = nowMs();
@@ -343,7 +344,7 @@ void measureKeystrokesService(const Catalogue& c, Report& r, std::map<QString, S
     DatabaseHelper& db = DatabaseHelper::instance();
     sqlite3* plain = openRaw(c.baseline);
     for (const QString& term : c.searchTerms()) {
-        service[term] = repeat(3, reps.service, [&] { db.searchMedicines(term).result(); });
+        service[term] = repeat(3, reps.service, [&] { db.searchMedicines(term).result().value; });
         raw[term] = repeat(1, reps.raw, [&] { runRaw(plain, plainSearchSql(), plainSearchArgs(term)); });
         std::fprintf(stderr, "  search %-12s service %.3f ms, plain statement %.3f ms\n", qPrintable(term),
                      service[term].median(), raw[term].median());
@@ -359,9 +360,9 @@ void measureRefresh(const Catalogue& c, Report& r)
     useProfile(makeProfile(c.workDir, QStringLiteral("refresh%1").arg(c.rows), c.database));
     DatabaseHelper& db = DatabaseHelper::instance();
     sqlite3* plain = openRaw(c.baseline);
-    const qint64 total = db.getTotalMedicinesCount().result();
+    const qint64 total = db.getTotalMedicinesCount().result().value;
     const QString letter = c.prefix5.left(1);
-    const qint64 letterCount = db.getFilteredMedicinesCount(letter).result();
+    const qint64 letterCount = db.getFilteredMedicinesCount(letter).result().value;
     struct Case
     {
         QString label;
@@ -386,8 +387,8 @@ void measureRefresh(const Catalogue& c, Report& r)
     for (const Case& k : cases) {
         // The page asks for both at once and shows them when both are back.
         const Samples s = repeat(2, reps.refresh, [&] {
-            QFuture<qint64> count = db.getFilteredMedicinesCount(k.text);
-            QFuture<QList<MedicineModel>> page = db.getPaginatedMedicines(k.offset, k.text);
+            QFuture<DbResult<qint64>> count = db.getFilteredMedicinesCount(k.text);
+            QFuture<DbResult<QList<MedicineModel>>> page = db.getPaginatedMedicines(k.offset, k.text);
             count.waitForFinished();
             page.waitForFinished();
         });
@@ -421,7 +422,7 @@ void measureCalculator(const Catalogue& c, Report& r)
     sqlite3* plain = openRaw(c.baseline);
     const QString letter = c.prefix5.left(1);
     qint64 rows = 0;
-    const Samples s = repeat(1, large ? 5 : 15, [&] { rows = db.getMapsCalculate(letter).result().size(); });
+    const Samples s = repeat(1, large ? 5 : 15, [&] { rows = db.getMapsCalculate(letter).result().value.size(); });
     const Samples p = repeat(1, large ? 3 : 10, [&] { runRaw(plain, plainMapsSql(), plainMapsArgs(letter)); });
     // What the service did before: the plain statement, its rows turned into the same maps.
     const Samples m = repeat(1, large ? 3 : 10, [&] {

@@ -108,9 +108,9 @@ void measureLists(const Catalogue& c, Report& r)
         DatabaseHelper::instance().close();
         qint64 results = 0;
         double start = nowMs();
-        results = db.getUses(term).result().size();
+        results = db.getUses(term).result().value.size();
         const double first = nowMs() - start;
-        const Samples s = repeat(1, reps, [&] { db.getUses(term).result(); });
+        const Samples s = repeat(1, reps, [&] { db.getUses(term).waitForFinished(); });
         const QString pattern = QLatin1Char('%') + term + QLatin1Char('%');
         const Samples p = repeat(0, large ? 3 : 5, [&] { runRaw(plain, kPlainUsesSql, {pattern, pattern}); });
         row(QStringLiteral("`getUses(\"%1\")`, service").arg(term), results, first, s, fmt(p.median(), 1));
@@ -123,7 +123,7 @@ void measureLists(const Catalogue& c, Report& r)
         const Samples s = repeat(2, reps, [&] {
             total = db.getCalculatePage(letter, 0, catalogue::kCalculatorPageSize).result().value.total;
         });
-        const Samples whole = repeat(1, large ? 3 : 5, [&] { db.getMapsCalculate(letter).result(); });
+        const Samples whole = repeat(1, large ? 3 : 5, [&] { db.getMapsCalculate(letter).result().value; });
         row(QStringLiteral("calculator \"%1\": first %2 rows and the count, service")
                 .arg(letter)
                 .arg(catalogue::kCalculatorPageSize),

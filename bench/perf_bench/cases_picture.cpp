@@ -94,7 +94,7 @@ std::pair<qint64, qint64> addRecords()
     const auto id = [](const QFuture<DbResult<qint64>>& future) {
         waitFor(future);
         if (!future.result().ok())
-            std::fprintf(stderr, "  cannot add the record: %s\n", qPrintable(future.result().error));
+            std::fprintf(stderr, "  cannot add the record: %s\n", qPrintable(future.result().sentence()));
         return future.result().value;
     };
     const qint64 pictured = id(insert(kPicturePath));

@@ -105,12 +105,12 @@ void measureShared(const Catalogue& c, Report& r)
         DatabaseHelper::instance().moveDesktopDataToServer(server, false).result();
     const double moveMs = nowMs() - start;
     if (!moved.ok() || !moved.value.moved) {
-        std::fprintf(stderr, "shared: the move failed: %s\n", qPrintable(moved.error));
+        std::fprintf(stderr, "shared: the move failed: %s\n", qPrintable(moved.sentence()));
         return;
     }
     db.useSharedDatabase(server);
     start = nowMs();
-    const qint64 total = db.getTotalMedicinesCount().result();
+    const qint64 total = db.getTotalMedicinesCount().result().value;
     const double openMs = nowMs() - start;
 
     const QStringList terms = c.searchTerms();
@@ -123,16 +123,16 @@ void measureShared(const Catalogue& c, Report& r)
     }
     pairs.append(
         {QStringLiteral("management table refresh, whole catalogue, first page"), "shared_refresh_first", [&db] {
-             QFuture<qint64> count = db.getFilteredMedicinesCount(QString());
-             QFuture<QList<MedicineModel>> page = db.getPaginatedMedicines(0, QString());
+             QFuture<DbResult<qint64>> count = db.getFilteredMedicinesCount(QString());
+             QFuture<DbResult<QList<MedicineModel>>> page = db.getPaginatedMedicines(0, QString());
              count.waitForFinished();
              page.waitForFinished();
          }});
     const QString letter = c.prefix5.left(1);
     pairs.append({QStringLiteral("management table refresh, \"%1\", first page").arg(letter), "shared_refresh_letter",
                   [&db, letter] {
-                      QFuture<qint64> count = db.getFilteredMedicinesCount(letter);
-                      QFuture<QList<MedicineModel>> page = db.getPaginatedMedicines(0, letter);
+                      QFuture<DbResult<qint64>> count = db.getFilteredMedicinesCount(letter);
+                      QFuture<DbResult<QList<MedicineModel>>> page = db.getPaginatedMedicines(0, letter);
                       count.waitForFinished();
                       page.waitForFinished();
                   }});

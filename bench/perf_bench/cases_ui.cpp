@@ -153,7 +153,7 @@ int repeatPage(const QString& profile, const QString& text, int n)
         bool done = false;
         double at = 0;
         const double t0 = nowMs();
-        vantel::onReady(DatabaseHelper::instance().getTotalMedicinesCount(), w.app, [&](qint64) {
+        vantel::onReady(DatabaseHelper::instance().getTotalMedicinesCount(), w.app, [&](const DbResult<qint64>&) {
             at = nowMs();
             done = true;
         });

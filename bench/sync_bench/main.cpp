@@ -211,7 +211,7 @@ int main(int argc, char** argv)
     for (int run = 0; run < runs; ++run) {
         TestProfile profile;
         DatabaseHelper::instance().setCatalogueSource(csv);
-        waitFor(DatabaseHelper::instance().getTotalMedicinesCount()); // open the file outside the timings
+        waitFor(DatabaseHelper::instance().getTotalMedicinesCount()).value; // open the file outside the timings
 
         { // CSV import into the empty catalogue
             StallProbe probe;
@@ -220,7 +220,8 @@ int main(int argc, char** argv)
             const std::clock_t cpu = std::clock();
             QElapsedTimer t;
             t.start();
-            const QString message = waitFor(DatabaseHelper::instance().importCsvData());
+            const DbResult<QString> imported = waitFor(DatabaseHelper::instance().importCsvData());
+            const QString message = imported.ok() ? imported.value : imported.sentence();
             f.importRiseMiB.push_back(memoryMiB("VmHWM:") - startMiB);
             f.importMs.push_back(double(t.nsecsElapsed()) / 1e6);
             f.importCpuMs.push_back(cpuMsSince(cpu));
@@ -256,7 +257,7 @@ int main(int argc, char** argv)
             const double stallAt = probe.worstAtMs();
             f.syncStallCpuMs.push_back(probe.worstCpuMs());
             f.syncBusyMs.push_back(probe.busiestMs());
-            const qint64 count = waitFor(DatabaseHelper::instance().getTotalMedicinesCount());
+            const qint64 count = waitFor(DatabaseHelper::instance().getTotalMedicinesCount()).value;
             std::printf("update run %d: %s (%lld rows), %.0f ms, worst stall %.1f ms (UI thread busy %.1f ms of it)"
                         " starting at %.0f ms\n",
                         run + 1, qPrintable(page->statusText()), count, f.syncMs.back(), f.syncStallMs.back(),
@@ -306,7 +307,7 @@ int main(int argc, char** argv)
             f.writeBusyMs.push_back(probe->busiestMs());
             if (run == 0)
                 std::printf("steps: %lld rows, %.1f MB body, write %s\n", qlonglong(parsed->count()),
-                            double(answer.body.size()) / 1e6, written.ok() ? "ok" : qPrintable(written.error));
+                            double(answer.body.size()) / 1e6, written.ok() ? "ok" : qPrintable(written.sentence()));
         }
     }
 

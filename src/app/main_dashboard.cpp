@@ -15,6 +15,7 @@
 #include "services/service_answers.h"
 #include "ui/dialogs/file_chooser.h"
 #include "ui/input/shortcut_help.h"
+#include "ui/parts/notification_bar.h"
 #include "ui/theme/accessibility.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/theme.h"
@@ -398,16 +399,31 @@ void MainDashboard::showEvent(QShowEvent* event)
 void MainDashboard::_loadTotalMedicinesCount()
 {
     DatabaseHelper& db = DatabaseHelper::instance();
-    vantel::onReady(db.getTotalMedicinesCount(), this, [this](qint64 count) {
-        if (count != 0) {
-            _storeTotalCount(count);
+    vantel::onReady(db.getTotalMedicinesCount(), this, [this](const DbResult<qint64>& count) {
+        // A catalogue that could not be counted is not an empty one: nothing is imported into it,
+        // and the count shown stays as it was.
+        if (!count.ok()) {
+            NotificationBar::show(this, count.sentence());
+            return;
+        }
+        if (count.value != 0) {
+            _storeTotalCount(count.value);
             return;
         }
         debuglog::write(QStringLiteral("تنبيه: الدليل فارغ، جاري استيراد الأدوية تلقائياً لأول مرة..."));
         _storeTotalCount(0);
-        vantel::onReady(DatabaseHelper::instance().importCsvData(), this, [this](const QString&) {
+        vantel::onReady(DatabaseHelper::instance().importCsvData(), this, [this](const DbResult<QString>& imported) {
+            if (!imported.ok()) {
+                NotificationBar::show(this, imported.sentence());
+                return;
+            }
             vantel::onReady(DatabaseHelper::instance().getTotalMedicinesCount(), this,
-                            [this](qint64 recount) { _storeTotalCount(recount); });
+                            [this](const DbResult<qint64>& recount) {
+                                if (recount.ok())
+                                    _storeTotalCount(recount.value);
+                                else
+                                    NotificationBar::show(this, recount.sentence());
+                            });
         });
     });
 }

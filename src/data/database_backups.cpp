@@ -57,7 +57,7 @@ DbResult<QString> DatabaseHelper::automaticBackupOnDbThread(backups::Kind kind, 
     if (!QDir().mkpath(folder)) {
         const DbFailure failure =
             dberror::fromOpening(SQLITE_CANTOPEN, folder, QStringLiteral("mkpath %1").arg(folder));
-        backups::recordFailure(failure.error);
+        backups::recordFailure(failure.sentence);
         return DbResult<QString>::fail(failure);
     }
     const QDateTime now = QDateTime::currentDateTime();
@@ -65,10 +65,10 @@ DbResult<QString> DatabaseHelper::automaticBackupOnDbThread(backups::Kind kind, 
     QString copyKind;
     const DbStatus status = copyFileOnDbThread(folder, fileName, &copyKind);
     if (!status.ok()) {
-        backups::recordFailure(status.error);
+        backups::recordFailure(status.sentence());
         debuglog::write(QStringLiteral("automatic backup failed: ") +
-                        (status.detail.isEmpty() ? status.error : status.detail));
-        return DbResult<QString>::fail(status.failure());
+                        (status.failure.detail.isEmpty() ? status.sentence() : status.failure.detail));
+        return DbResult<QString>::fail(status.failure);
     }
     backups::recordSuccess(now);
     backups::rotate(folder, backups::keepCount(kind), spare);
@@ -79,7 +79,8 @@ DbResult<QString> DatabaseHelper::backupBeforeActionOnDbThread(const QString& sp
 {
     const DbResult<QString> saved = automaticBackupOnDbThread(backups::Kind::BeforeAction, spare);
     if (!saved.ok())
-        return DbResult<QString>::fail(DbFailure{kNoCopyFirst + saved.error, saved.detail});
+        return DbResult<QString>::fail(
+            DbFailure{saved.failure.kind, kNoCopyFirst + saved.sentence(), saved.failure.detail});
     return saved;
 }
 
@@ -103,12 +104,12 @@ QFuture<DbResult<QString>> DatabaseHelper::makeBackupBeforeAction()
     return dbthread::run(pool(), [this] { return backupBeforeActionOnDbThread(); });
 }
 
-QFuture<QList<backups::Entry>> DatabaseHelper::listBackups()
+QFuture<DbResult<QList<backups::Entry>>> DatabaseHelper::listBackups()
 {
     return dbthread::run(pool(), [] { return backups::list(backups::rootFolder()); });
 }
 
-QFuture<backups::Inspection> DatabaseHelper::inspectBackup(const QString& path)
+QFuture<DbResult<backups::Inspection>> DatabaseHelper::inspectBackup(const QString& path)
 {
     return dbthread::run(pool(), [path] { return backups::inspect(path); });
 }
@@ -120,9 +121,9 @@ QFuture<DbResult<qint64>> DatabaseHelper::restoreTableFromBackup(const QString& 
         return dbthread::run(pool(),
                              [name] { return DbResult<qint64>::fail(QStringLiteral("اسم جدول غير معروف: ") + name); });
     return withDatabase<qint64>([this, name, backupPath, alsoInTransaction](sqlite3* db) {
-        const backups::Inspection inspection = backups::inspect(backupPath);
+        const DbResult<backups::Inspection> inspection = backups::inspect(backupPath);
         if (!inspection.ok())
-            return DbResult<qint64>::fail(inspection.error);
+            return DbResult<qint64>::fail(inspection.failure);
         noteTableReplacedOnDbThread(name);
         const DbResult<qint64> attached =
             catalogue::execChanges(db, QStringLiteral("ATTACH DATABASE ? AS saved"), {backupPath});
@@ -145,7 +146,7 @@ QFuture<DbResult<qint64>> DatabaseHelper::restoreTableFromBackup(const QString& 
                 copied = catalogue::execChanges(
                     db, QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM saved.%1").arg(name, columns));
                 if (!copied.ok())
-                    status = DbStatus::fail(copied.failure());
+                    status = DbStatus::fail(copied.failure);
             }
             if (status.ok() && isCatalogue)
                 status = catalogue::createSpeedIndexes(db);
@@ -154,7 +155,7 @@ QFuture<DbResult<qint64>> DatabaseHelper::restoreTableFromBackup(const QString& 
                 const DbResult<qint64> forgot = catalogue::execChanges(
                     db, QStringLiteral("DELETE FROM main.sqlite_sequence WHERE name = ?"), {name});
                 if (!forgot.ok())
-                    status = DbStatus::fail(forgot.failure());
+                    status = DbStatus::fail(forgot.failure);
             }
             if (status.ok()) {
                 const DbResult<qint64> sequence = catalogue::execChanges(
@@ -164,7 +165,7 @@ QFuture<DbResult<qint64>> DatabaseHelper::restoreTableFromBackup(const QString& 
                         "WHERE name = ?"),
                     {name});
                 if (!sequence.ok())
-                    status = DbStatus::fail(sequence.failure());
+                    status = DbStatus::fail(sequence.failure);
             }
             if (status.ok() && alsoInTransaction)
                 status = alsoInTransaction(db);
@@ -173,7 +174,7 @@ QFuture<DbResult<qint64>> DatabaseHelper::restoreTableFromBackup(const QString& 
         }
         runSql(db, QStringLiteral("DETACH DATABASE saved"));
         if (!status.ok())
-            return DbResult<qint64>::fail(status.failure());
+            return DbResult<qint64>::fail(status.failure);
         reopenAfterCommitOnDbThread("putting a table back");
         return copied;
     });
@@ -186,12 +187,12 @@ QFuture<DbResult<backups::Inspection>> DatabaseHelper::restoreDatabase(const QSt
         if (!usesSharedDatabase() &&
             QFileInfo(path).canonicalFilePath() == QFileInfo(databasePath()).canonicalFilePath())
             return Result::fail(kSameFile);
-        const backups::Inspection inspection = backups::inspect(path);
+        const Result inspection = backups::inspect(path);
         if (!inspection.ok())
-            return Result::fail(inspection.error);
+            return inspection;
         const DbResult<QString> saved = backupBeforeActionOnDbThread(path);
         if (!saved.ok())
-            return Result::fail(saved.failure());
+            return Result::fail(saved.failure);
         for (const QString& table : tableNames())
             noteTableReplacedOnDbThread(table);
         noteTableReplacedOnDbThread(QStringLiteral("price_history"));
@@ -201,7 +202,7 @@ QFuture<DbResult<backups::Inspection>> DatabaseHelper::restoreDatabase(const QSt
         if (rc != SQLITE_OK) {
             const DbFailure failure = sqliteFailure(source, rc, "open the file to restore");
             sqlite3_close_v2(source);
-            return Result::fail(DbFailure{kRestoreFailed + failure.error, failure.detail});
+            return Result::fail(DbFailure{failure.kind, kRestoreFailed + failure.sentence, failure.detail});
         }
         // The destination keeps one write transaction from the first step to the last: a step
         // that fails, or a copy abandoned part-way, is rolled back by sqlite3_backup_finish.
@@ -221,10 +222,10 @@ QFuture<DbResult<backups::Inspection>> DatabaseHelper::restoreDatabase(const QSt
         }
         sqlite3_close_v2(source);
         if (failure)
-            return Result::fail(DbFailure{kRestoreFailed + failure->error, failure->detail});
+            return Result::fail(DbFailure{failure->kind, kRestoreFailed + failure->sentence, failure->detail});
         // The restored file may lack what later versions add at opening (indexes, tables): the
         // reopening builds them, and the listings start afresh.
         reopenAfterCommitOnDbThread("restore");
-        return Result::of(inspection);
+        return inspection;
     });
 }

@@ -33,7 +33,7 @@ DbStatus versionStep(sqlite3* db)
 {
     const DbResult<qint64> version = queryInt(db, QStringLiteral("PRAGMA user_version"));
     if (!version.ok())
-        return DbStatus::fail(version.failure());
+        return DbStatus::fail(version.failure);
     if (version.value == kSchemaVersion)
         return DbStatus::done();
     Transaction tx(db);
@@ -78,7 +78,7 @@ DbResult<sqlite3*> openFile(const QString& path)
         status = DatabaseHelper::createTables(db);
     if (!status.ok()) {
         sqlite3_close_v2(db);
-        return DbResult<sqlite3*>::fail(status.failure());
+        return DbResult<sqlite3*>::fail(status.failure);
     }
     return DbResult<sqlite3*>::of(db);
 }
@@ -92,13 +92,6 @@ QFuture<T> readyFuture(T value)
     promise.addResult(std::move(value));
     promise.finish();
     return future;
-}
-
-// Read operations that never fail: any error becomes the empty value.
-template <typename T>
-T valueOrEmpty(const DbResult<T>& result)
-{
-    return result.ok() ? result.value : T{};
 }
 
 } // namespace
@@ -184,7 +177,7 @@ DbResult<sqlite3*> DatabaseHelper::database()
         // Another counter's changes, read before the work; never in the middle of a write.
         if (d->shared && !d->shared->writing()) {
             if (const DbStatus refreshed = d->shared->refresh(d->db); !refreshed.ok())
-                return DbResult<sqlite3*>::fail(refreshed.failure());
+                return DbResult<sqlite3*>::fail(refreshed.failure);
         }
         return DbResult<sqlite3*>::of(d->db);
     }
@@ -222,7 +215,7 @@ DbResult<sqlite3*> DatabaseHelper::openShared()
     std::unique_ptr<shareddb::SharedStore> store = shareddb::SharedStore::create(*d->server, d->pruning);
     if (const DbStatus filled = store->open(opened.value); !filled.ok()) {
         sqlite3_close_v2(opened.value);
-        return DbResult<sqlite3*>::fail(filled.failure());
+        return DbResult<sqlite3*>::fail(filled.failure);
     }
     d->db = opened.value;
     d->shared = std::move(store);
@@ -287,7 +280,7 @@ DbResult<catalogue::CatalogueListing*> DatabaseHelper::listing()
 {
     const DbResult<sqlite3*> db = database();
     if (!db.ok())
-        return DbResult<catalogue::CatalogueListing*>::fail(db.failure());
+        return DbResult<catalogue::CatalogueListing*>::fail(db.failure);
     return DbResult<catalogue::CatalogueListing*>::of(d->listing.get());
 }
 
@@ -306,7 +299,7 @@ DbStatus DatabaseHelper::resetConnectionOnDbThread(sqlite3** db)
     DbResult<sqlite3*> reopened = database();
     if (db)
         *db = reopened.ok() ? reopened.value : nullptr;
-    return reopened.ok() ? DbStatus::done() : DbStatus::fail(reopened.failure());
+    return reopened.ok() ? DbStatus::done() : DbStatus::fail(reopened.failure);
 }
 
 void DatabaseHelper::reopenAfterCommitOnDbThread(const char* what)
@@ -314,7 +307,8 @@ void DatabaseHelper::reopenAfterCommitOnDbThread(const char* what)
     const DbStatus reopened = resetConnectionOnDbThread(nullptr);
     if (!reopened.ok())
         debuglog::write(QStringLiteral("%1 committed; reopening the database failed (%2), the next use opens it again")
-                            .arg(QLatin1String(what), reopened.detail.isEmpty() ? reopened.error : reopened.detail));
+                            .arg(QLatin1String(what),
+                                 reopened.failure.detail.isEmpty() ? reopened.sentence() : reopened.failure.detail));
 }
 
 void DatabaseHelper::close()
@@ -327,84 +321,94 @@ int DatabaseHelper::openings() const { return d->openCount.load(); }
 
 // ---- catalogue ----
 
-QFuture<QList<MedicineModel>> DatabaseHelper::searchMedicines(const QString& query)
+QFuture<DbResult<QList<MedicineModel>>> DatabaseHelper::searchMedicines(const QString& query)
 {
     catalogue::ListingRequest request{catalogue::SearchTerms::from(query), catalogue::kSearchLimit, 0};
     if (request.terms.trimmed.isEmpty())
-        return readyFuture(QList<MedicineModel>{});
+        return readyFuture(DbResult<QList<MedicineModel>>{});
     return dbthread::run(pool(), [this, request] {
         const DbResult<catalogue::CatalogueListing*> listing = this->listing();
-        return listing.ok() ? valueOrEmpty(listing.value->searchRecords(request)) : QList<MedicineModel>{};
+        if (!listing.ok())
+            return DbResult<QList<MedicineModel>>::fail(listing.failure);
+        return listing.value->searchRecords(request);
     });
 }
 
-QFuture<QuickSearchAnswer> DatabaseHelper::quickSearch(const QString& query, bool otherLayout)
+QFuture<DbResult<QuickSearchAnswer>> DatabaseHelper::quickSearch(const QString& query, bool otherLayout)
 {
+    using Answer = DbResult<QuickSearchAnswer>;
     catalogue::ListingRequest request{catalogue::SearchTerms::from(query), catalogue::kSearchLimit, 0};
     if (request.terms.trimmed.isEmpty())
-        return readyFuture(QuickSearchAnswer{});
+        return readyFuture(Answer{});
     return dbthread::run(pool(), [this, request, otherLayout] {
         const DbResult<catalogue::CatalogueListing*> listing = this->listing();
         if (!listing.ok())
-            return QuickSearchAnswer{};
-        QuickSearchAnswer answer{valueOrEmpty(listing.value->searchRecords(request)), {}};
-        if (!answer.records.isEmpty() || !otherLayout)
-            return answer;
+            return Answer::fail(listing.failure);
+        DbResult<QList<MedicineModel>> typed = listing.value->searchRecords(request);
+        if (!typed.ok())
+            return Answer::fail(typed.failure);
+        if (!typed.value.isEmpty() || !otherLayout)
+            return Answer::of({std::move(typed.value), {}});
         const QString reading = keyboardlayout::otherLayoutReading(request.terms.trimmed);
         if (reading.isEmpty())
-            return answer;
+            return Answer::of({});
         const catalogue::ListingRequest other{catalogue::SearchTerms::from(reading), catalogue::kSearchLimit, 0};
-        QList<MedicineModel> records = valueOrEmpty(listing.value->searchRecords(other));
-        if (!records.isEmpty())
-            answer = {std::move(records), reading};
-        return answer;
+        DbResult<QList<MedicineModel>> read = listing.value->searchRecords(other);
+        if (!read.ok())
+            return Answer::fail(read.failure);
+        return read.value.isEmpty() ? Answer::of({}) : Answer::of({std::move(read.value), reading});
     });
 }
 
-QFuture<QList<MedicineModel>> DatabaseHelper::getPaginatedMedicines(qint64 offset, const QString& query)
+QFuture<DbResult<QList<MedicineModel>>> DatabaseHelper::getPaginatedMedicines(qint64 offset, const QString& query)
 {
     catalogue::ListingRequest request{catalogue::SearchTerms::from(query), catalogue::kPageSize, offset};
     return dbthread::run(pool(), [this, request] {
         const DbResult<catalogue::CatalogueListing*> listing = this->listing();
-        return listing.ok() ? valueOrEmpty(listing.value->searchRecords(request)) : QList<MedicineModel>{};
+        if (!listing.ok())
+            return DbResult<QList<MedicineModel>>::fail(listing.failure);
+        return listing.value->searchRecords(request);
     });
 }
 
-QFuture<qint64> DatabaseHelper::getFilteredMedicinesCount(const QString& query)
+QFuture<DbResult<qint64>> DatabaseHelper::getFilteredMedicinesCount(const QString& query)
 {
     const catalogue::SearchTerms terms = catalogue::SearchTerms::from(query);
     return dbthread::run(pool(), [this, terms] {
         const DbResult<catalogue::CatalogueListing*> listing = this->listing();
         if (!listing.ok())
-            return qint64(0);
+            return DbResult<qint64>::fail(listing.failure);
         // A blank text pages through the whole catalogue.
-        return valueOrEmpty(terms.trimmed.isEmpty() ? catalogue::totalCount(listing.value->db())
-                                                    : listing.value->searchCount(terms));
+        return terms.trimmed.isEmpty() ? catalogue::totalCount(listing.value->db()) : listing.value->searchCount(terms);
     });
 }
 
-QFuture<qint64> DatabaseHelper::getTotalMedicinesCount()
+QFuture<DbResult<qint64>> DatabaseHelper::getTotalMedicinesCount()
 {
     return dbthread::run(pool(), [this] {
         const DbResult<sqlite3*> db = database();
-        return db.ok() ? valueOrEmpty(catalogue::totalCount(db.value)) : qint64(0);
+        return db.ok() ? catalogue::totalCount(db.value) : DbResult<qint64>::fail(db.failure);
     });
 }
 
-QFuture<QList<MedicineModel>> DatabaseHelper::getUses(const QString& term)
+QFuture<DbResult<QList<MedicineModel>>> DatabaseHelper::getUses(const QString& term)
 {
     return dbthread::run(pool(), [this, term] {
         const DbResult<catalogue::CatalogueListing*> listing = this->listing();
-        return listing.ok() ? valueOrEmpty(listing.value->uses(term)) : QList<MedicineModel>{};
+        if (!listing.ok())
+            return DbResult<QList<MedicineModel>>::fail(listing.failure);
+        return listing.value->uses(term);
     });
 }
 
-QFuture<QList<QVariantMap>> DatabaseHelper::getMapsCalculate(const QString& query)
+QFuture<DbResult<QList<QVariantMap>>> DatabaseHelper::getMapsCalculate(const QString& query)
 {
     const catalogue::SearchTerms terms = catalogue::SearchTerms::from(query);
     return dbthread::run(pool(), [this, terms] {
         const DbResult<catalogue::CatalogueListing*> listing = this->listing();
-        return listing.ok() ? valueOrEmpty(listing.value->calculatorSearchRows(terms)) : QList<QVariantMap>{};
+        if (!listing.ok())
+            return DbResult<QList<QVariantMap>>::fail(listing.failure);
+        return listing.value->calculatorSearchRows(terms);
     });
 }
 
@@ -453,7 +457,7 @@ QFuture<DbResult<catalogue::CalculatorPage>> DatabaseHelper::getCalculatePage(co
     return dbthread::run(pool(), [this, terms, offset, limit] {
         const DbResult<catalogue::CatalogueListing*> listing = this->listing();
         if (!listing.ok())
-            return DbResult<catalogue::CalculatorPage>::fail(listing.failure());
+            return DbResult<catalogue::CalculatorPage>::fail(listing.failure);
         return listing.value->calculatorPage(terms, limit, offset);
     });
 }
@@ -464,7 +468,7 @@ QFuture<DbResult<catalogue::CalculatorPage>> DatabaseHelper::getUsesPage(const Q
     return dbthread::run(pool(), [this, term, offset, limit] {
         const DbResult<catalogue::CatalogueListing*> listing = this->listing();
         if (!listing.ok())
-            return DbResult<catalogue::CalculatorPage>::fail(listing.failure());
+            return DbResult<catalogue::CalculatorPage>::fail(listing.failure);
         return listing.value->usesPage(term, limit, offset);
     });
 }
@@ -490,7 +494,7 @@ QFuture<DbStatus> DatabaseHelper::checkServer()
 {
     return withDatabase<bool>([](sqlite3*) { return DbResult<bool>::of(true); })
         .then([](const DbResult<bool>& reached) {
-            return reached.ok() ? DbStatus::done() : DbStatus::fail(reached.failure());
+            return reached.ok() ? DbStatus::done() : DbStatus::fail(reached.failure);
         });
 }
 
@@ -519,20 +523,17 @@ QFuture<DbResult<qint64>> DatabaseHelper::undoCatalogueUpdate(const cataloguesyn
                                   [batch](sqlite3* db) { return pricehistory::forgetUpdate(db, batch); });
 }
 
-QFuture<QString> DatabaseHelper::importCsvData()
+QFuture<DbResult<QString>> DatabaseHelper::importCsvData()
 {
-    return dbthread::run(pool(), [this]() -> QString {
-        bool ownFailure = false;
-        const DbResult<QString> done = runWriteOnDbThread<QString>([this, &ownFailure](sqlite3* db) {
+    return dbthread::run(pool(), [this] {
+        DbResult<QString> done = runWriteOnDbThread<QString>([this](sqlite3* db) {
             noteTableReplacedOnDbThread(QStringLiteral("druglist"));
-            const csvimport::Outcome outcome = csvimport::importInto(db, context(), d->catalogueSource);
-            ownFailure = outcome.failed;
-            return outcome.failed ? DbResult<QString>::fail(outcome.message) : DbResult<QString>::of(outcome.message);
+            return csvimport::importInto(db, context(), d->catalogueSource);
         });
-        if (done.ok())
-            return done.value;
-        // A failure of the opening or of the shared database gets the import's words in front.
-        return ownFailure ? done.error : csvimport::errorPrefix() + done.error;
+        // Every failure, the opening's and the shared database's too, gets the import's words in front.
+        if (!done.ok())
+            done.failure.sentence = csvimport::errorPrefix() + done.failure.sentence;
+        return done;
     });
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The single database service. One SQLite connection, owned by one database thread; every
 // operation runs there and answers with a QFuture, so the UI thread never waits on SQLite.
-// Errors travel as values (DbResult, db_result.h), never as exceptions across threads; a failure
-// carries the sentence the user reads, its English detail goes to the debug log (db_error.h).
+// Errors travel as values, never as exceptions across threads: every operation answers a
+// DbResult<T> (db_result.h) holding one DbFailure, the sentence the user reads with its kind and
+// its English detail, which went to the debug log (db_error.h).
 #include "data/backup/backup_files.h"
 #include "data/catalogue/calculator_page.h"
 #include "data/catalogue/medicine_details.h"
@@ -38,18 +39,18 @@ public:
     // The four tables that the maintenance operations accept, and nothing else.
     static const QStringList& tableNames();
 
-    // ---- catalogue reads: never fail, yield empty/0 on any error ----
+    // ---- catalogue reads ----
     // Searches compare folded texts (arabic_fold.h): the design's matches first, then the rows
-    // found only by folding (catalogue_index.h).
-    QFuture<QList<MedicineModel>> searchMedicines(const QString& query);
+    // found only by folding (catalogue_index.h). A blank text finds nothing, at once.
+    QFuture<DbResult<QList<MedicineModel>>> searchMedicines(const QString& query);
     // searchMedicines, and when the text as typed finds nothing and `otherLayout` is set, its
     // reading on the other keyboard layout, when that finds rows.
-    QFuture<QuickSearchAnswer> quickSearch(const QString& query, bool otherLayout);
-    QFuture<QList<MedicineModel>> getPaginatedMedicines(qint64 offset, const QString& query);
-    QFuture<qint64> getFilteredMedicinesCount(const QString& query);
-    QFuture<qint64> getTotalMedicinesCount();
-    QFuture<QList<MedicineModel>> getUses(const QString& term);
-    QFuture<QList<QVariantMap>> getMapsCalculate(const QString& query);
+    QFuture<DbResult<QuickSearchAnswer>> quickSearch(const QString& query, bool otherLayout);
+    QFuture<DbResult<QList<MedicineModel>>> getPaginatedMedicines(qint64 offset, const QString& query);
+    QFuture<DbResult<qint64>> getFilteredMedicinesCount(const QString& query);
+    QFuture<DbResult<qint64>> getTotalMedicinesCount();
+    QFuture<DbResult<QList<MedicineModel>>> getUses(const QString& term);
+    QFuture<DbResult<QList<QVariantMap>>> getMapsCalculate(const QString& query);
     // ---- the calculator's search page by page (database_calculator.cpp) ----
     // Rows offset … offset+limit-1 of getMapsCalculate's answer, as records, with the number of
     // rows the whole answer holds; a row of a wrong kind among them, or an error, as a failure.
@@ -72,8 +73,10 @@ public:
     QFuture<DbResult<qint64>> deleteMedicine(qint64 id, qint64 originalId);
     QFuture<DbResult<qint64>> deleteMedicine(qint64 id, CatalogueTable table);
 
-    // ---- shipped catalogue import: always a message text ----
-    QFuture<QString> importCsvData();
+    // ---- shipped catalogue import ----
+    // Into an empty catalogue only; the sentence the user reads on success (also when the
+    // catalogue was full already or the file empty, and nothing changed).
+    QFuture<DbResult<QString>> importCsvData();
     // The catalogue the program ships (a resource), which the import reads unless told otherwise.
     static QString shippedCatalogue();
     // From the next import on, the catalogue is read from this CSV file (csv_reader.h's format);
@@ -86,7 +89,9 @@ public:
     QFuture<DbResult<qint64>> deleteReceipt(qint64 id);
     QFuture<DbResult<bool>> clearSpecificTable(const QString& name);
     QFuture<DbResult<bool>> clearAllTablesCompletely();
-    QFuture<QString> backupDatabase(const QString& folder);
+    // A copy of the database into `folder`; the sentence the user reads on success (the copy's
+    // name and whether it is a consistent copy or the file's bytes).
+    QFuture<DbResult<QString>> backupDatabase(const QString& folder);
 
     // ---- automatic backups and restore (backup_files.h: the folders, names and rotation) ----
     // The day's first copy into the daily folder; its path, or empty when today's copy exists or the
@@ -103,8 +108,9 @@ public:
     // one transaction, with `alsoInTransaction` (when set) as its last step; the number of rows put back.
     QFuture<DbResult<qint64>> restoreTableFromBackup(const QString& name, const QString& backupPath,
                                                      std::function<DbStatus(sqlite3*)> alsoInTransaction = {});
-    QFuture<QList<backups::Entry>> listBackups();
-    QFuture<backups::Inspection> inspectBackup(const QString& path);
+    QFuture<DbResult<QList<backups::Entry>>> listBackups();
+    // What the file at `path` holds, or why it cannot replace the database.
+    QFuture<DbResult<backups::Inspection>> inspectBackup(const QString& path);
     // Replaces the whole database by the file at `path`: checks it, copies the current file into
     // the before-actions folder, then copies the file's pages into the open database in one write
     // transaction, so a failure at any step leaves the current data whole. Answers what the
@@ -149,7 +155,7 @@ public:
     // ---- extension point: run work with the open connection on the database thread ----
     // What the rooms below get instead of the facade: the database thread's services.
     DbContext& context();
-    // Opens the file first when needed; an opening failure comes back as the result's error.
+    // Opens the file first when needed; an opening failure comes back as the result's failure.
     // Used by pages and units that run statements of their own (details page, catalogue sync).
     template <typename T>
     QFuture<DbResult<T>> withDatabase(std::function<DbResult<T>(sqlite3* db)> work);

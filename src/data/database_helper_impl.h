@@ -69,7 +69,7 @@ DbResult<T> DatabaseHelper::runWriteOnDbThread(const std::function<DbResult<T>(s
     for (int attempt = 1;; ++attempt) {
         DbResult<sqlite3*> db = database();
         if (!db.ok())
-            return DbResult<T>::fail(db.failure());
+            return DbResult<T>::fail(db.failure);
         const bool shared = beginSharedWriteOnDbThread();
         DbResult<T> result = work(db.value);
         if (!shared)
@@ -79,7 +79,7 @@ DbResult<T> DatabaseHelper::runWriteOnDbThread(const std::function<DbResult<T>(s
         if (sent.ok())
             return result;
         if (!retry || attempt == kSharedWriteAttempts)
-            return DbResult<T>::fail(sent.failure());
+            return DbResult<T>::fail(sent.failure);
     }
 }
 
@@ -96,7 +96,7 @@ QFuture<DbResult<T>> DatabaseHelper::withListing(std::function<DbResult<T>(catal
         return runWriteOnDbThread<T>([this, &work](sqlite3*) -> DbResult<T> {
             DbResult<catalogue::CatalogueListing*> listing = this->listing();
             if (!listing.ok())
-                return DbResult<T>::fail(listing.failure());
+                return DbResult<T>::fail(listing.failure);
             return work(*listing.value);
         });
     });

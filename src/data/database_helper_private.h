@@ -32,9 +32,9 @@ struct DatabaseHelper::Private
             dbthread::run(_helper.pool(), [this, work = std::move(work), done = std::move(done)] {
                 const DbResult<bool> written = _helper.runWriteOnDbThread<bool>([&work](sqlite3* db) {
                     const DbStatus status = work(db);
-                    return status.ok() ? DbResult<bool>::of(true) : DbResult<bool>::fail(status.failure());
+                    return status.ok() ? DbResult<bool>::of(true) : DbResult<bool>::fail(status.failure);
                 });
-                done(written.ok() ? DbStatus::done() : DbStatus::fail(written.failure()));
+                done(written.ok() ? DbStatus::done() : DbStatus::fail(written.failure));
             });
         }
 

@@ -187,7 +187,7 @@ QFuture<DbResult<qint64>> DatabaseHelper::deleteReceipt(qint64 id)
 QFuture<DbResult<bool>> DatabaseHelper::clearSpecificTable(const QString& name)
 {
     return clearSpecificTableWithBackup(name).then([](const DbResult<QString>& emptied) {
-        return emptied.ok() ? DbResult<bool>::of(true) : DbResult<bool>::fail(emptied.failure());
+        return emptied.ok() ? DbResult<bool>::of(true) : DbResult<bool>::fail(emptied.failure);
     });
 }
 
@@ -208,7 +208,7 @@ QFuture<DbResult<QString>> DatabaseHelper::clearSpecificTableWithBackup(const QS
         });
         if (status.ok())
             reopenAfterCommitOnDbThread("emptying tables");
-        return status.ok() ? saved : DbResult<QString>::fail(status.failure());
+        return status.ok() ? saved : DbResult<QString>::fail(status.failure);
     });
 }
 
@@ -217,7 +217,7 @@ QFuture<DbResult<bool>> DatabaseHelper::clearAllTablesCompletely()
     return withDatabase<bool>([this](sqlite3* db) {
         const DbResult<QString> saved = backupBeforeActionOnDbThread();
         if (!saved.ok())
-            return DbResult<bool>::fail(saved.failure());
+            return DbResult<bool>::fail(saved.failure);
         for (const QString& table : tableNames())
             noteTableReplacedOnDbThread(table);
         DbStatus status = inTransaction(db, [db] {
@@ -230,7 +230,7 @@ QFuture<DbResult<bool>> DatabaseHelper::clearAllTablesCompletely()
         });
         if (status.ok())
             reopenAfterCommitOnDbThread("emptying tables");
-        return status.ok() ? DbResult<bool>::of(true) : DbResult<bool>::fail(status.failure());
+        return status.ok() ? DbResult<bool>::of(true) : DbResult<bool>::fail(status.failure);
     });
 }
 
@@ -263,22 +263,27 @@ DbStatus withFile(const QString& path, const std::function<DbStatus(sqlite3*)>& 
 
 } // namespace
 
-QFuture<QString> DatabaseHelper::backupDatabase(const QString& folder)
+QFuture<DbResult<QString>> DatabaseHelper::backupDatabase(const QString& folder)
 {
     // On the database thread: no write of ours can be half done while the pages are copied.
-    return dbthread::run(pool(), [this, folder]() -> QString {
+    return dbthread::run(pool(), [this, folder] {
+        using Result = DbResult<QString>;
+        const auto failed = [](DbFailure failure) {
+            failure.sentence = kBackupFailed + failure.sentence;
+            return Result::fail(std::move(failure));
+        };
         if (!d->shared && !d->server && !QFileInfo::exists(databasePath()))
-            return kBackupMissing;
+            return Result::fail(kBackupMissing);
         if (d->server && !d->db) {
             if (const DbResult<sqlite3*> opened = database(); !opened.ok())
-                return kBackupFailed + opened.error;
+                return failed(opened.failure);
         }
         const QString fileName = backups::fileNameFor(QDateTime::currentDateTime());
         QString kind;
         const DbStatus status = copyFileOnDbThread(folder, fileName, &kind);
         if (!status.ok())
-            return kBackupFailed + status.error;
-        return kBackupDone + fileName + QLatin1Char('\n') + kind;
+            return failed(status.failure);
+        return Result::of(kBackupDone + fileName + QLatin1Char('\n') + kind);
     });
 }
 
@@ -337,7 +342,7 @@ DbStatus DatabaseHelper::copyFileOnDbThread(const QString& folder, const QString
     if (!status.ok() && refusedBySource) {
         // SQLite cannot read the file (damaged, or locked beyond the wait): the file's bytes
         // as they are still make a copy worth having, and the status says which it is.
-        const QString why = status.error;
+        const QString why = status.sentence();
         status = copyBytes(sourcePath, partPath);
         *kind = kPlainCopy + why;
     }

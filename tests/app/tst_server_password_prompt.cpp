@@ -150,7 +150,7 @@ private slots:
         QVERIFY(field->state().passwordEdit);
         QCOMPARE(dialog->rememberBox()->isVisible(), keyring != Lookup::NoKeyring);
         // The catalogue reads wait for the connection meanwhile; the window does not.
-        const QFuture<qint64> count = DatabaseHelper::instance().getTotalMedicinesCount();
+        const QFuture<DbResult<qint64>> count = DatabaseHelper::instance().getTotalMedicinesCount();
         QVERIFY(!count.isFinished());
 
         submit(dialog, QStringLiteral("not-the-password"));
@@ -167,7 +167,7 @@ private slots:
         QTRY_VERIFY(!_login->dialog());
         // The first start on the empty server fills its catalogue; the window reads it there.
         QTRY_VERIFY_WITH_TIMEOUT(serverCount("druglist") > 1000, 30000);
-        QCOMPARE(DatabaseHelper::instance().getTotalMedicinesCount().result(), serverCount("druglist"));
+        QCOMPARE(DatabaseHelper::instance().getTotalMedicinesCount().result().value, serverCount("druglist"));
         QVERIFY(!banner()->isVisible());
         QVERIFY(!QFileInfo::exists(_profile->databasePath()));
         if (remember)
@@ -189,7 +189,10 @@ private slots:
         QVERIFY2(problem.contains(shareddb::passwordRefusedSentence()), qPrintable(problem));
         QVERIFY(banner()->retryButton()->isVisible());
         QVERIFY(DatabaseHelper::instance().usesSharedDatabase());
-        QCOMPARE(DatabaseHelper::instance().getTotalMedicinesCount().result(), qint64(0));
+        // The reads say why they have nothing, and of a kind the banner's button asks again for.
+        const DbResult<qint64> refused = DatabaseHelper::instance().getTotalMedicinesCount().result();
+        QCOMPARE(refused.sentence(), shareddb::passwordRefusedSentence());
+        QCOMPARE(refused.failure.kind, DbFailureKind::PasswordRefused);
         QVERIFY(!QFileInfo::exists(_profile->databasePath()));
 
         QTest::mouseClick(banner()->retryButton(), Qt::LeftButton);
@@ -197,7 +200,7 @@ private slots:
         submit(_login->dialog(), _server.password);
         QTRY_VERIFY(!banner()->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(serverCount("druglist") > 1000, 30000);
-        QCOMPARE(DatabaseHelper::instance().getTotalMedicinesCount().result(), serverCount("druglist"));
+        QCOMPARE(DatabaseHelper::instance().getTotalMedicinesCount().result().value, serverCount("druglist"));
         QVERIFY(!QFileInfo::exists(_profile->databasePath()));
         verifyPasswordNowhere();
     }

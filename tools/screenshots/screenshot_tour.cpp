@@ -78,7 +78,7 @@ QList<ScreenshotTour::Step> ScreenshotTour::steps()
                              "(SELECT active FROM druglist WHERE active IS NOT NULL AND active != '' GROUP BY active "
                              "HAVING COUNT(*) >= 4) ORDER BY (img IS NULL OR img = ''), sold_times DESC LIMIT 1"));
                  if (!st.ok() || !st.step())
-                     return DbResult<QVariantMap>::fail(st.error());
+                     return DbResult<QVariantMap>::fail(st.failure());
                  return DbResult<QVariantMap>::of(st.rowMap());
              });
              vantel::onReady(future, &t, [&t](const DbResult<QVariantMap>& r) {

@@ -377,7 +377,7 @@ QList<ScreenshotTour::Step> ScreenshotTour::pageSteps()
                                                  "druglist d ON d.original_id = h.medicine_key WHERE h.catalogue = "
                                                  "'druglist' ORDER BY d.sold_times DESC LIMIT 1"));
                  if (!st.ok() || !st.step())
-                     return DbResult<QVariantMap>::fail(st.error());
+                     return DbResult<QVariantMap>::fail(st.failure());
                  QVariantMap row = st.rowMap();
                  const double before = row.value(QStringLiteral("old_price")).toDouble();
                  const QVariantList earlier{QVariantList{QStringLiteral("2026-04-02T10:00:00.000"), before * 0.85,

@@ -110,7 +110,7 @@ QList<ScreenshotTour::Step> ScreenshotTour::printSteps()
          },
          [](ScreenshotTour& t) {
              auto* result = visible<QLabel>(t, QStringLiteral("sharedDatabaseResult"));
-             if (!result || !result->text().startsWith(QStringLiteral("❌")))
+             if (!result || result->property("tone").toString() != QLatin1String("error"))
                  return false;
              // The answer grew the section: its buttons and the answer scrolled into view.
              if (auto* scroll = visible<QScrollArea>(t, QStringLiteral("settingsScroll")))

@@ -217,7 +217,7 @@ void ServerLogin::_check(const QString& password, bool remember)
             dialog->accept();
             return;
         }
-        _dialog->refuse(wantsPassword(answer.login) ? refusedSentence() : answer.failure.error);
+        _dialog->refuse(wantsPassword(answer.login) ? refusedSentence() : answer.failure.sentence);
     });
 }
 

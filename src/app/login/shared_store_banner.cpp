@@ -68,12 +68,12 @@ void SharedStoreBanner::_check(bool askPassword)
                 DataEvents::instance().databaseReplaced();
             return;
         }
-        _text->setText(QStringLiteral("⚠ ") + reached.error +
+        _text->setText(QStringLiteral("⚠ ") + reached.sentence() +
                        QStringLiteral(" لا تُقرأ البيانات ولا يُحفظ شيء حتى يعود الاتصال."));
         show();
         // The password nobody gave at start (or a kept one the server no longer takes): asked
         // on the button only, never on the half-minute check.
-        if (askPassword && reached.kind == DbFailureKind::PasswordRefused) {
+        if (askPassword && reached.failure.kind == DbFailureKind::PasswordRefused) {
             if (ServerLogin* login = ServerLogin::current())
                 login->askAgain([self = QPointer<SharedStoreBanner>(this)] {
                     if (self)

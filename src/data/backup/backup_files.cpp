@@ -26,6 +26,7 @@ const QString kDamaged = QStringLiteral("الملف المختار تالف (ل�
 const QString kNoTable = QStringLiteral("الملف المختار لا يحوي جدول «%1»، فهو ليس نسخة من قاعدة بيانات فانتل، ولم يُغيَّر "
                                         "شيء.");
 const QString kNoColumn = QStringLiteral("جدول «%1» في الملف المختار ينقصه العمود «%2»، ولم يُغيَّر شيء.");
+const QString kUnreadableFolder = QStringLiteral("تعذرت قراءة مجلد النسخ الاحتياطية %1.");
 
 // A read-only connection that closes itself.
 struct ReadOnly
@@ -163,15 +164,22 @@ QStringList rotate(const QString& folder, int keep, const QString& spare)
     return removed;
 }
 
-QList<Entry> list(const QString& root)
+DbResult<QList<Entry>> list(const QString& root)
 {
     QList<Entry> entries;
     for (Kind kind : {Kind::Daily, Kind::BeforeAction}) {
-        for (const QFileInfo& info : backupFiles(folderOf(kind, root)))
-            entries.append({info.absoluteFilePath(), *madeAt(info.fileName()), info.size(), kind});
+        const QString folder = folderOf(kind, root);
+        const QFileInfo info(folder);
+        if (info.exists() && (!info.isDir() || !QDir(folder).isReadable()))
+            return DbResult<QList<Entry>>::fail(
+                DbFailure{DbFailureKind::Other,
+                          kUnreadableFolder.arg(QChar(0x2066) + QDir::toNativeSeparators(folder) + QChar(0x2069)),
+                          QStringLiteral("list %1: not a readable folder").arg(folder)});
+        for (const QFileInfo& file : backupFiles(folder))
+            entries.append({file.absoluteFilePath(), *madeAt(file.fileName()), file.size(), kind});
     }
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.made > b.made; });
-    return entries;
+    return DbResult<QList<Entry>>::of(std::move(entries));
 }
 
 bool hasDailyCopyOf(const QString& root, const QDate& day)
@@ -181,60 +189,42 @@ bool hasDailyCopyOf(const QString& root, const QDate& day)
                        [&day](const QFileInfo& info) { return madeAt(info.fileName())->date() == day; });
 }
 
-Inspection inspect(const QString& path, Depth depth)
+DbResult<Inspection> inspect(const QString& path, Depth depth)
 {
-    Inspection result;
+    using Result = DbResult<Inspection>;
     const QFileInfo info(path);
-    if (!info.isFile() || !info.isReadable()) {
-        result.error = kNoFile;
-        return result;
-    }
+    if (!info.isFile() || !info.isReadable())
+        return Result::fail(kNoFile);
     // An empty file opens as an empty database; it is caught below as a file without tables.
     ReadOnly file(path);
-    if (file.rc != SQLITE_OK) {
-        result.error = kNotSqlite;
-        return result;
-    }
+    if (file.rc != SQLITE_OK)
+        return Result::fail(kNotSqlite);
     int rc = SQLITE_OK;
     const QStringList check = depth == Depth::Whole ? texts(file.db, QStringLiteral("PRAGMA integrity_check"), &rc)
                                                     : QStringList{QStringLiteral("ok")};
-    if (rc == SQLITE_NOTADB) {
-        result.error = kNotSqlite;
-        return result;
-    }
-    if (rc != SQLITE_OK || check != QStringList{QStringLiteral("ok")}) {
-        result.error = kDamaged;
-        return result;
-    }
+    if (rc == SQLITE_NOTADB)
+        return Result::fail(kNotSqlite);
+    if (rc != SQLITE_OK || check != QStringList{QStringLiteral("ok")})
+        return Result::fail(kDamaged);
     for (const auto& [table, columns] : requiredColumns()) {
         const QStringList present =
             texts(file.db, QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(table), &rc);
-        if (rc != SQLITE_OK) {
-            result.error = kDamaged;
-            return result;
-        }
-        if (present.isEmpty()) {
-            result.error = kNoTable.arg(table);
-            return result;
-        }
+        if (rc != SQLITE_OK)
+            return Result::fail(kDamaged);
+        if (present.isEmpty())
+            return Result::fail(kNoTable.arg(table));
         for (const QString& column : columns) {
-            if (!present.contains(column, Qt::CaseInsensitive)) {
-                result.error = kNoColumn.arg(table, column);
-                return result;
-            }
+            if (!present.contains(column, Qt::CaseInsensitive))
+                return Result::fail(kNoColumn.arg(table, column));
         }
     }
     const QStringList medicines =
         texts(file.db,
               QStringLiteral("SELECT (SELECT COUNT(*) FROM druglist) + (SELECT COUNT(*) FROM custom_druglist)"), &rc);
     const QStringList invoices = texts(file.db, QStringLiteral("SELECT COUNT(*) FROM receipts"), &rc);
-    if (rc != SQLITE_OK || medicines.size() != 1 || invoices.size() != 1) {
-        result.error = kDamaged;
-        return result;
-    }
-    result.medicines = medicines.first().toLongLong();
-    result.invoices = invoices.first().toLongLong();
-    return result;
+    if (rc != SQLITE_OK || medicines.size() != 1 || invoices.size() != 1)
+        return Result::fail(kDamaged);
+    return Result::of({medicines.first().toLongLong(), invoices.first().toLongLong()});
 }
 
 LastRun lastRun()

@@ -2,6 +2,8 @@
 // The automatic backups on disk: where they go, how they are named and rotated, and what a
 // candidate file for a restore holds. Plain file work, no connection of the application's own;
 // DatabaseHelper runs it on the database thread.
+#include "data/db/db_result.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -44,22 +46,22 @@ struct Entry
     qint64 bytes = 0;
     Kind kind = Kind::Daily;
 };
-// Every automatic backup under `root`, newest first.
-QList<Entry> list(const QString& root);
+// Every automatic backup under `root`, newest first. A folder not made yet holds none; one that
+// cannot be read is a failure.
+DbResult<QList<Entry>> list(const QString& root);
 // Whether the daily folder already has a copy made on `day`.
 bool hasDailyCopyOf(const QString& root, const QDate& day);
 
-// What a file offered for a restore is: fit to replace the database, or why not (Arabic).
+// What a file fit to replace the database holds.
 struct Inspection
 {
-    QString error; // empty when the file can be restored
     qint64 medicines = 0;
     qint64 invoices = 0;
-    bool ok() const { return error.isEmpty(); }
 };
-// `Counts` skips the integrity check (it reads the whole file): enough to list what a copy holds.
+// What the file at `path` holds, or why it cannot replace the database. `Counts` skips the
+// integrity check (it reads the whole file): enough to list what a copy holds.
 enum class Depth { Whole, Counts };
-Inspection inspect(const QString& path, Depth depth = Depth::Whole);
+DbResult<Inspection> inspect(const QString& path, Depth depth = Depth::Whole);
 
 // The outcome of the last automatic backup, kept with the preferences for the settings page.
 struct LastRun

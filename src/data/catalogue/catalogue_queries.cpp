@@ -81,7 +81,7 @@ DbResult<qint64> execChanges(sqlite3* db, const QString& sql, const QVariantList
 DbResult<QList<MedicineModel>> toModels(const DbResult<QList<QVariantMap>>& rows)
 {
     if (!rows.ok())
-        return DbResult<QList<MedicineModel>>::fail(rows.failure());
+        return DbResult<QList<MedicineModel>>::fail(rows.failure);
     QList<MedicineModel> records;
     records.reserve(rows.value.size());
     for (const QVariantMap& row : rows.value) {

@@ -39,10 +39,10 @@ DbResult<MedicineDetails> readDetails(sqlite3* db, qint64 medicineId, qint64 ori
     {
         Statement select(db, QStringLiteral("SELECT * FROM %1 WHERE id = ?").arg(table));
         if (!select.ok())
-            return DbResult<MedicineDetails>::fail(select.error());
+            return DbResult<MedicineDetails>::fail(select.failure());
         select.bind(1, medicineId);
         if (!readRows(select, rows))
-            return DbResult<MedicineDetails>::fail(select.error());
+            return DbResult<MedicineDetails>::fail(select.failure());
     }
     if (rows.isEmpty())
         return DbResult<MedicineDetails>::of(details);
@@ -59,7 +59,7 @@ DbResult<MedicineDetails> readDetails(sqlite3* db, qint64 medicineId, qint64 ori
     if (history.ok())
         details.priceHistory = std::move(history.value);
     else // the medicine matters more than its past prices
-        debuglog::write(QStringLiteral("Price history not read: ") + history.error);
+        debuglog::write(QStringLiteral("Price history not read: ") + history.sentence());
 
     const OptText& active = details.record->active;
     if (!active || active->isEmpty())
@@ -67,14 +67,14 @@ DbResult<MedicineDetails> readDetails(sqlite3* db, qint64 medicineId, qint64 ori
 
     Statement alternatives(db, alternativesSql());
     if (!alternatives.ok())
-        return DbResult<MedicineDetails>::fail(alternatives.error());
+        return DbResult<MedicineDetails>::fail(alternatives.failure());
     alternatives.bind(1, *active);
     alternatives.bind(2, originalId != 0 ? originalId : qint64(-1));
     alternatives.bind(3, *active);
     alternatives.bind(4, medicineId);
     rows.clear();
     if (!readRows(alternatives, rows))
-        return DbResult<MedicineDetails>::fail(alternatives.error());
+        return DbResult<MedicineDetails>::fail(alternatives.failure());
     for (const QVariantMap& row : rows) {
         // One malformed neighbour must not hide the medicine itself.
         if (std::optional<MedicineModel> alternative = MedicineModel::fromMap(row, &error))

@@ -80,7 +80,7 @@ DbStatus forgetUpdate(sqlite3* db, const QString& batch)
 {
     const DbResult<qint64> removed = catalogue::execChanges(
         db, QStringLiteral("DELETE FROM price_history WHERE changed_at = ? AND source = 'update'"), {batch});
-    return removed.ok() ? DbStatus::done() : DbStatus::fail(removed.failure());
+    return removed.ok() ? DbStatus::done() : DbStatus::fail(removed.failure);
 }
 
 DbResult<QList<Entry>> forMedicine(sqlite3* db, const MedicineModel& record)
@@ -96,7 +96,7 @@ DbResult<QList<Entry>> forMedicine(sqlite3* db, const MedicineModel& record)
                             key.key ? QVariant::fromValue<qlonglong>(*key.key) : bindable(key.name)};
     const DbResult<QList<QVariantMap>> rows = catalogue::queryMaps(db, sql, args);
     if (!rows.ok())
-        return DbResult<QList<Entry>>::fail(rows.failure());
+        return DbResult<QList<Entry>>::fail(rows.failure);
     QList<Entry> entries;
     entries.reserve(rows.value.size());
     for (const QVariantMap& row : rows.value) {
@@ -119,21 +119,21 @@ DbResult<qint64> updateRecordingPrice(sqlite3* db, const MedicineModel& record)
 {
     Transaction tx(db, Transaction::Kind::Immediate);
     if (!tx.ok())
-        return DbResult<qint64>::fail(tx.begun().failure());
+        return DbResult<qint64>::fail(tx.begun().failure);
     DbStatus status;
     DbResult<qint64> changed;
     std::optional<MedicineModel> before;
     if (record.id) {
         const DbResult<std::optional<MedicineModel>> read = catalogue::byId(db, *record.id, record.table());
         if (!read.ok())
-            status = DbStatus::fail(read.failure());
+            status = DbStatus::fail(read.failure);
         else
             before = read.value;
     }
     if (status.ok()) {
         changed = catalogue::update(db, record);
         if (!changed.ok())
-            status = DbStatus::fail(changed.failure());
+            status = DbStatus::fail(changed.failure);
     }
     if (status.ok() && changed.value > 0 && before && before->price != record.price) {
         // Filed under the record as saved, so that a renamed medicine keeps one history.
@@ -144,7 +144,7 @@ DbResult<qint64> updateRecordingPrice(sqlite3* db, const MedicineModel& record)
     if (status.ok())
         status = tx.commit();
     if (!status.ok())
-        return DbResult<qint64>::fail(status.failure());
+        return DbResult<qint64>::fail(status.failure);
     return changed;
 }
 

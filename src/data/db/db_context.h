@@ -42,11 +42,10 @@ QFuture<DbResult<T>> writeOn(DbContext& context, std::function<DbResult<T>(sqlit
     context.queueWrite(
         [work = std::move(work), result](sqlite3* db) {
             *result = work(db);
-            return result->ok() ? DbStatus::done() : DbStatus::fail(result->failure());
+            return result->ok() ? DbStatus::done() : DbStatus::fail(result->failure);
         },
         [promise, result](const DbStatus& outcome) {
-            promise->addResult(outcome.ok() || !result->ok() ? std::move(*result)
-                                                             : DbResult<T>::fail(outcome.failure()));
+            promise->addResult(outcome.ok() || !result->ok() ? std::move(*result) : DbResult<T>::fail(outcome.failure));
             promise->finish();
         });
     return future;

@@ -31,7 +31,7 @@ DbFailure make(Kind kind, int code, const QString& detail)
                             .arg(code)
                             .arg(QString::fromUtf8(sqlite3_errstr(code)), detail));
     const QString text = sentence(kind);
-    return {text.isEmpty() ? detail : text, detail};
+    return {DbFailureKind::Other, text.isEmpty() ? detail : text, detail};
 }
 
 } // namespace

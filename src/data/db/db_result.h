@@ -1,7 +1,8 @@
 #pragma once
-// How the data layer answers: a value, or the sentence the user reads. A failure of the database
-// itself also carries SQLite's own English words (`detail`); they went to the debug log when the
-// failure was made (see db_error.h), so a page shows `error` and nothing else.
+// How the data layer answers: every operation answers a DbResult<T>, a value or one DbFailure.
+// A failure of the database itself also carries SQLite's own English words (`detail`); they went
+// to the debug log when the failure was made (see db_error.h), so a page shows the sentence and
+// nothing else.
 #include <QString>
 #include <utility>
 
@@ -11,37 +12,33 @@ enum class DbFailureKind {
     PasswordRefused, // the shared server wants a password it was not given, or refused the one given
 };
 
-// A failure on its way up: what the user reads, the English detail behind it, and its kind.
+// A failure on its way up: its kind, what the user reads, and the English detail behind it.
 struct DbFailure
 {
-    QString error;  // the sentence the user reads
-    QString detail; // SQLite's English text; empty for sentences written for the user directly
     DbFailureKind kind = DbFailureKind::Other;
+    QString sentence; // what the user reads (Arabic)
+    QString detail;   // SQLite's English text; empty for sentences written for the user directly
 };
 
-// What every answer has: the failure's sentence (empty on success), its detail and its kind.
-// `Answer` is the answer type itself, so fail() makes one.
+// What every answer has: its failure, whose sentence is empty on success. `Answer` is the answer
+// type itself, so fail() makes one.
 template <typename Answer>
 struct DbOutcome
 {
-    QString error;  // the sentence the user reads; empty on success
-    QString detail; // the English detail of a database failure (already in the debug log)
-    DbFailureKind kind = DbFailureKind::Other;
-    bool ok() const { return error.isEmpty(); }
-    DbFailure failure() const { return {error, detail, kind}; }
+    DbFailure failure;
+    bool ok() const { return failure.sentence.isEmpty(); }
+    const QString& sentence() const { return failure.sentence; }
     // A failure worded for the user already (a refused table name, a file that is no catalogue).
-    static Answer fail(const QString& e)
+    static Answer fail(const QString& sentence)
     {
         Answer r;
-        r.error = e;
+        r.failure.sentence = sentence;
         return r;
     }
     static Answer fail(DbFailure f)
     {
         Answer r;
-        r.error = std::move(f.error);
-        r.detail = std::move(f.detail);
-        r.kind = f.kind;
+        r.failure = std::move(f);
         return r;
     }
 };

@@ -165,7 +165,7 @@ DbResult<CatalogueIndex::Found> CatalogueIndex::find(sqlite3* db, const SearchTe
     const KeyPattern arabic = KeyPattern::of(terms.trimmed.toUtf8());
     DbResult<std::vector<quint32>> barcodes = _barcodeRows(db, terms.trimmed);
     if (!barcodes.ok())
-        return R::fail(barcodes.failure());
+        return R::fail(barcodes.failure);
 
     // The folded half: the typed text folded (arabic_fold.h), its barcode with the digits folded.
     const QString foldedText = folded && !_blobNames ? arabicfold::foldText(terms.trimmed) : QString();
@@ -179,7 +179,7 @@ DbResult<CatalogueIndex::Found> CatalogueIndex::find(sqlite3* db, const SearchTe
         } else {
             DbResult<std::vector<quint32>> found = _barcodeRows(db, digits);
             if (!found.ok())
-                return R::fail(found.failure());
+                return R::fail(found.failure);
             foldedBarcodes = std::move(found.value);
         }
         std::vector<TableKey> foreign;
@@ -283,7 +283,7 @@ DbResult<CatalogueIndex::Found> CatalogueIndex::find(sqlite3* db, const SearchTe
             if (!design && maybe(nameSays, arabicSays)) {
                 const DbResult<bool> matched = wholeDesign(i);
                 if (!matched.ok())
-                    return R::fail(matched.failure());
+                    return R::fail(matched.failure);
                 design = matched.value;
             }
             if (design) {
@@ -313,7 +313,7 @@ DbResult<CatalogueIndex::Found> CatalogueIndex::find(sqlite3* db, const SearchTe
             if (!foldOnly && maybe(a, b)) {
                 const DbResult<bool> matched = wholeFolded(i, useArabic);
                 if (!matched.ok())
-                    return R::fail(matched.failure());
+                    return R::fail(matched.failure);
                 foldOnly = matched.value;
             }
             if (foldOnly)

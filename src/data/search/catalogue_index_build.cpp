@@ -117,7 +117,7 @@ DbStatus CatalogueIndex::refresh(sqlite3* db, const OwnRowChanges& own)
 {
     const DbResult<OwnRowChanges::Mark> now = own.now();
     if (!now.ok())
-        return DbStatus::fail(now.failure());
+        return DbStatus::fail(now.failure);
     if (now.value == _seen)
         return DbStatus::done();
     _likeReadsBlobs(db);
@@ -219,7 +219,7 @@ DbStatus CatalogueIndex::_readAll(sqlite3* db)
     const DbResult<qint64> count =
         queryInt(db, QStringLiteral("SELECT (SELECT COUNT(*) FROM druglist) + (SELECT COUNT(*) FROM custom_druglist)"));
     if (!count.ok())
-        return DbStatus::fail(count.failure());
+        return DbStatus::fail(count.failure);
 
     // Two passes, so that no key of every row waits to be sorted: the rows in the order they are
     // stored, then their places in listing order from the popularity indexes, both tables merged.
@@ -357,7 +357,7 @@ DbStatus CatalogueIndex::_update(sqlite3* db, const std::vector<TableKey>& writt
     if (written.size() == 1) {
         const std::optional<DbResult<bool>> inPlace = _updateInPlace(db, written.front());
         if (inPlace && !inPlace->ok())
-            return DbStatus::fail(inPlace->failure());
+            return DbStatus::fail(inPlace->failure);
         if (inPlace && inPlace->value)
             return DbStatus::done();
     }

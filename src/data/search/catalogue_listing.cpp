@@ -282,7 +282,7 @@ DbResult<CalculatorPage> CatalogueListing::calculatorPage(const SearchTerms& ter
                 const std::vector<quint32> listed = joined(std::move(found.value));
                 DbResult<QList<MedicineModel>> records = recordsOf(_db, _index.keysAt(listed, limit, offset));
                 if (!records.ok())
-                    return R::fail(records.failure());
+                    return R::fail(records.failure);
                 return R::of({std::move(records.value), qint64(listed.size())});
             }
         }
@@ -290,12 +290,12 @@ DbResult<CalculatorPage> CatalogueListing::calculatorPage(const SearchTerms& ter
     // A wildcard typed by the user, or the index could not answer: the whole answer, then the page.
     const DbResult<QList<QVariantMap>> rows = calculatorSearchRows(terms);
     if (!rows.ok())
-        return R::fail(rows.failure());
+        return R::fail(rows.failure);
     const qint64 total = qint64(rows.value.size());
     const DbResult<QList<MedicineModel>> records =
         toModels(DbResult<QList<QVariantMap>>::of(rows.value.mid(std::min(offset, total), std::max<qint64>(0, limit))));
     if (!records.ok())
-        return R::fail(records.failure());
+        return R::fail(records.failure);
     return R::of({records.value, total});
 }
 
@@ -344,7 +344,7 @@ DbResult<CalculatorPage> CatalogueListing::usesPage(const QString& term, qint64 
     // The design's statement whole, then the page.
     const DbResult<QList<MedicineModel>> all = uses(term);
     if (!all.ok())
-        return R::fail(all.failure());
+        return R::fail(all.failure);
     const qint64 total = qint64(all.value.size());
     return R::of({all.value.mid(std::min(offset, total), std::max<qint64>(0, limit)), total});
 }

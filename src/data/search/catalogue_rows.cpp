@@ -151,7 +151,8 @@ struct KeyedStatements
         st.bind(1, key.id);
         if (st.step())
             return &st;
-        failure = st.ok() ? DbFailure{QStringLiteral("row %1 vanished").arg(key.id), {}} : st.failure();
+        failure =
+            st.ok() ? DbFailure{DbFailureKind::Other, QStringLiteral("row %1 vanished").arg(key.id), {}} : st.failure();
         return nullptr;
     }
 };

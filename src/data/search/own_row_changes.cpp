@@ -55,10 +55,10 @@ DbResult<OwnRowChanges::Mark> OwnRowChanges::now() const
 {
     const DbResult<qint64> version = queryInt(_db, QStringLiteral("PRAGMA data_version"), Statement::kept);
     if (!version.ok())
-        return DbResult<Mark>::fail(version.failure());
+        return DbResult<Mark>::fail(version.failure);
     const DbResult<qint64> schema = queryInt(_db, QStringLiteral("PRAGMA schema_version"), Statement::kept);
     if (!schema.ok())
-        return DbResult<Mark>::fail(schema.failure());
+        return DbResult<Mark>::fail(schema.failure);
     if (schema.value != _checkedSchema) {
         // Only a sole INTEGER PRIMARY KEY is the rowid; the file may come from elsewhere.
         const DbResult<qint64> alias =
@@ -71,7 +71,7 @@ DbResult<OwnRowChanges::Mark> OwnRowChanges::now() const
                                     "name = 'id' AND upper(type) = 'INTEGER') = 1"),
                      Statement::kept);
         if (!alias.ok())
-            return DbResult<Mark>::fail(alias.failure());
+            return DbResult<Mark>::fail(alias.failure);
         _idIsRowid = alias.value == 1;
         _checkedSchema = schema.value;
     }

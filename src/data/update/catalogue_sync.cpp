@@ -128,14 +128,14 @@ DbResult<SyncResult> writeRows(sqlite3* db, DbContext& context, BatchSource& sou
     // The catalogue as it was stays as a copy; without one, the update does not replace it.
     const DbResult<QString> saved = context.backupBeforeAction();
     if (!saved.ok())
-        return DbResult<SyncResult>::fail(saved.failure());
+        return DbResult<SyncResult>::fail(saved.failure);
 
     // What changes, read before the write lock is taken; this program is the file's only writer
     // while it runs.
     SyncResult result{Outcome::Replaced, 0, nullptr, saved.value, pricehistory::stampNow()};
     DbResult<std::vector<cataloguechanges::Row>> before = cataloguechanges::readRows(db);
     if (!before.ok())
-        return DbResult<SyncResult>::fail(before.failure());
+        return DbResult<SyncResult>::fail(before.failure);
     // Pairing the old rows with the new ones is no SQL: it runs on a pool thread beside the
     // inserts, taking each batch once it is written.
     const SourcePtr written = std::make_shared<BatchSource>(false);
@@ -144,7 +144,7 @@ DbResult<SyncResult> writeRows(sqlite3* db, DbContext& context, BatchSource& sou
 
     Transaction tx(db, Transaction::Kind::Immediate);
     if (!tx.ok())
-        return DbResult<SyncResult>::fail(tx.begun().failure());
+        return DbResult<SyncResult>::fail(tx.begun().failure);
     // Inside the transaction, so the old rows (and druglist's sequence entry) come back on rollback.
     DbStatus status = runSql(db, QStringLiteral("DROP TABLE IF EXISTS druglist;"));
     if (status.ok())
@@ -177,7 +177,7 @@ DbResult<SyncResult> writeRows(sqlite3* db, DbContext& context, BatchSource& sou
     if (status.ok())
         status = tx.commit();
     if (!status.ok())
-        return DbResult<SyncResult>::fail(status.failure());
+        return DbResult<SyncResult>::fail(status.failure);
 
     // Same connection reset as after emptying a table: later callers get a freshly opened file.
     // The new catalogue is committed by now, so a reopening that fails does not undo the success.

@@ -143,51 +143,51 @@ DbResult<qint64> insertRows(sqlite3* db, const CsvDocument& doc)
 
 QString errorPrefix() { return kErrorPrefix; }
 
-Outcome importInto(sqlite3* db, DbContext& context, const QString& csvPath)
+DbResult<QString> importInto(sqlite3* db, DbContext& context, const QString& csvPath)
 {
+    using Result = DbResult<QString>;
     {
         // The count and the inserts share one write transaction. Every import runs on the one
         // database thread, so a second import queued behind this one finds the rows already
         // there; the transaction also keeps another process from filling the table in between.
         Transaction tx(db, Transaction::Kind::Immediate, &run);
         if (!tx.ok())
-            return {kErrorPrefix + tx.begun().error, true};
-        const auto fail = [](const QString& error) { return Outcome{kErrorPrefix + error, true}; };
+            return Result::fail(tx.begun().failure);
 
         const DbResult<qint64> count = countDruglist(db);
         if (!count.ok())
-            return fail(count.error);
+            return Result::fail(count.failure);
         if (count.value > 0)
-            return {QStringLiteral("قاعدة البيانات ممتلئة بـ ") + QString::number(count.value) +
-                        QStringLiteral(" صنف بالفعل."),
-                    false};
+            return Result::of(QStringLiteral("قاعدة البيانات ممتلئة بـ ") + QString::number(count.value) +
+                              QStringLiteral(" صنف بالفعل."));
 
         DbResult<QByteArray> bytes = readCatalogueFile(csvPath);
         if (!bytes.ok())
-            return fail(bytes.error);
+            return Result::fail(bytes.failure);
         const CsvDocument doc = CsvDocument::parse(std::move(bytes.value));
         // Broken UTF-8 would put garbled names into the catalogue: refuse the file instead.
         if (doc.hadInvalidUtf8())
-            return fail(QStringLiteral("ملف الأصناف %1 ليس نصاً بترميز UTF-8").arg(csvPath));
+            return Result::fail(QStringLiteral("ملف الأصناف %1 ليس نصاً بترميز UTF-8").arg(csvPath));
         if (doc.rowCount() == 0)
-            return {QStringLiteral("ملف الـ CSV فارغ تماماً!"), false};
+            return Result::of(QStringLiteral("ملف الـ CSV فارغ تماماً!"));
 
         if (const DbStatus dropped = catalogue::dropDruglistSpeedIndexes(db); !dropped.ok())
-            return fail(dropped.error);
+            return Result::fail(dropped.failure);
         const DbResult<qint64> inserted = insertRows(db, doc);
         if (!inserted.ok())
-            return fail(inserted.error);
+            return Result::fail(inserted.failure);
         // A file that yields no medicine (only a header, or LF line ends that make it one row) is
         // no catalogue: the table stays empty, so the next start tries again.
         if (inserted.value == 0)
-            return fail(kNothingImported);
+            return Result::fail(kNothingImported);
         if (const DbStatus built = catalogue::createSpeedIndexes(db); !built.ok())
-            return fail(built.error);
+            return Result::fail(built.failure);
         if (const DbStatus committed = tx.commit(); !committed.ok())
-            return fail(committed.error);
+            return Result::fail(committed.failure);
 
         context.reopenAfterCommit("catalogue import");
-        return {QStringLiteral("تم استيراد ") + QString::number(inserted.value) + QStringLiteral(" صنف بنجاح."), false};
+        return Result::of(QStringLiteral("تم استيراد ") + QString::number(inserted.value) +
+                          QStringLiteral(" صنف بنجاح."));
     }
 }
 

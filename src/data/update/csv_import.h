@@ -9,16 +9,11 @@ struct sqlite3;
 
 namespace csvimport {
 
-struct Outcome
-{
-    QString message; // what the user reads
-    bool failed = false;
-};
-
-// The words every failure of the import begins with.
+// The words every failure of the import begins with, put before the failure's sentence by the
+// caller (DatabaseHelper::importCsvData), which also words a failure to open the database so.
 QString errorPrefix();
-// Database thread, inside the caller's write. An existing catalogue or an empty file is no
-// failure: the message says so and nothing changes.
-Outcome importInto(sqlite3* db, DbContext& context, const QString& csvPath);
+// Database thread, inside the caller's write: the sentence the user reads on success. An existing
+// catalogue or an empty file is no failure: the sentence says so and nothing changes.
+DbResult<QString> importInto(sqlite3* db, DbContext& context, const QString& csvPath);
 
 } // namespace csvimport

@@ -498,7 +498,7 @@ void CalculatePage::_saveEnded(const QFuture<DbResult<qint64>>& future, QVariant
     }
     const DbResult<qint64> result = future.result();
     if (!result.ok()) {
-        NotificationBar::show(this, kSaveFailed + result.error); // the lines stay for another try
+        NotificationBar::show(this, kSaveFailed + result.sentence()); // the lines stay for another try
         return;
     }
     if (result.value > 0) {

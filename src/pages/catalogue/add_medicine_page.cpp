@@ -150,7 +150,7 @@ void AddMedicinePage::_saveMedicine()
                 return;
             if (!result.ok()) {
                 // A database failure: keep the input and the save button so the user can try again.
-                NotificationBar::show(this, QStringLiteral("حدث خطأ أثناء حفظ الصنف: ") + result.error,
+                NotificationBar::show(this, QStringLiteral("حدث خطأ أثناء حفظ الصنف: ") + result.sentence(),
                                       {QColor(), true, 4000});
                 return;
             }

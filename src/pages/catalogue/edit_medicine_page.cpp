@@ -125,7 +125,7 @@ void EditMedicinePage::_loadMedicineData()
     vantel::onReady(DatabaseHelper::instance().getMedicineById(_medicineId, _table), this,
                     [this](const DbResult<std::optional<MedicineModel>>& result) {
                         if (!result.ok()) {
-                            _loadError = result.error;
+                            _loadError = result.sentence();
                         } else {
                             _record = result.value;
                             if (_record)
@@ -268,7 +268,7 @@ void EditMedicinePage::_updateMedicine()
             return;
         if (!result.ok()) {
             // A database failure: the form is back with the input, ready for another try.
-            NotificationBar::show(this, QStringLiteral("حدث خطأ أثناء تحديث البيانات: ") + result.error,
+            NotificationBar::show(this, QStringLiteral("حدث خطأ أثناء تحديث البيانات: ") + result.sentence(),
                                   {QColor(), true, 4000});
             return;
         }

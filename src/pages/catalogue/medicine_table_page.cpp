@@ -41,6 +41,8 @@ constexpr int ColumnCount = MedicineTableModel::ColumnCount;
 // 0 = as wide as its content needs.
 constexpr int kColumnWidths[ColumnCount] = {90, 100, 0, 110, 80, 0, 80, 0, 0};
 
+const QString kNoRows = QStringLiteral("لا توجد بيانات مطابقة للبحث الحالي.");
+
 QString textOf(const OptText& value) { return value.value_or(QString()); }
 
 using ui::iconButton;
@@ -102,7 +104,7 @@ MedicineTablePage::MedicineTablePage(QWidget* parent)
     loadingLayout->addWidget(_loadingIndicator, 0, Qt::AlignCenter);
     _cardStates->addWidget(loadingPane);
 
-    _emptyLabel = new QLabel(QStringLiteral("لا توجد بيانات مطابقة للبحث الحالي."), _cardStates);
+    _emptyLabel = new QLabel(kNoRows, _cardStates);
     _emptyLabel->setObjectName(QStringLiteral("emptyLabel"));
     _emptyLabel->setAlignment(Qt::AlignCenter);
     _emptyLabel->setFont(theme::font(12));
@@ -248,27 +250,38 @@ void MedicineTablePage::_refreshTableData()
 
     const QString text = _searchField->text();
     vantel::onReady(DatabaseHelper::instance().getFilteredMedicinesCount(text), this,
-                    [this, request, text](qint64 total) {
+                    [this, request, text](const DbResult<qint64>& total) {
                         if (!_refresh.isCurrent(request))
                             return;
+                        if (!total.ok()) {
+                            _showRows(total.sentence(), 0, {});
+                            return;
+                        }
                         qint64 offset = qint64(_currentPage) * pageSize;
                         // Past the end (a deletion, a narrower search): start again from the first page.
-                        if (offset >= total) {
+                        if (offset >= total.value) {
                             _currentPage = 0;
                             offset = 0;
                         }
+                        using Rows = DbResult<QList<MedicineModel>>;
                         vantel::onReady(DatabaseHelper::instance().getPaginatedMedicines(offset, text), this,
-                                        [this, request, total](const QList<MedicineModel>& rows) {
+                                        [this, request, total = total.value](const Rows& rows) {
                                             if (!_refresh.isCurrent(request))
                                                 return;
-                                            _totalCount = total;
-                                            _model->setRows(rows);
-                                            _table->scrollToTop();
-                                            _loading = false;
-                                            _render();
-                                            emit refreshFinished();
+                                            _showRows(rows.sentence(), rows.ok() ? total : 0, rows.value);
                                         });
                     });
+}
+
+void MedicineTablePage::_showRows(const QString& failure, qint64 total, const QList<MedicineModel>& rows)
+{
+    _loadFailure = failure;
+    _totalCount = total;
+    _model->setRows(rows);
+    _table->scrollToTop();
+    _loading = false;
+    _render();
+    emit refreshFinished();
 }
 
 bool MedicineTablePage::eventFilter(QObject* watched, QEvent* event)
@@ -347,6 +360,8 @@ void MedicineTablePage::_render()
     else
         _cardStates->setCurrentWidget(_tableArea);
 
+    // A refresh that failed says why the card is empty; the catalogue may hold matches.
+    _emptyLabel->setText(_loadFailure.isEmpty() ? kNoRows : _loadFailure);
     const int pages = pageCount();
     _footerLabel->setText(footerText(_totalCount, _currentPage, pages));
     _previousButton->setEnabled(_currentPage >= 1);
@@ -401,7 +416,7 @@ void MedicineTablePage::_deleteMedicineItem(const MedicineModel& record)
                 [self](const DbResult<qint64>& result) {
                     if (!result.ok()) {
                         // The row stays; say why instead of claiming success.
-                        NotificationBar::show(self, QStringLiteral("حدث خطأ أثناء حذف الصنف: ") + result.error,
+                        NotificationBar::show(self, QStringLiteral("حدث خطأ أثناء حذف الصنف: ") + result.sentence(),
                                               {QColor(), true, 4000});
                         return;
                     }

@@ -56,12 +56,16 @@ private:
     std::optional<MedicineModel> _selectedRecord() const;
 
     void _render();
+    // The refresh's answer shown: its rows, or the sentence of its failure with none.
+    void _showRows(const QString& failure, qint64 total, const QList<MedicineModel>& rows);
     void _updateArrowIcons();
 
     // Page state.
     qint64 _totalCount = 0;
     int _currentPage = 0;
     bool _loading = true;
+    // Why the last refresh could not read the catalogue; empty when it did.
+    QString _loadFailure;
     // Answers of a refresh that a newer one replaced are dropped, so overlapping refreshes (one
     // per keystroke) always end on the current text and page.
     vantel::LatestRequest _refresh;

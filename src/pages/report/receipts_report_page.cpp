@@ -246,7 +246,7 @@ void ReceiptsReportPage::_loadReceiptsReport()
                             return;
                         if (!result.ok()) {
                             _loading = false;
-                            _showLoadError(result.error);
+                            _showLoadError(result.sentence());
                             return;
                         }
                         _allInvoices = result.value;
@@ -286,7 +286,7 @@ void ReceiptsReportPage::_deleteInvoice(qint64 id)
                 DatabaseHelper::instance().deleteReceipt(id), self.data(), [self](const DbResult<qint64>& result) {
                     if (!result.ok()) {
                         // Nothing was deleted; the list stays as it is.
-                        NotificationBar::show(self.data(), QStringLiteral("تعذر حذف الفاتورة: ") + result.error);
+                        NotificationBar::show(self.data(), QStringLiteral("تعذر حذف الفاتورة: ") + result.sentence());
                         return;
                     }
                     self->_loadReceiptsReport();

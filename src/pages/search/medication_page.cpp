@@ -49,7 +49,7 @@ void MedicationPage::_loadMedicineDetails()
     // The watcher belongs to this page: once the page is closed the answer goes nowhere.
     vantel::onReady(future, this, [this](const DbResult<Details>& result) {
         if (!result.ok()) {
-            debuglog::write(QStringLiteral("Error loading medicine details: ") + result.error);
+            debuglog::write(QStringLiteral("Error loading medicine details: ") + result.sentence());
             _state = State::Failed;
             _showMessage(QStringLiteral("errorLabel"),
                          QStringLiteral("تعذّر قراءة بيانات هذا الصنف من قاعدة البيانات. ارجع وحاول مرة أخرى."));

@@ -304,8 +304,10 @@ void QuickSearchPage::_placeMessage()
 void QuickSearchPage::_showResultsArea()
 {
     if (_state.results().isEmpty()) {
-        _emptyLabel->setText(!_state.text().isEmpty() ? QStringLiteral("لا توجد نتائج مطابقة.")
-                                                      : QStringLiteral("ابتدئ بكتابة اسم الصنف..."));
+        // A search that failed says why instead of "no results": the catalogue may hold matches.
+        _emptyLabel->setText(_state.text().isEmpty() ? QStringLiteral("ابتدئ بكتابة اسم الصنف...")
+                             : !_state.failure().isEmpty() ? _state.failure()
+                                                           : QStringLiteral("لا توجد نتائج مطابقة."));
         _resultsArea->setCurrentWidget(_emptyLabel);
     } else {
         _resultsArea->setCurrentWidget(_results);

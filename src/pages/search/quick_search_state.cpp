@@ -28,13 +28,14 @@ void QuickSearchState::_run(const QString& text, bool otherLayout)
 {
     const quint64 ticket = _requests.next();
     // Asked before anything shows the new text, so the database thread works meanwhile.
-    QFuture<QuickSearchAnswer> answer = _search(text, otherLayout);
+    QFuture<DbResult<QuickSearchAnswer>> answer = _search(text, otherLayout);
     _setText(text);
-    vantel::onReady(std::move(answer), this, [this, ticket](const QuickSearchAnswer& found) {
+    vantel::onReady(std::move(answer), this, [this, ticket](const DbResult<QuickSearchAnswer>& found) {
         if (!_requests.isCurrent(ticket))
             return;
-        _results = found.records;
-        _setReading(found.reading);
+        _results = found.value.records;
+        _failure = found.sentence();
+        _setReading(found.value.reading);
         emit resultsChanged();
     });
 }
@@ -54,6 +55,7 @@ void QuickSearchState::clear()
     const bool hadText = !_text.isEmpty();
     _text.clear();
     _results.clear();
+    _failure.clear();
     _setReading({});
     if (hadText)
         emit textChanged(_text);

@@ -1,8 +1,10 @@
 #pragma once
 // What the quick search page shows, kept apart from its widgets so that it outlives page switches:
-// the search text and its results, the catalogue count and the price service's message. One
-// signal per field. An answer for a text that is no longer asked for is dropped here.
+// the search text and its results (or the sentence of the search's failure), the catalogue count
+// and the price service's message. One signal per field. An answer for a text that is no longer
+// asked for is dropped here.
 #include "data/catalogue/medicine_model.h"
+#include "data/db/db_result.h"
 #include "data/search/quick_search_answer.h"
 #include "util/latest_request.h"
 
@@ -18,13 +20,15 @@ class QuickSearchState : public QObject
 public:
     // Where a search goes; the catalogue's quickSearch unless another is handed in. `otherLayout`:
     // when the text finds nothing, its reading on the other keyboard layout may answer.
-    using Search = std::function<QFuture<QuickSearchAnswer>(const QString& text, bool otherLayout)>;
+    using Search = std::function<QFuture<DbResult<QuickSearchAnswer>>(const QString& text, bool otherLayout)>;
 
     explicit QuickSearchState(QObject* parent = nullptr);
     explicit QuickSearchState(Search search, QObject* parent = nullptr);
 
     const QString& text() const { return _text; }
     const QList<MedicineModel>& results() const { return _results; }
+    // Why the last search found nothing when it failed (Arabic); empty when it answered.
+    const QString& failure() const { return _failure; }
     qint64 totalCount() const { return _totalCount; }
     // The other keyboard layout's reading of the text when that is what found the results (the
     // text as typed found nothing); empty otherwise.
@@ -47,7 +51,8 @@ public:
 
 signals:
     void textChanged(const QString& text);
-    // The result list was replaced (by a search's answer or a clear), even with an equal one.
+    // The result list was replaced (by a search's answer, a failed search or a clear), even with an
+    // equal one; failure() is set before.
     void resultsChanged();
     // The reading changed; told before the results it found.
     void readingChanged();
@@ -63,6 +68,7 @@ private:
     vantel::LatestRequest _requests;
     QString _text;
     QList<MedicineModel> _results;
+    QString _failure;
     QString _reading;
     qint64 _totalCount = 0;
     QString _messageTitle;

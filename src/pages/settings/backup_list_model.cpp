@@ -43,15 +43,15 @@ void BackupListModel::setEntries(const QList<backups::Entry>& entries)
     endInsertRows();
 }
 
-void BackupListModel::setCounts(const QString& path, const backups::Inspection& inspection)
+void BackupListModel::setCounts(const QString& path, const DbResult<backups::Inspection>& inspection)
 {
     const bool ok = inspection.ok();
     for (int r = 0; r < _rows.size(); ++r) {
         Row& row = _rows[r];
         if (row.path != path)
             continue;
-        row.texts[Medicines] = ok ? QString::number(inspection.medicines) : QStringLiteral("تالفة");
-        row.texts[Invoices] = ok ? QString::number(inspection.invoices) : QStringLiteral("تالفة");
+        row.texts[Medicines] = ok ? QString::number(inspection.value.medicines) : QStringLiteral("تالفة");
+        row.texts[Invoices] = ok ? QString::number(inspection.value.invoices) : QStringLiteral("تالفة");
         emit dataChanged(index(r, Medicines), index(r, Invoices), {Qt::DisplayRole});
     }
 }

@@ -21,7 +21,7 @@ public:
     // Replaces the rows; their counts read "…" until setCounts().
     void setEntries(const QList<backups::Entry>& entries);
     // What the copy at `path` holds, or that it is damaged.
-    void setCounts(const QString& path, const backups::Inspection& inspection);
+    void setCounts(const QString& path, const DbResult<backups::Inspection>& inspection);
     QString pathAt(int row) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;

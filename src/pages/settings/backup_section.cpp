@@ -141,15 +141,18 @@ void BackupSection::_toggleList()
 
 void BackupSection::_fillList()
 {
-    vantel::onReady(DatabaseHelper::instance().listBackups(), this, [this](const QList<backups::Entry>& entries) {
-        _model->setEntries(entries);
-        for (const backups::Entry& entry : entries) {
+    using Listed = DbResult<QList<backups::Entry>>;
+    vantel::onReady(DatabaseHelper::instance().listBackups(), this, [this](const Listed& listed) {
+        _model->setEntries(listed.value);
+        if (!listed.ok())
+            emit failed(listed.sentence());
+        for (const backups::Entry& entry : listed.value) {
             // The counts read each copy with a connection of its own, beside the database thread
             // (a long list of large copies must not hold up the searches); the full check comes
             // when one is chosen.
             vantel::onReady(
                 QtConcurrent::run([path = entry.path] { return backups::inspect(path, backups::Depth::Counts); }),
-                _model, [this, path = entry.path](const backups::Inspection& inspection) {
+                _model, [this, path = entry.path](const DbResult<backups::Inspection>& inspection) {
                     _model->setCounts(path, inspection);
                 });
         }
@@ -180,11 +183,11 @@ void BackupSection::_openOtherFile()
 void BackupSection::_offer(const QString& path)
 {
     vantel::onReady(DatabaseHelper::instance().inspectBackup(path), this,
-                    [this, path](const backups::Inspection& inspection) {
+                    [this, path](const DbResult<backups::Inspection>& inspection) {
                         if (inspection.ok())
-                            emit restoreChosen(path, inspection);
+                            emit restoreChosen(path, inspection.value);
                         else
-                            emit restoreRefused(inspection.error);
+                            emit failed(inspection.sentence());
                     });
 }
 

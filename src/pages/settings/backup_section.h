@@ -34,8 +34,8 @@ public:
 signals:
     // The user picked a file to restore and it passed the checks: what it holds.
     void restoreChosen(const QString& path, const backups::Inspection& inspection);
-    // The file picked cannot be restored: why (Arabic).
-    void restoreRefused(const QString& error);
+    // The file picked cannot be restored, or the list of backups could not be read: why (Arabic).
+    void failed(const QString& sentence);
 
 private:
     void _toggleList();

@@ -123,9 +123,9 @@ SettingsPage::SettingsPage(QWidget* parent)
     idle->addWidget(backupBox);
     _backupSection = new BackupSection(idlePane);
     connect(_backupSection, &BackupSection::restoreChosen, this, &SettingsPage::_confirmRestore);
-    connect(_backupSection, &BackupSection::restoreRefused, this, [this](const QString& error) {
+    connect(_backupSection, &BackupSection::failed, this, [this](const QString& sentence) {
         if (_stage == Stage::Idle)
-            setStatus(error);
+            setStatus(sentence);
     });
     idle->addWidget(_backupSection);
 
@@ -163,10 +163,10 @@ SettingsPage::SettingsPage(QWidget* parent)
         QPushButton* button = _buildTableControlBtn(a.accent, a.label, [this, a] {
             _executeAction(
                 a.progress,
-                [this, table = a.table](std::function<void(const QString&)> done) {
+                [this, table = a.table](std::function<void(const DbFailure&)> done) {
                     vantel::onReady(DatabaseHelper::instance().clearSpecificTableWithBackup(table), this,
                                     [this, done, table](const DbResult<QString>& r) {
-                                        done(r.error);
+                                        done(r.failure);
                                         if (r.ok())
                                             _offerUndo(table, r.value);
                                     });
@@ -229,11 +229,11 @@ void SettingsPage::_runAction(quint64 run, const QString& progressText, const Op
 {
     _setStage(Stage::Running);
     setStatus(progressText);
-    operation([this, run, successText](const QString& error) {
+    operation([this, run, successText](const DbFailure& failure) {
         if (!_isCurrent(run))
             return;
         _setStage(Stage::Idle);
-        setStatus(error.isEmpty() ? successText : QStringLiteral("حدث خطأ: ") + error);
+        setStatus(failure.sentence.isEmpty() ? successText : QStringLiteral("حدث خطأ: ") + failure.sentence);
     });
 }
 
@@ -243,11 +243,11 @@ void SettingsPage::_importCsv()
         return;
     const quint64 run = _begin(Stage::Running);
     setStatus(QStringLiteral("جاري قراءة وتفريغ ملف الـ CSV..."));
-    vantel::onReady(DatabaseHelper::instance().importCsvData(), this, [this, run](const QString& message) {
+    vantel::onReady(DatabaseHelper::instance().importCsvData(), this, [this, run](const DbResult<QString>& imported) {
         if (!_isCurrent(run))
             return;
         _setStage(Stage::Idle);
-        setStatus(message);
+        setStatus(imported.ok() ? imported.value : imported.sentence());
     });
 }
 
@@ -269,9 +269,9 @@ void SettingsPage::_confirmWipe()
             }
             self->_runAction(
                 run, QStringLiteral("جاري حذف وتدمير كافة جداول قاعدة البيانات..."),
-                [page = self.data()](std::function<void(const QString&)> done) {
+                [page = self.data()](std::function<void(const DbFailure&)> done) {
                     vantel::onReady(DatabaseHelper::instance().clearAllTablesCompletely(), page,
-                                    [done](const DbResult<bool>& r) { done(r.error); });
+                                    [done](const DbResult<bool>& r) { done(r.failure); });
                 },
                 QStringLiteral("تم مسح كافة الجداول بنجاح وإعادة بناء داتا فارغة بالكامل! 💥"));
         });
@@ -305,11 +305,11 @@ void SettingsPage::_runBackupWorkspace()
         self->_setStage(Stage::Running);
         self->setStatus(QStringLiteral("جاري إنشاء وتصدير ملف النسخة الاحتياطية..."));
         vantel::onReady(DatabaseHelper::instance().backupDatabase(*result.path), self.data(),
-                        [page = self.data(), run](const QString& message) {
+                        [page = self.data(), run](const DbResult<QString>& made) {
                             if (!page->_isCurrent(run))
                                 return;
                             page->_setStage(Stage::Idle);
-                            page->setStatus(message);
+                            page->setStatus(made.ok() ? made.value : made.sentence());
                         });
     });
 }
@@ -326,8 +326,8 @@ void SettingsPage::_offerUndo(const QString& table, const QString& backupPath)
             return;
         self->_runAction(
             self->_begin(Stage::Running), QStringLiteral("جاري التراجع وإرجاع الجدول..."),
-            [page = self.data(), undone](std::function<void(const QString&)> done) {
-                vantel::onReady(undone, page, [done](const DbResult<qint64>& r) { done(r.error); });
+            [page = self.data(), undone](std::function<void(const DbFailure&)> done) {
+                vantel::onReady(undone, page, [done](const DbResult<qint64>& r) { done(r.failure); });
             },
             QStringLiteral("تم التراجع: أُعيد الجدول كما كان قبل التصفير."));
     };
@@ -370,7 +370,7 @@ void SettingsPage::_confirmRestore(const QString& path, const backups::Inspectio
                                                                      "فاتورة.")
                                                           .arg(r.value.medicines)
                                                           .arg(r.value.invoices)
-                                                    : r.error);
+                                                    : r.sentence());
                             });
         });
 }

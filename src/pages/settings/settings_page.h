@@ -36,7 +36,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    using Operation = std::function<void(std::function<void(const QString& error)> done)>;
+    // Starts the work and calls `done` with its failure (an empty sentence when it worked).
+    using Operation = std::function<void(std::function<void(const DbFailure& failure)> done)>;
 
     void _executeAction(const QString& progressText, const Operation& operation, const QString& successText);
     void _runAction(quint64 run, const QString& progressText, const Operation& operation, const QString& successText);

@@ -199,7 +199,7 @@ void SharedDatabaseSection::_testConnection()
                         if (answer.ok())
                             _say(QStringLiteral("✅ تم الاتصال بالخادم (PostgreSQL %1).").arg(answer.value), "success");
                         else
-                            _say(QStringLiteral("❌ ") + answer.error, "error");
+                            _say(QStringLiteral("❌ ") + answer.sentence(), "error");
                     });
 }
 
@@ -213,7 +213,7 @@ void SharedDatabaseSection::_useServerNow()
                     [this, server = *server](const DbResult<QString>& answer) {
                         _setBusy(false);
                         if (!answer.ok()) {
-                            _say(QStringLiteral("❌ ") + answer.error, "error");
+                            _say(QStringLiteral("❌ ") + answer.sentence(), "error");
                             return;
                         }
                         _switchTo(server, QStringLiteral("✅ تعمل نقطة البيع الآن على الخادم."));
@@ -253,7 +253,7 @@ void SharedDatabaseSection::_moveData(bool mergeInvoices)
         [this, server = *server](const DbResult<shareddb::MoveReport>& moved) {
             _setBusy(false);
             if (!moved.ok()) {
-                _say(QStringLiteral("❌ ") + moved.error, "error");
+                _say(QStringLiteral("❌ ") + moved.sentence(), "error");
                 return;
             }
             if (!moved.value.moved) {

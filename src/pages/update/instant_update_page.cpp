@@ -227,7 +227,7 @@ void InstantUpdatePage::_onWritten(const DbResult<cataloguesync::SyncResult>& re
         return;
     }
     if (!result.ok()) {
-        _fail(result.error);
+        _fail(result.sentence());
         return;
     }
     if (result.value.outcome == cataloguesync::Outcome::EmptyAnswer) {
@@ -287,7 +287,7 @@ void InstantUpdatePage::_onUndone(const DbResult<qint64>& result)
 {
     if (!result.ok()) {
         _summary->setUndoState(UpdateSummaryView::UndoState::Offered);
-        NotificationBar::show(this, kUndoFailed + result.error, {theme::red, true, 6000});
+        NotificationBar::show(this, kUndoFailed + result.sentence(), {theme::red, true, 6000});
         return;
     }
     const QString text = kUndone.arg(result.value);

@@ -85,7 +85,7 @@ void addInvoices(int count)
         for (const auto& [column, value] : row)
             record.insert(column, value);
         const DbResult<qint64> saved = DatabaseHelper::instance().insertReceipt(record).result();
-        QVERIFY2(saved.ok(), qPrintable(saved.error));
+        QVERIFY2(saved.ok(), qPrintable(saved.sentence()));
     }
 }
 
@@ -180,7 +180,7 @@ private slots:
         QVERIFY(touch(daily + "/mine.db"));
 
         const DbResult<QString> made = await(db.makeDailyBackupIfDue());
-        QVERIFY2(made.ok(), qPrintable(made.error));
+        QVERIFY2(made.ok(), qPrintable(made.sentence()));
         QVERIFY(QFileInfo::exists(made.value));
         QCOMPARE(backups::madeAt(QFileInfo(made.value).fileName())->date(), QDate::currentDate());
         QCOMPARE(testdb::queryFile(made.value, "SELECT COUNT(*) AS n FROM receipts").value(0).value("n").toInt(), 3);
@@ -221,11 +221,11 @@ private slots:
 
         QString error;
         if (action == "all")
-            error = await(db.clearAllTablesCompletely()).error;
+            error = await(db.clearAllTablesCompletely()).sentence();
         else if (action == "restore")
-            error = await(db.restoreDatabase(good.value)).error;
+            error = await(db.restoreDatabase(good.value)).sentence();
         else
-            error = await(db.clearSpecificTable(action)).error;
+            error = await(db.clearSpecificTable(action)).sentence();
         QVERIFY2(error.startsWith("لم يُنفَّذ الإجراء ولم يتغير شيء"), qPrintable(error));
         QCOMPARE(contents(), before);
         QVERIFY(!backups::lastRun().error.isEmpty());
@@ -236,9 +236,9 @@ private slots:
         seed();
         const DbResult<cataloguesync::SyncResult> updated =
             await(DatabaseHelper::instance().rebuildCatalogue(R"([{"name":"Fresh","price":"9"}])", "application/json"));
-        QVERIFY2(updated.ok(), qPrintable(updated.error));
+        QVERIFY2(updated.ok(), qPrintable(updated.sentence()));
         QCOMPARE(testdb::scalar("SELECT COUNT(*) FROM druglist"), 1);
-        const QList<backups::Entry> entries = await(db.listBackups());
+        const QList<backups::Entry> entries = await(db.listBackups()).value;
         QCOMPARE(entries.size(), 1);
         QCOMPARE(entries.first().kind, backups::Kind::BeforeAction);
         QCOMPARE(testdb::queryFile(entries.first().path,
@@ -263,13 +263,13 @@ private slots:
         seed();
         const QString before = contents();
         const DbResult<QString> emptied = await(db.clearSpecificTableWithBackup("receipts"));
-        QVERIFY2(emptied.ok(), qPrintable(emptied.error));
+        QVERIFY2(emptied.ok(), qPrintable(emptied.sentence()));
         QCOMPARE(invoices().size(), 0);
         QCOMPARE(QFileInfo(emptied.value).dir().absolutePath(),
                  QDir(backups::folderOf(backups::Kind::BeforeAction, root())).absolutePath());
 
         const DbResult<qint64> back = await(db.restoreTableFromBackup("receipts", emptied.value));
-        QVERIFY2(back.ok(), qPrintable(back.error));
+        QVERIFY2(back.ok(), qPrintable(back.sentence()));
         QCOMPARE(back.value, 3);
         QCOMPARE(contents(), before);
         // Numbers go on after the old ones, not from 1 again.
@@ -358,8 +358,8 @@ private slots:
 
         const DbResult<backups::Inspection> restored = await(db.restoreDatabase(file));
         QVERIFY(!restored.ok());
-        QVERIFY2(restored.error.contains(message), qPrintable(restored.error));
-        QVERIFY2(restored.error.contains("ولم يُغيَّر شيء"), qPrintable(restored.error));
+        QVERIFY2(restored.sentence().contains(message), qPrintable(restored.sentence()));
+        QVERIFY2(restored.sentence().contains("ولم يُغيَّر شيء"), qPrintable(restored.sentence()));
         QCOMPARE(contents(), before);
         // Refused before anything else: not even a copy of the current file was made.
         QCOMPARE(fileNames(backups::folderOf(backups::Kind::BeforeAction, root())), copiesBefore);
@@ -389,8 +389,8 @@ private slots:
         const DbResult<backups::Inspection> restored = await(db.restoreDatabase(saved.value));
         QVERIFY(FaultyVfs::clear());
         QVERIFY(!restored.ok());
-        QVERIFY2(restored.error.startsWith("تعذرت الاستعادة وبقيت البيانات الحالية كما هي"),
-                 qPrintable(restored.error));
+        QVERIFY2(restored.sentence().startsWith("تعذرت الاستعادة وبقيت البيانات الحالية كما هي"),
+                 qPrintable(restored.sentence()));
         QCOMPARE(contents(), before);
         // The same connection goes on working, and the file is sound.
         QCOMPARE(testdb::query("PRAGMA integrity_check").value(0).value("integrity_check").toString(), QString("ok"));
@@ -406,17 +406,17 @@ private slots:
         backups::setRootFolder(chosen);
         QCOMPARE(QDir::cleanPath(root()), QDir::cleanPath(QDir::fromNativeSeparators(chosen)));
         const DbResult<QString> saved = await(db.makeBackupBeforeAction());
-        QVERIFY2(saved.ok(), qPrintable(saved.error));
+        QVERIFY2(saved.ok(), qPrintable(saved.sentence()));
         QVERIFY(QFileInfo(saved.value).absolutePath().startsWith(QDir::fromNativeSeparators(chosen)));
         QVERIFY(QFileInfo::exists(saved.value));
-        const QList<backups::Entry> entries = await(db.listBackups());
+        const QList<backups::Entry> entries = await(db.listBackups()).value;
         QCOMPARE(entries.size(), 1);
         QCOMPARE(QFileInfo(entries.first().path).canonicalFilePath(), QFileInfo(saved.value).canonicalFilePath());
-        QCOMPARE(await(db.inspectBackup(saved.value)).invoices, 3);
+        QCOMPARE(await(db.inspectBackup(saved.value)).value.invoices, 3);
 
         QVERIFY(await(db.insertReceipt(invoice(45))).ok());
         const DbResult<backups::Inspection> restored = await(db.restoreDatabase(saved.value));
-        QVERIFY2(restored.ok(), qPrintable(restored.error));
+        QVERIFY2(restored.ok(), qPrintable(restored.sentence()));
         QCOMPARE(restored.value.invoices, 3);
         QCOMPARE(await(db.getAllReceipts()).value.size(), 3);
     }
@@ -431,27 +431,27 @@ private slots:
         const DbResult<QString> saved = await(db.makeBackupBeforeAction());
         QVERIFY(saved.ok());
         const QString atBackup = contents();
-        const backups::Inspection offered = await(db.inspectBackup(saved.value));
-        QVERIFY(offered.ok());
-        QCOMPARE(offered.medicines, 3);
-        QCOMPARE(offered.invoices, 3);
+        const DbResult<backups::Inspection> offered = await(db.inspectBackup(saved.value));
+        QVERIFY2(offered.ok(), qPrintable(offered.sentence()));
+        QCOMPARE(offered.value.medicines, 3);
+        QCOMPARE(offered.value.invoices, 3);
 
         QVERIFY(await(db.insertCustomMedicine(testdb::medicine("Added later", 0))).ok());
         QVERIFY(await(db.insertReceipt(invoice(44))).ok());
         QVERIFY(contents() != atBackup);
 
         const DbResult<backups::Inspection> restored = await(db.restoreDatabase(saved.value));
-        QVERIFY2(restored.ok(), qPrintable(restored.error));
+        QVERIFY2(restored.ok(), qPrintable(restored.sentence()));
         QCOMPARE(restored.value.invoices, 3);
         QCOMPARE(contents(), atBackup);
         // The reads of the pages see it too, and the current data was kept before it was replaced.
-        QCOMPARE(await(db.getTotalMedicinesCount()), 3);
-        QCOMPARE(await(db.searchMedicines("Added")).size(), 0);
-        QCOMPARE(await(db.searchMedicines("Pana")).size(), 1);
-        const QList<backups::Entry> entries = await(db.listBackups());
+        QCOMPARE(await(db.getTotalMedicinesCount()).value, 3);
+        QCOMPARE(await(db.searchMedicines("Added")).value.size(), 0);
+        QCOMPARE(await(db.searchMedicines("Pana")).value.size(), 1);
+        const QList<backups::Entry> entries = await(db.listBackups()).value;
         QCOMPARE(entries.size(), 2);
         QCOMPARE(entries.first().kind, backups::Kind::BeforeAction);
-        QCOMPARE(backups::inspect(entries.first().path).invoices, 4);
+        QCOMPARE(backups::inspect(entries.first().path).value.invoices, 4);
     }
 };
 

@@ -86,8 +86,8 @@ private slots:
 
     void blankSearchTouchesNothing()
     {
-        QVERIFY(await(db.searchMedicines("   ")).isEmpty());
-        QVERIFY(await(db.searchMedicines("")).isEmpty());
+        QVERIFY(await(db.searchMedicines("   ")).value.isEmpty());
+        QVERIFY(await(db.searchMedicines("")).value.isEmpty());
         QCOMPARE(_profile->openings(), 0);
         QVERIFY(!QFileInfo::exists(DatabaseHelper::databasePath()));
     }
@@ -118,13 +118,13 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QStringList, expected);
         seedCatalogue();
-        QCOMPARE(names(await(db.searchMedicines(text))), expected);
+        QCOMPARE(names(await(db.searchMedicines(text)).value), expected);
     }
 
     void searchKeepsEveryColumnAndTheTable()
     {
         seedCatalogue();
-        const QList<MedicineModel> found = await(db.searchMedicines("6221999"));
+        const QList<MedicineModel> found = await(db.searchMedicines("6221999")).value;
         QCOMPARE(found.size(), 1);
         QCOMPARE(found.first().original_id, OptInt(0));
         QCOMPARE(found.first().arabic, OptText("بانادول كولد"));
@@ -136,21 +136,21 @@ private slots:
     void searchStopsAt200MostSold()
     {
         seedItems(250);
-        const QList<MedicineModel> found = await(db.searchMedicines("item"));
+        const QList<MedicineModel> found = await(db.searchMedicines("item")).value;
         QCOMPARE(found.size(), 200);
         QCOMPARE(found.first().sold_times, OptInt(250));
         QCOMPARE(found.last().sold_times, OptInt(51));
-        QCOMPARE(await(db.getFilteredMedicinesCount("item")), 250);
+        QCOMPARE(await(db.getFilteredMedicinesCount("item")).value, 250);
     }
 
     void blankPageIsWholeCatalogueNullSoldLast()
     {
         seedCatalogue();
-        const QList<MedicineModel> page = await(db.getPaginatedMedicines(0, "   "));
+        const QList<MedicineModel> page = await(db.getPaginatedMedicines(0, "   ")).value;
         QCOMPARE(names(page), (QStringList{"Augmentin", "Panadol Extra", "pANADOL syrup", "Panadol Cold", "Panadol",
                                            "Xpanadol", "50% Cream", "Catafast"}));
-        QCOMPARE(await(db.getFilteredMedicinesCount("  ")), 8);
-        QCOMPARE(await(db.getTotalMedicinesCount()), 8);
+        QCOMPARE(await(db.getFilteredMedicinesCount("  ")).value, 8);
+        QCOMPARE(await(db.getTotalMedicinesCount()).value, 8);
     }
 
     void pagingAndCountAgree_data()
@@ -169,13 +169,13 @@ private slots:
         seedCatalogue();
         seedItems(130);
 
-        const qint64 count = await(db.getFilteredMedicinesCount(text));
+        const qint64 count = await(db.getFilteredMedicinesCount(text)).value;
         QSet<QPair<qint64, qint64>> seen; // (original_id == 0, id): one key per row of either table
         qint64 previousSold = std::numeric_limits<qint64>::max();
         bool sortedBySold = true;
         qint64 offset = 0;
         for (;;) {
-            const QList<MedicineModel> page = await(db.getPaginatedMedicines(offset, text));
+            const QList<MedicineModel> page = await(db.getPaginatedMedicines(offset, text)).value;
             QVERIFY(page.size() <= 15);
             if (page.isEmpty())
                 break;
@@ -206,17 +206,17 @@ private slots:
                  QString());
         const qint64 brokenId = testdb::scalar("SELECT id FROM druglist WHERE name = 'Broken'");
 
-        QVERIFY(await(db.searchMedicines("bro")).isEmpty());
-        QCOMPARE(names(await(db.searchMedicines("aug"))), QStringList{"Augmentin"});
-        QVERIFY(await(db.getPaginatedMedicines(0, "")).isEmpty());
-        QVERIFY(await(db.getUses("pain")).isEmpty());
-        QCOMPARE(await(db.getTotalMedicinesCount()), 9);
-        QCOMPARE(await(db.getFilteredMedicinesCount("bro")), 1);
+        QVERIFY(await(db.searchMedicines("bro")).value.isEmpty());
+        QCOMPARE(names(await(db.searchMedicines("aug")).value), QStringList{"Augmentin"});
+        QVERIFY(await(db.getPaginatedMedicines(0, "")).value.isEmpty());
+        QVERIFY(await(db.getUses("pain")).value.isEmpty());
+        QCOMPARE(await(db.getTotalMedicinesCount()).value, 9);
+        QCOMPARE(await(db.getFilteredMedicinesCount("bro")).value, 1);
 
         const DbResult<std::optional<MedicineModel>> byId = await(db.getMedicineById(brokenId, 900));
-        QVERIFY2(byId.error.contains("units"), qPrintable(byId.error));
+        QVERIFY2(byId.sentence().contains("units"), qPrintable(byId.sentence()));
 
-        const QList<QVariantMap> raw = await(db.getMapsCalculate("Bro"));
+        const QList<QVariantMap> raw = await(db.getMapsCalculate("Bro")).value;
         QCOMPARE(raw.size(), 1);
         QCOMPARE(raw.first().value("units").typeId(), QMetaType::Double);
     }
@@ -237,7 +237,7 @@ private slots:
         QFETCH(QString, term);
         QFETCH(QStringList, expected);
         seedCatalogue();
-        QCOMPARE(names(await(db.getUses(term))), expected);
+        QCOMPARE(names(await(db.getUses(term)).value), expected);
     }
 
     void mapsCalculateRawRows()
@@ -249,7 +249,7 @@ private slots:
                  QString());
 
         // Empty term: every row with a name or an Arabic name, plus the empty barcode.
-        const QList<QVariantMap> all = await(db.getMapsCalculate(""));
+        const QList<QVariantMap> all = await(db.getMapsCalculate("")).value;
         QStringList got;
         for (const QVariantMap& row : all)
             got << row.value("name").toString() + "|" + row.value("arabic").toString();
@@ -260,9 +260,9 @@ private slots:
         QCOMPARE(all.first().value("sold_times").typeId(), QMetaType::LongLong);
         QVERIFY(all.first().value("units").isNull());
 
-        QCOMPARE(await(db.getMapsCalculate(" PAN ")).size(), 4);
-        QCOMPARE(await(db.getMapsCalculate("بانادول ك")).size(), 1);
-        QCOMPARE(await(db.getMapsCalculate("6221")).size(), 1);
+        QCOMPARE(await(db.getMapsCalculate(" PAN ")).value.size(), 4);
+        QCOMPARE(await(db.getMapsCalculate("بانادول ك")).value.size(), 1);
+        QCOMPARE(await(db.getMapsCalculate("6221")).value.size(), 1);
     }
 
     void tableChoiceByOriginalId()
@@ -275,7 +275,7 @@ private slots:
         QCOMPARE(await(db.getMedicineById(7, 3)).value->name, OptText("Main7"));
         QCOMPARE(await(db.getMedicineById(7, -1)).value->name, OptText("Main7"));
         const DbResult<std::optional<MedicineModel>> none = await(db.getMedicineById(8, 0));
-        QCOMPARE(none.error, QString());
+        QCOMPARE(none.sentence(), QString());
         QVERIFY(!none.value.has_value());
 
         MedicineModel custom = *await(db.getMedicineById(7, 0)).value;
@@ -294,7 +294,7 @@ private slots:
         QCOMPARE(await(db.deleteMedicine(7, 0)).value, 0);
         QCOMPARE(testdb::scalar("SELECT COUNT(*) FROM druglist"), 1);
         QCOMPARE(await(db.deleteMedicine(7, 3)).value, 1);
-        QCOMPARE(await(db.getTotalMedicinesCount()), 0);
+        QCOMPARE(await(db.getTotalMedicinesCount()).value, 0);
     }
 
     // Every listing says which table each row comes from, whatever its original_id: the price
@@ -326,7 +326,7 @@ private slots:
                                                 catalogue::ListingPlan(plan)};
         const DbResult<QList<MedicineModel>> listed = await(db.withListing<QList<MedicineModel>>(
             [request](catalogue::CatalogueListing& listing) { return listing.records(request); }));
-        QCOMPARE(listed.error, QString());
+        QCOMPARE(listed.sentence(), QString());
         QStringList seen;
         for (const MedicineModel& m : listed.value)
             seen << *m.name + (m.source == CatalogueTable::Custom     ? QStringLiteral(" custom")
@@ -365,7 +365,7 @@ private slots:
         QCOMPARE(testdb::exec("CREATE TRIGGER skip BEFORE INSERT ON custom_druglist BEGIN SELECT RAISE(IGNORE); END"),
                  QString());
         const DbResult<qint64> skipped = await(db.insertCustomMedicine(record({"Dropped", 0})));
-        QCOMPARE(skipped.error, QString());
+        QCOMPARE(skipped.sentence(), QString());
         QCOMPARE(skipped.value, 0);
         QCOMPARE(testdb::scalar("SELECT COUNT(*) FROM custom_druglist"), 1);
     }
@@ -377,7 +377,7 @@ private slots:
         added.original_id = 0;
         added.units = 2;
         const DbResult<qint64> id = await(db.insertCustomMedicine(added));
-        QCOMPARE(id.error, QString());
+        QCOMPARE(id.sentence(), QString());
         QCOMPARE(id.value, 42);
 
         const std::optional<MedicineModel> back = await(db.getMedicineById(42, 0)).value;
@@ -388,7 +388,7 @@ private slots:
 
         // Errors reach the caller: the same key twice.
         const DbResult<qint64> again = await(db.insertCustomMedicine(added));
-        QVERIFY2(again.error.contains("UNIQUE"), qPrintable(again.error));
+        QVERIFY2(again.sentence().contains("UNIQUE"), qPrintable(again.sentence()));
         QCOMPARE(testdb::scalar("SELECT COUNT(*) FROM custom_druglist"), 2);
     }
 
@@ -399,9 +399,9 @@ private slots:
         ghost.id = 999;
         ghost.original_id = 0;
         const DbResult<qint64> r = await(db.updateMedicine(ghost));
-        QCOMPARE(r.error, QString());
+        QCOMPARE(r.sentence(), QString());
         QCOMPARE(r.value, 0);
-        QCOMPARE(await(db.getTotalMedicinesCount()), 8);
+        QCOMPARE(await(db.getTotalMedicinesCount()).value, 8);
     }
 };
 

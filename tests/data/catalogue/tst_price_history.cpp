@@ -159,7 +159,7 @@ private slots:
     {
         QVERIFY(rebuild(kFirst).ok());
         const DbResult<cataloguesync::SyncResult> second = rebuild(kSecond);
-        QVERIFY2(second.ok(), qPrintable(second.error));
+        QVERIFY2(second.ok(), qPrintable(second.sentence()));
         QVERIFY(second.value.changes);
         QCOMPARE(counts(*second.value.changes),
                  QStringLiteral("added 1, removed 1, up 1, down 0, unchanged 1, other 0"));
@@ -215,7 +215,7 @@ private slots:
             QString());
 
         const DbResult<qint64> undone = await(DatabaseHelper::instance().undoCatalogueUpdate(update.value));
-        QVERIFY2(undone.ok(), qPrintable(undone.error));
+        QVERIFY2(undone.ok(), qPrintable(undone.sentence()));
         QCOMPARE(undone.value, 3);
         QCOMPARE(dump(druglist), before);
         QCOMPARE(dump(QStringLiteral("SELECT * FROM sqlite_sequence WHERE name = 'druglist'")), sequenceBefore);
@@ -261,7 +261,7 @@ private slots:
         else
             edited.name = QStringLiteral("Panadol Extra");
         const DbResult<qint64> saved = await(DatabaseHelper::instance().updateMedicine(edited));
-        QVERIFY2(saved.ok(), qPrintable(saved.error));
+        QVERIFY2(saved.ok(), qPrintable(saved.sentence()));
         QCOMPARE(saved.value, 1);
 
         QStringList rows;

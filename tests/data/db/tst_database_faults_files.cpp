@@ -1,9 +1,18 @@
 // The database file under faults: a file that is not a database, read-only files and folders, a
-// Desktop that is a file, and the backup of a file SQLite cannot read. The file stays as it was;
-// what the user reads is the error, never a success.
+// Desktop that is a file, a file that cannot be opened under a page's read, and the backup of a
+// file SQLite cannot read. The file stays as it was; what the user reads is the error, never a
+// success or an empty list.
 //
 // On a server (the "_on_server" twin) the cases about the desktop file itself skip.
+#include "app/main_dashboard.h"
 #include "kit/gui/database_faults_kit.h"
+#include "pages/catalogue/medicine_table_page.h"
+#include "pages/search/quick_search_page.h"
+#include "pages/search/quick_search_state.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
 
 using namespace faultkit;
 
@@ -45,10 +54,71 @@ private slots:
         const QString clearStatus = settings.run("clearReceiptsButton");
         QVERIFY2(clearStatus.startsWith(kPageError), qPrintable(clearStatus));
         QVERIFY(!await(db.insertReceipt({{"items", "[]"}})).ok());
-        QCOMPARE(await(db.getTotalMedicinesCount()), 0);
+        QCOMPARE(await(db.getTotalMedicinesCount()).sentence(), dberror::sentence(dberror::Kind::NotADatabase));
 
         QCOMPARE(readAll(file()), content); // the user's file is exactly as it was
         QVERIFY(!QFileInfo::exists(file() + "-journal"));
+    }
+
+    // A read that fails shows its sentence where the page shows its messages, never an empty
+    // list that looks like a catalogue without matches.
+    void failedReadShowsItsSentence_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("quick search, the results' place") << "quick search";
+        QTest::newRow("medicine table, the card") << "medicine table";
+        QTest::newRow("dashboard's count, the notification bar") << "dashboard";
+    }
+
+    void failedReadShowsItsSentence()
+    {
+        if (onSharedDatabase())
+            QSKIP(kMirrorBeyondTheDisk);
+        QFETCH(QString, where);
+        seedEveryTable();
+        db.close();
+        // The disk with the file is gone: the next opening, the page's first read, fails.
+        FaultyVfs::failNth(file(), FaultyVfs::Op::Open, 1);
+        const QString sentence = dberror::sentence(dberror::Kind::CantOpen);
+
+        // The dashboard asks the price service for its message: a closed port answers at once. Set
+        // before the window is made, unset after it is gone.
+        qputenv("VANTEL_PRICE_SERVICE_URL", QStringLiteral("http://127.0.0.1:%1").arg(closedLocalPort()).toUtf8());
+        const auto unset = qScopeGuard([] { qunsetenv("VANTEL_PRICE_SERVICE_URL"); });
+        QuickSearchState state; // before the window: the page holds on to it
+        std::optional<AppWindow> app;
+        QString shown;
+        if (where == "dashboard") {
+            app.emplace(AppWindow::Root::Dashboard);
+            QVERIFY(app->show());
+            QTRY_VERIFY(NotificationBar::current(app->window()));
+            shown = NotificationBar::current(app->window())->text();
+            QCOMPARE(app->dashboard()->quickSearchState()->totalCount(), 0);
+        } else if (where == "quick search") {
+            app.emplace(AppWindow::Root::Placeholder);
+            auto* page = new QuickSearchPage(state);
+            app->pageStack()->setRoot(page);
+            QVERIFY(app->show());
+            QSignalSpy answered(&state, &QuickSearchState::resultsChanged);
+            QTest::keyClick(page->findChild<QLineEdit*>("searchField"), Qt::Key_P);
+            QTRY_COMPARE(answered.count(), 1);
+            QVERIFY(state.results().isEmpty());
+            auto* label = page->findChild<QLabel*>("emptyResultsLabel");
+            QVERIFY(label->isVisible());
+            shown = label->text();
+        } else {
+            app.emplace(AppWindow::Root::Placeholder);
+            auto* page = new MedicineTablePage;
+            app->pageStack()->setRoot(page);
+            QVERIFY(app->show());
+            QTRY_VERIFY(!page->isLoading());
+            QVERIFY(page->rows().isEmpty());
+            auto* label = page->findChild<QLabel*>("emptyLabel");
+            QVERIFY(label->isVisible());
+            shown = label->text();
+        }
+        QVERIFY(FaultyVfs::clear());
+        QCOMPARE(shown, sentence);
     }
 
     void desktopThatIsAFile()
@@ -62,7 +132,7 @@ private slots:
         const QString importStatus = settings.run("importButton");
         QVERIFY2(importStatus.startsWith(kImportError), qPrintable(importStatus));
         QVERIFY(!await(db.insertReceipt({{"items", "[]"}})).ok());
-        QVERIFY(await(db.searchMedicines("Medicine")).isEmpty());
+        QVERIFY(!await(db.searchMedicines("Medicine")).ok()); // no rows, and why
         QCOMPARE(_profile->openings(), 0);
         QCOMPARE(readAll(_profile->desktopPath()), QByteArray("a file where the Desktop folder should be"));
     }
@@ -82,14 +152,14 @@ private slots:
             QSKIP(qPrintable(readOnly.reason()));
 
         // Reading goes on: the catalogue is still there to search and price.
-        QCOMPARE(await(db.getTotalMedicinesCount()), 3);
-        QCOMPARE(await(db.searchMedicines("pan")).size(), 1);
+        QCOMPARE(await(db.getTotalMedicinesCount()).value, 3);
+        QCOMPARE(await(db.searchMedicines("pan")).value.size(), 1);
         QCOMPARE(await(db.getAllReceipts()).value.size(), 2);
 
         // Every write is refused with an error the page shows, never reported as done.
         const DbResult<qint64> saved = await(db.insertReceipt({{"items", "[]"}, {"cost", 1.0}}));
         QVERIFY(!saved.ok());
-        QCOMPARE(saved.error, dberror::sentence(dberror::Kind::ReadOnly));
+        QCOMPARE(saved.sentence(), dberror::sentence(dberror::Kind::ReadOnly));
         QVERIFY(!await(db.insertCustomMedicine(testdb::medicine("New", 1))).ok());
         SettingsWindow settings;
         for (const char* button : {"clearDruglistButton", "clearReceiptsButton"}) {
@@ -125,7 +195,7 @@ private slots:
             QSKIP(qPrintable(readOnly.reason()));
 
         // No journal can be made beside the file, so nothing can be written; reads still work.
-        QCOMPARE(await(db.getTotalMedicinesCount()), fileExists ? 3 : 0);
+        QCOMPARE(await(db.getTotalMedicinesCount()).value, fileExists ? 3 : 0);
         SettingsWindow settings;
         const QString importStatus = settings.run("importButton");
         if (fileExists)
@@ -178,7 +248,7 @@ private slots:
         const QString folder = _profile->path() + QStringLiteral("/backups");
         QVERIFY(QDir().mkpath(folder));
 
-        const QString message = await(db.backupDatabase(folder));
+        const QString message = await(db.backupDatabase(folder)).value;
         if (other)
             QVERIFY(other->rollback());
 

@@ -29,14 +29,14 @@ private slots:
     void briefLockMakesEveryWriteWait()
     {
         QFETCH(QString, operation);
-        QCOMPARE(await(db.getTotalMedicinesCount()), 0); // file created and open
+        QCOMPARE(await(db.getTotalMedicinesCount()).value, 0); // file created and open
         db.setCatalogueSource(writeCsv(50));
 
         OtherHolder other(this, _profile->server());
         QVERIFY(other.isLocked());
         // Issued while the other copy holds the lock: each waits for it instead of failing.
         QFuture<DbResult<qint64>> invoice;
-        QFuture<QString> import;
+        QFuture<DbResult<QString>> import;
         QFuture<DbResult<bool>> cleared;
         if (operation == "invoice")
             invoice = db.insertReceipt({{"items", "ours"}});
@@ -47,11 +47,11 @@ private slots:
         QVERIFY(other.commit());
 
         if (operation == "invoice")
-            QCOMPARE(await(invoice).error, QString());
+            QCOMPARE(await(invoice).sentence(), QString());
         else if (operation == "import")
-            QCOMPARE(await(import), kImportDone + "50 صنف بنجاح.");
+            QCOMPARE(await(import).value, kImportDone + "50 صنف بنجاح.");
         else
-            QCOMPARE(await(cleared).error, QString());
+            QCOMPARE(await(cleared).sentence(), QString());
         const QStringList after = stored();
         QCOMPARE(rowsOf(after, "druglist").size(), operation == "import" ? 50 : 0);
         const QStringList expectedInvoices =
@@ -70,7 +70,7 @@ private slots:
             // The other copy never lets go in time: the save fails with the error, nothing half done.
             const DbResult<qint64> saved = await(db.insertReceipt({{"items", "ours"}}));
             QVERIFY(!saved.ok());
-            QCOMPARE(saved.error, OtherHolder::busySentence());
+            QCOMPARE(saved.sentence(), OtherHolder::busySentence());
             QVERIFY(other.rollback());
         }
         QCOMPARE(stored(), before);
@@ -153,13 +153,13 @@ private slots:
         const QString sentence = dberror::sentence(dberror::Kind(kind));
         if (dberror::Kind(kind) == dberror::Kind::Other) {
             QCOMPARE(sentence, QString());
-            QCOMPARE(saved.error, detail);
+            QCOMPARE(saved.sentence(), detail);
         } else {
-            QCOMPARE(saved.error, sentence);
+            QCOMPARE(saved.sentence(), sentence);
             // Only Arabic reaches the user: no Latin letter of SQLite's text.
-            QVERIFY2(!saved.error.contains(QRegularExpression("[A-Za-z]")), qPrintable(saved.error));
+            QVERIFY2(!saved.sentence().contains(QRegularExpression("[A-Za-z]")), qPrintable(saved.sentence()));
         }
-        QVERIFY2(saved.detail.contains(detail), qPrintable(saved.detail));
+        QVERIFY2(saved.failure.detail.contains(detail), qPrintable(saved.failure.detail));
         QVERIFY2(log.filter(detail).size() >= 1, qPrintable(log.join(QLatin1Char('\n'))));
         for (const QString& line : log)
             QVERIFY2(!line.contains(sentence) || sentence.isEmpty(), qPrintable(line)); // the log stays English

@@ -64,7 +64,7 @@ private slots:
             if (write == "catalogue") {
                 const DbResult<cataloguesync::SyncResult> r = await(DatabaseHelper::instance().writeCatalogue(
                     cataloguesync::parseCatalogue(catalogueJson(10), "application/json")));
-                return r.ok() ? DbResult<qint64>::of(r.value.rows) : DbResult<qint64>::fail(r.failure());
+                return r.ok() ? DbResult<qint64>::of(r.value.rows) : DbResult<qint64>::fail(r.failure);
             }
             return write == "invoice" ? await(db.insertReceipt({{"items", name}, {"cost", 3.0}}))
                                       : await(db.insertCustomMedicine(testdb::medicine(name, 1)));
@@ -75,17 +75,18 @@ private slots:
         const QStringList log = debuglog::take();
         QVERIFY(!saved.ok());
         if (fault == "refused") {
-            QVERIFY2(saved.error.contains(detail), qPrintable(saved.error)); // no sentence of ours: its text
+            QVERIFY2(saved.sentence().contains(detail), qPrintable(saved.sentence())); // no sentence of ours: its text
         } else {
             const QString sentence = fault == "away"   ? shareddb::unreachableSentence()
                                      : fault == "held" ? shareddb::busySentence()
                                                        : shareddb::nulSentence();
-            QCOMPARE(saved.error, sentence);
-            QVERIFY2(!saved.error.contains(QRegularExpression("[A-Za-z]")) || fault == "nul", qPrintable(saved.error));
+            QCOMPARE(saved.sentence(), sentence);
+            QVERIFY2(!saved.sentence().contains(QRegularExpression("[A-Za-z]")) || fault == "nul",
+                     qPrintable(saved.sentence()));
         }
         QVERIFY2(log.join(QLatin1Char('\n')).contains(detail, Qt::CaseInsensitive), qPrintable(log.join('\n')));
         // Reads go on, and neither the server nor the counter's copy holds any of the write.
-        QCOMPARE(await(db.getTotalMedicinesCount()), 3);
+        QCOMPARE(await(db.getTotalMedicinesCount()).value, 3);
         QCOMPARE(await(db.getAllReceipts()).value.size(), 2);
         QCOMPARE(stored(), before);
 
@@ -96,7 +97,7 @@ private slots:
         if (fault == "nul")
             return;
         const DbResult<qint64> again = save();
-        QVERIFY2(again.ok(), qPrintable(again.error));
+        QVERIFY2(again.ok(), qPrintable(again.sentence()));
         if (write == "catalogue") {
             QCOMPARE(again.value, 10);
             QCOMPARE(rowsOf(stored(), table).size(), 10);
@@ -129,19 +130,19 @@ private slots:
                                    "current_database() AND pid <> pg_backend_pid()"}),
                  QString());
         if (first == "search") {
-            QCOMPARE(await(db.searchMedicines("pan")).size(), 1);
+            QCOMPARE(await(db.searchMedicines("pan")).value.size(), 1);
         } else if (first == "invoice") {
             QCOMPARE(await(db.insertReceipt({{"items", "[3]"}})).value, 3);
         } else {
             const DbResult<qint64> added = await(db.insertCustomMedicine(testdb::medicine("Own drops", 1)));
-            QCOMPARE(added.error, QString());
+            QCOMPARE(added.sentence(), QString());
             QCOMPARE(added.value, 2);
         }
-        QCOMPARE(await(db.getTotalMedicinesCount()), first == "medicine" ? 4 : 3);
+        QCOMPARE(await(db.getTotalMedicinesCount()).value, first == "medicine" ? 4 : 3);
 
         OtherHolder other(this, server, false);
         QVERIFY(other.isLocked());
-        QCOMPARE(await(db.insertReceipt({{"items", "[4]"}})).error, shareddb::busySentence());
+        QCOMPARE(await(db.insertReceipt({{"items", "[4]"}})).sentence(), shareddb::busySentence());
         QVERIFY(other.rollback());
     }
 };

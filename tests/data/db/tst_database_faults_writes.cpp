@@ -44,7 +44,7 @@ private slots:
                            return DbResult<bool>::of(true);
                        })
                          .result()
-                         .error,
+                         .sentence(),
                      QString());
         } else {
             QCOMPARE(testdb::exec(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE INSERT ON druglist WHEN "
@@ -66,7 +66,7 @@ private slots:
                        return DbResult<bool>::of(true);
                    })
                      .result()
-                     .error,
+                     .sentence(),
                  QString());
         testdb::exec("DROP TRIGGER IF EXISTS temp.refuse");
         QCOMPARE(settings.run("importButton"), kImportDone + "300 صنف بنجاح.");
@@ -116,7 +116,7 @@ private slots:
         // failure for an emptying already committed (a reopening after it that fails included).
         QCOMPARE(r.ok(), now == after);
         // The program goes on working: the next write lands.
-        QCOMPARE(await(db.insertReceipt({{"items", "next"}})).error, QString());
+        QCOMPARE(await(db.insertReceipt({{"items", "next"}})).sentence(), QString());
     }
 
     // The disk failing at every operation of the instant update's write in turn: the drop, the
@@ -162,7 +162,7 @@ private slots:
         // Success exactly when the catalogue was replaced: a rebuild that committed is reported
         // as done even when reopening the connection after it fails.
         QCOMPARE(r.ok(), replaced);
-        QCOMPARE(await(db.insertReceipt({{"items", "next"}})).error, QString());
+        QCOMPARE(await(db.insertReceipt({{"items", "next"}})).sentence(), QString());
     }
 
     void failedInstantUpdateKeepsTheCatalogueAndItsDate()
@@ -188,7 +188,7 @@ private slots:
                        return DbResult<bool>::of(true);
                    })
                      .result()
-                     .error,
+                     .sentence(),
                  QString());
         QTest::mouseClick(page->findChild<QPushButton*>("startButton"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!page->isRunning(), 30000);
@@ -204,7 +204,7 @@ private slots:
                        return DbResult<bool>::of(true);
                    })
                      .result()
-                     .error,
+                     .sentence(),
                  QString());
         QTest::mouseClick(page->findChild<QPushButton*>("startButton"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!page->isRunning(), 30000);
@@ -228,7 +228,7 @@ private slots:
     void failedInvoiceSaveKeepsTheLines()
     {
         QFETCH(bool, lockedByOtherCopy);
-        QCOMPARE(await(db.getTotalMedicinesCount()), 0); // file created
+        QCOMPARE(await(db.getTotalMedicinesCount()).value, 0); // file created
         CalculatorWindow calculator;
         QCOMPARE(calculator.page->items().size(), 2);
         const QList<receipts::InvoiceItem> lines = calculator.page->items();
@@ -289,11 +289,11 @@ private slots:
         const QStringList before = stored();
 
         // Every read that takes the user's text answers as for any other text.
-        QVERIFY(await(db.searchMedicines(text)).isEmpty());
-        QVERIFY(await(db.getPaginatedMedicines(0, text)).isEmpty());
-        QCOMPARE(await(db.getFilteredMedicinesCount(text)), 0);
-        QVERIFY(await(db.getUses(text)).isEmpty());
-        QVERIFY(await(db.getMapsCalculate(text)).isEmpty());
+        QVERIFY(await(db.searchMedicines(text)).value.isEmpty());
+        QVERIFY(await(db.getPaginatedMedicines(0, text)).value.isEmpty());
+        QCOMPARE(await(db.getFilteredMedicinesCount(text)).value, 0);
+        QVERIFY(await(db.getUses(text)).value.isEmpty());
+        QVERIFY(await(db.getMapsCalculate(text)).value.isEmpty());
         QCOMPARE(stored(), before);
 
         // Every write stores it as it is.
@@ -301,19 +301,19 @@ private slots:
         own.description = text;
         if (onSharedDatabase() && text.contains(QChar(0))) {
             // The server's text holds no NUL: such a write is refused whole, never cut short there.
-            QCOMPARE(await(db.insertCustomMedicine(own)).error, shareddb::nulSentence());
-            QCOMPARE(await(db.insertReceipt({{"items", text}})).error, shareddb::nulSentence());
+            QCOMPARE(await(db.insertCustomMedicine(own)).sentence(), shareddb::nulSentence());
+            QCOMPARE(await(db.insertReceipt({{"items", text}})).sentence(), shareddb::nulSentence());
             QCOMPARE(stored(), before);
-            QCOMPARE(await(db.getTotalMedicinesCount()), 3); // the copy holds no more than the server
+            QCOMPARE(await(db.getTotalMedicinesCount()).value, 3); // the copy holds no more than the server
             return;
         }
         const DbResult<qint64> added = await(db.insertCustomMedicine(own));
-        QCOMPARE(added.error, QString());
+        QCOMPARE(added.sentence(), QString());
         own.id = added.value;
         own.original_id = 0;
         own.company = text;
         QCOMPARE(await(db.updateMedicine(own)).value, 1);
-        QCOMPARE(await(db.insertReceipt({{"items", text}, {"customer", text}, {"user", text}})).error, QString());
+        QCOMPARE(await(db.insertReceipt({{"items", text}, {"customer", text}, {"user", text}})).sentence(), QString());
 
         const auto kept = await(db.getMedicineById(added.value, 0)).value;
         QVERIFY(kept.has_value());

@@ -99,7 +99,7 @@ private slots:
         QCOMPARE(QFileInfo(DatabaseHelper::databasePath()).absoluteFilePath(), QFileInfo(file).absoluteFilePath());
         QVERIFY(!QFileInfo::exists(_profile->desktopPath()));
 
-        QCOMPARE(await(db.getTotalMedicinesCount()), 0);
+        QCOMPARE(await(db.getTotalMedicinesCount()).value, 0);
         QVERIFY(QFileInfo::exists(file));
         QCOMPARE(schemaOf(file), expectedSchema());
         QCOMPARE(fileScalar(file, "PRAGMA user_version"), 1);
@@ -108,9 +108,9 @@ private slots:
 
     void connectionStaysOpenBetweenOperations()
     {
-        QCOMPARE(await(db.getTotalMedicinesCount()), 0);
-        QCOMPARE(await(db.getFilteredMedicinesCount("a")), 0);
-        QCOMPARE(await(db.getAllReceipts()).error, QString());
+        QCOMPARE(await(db.getTotalMedicinesCount()).value, 0);
+        QCOMPARE(await(db.getFilteredMedicinesCount("a")).value, 0);
+        QCOMPARE(await(db.getAllReceipts()).sentence(), QString());
         QCOMPARE(_profile->openings(), 1);
     }
 
@@ -122,7 +122,7 @@ private slots:
                                         "PRAGMA user_version = 7;"),
                  QString());
 
-        QCOMPARE(await(db.getTotalMedicinesCount()), 0);
+        QCOMPARE(await(db.getTotalMedicinesCount()).value, 0);
         QCOMPARE(fileScalar(file, "PRAGMA user_version"), 1);
         QCOMPARE(testdb::queryFile(file, "SELECT t FROM notes").value(0).value("t").toString(), QString("keep"));
         // The schema statements of every opening still ran.
@@ -141,7 +141,7 @@ private slots:
                  QString());
         QCOMPARE(fileScalar(file, "PRAGMA user_version"), 0);
 
-        QCOMPARE(await(db.getTotalMedicinesCount()), 1);
+        QCOMPARE(await(db.getTotalMedicinesCount()).value, 1);
         QCOMPARE(fileScalar(file, "PRAGMA user_version"), 1);
         QCOMPARE(schemaOf(file), expectedSchema());
     }
@@ -164,13 +164,13 @@ private slots:
         QCOMPARE(testdb::execFile(file, "DROP TABLE " + table), QString());
         QVERIFY(!schemaOf(file).contains(table));
 
-        QCOMPARE(await(db.getTotalMedicinesCount()), table == "custom_druglist" ? 0 : 1);
+        QCOMPARE(await(db.getTotalMedicinesCount()).value, table == "custom_druglist" ? 0 : 1);
         QCOMPARE(schemaOf(file), expectedSchema());
         QCOMPARE(testdb::scalar("SELECT COUNT(*) FROM " + table), 0);
         QCOMPARE(testdb::scalar("SELECT COUNT(*) FROM receipts"), table == "receipts" ? 0 : 1);
     }
 
-    void notADatabaseGivesEmptyReadsAndErrors()
+    void notADatabaseFailsReadsAndWrites()
     {
         QVERIFY(QDir().mkpath(_profile->desktopPath()));
         const QString file = DatabaseHelper::databasePath();
@@ -182,15 +182,18 @@ private slots:
         f.write(junk);
         f.close();
 
-        // Reads 1, 2, 3, 4, 6, 7: the empty result.
-        QVERIFY(await(db.searchMedicines("pan")).isEmpty());
-        QVERIFY(await(db.getPaginatedMedicines(0, "")).isEmpty());
-        QVERIFY(await(db.getPaginatedMedicines(0, "pan")).isEmpty());
-        QCOMPARE(await(db.getFilteredMedicinesCount("pan")), 0);
-        QCOMPARE(await(db.getFilteredMedicinesCount("")), 0);
-        QCOMPARE(await(db.getTotalMedicinesCount()), 0);
-        QVERIFY(await(db.getUses("")).isEmpty());
-        QVERIFY(await(db.getMapsCalculate("")).isEmpty());
+        // Reads 1, 2, 3, 4, 6, 7: no rows, and the sentence that says why, never an empty answer.
+        const QString notADatabase = dberror::sentence(dberror::Kind::NotADatabase);
+        QCOMPARE(await(db.searchMedicines("pan")).sentence(), notADatabase);
+        QCOMPARE(await(db.quickSearch("pan", true)).sentence(), notADatabase);
+        QCOMPARE(await(db.getPaginatedMedicines(0, "")).sentence(), notADatabase);
+        QCOMPARE(await(db.getPaginatedMedicines(0, "pan")).sentence(), notADatabase);
+        QCOMPARE(await(db.getFilteredMedicinesCount("pan")).sentence(), notADatabase);
+        QCOMPARE(await(db.getFilteredMedicinesCount("")).sentence(), notADatabase);
+        QCOMPARE(await(db.getTotalMedicinesCount()).sentence(), notADatabase);
+        QCOMPARE(await(db.getUses("")).sentence(), notADatabase);
+        QCOMPARE(await(db.getMapsCalculate("")).sentence(), notADatabase);
+        QVERIFY(await(db.searchMedicines("pan")).value.isEmpty());
 
         // 5, 8, 9, 10 and the invoice and emptying operations: the error.
         MedicineModel m = testdb::medicine("X", 1);
@@ -205,8 +208,8 @@ private slots:
         QVERIFY(!await(db.clearSpecificTable("receipts")).ok());
         QVERIFY(!await(db.clearAllTablesCompletely()).ok());
         const DbResult<std::optional<MedicineModel>> why = await(db.getMedicineById(1, 3));
-        QCOMPARE(why.error, dberror::sentence(dberror::Kind::NotADatabase));
-        QVERIFY2(why.detail.contains("not a database"), qPrintable(why.detail));
+        QCOMPARE(why.sentence(), dberror::sentence(dberror::Kind::NotADatabase));
+        QVERIFY2(why.failure.detail.contains("not a database"), qPrintable(why.failure.detail));
 
         QCOMPARE(_profile->openings(), 0);
         QCOMPARE(readAll(file), junk); // nothing was written into the user's file
@@ -223,7 +226,7 @@ private slots:
         QVERIFY(!await(db.getAllReceipts()).ok());
 
         QVERIFY(QFile::remove(file));
-        QCOMPARE(await(db.getAllReceipts()).error, QString());
+        QCOMPARE(await(db.getAllReceipts()).sentence(), QString());
         QCOMPARE(_profile->openings(), 1);
     }
 
@@ -255,7 +258,7 @@ private slots:
         QVERIFY(schemaOf(file).isEmpty());
         QCOMPARE(fileScalar(file, "PRAGMA user_version"), 0);
 
-        QCOMPARE(await(db.getMedicineById(1, 1)).error, QString());
+        QCOMPARE(await(db.getMedicineById(1, 1)).sentence(), QString());
         QCOMPARE(schemaOf(file), expectedSchema());
         QCOMPARE(fileScalar(file, "PRAGMA user_version"), 1);
     }
@@ -301,7 +304,7 @@ private slots:
         const QString expected =
             QDir(expectedBase == "home" ? home : _profile->path()).filePath("Desktop/vantel_database.db");
         QCOMPARE(DatabaseHelper::databasePath(), expected);
-        QCOMPARE(await(db.getTotalMedicinesCount()), 0);
+        QCOMPARE(await(db.getTotalMedicinesCount()).value, 0);
         QVERIFY(QFileInfo::exists(expected));
         QVERIFY(!QFileInfo::exists(QDir(work).filePath("Desktop")));
     }
@@ -321,7 +324,7 @@ private slots:
         QFuture<DbResult<qint64>> ours = db.insertReceipt({{"items", "ours"}});
         QCOMPARE(execSql(other, "COMMIT"), QString());
         const DbResult<qint64> r = ours.result();
-        QCOMPARE(r.error, QString());
+        QCOMPARE(r.sentence(), QString());
         QCOMPARE(r.value, 2);
     }
 
@@ -344,7 +347,7 @@ private slots:
         QSet<quintptr> connections;
         for (QFuture<DbResult<quintptr>>& f : futures) {
             const DbResult<quintptr> r = f.result();
-            QCOMPARE(r.error, QString());
+            QCOMPARE(r.sentence(), QString());
             connections.insert(r.value);
         }
         QCOMPARE(connections.size(), 1);
@@ -364,8 +367,8 @@ private slots:
         bool otherGotAnswer = false;
         auto* page = new QObject;
         QObject other;
-        vantel::onReady(db.getTotalMedicinesCount(), page, [&](qint64) { pageGotAnswer = true; });
-        vantel::onReady(db.getTotalMedicinesCount(), &other, [&](qint64) { otherGotAnswer = true; });
+        vantel::onReady(db.getTotalMedicinesCount(), page, [&](const DbResult<qint64>&) { pageGotAnswer = true; });
+        vantel::onReady(db.getTotalMedicinesCount(), &other, [&](const DbResult<qint64>&) { otherGotAnswer = true; });
         delete page;
         gate.release();
 

@@ -189,7 +189,7 @@ private slots:
             const DbResult<qint64> kept = queryInt(_db, sql, Statement::kept);
             QCOMPARE(kept.ok(), ok);
             QCOMPARE(kept.value, value);
-            QCOMPARE(kept.error, plain.error);
+            QCOMPARE(kept.sentence(), plain.sentence());
         }
     }
 
@@ -212,7 +212,7 @@ private slots:
         QVERIFY(!failed.exec());
         QVERIFY(FaultyVfs::clear());
         QVERIFY2(failed.error().contains("full"), qPrintable(failed.error()));
-        QCOMPARE(failed.failure().error, dberror::sentence(dberror::Kind::Full));
+        QCOMPARE(failed.failure().sentence, dberror::sentence(dberror::Kind::Full));
 
         QCOMPARE(execSql(db, "INSERT INTO t VALUES (3)"), QString());
         Statement count(db, "SELECT group_concat(v) FROM t");
@@ -250,7 +250,7 @@ private slots:
         const DbFailure failure = dberror::fromCode(code, QStringLiteral("step: what SQLite said"));
         QCOMPARE(failure.detail, QStringLiteral("step: what SQLite said"));
         const QString sentence = dberror::sentence(dberror::Kind(kind));
-        QCOMPARE(failure.error, sentence.isEmpty() ? failure.detail : sentence);
+        QCOMPARE(failure.sentence, sentence.isEmpty() ? failure.detail : sentence);
     }
 
     // A failed statement passes on the sentence with SQLite's text as detail; error() keeps the text.
@@ -259,10 +259,10 @@ private slots:
         Statement bad(_db, "INSERT INTO missing VALUES (1)");
         QVERIFY(!bad.ok());
         QCOMPARE(bad.failure().detail, bad.error());
-        QCOMPARE(bad.failure().error, bad.error()); // no class: the text itself
+        QCOMPARE(bad.failure().sentence, bad.error()); // no class: the text itself
         const DbStatus status = runSql(_db, "INSERT INTO missing VALUES (1)");
         QVERIFY(!status.ok());
-        QVERIFY2(status.detail.contains("no such table"), qPrintable(status.detail));
+        QVERIFY2(status.failure.detail.contains("no such table"), qPrintable(status.failure.detail));
         QVERIFY(runSql(_db, "INSERT INTO t VALUES (1)").ok());
     }
 };

@@ -129,7 +129,7 @@ private slots:
         QCOMPARE(await(db.insertReceipt({{"items", "[]"}})).value, 3);
 
         const DbResult<QList<QVariantMap>> all = await(db.getAllReceipts());
-        QCOMPARE(all.error, QString());
+        QCOMPARE(all.sentence(), QString());
         QCOMPARE(receiptIds(), (QList<qint64>{3, 2, 1}));
 
         const QVariantMap first = all.value.last();
@@ -160,7 +160,7 @@ private slots:
         record.insert(column, "x");
         const DbResult<qint64> r = await(db.insertReceipt(record));
         QVERIFY(!r.ok());
-        QVERIFY2(r.error.contains(column), qPrintable(r.error));
+        QVERIFY2(r.sentence().contains(column), qPrintable(r.sentence()));
         QCOMPARE(rows("receipts"), 0);
         QCOMPARE(objectNames(), kObjects);
     }
@@ -203,7 +203,7 @@ private slots:
         const int openings = _profile->openings();
 
         const DbResult<bool> r = await(db.clearSpecificTable(table));
-        QCOMPARE(r.error, QString());
+        QCOMPARE(r.sentence(), QString());
         QCOMPARE(_profile->openings(), openings + 1); // the connection was reset
 
         for (const QString& t : DatabaseHelper::tableNames())
@@ -228,7 +228,7 @@ private slots:
         QFETCH(QString, name);
         const DbResult<bool> r = await(db.clearSpecificTable(name));
         QVERIFY(!r.ok());
-        QVERIFY2(r.error.startsWith("اسم جدول غير معروف: "), qPrintable(r.error));
+        QVERIFY2(r.sentence().startsWith("اسم جدول غير معروف: "), qPrintable(r.sentence()));
         // Refused before any SQL: the file was never even opened.
         QCOMPARE(_profile->openings(), 0);
         QVERIFY(!QFileInfo::exists(DatabaseHelper::databasePath()));
@@ -238,14 +238,14 @@ private slots:
     {
         seedAllTables();
         const int openings = _profile->openings();
-        QCOMPARE(await(db.clearAllTablesCompletely()).error, QString());
+        QCOMPARE(await(db.clearAllTablesCompletely()).sentence(), QString());
         QCOMPARE(_profile->openings(), openings + 1);
         for (const QString& t : DatabaseHelper::tableNames())
             QCOMPARE(rows(t), 0);
         QCOMPARE(objectNames(), kObjects);
         QCOMPARE(await(db.insertReceipt(invoice(1))).value, 1);
         QCOMPARE(await(db.insertCustomMedicine(testdb::medicine("New", 1))).value, 1);
-        QCOMPARE(await(db.searchMedicines("new")).size(), 1);
+        QCOMPARE(await(db.searchMedicines("new")).value.size(), 1);
     }
 
     void clearAllStoppedPartWayChangesNothing()
@@ -272,9 +272,11 @@ private slots:
         QList<QFuture<DbResult<qint64>>> writes;
         for (int i = 0; i < 20; ++i)
             writes << db.insertReceipt(invoice(i));
-        QFuture<QString> backup = db.backupDatabase(folder);
+        QFuture<DbResult<QString>> backup = db.backupDatabase(folder);
         QFuture<DbResult<qint64>> later = db.insertReceipt(invoice(99));
-        const QString message = backup.result();
+        const DbResult<QString> made = backup.result();
+        QVERIFY2(made.ok(), qPrintable(made.sentence()));
+        const QString message = made.value;
         const QDateTime after = QDateTime::currentDateTime();
         QCOMPARE(later.result().value, 23);
 
@@ -308,7 +310,7 @@ private slots:
             stale.write("stale");
         }
 
-        const QString message = await(db.backupDatabase(folder));
+        const QString message = await(db.backupDatabase(folder)).value;
         const QString name = backupName(message);
         QVERIFY2(!name.isEmpty(), qPrintable(message));
         QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 60);
@@ -322,7 +324,9 @@ private slots:
     void backupWithoutDatabaseFile()
     {
         const QString folder = makeFolder("backups");
-        QCOMPARE(await(db.backupDatabase(folder)), kBackupMissing);
+        const DbResult<QString> made = await(db.backupDatabase(folder));
+        QVERIFY(!made.ok());
+        QCOMPARE(made.sentence(), kBackupMissing);
         QVERIFY(QDir(folder).isEmpty());
         QVERIFY(!QFileInfo::exists(DatabaseHelper::databasePath()));
         QCOMPARE(_profile->openings(), 0);
@@ -334,7 +338,7 @@ private slots:
         db.close();
         const int openings = _profile->openings();
         const QString folder = makeFolder("backups");
-        const QString message = await(db.backupDatabase(folder));
+        const QString message = await(db.backupDatabase(folder)).value;
         QVERIFY2(!backupName(message).isEmpty(), qPrintable(message));
         QCOMPARE(_profile->openings(), openings); // the copy does not open the file for the application
         QCOMPARE(testdb::queryFile(folder + "/" + backupName(message), "SELECT COUNT(*) AS n FROM stock")
@@ -348,9 +352,11 @@ private slots:
     {
         seedAllTables();
         const QString folder = _profile->path() + "/no/such/folder";
-        const QString message = await(db.backupDatabase(folder));
-        QVERIFY2(message.startsWith(kBackupFailed), qPrintable(message));
-        QVERIFY(message.size() > kBackupFailed.size());
+        const DbResult<QString> made = await(db.backupDatabase(folder));
+        QVERIFY(!made.ok());
+        QVERIFY2(made.sentence().startsWith(kBackupFailed), qPrintable(made.sentence()));
+        QVERIFY(made.sentence().size() > kBackupFailed.size());
+        QVERIFY(!made.failure.detail.isEmpty()); // what the folder's failure was, for the debug log
         QVERIFY(!QFileInfo::exists(folder));
     }
 };

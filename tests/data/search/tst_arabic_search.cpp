@@ -35,7 +35,10 @@ QStringList names(const QList<QVariantMap>& rows)
     return out;
 }
 
-QStringList searched(const QString& text) { return names(await(DatabaseHelper::instance().searchMedicines(text))); }
+QStringList searched(const QString& text)
+{
+    return names(await(DatabaseHelper::instance().searchMedicines(text)).value);
+}
 
 // Both tables, with the spellings a pharmacist meets: hamza seats, ة and ه, ى and ي, tashkeel,
 // tatweel, Arabic-Indic digits in barcodes, Latin letters beyond A–Z.
@@ -227,10 +230,10 @@ void TestArabicSearch::foldedMatchesFollowTheDesignsOwn()
     seedSpellings();
     QCOMPARE(searched(text), expected);
     // The management table's filter: the same list, page by page, and its count.
-    QCOMPARE(await(db.getFilteredMedicinesCount(text)), qint64(expected.size()));
+    QCOMPARE(await(db.getFilteredMedicinesCount(text)).value, qint64(expected.size()));
     for (qint64 offset = 0; offset < qint64(expected.size()) + 1; offset += 3) {
         // Page size 15 covers every list here; offsets inside it start part-way.
-        const QStringList page = names(await(db.getPaginatedMedicines(offset, text)));
+        const QStringList page = names(await(db.getPaginatedMedicines(offset, text)).value);
         QCOMPARE(page, expected.mid(offset));
     }
 }
@@ -246,8 +249,8 @@ void TestArabicSearch::limitAndCountCoverTheWholeList()
     QCOMPARE(found.at(149), QStringLiteral("Plain 001"));
     QCOMPARE(found.at(150), QStringLiteral("Hamza 100"));
     QCOMPARE(found.last(), QStringLiteral("Hamza 051"));
-    QCOMPARE(await(db.getFilteredMedicinesCount("اسبرين")), qint64(250));
-    QCOMPARE(await(db.getFilteredMedicinesCount("أسبرين")), qint64(250));
+    QCOMPARE(await(db.getFilteredMedicinesCount("اسبرين")).value, qint64(250));
+    QCOMPARE(await(db.getFilteredMedicinesCount("أسبرين")).value, qint64(250));
     // Typed with hamza: the hamza rows are the design's own now.
     const QStringList hamza = searched("أسبرين");
     QCOMPARE(hamza.first(), QStringLiteral("Hamza 100"));
@@ -262,18 +265,18 @@ void TestArabicSearch::pagesRunOnFromDesignRowsIntoFoldedOnes()
     QCOMPARE(whole.size(), 40);
     QStringList paged;
     for (qint64 offset = 0; offset < 45; offset += 15)
-        paged += names(await(db.getPaginatedMedicines(offset, "اسبرين")));
+        paged += names(await(db.getPaginatedMedicines(offset, "اسبرين")).value);
     QCOMPARE(paged, whole);
-    QCOMPARE(await(db.getFilteredMedicinesCount("اسبرين")), qint64(40));
+    QCOMPARE(await(db.getFilteredMedicinesCount("اسبرين")).value, qint64(40));
 }
 
 void TestArabicSearch::calculatorAppendsFoldedRows()
 {
     seedSpellings();
-    QCOMPARE(names(await(db.getMapsCalculate("اسبرين"))),
+    QCOMPARE(names(await(db.getMapsCalculate("اسبرين")).value),
              (QStringList{"Aspirin Plain", "Aspirin Hamza", "Aspirin Yaa Hamza", "Aspirin Madda", "Wasla"}));
-    QCOMPARE(names(await(db.getMapsCalculate("٦٢٢١٢٣٤"))), QStringList{"Eclair"});
-    QCOMPARE(names(await(db.getMapsCalculate("كولده"))), (QStringList{"Cold Haa", "Cold Taa"}));
+    QCOMPARE(names(await(db.getMapsCalculate("٦٢٢١٢٣٤")).value), QStringList{"Eclair"});
+    QCOMPARE(names(await(db.getMapsCalculate("كولده")).value), (QStringList{"Cold Haa", "Cold Taa"}));
 }
 
 void TestArabicSearch::layoutReadingAnswersOnlyWhenTheTextFindsNothing_data()
@@ -302,7 +305,7 @@ void TestArabicSearch::layoutReadingAnswersOnlyWhenTheTextFindsNothing()
         testdb::insertMedicines("druglist", {med("Paracetamol", 10, "باراسيتامول"), med("Banadol", 5, "بانادول"),
                                              med("Aspirin Plain", 8, "اسبرين"), med("Aspirin Hamza", 7, "أسبرين")}),
         QString());
-    const QuickSearchAnswer answer = await(db.quickSearch(typed, otherLayout));
+    const QuickSearchAnswer answer = await(db.quickSearch(typed, otherLayout)).value;
     QCOMPARE(names(answer.records), expected);
     QCOMPARE(answer.reading, reading);
 }
@@ -320,7 +323,7 @@ void TestArabicSearch::foldedResultsFollowEveryWritePath()
     // Add.
     MedicineModel added = med("Amoxil", 30, "أموكسيل");
     const DbResult<qint64> id = await(db.insertCustomMedicine(added));
-    QVERIFY2(id.ok() && id.value > 0, qPrintable(id.error));
+    QVERIFY2(id.ok() && id.value > 0, qPrintable(id.sentence()));
     QCOMPARE(searched(hamzaText), QStringList{"Amoxil"});
 
     // Edit: the name that folded is gone, the new one folds.
@@ -361,7 +364,7 @@ void TestArabicSearch::foldedResultsFollowEveryWritePath()
                                 .toUtf8();
     const DbResult<cataloguesync::SyncResult> synced =
         await(DatabaseHelper::instance().rebuildCatalogue(body, QByteArrayLiteral("application/json")));
-    QVERIFY2(synced.ok(), qPrintable(synced.error));
+    QVERIFY2(synced.ok(), qPrintable(synced.sentence()));
     QCOMPARE(searched(hamzaText), QStringList{"Synced Amoxil"});
     QCOMPARE(searched("555"), QStringList{});
 

@@ -45,14 +45,14 @@ QStringList answers()
     DatabaseHelper& db = DatabaseHelper::instance();
     QStringList out;
     for (const QString& text : kSearches) {
-        out << "search " + text + ": " + names(db.searchMedicines(text).result()).join(',');
-        out << "count " + text + ": " + QString::number(db.getFilteredMedicinesCount(text).result());
+        out << "search " + text + ": " + names(db.searchMedicines(text).result().value).join(',');
+        out << "count " + text + ": " + QString::number(db.getFilteredMedicinesCount(text).result().value);
         const DbResult<catalogue::CalculatorPage> page = db.getCalculatePage(text, 0, 60).result();
         out << "calculator " + text + ": " + QString::number(page.value.total) + " " +
                    names(page.value.records).join(',');
     }
     for (const QString& term : kUses)
-        out << "uses " + term + ": " + names(db.getUses(term).result()).join(',');
+        out << "uses " + term + ": " + names(db.getUses(term).result().value).join(',');
     return out;
 }
 
@@ -88,13 +88,13 @@ private slots:
         QCOMPARE(testdb::exec(kSeedSql), QString());
         // A new opening: the memory is built once the thread is idle.
         db.close();
-        QCOMPARE(db.getTotalMedicinesCount().result(), 12000);
+        QCOMPARE(db.getTotalMedicinesCount().result().value, 12000);
         switch (meanwhile) {
         case Meanwhile::Nothing:
             break;
         case Meanwhile::Operations:
             for (int i = 0; i < 40; ++i)
-                db.searchMedicines(QStringLiteral("Amox %1").arg(i)).result();
+                db.searchMedicines(QStringLiteral("Amox %1").arg(i)).waitForFinished();
             break;
         case Meanwhile::OwnInsert: {
             MedicineModel m = testdb::medicine(QStringLiteral("Amox Forte"), 500, QStringLiteral("أموكسيل فورت"));
@@ -128,7 +128,7 @@ private slots:
         // The same answers from a listing made afresh, which reads everything at its first use.
         QVERIFY(db.withDatabase<bool>([&db](sqlite3*) {
                       const DbStatus reset = db.resetConnectionOnDbThread(nullptr);
-                      return reset.ok() ? DbResult<bool>::of(true) : DbResult<bool>::fail(reset.failure());
+                      return reset.ok() ? DbResult<bool>::of(true) : DbResult<bool>::fail(reset.failure);
                   })
                     .result()
                     .ok());
@@ -225,7 +225,7 @@ private slots:
                  "LIKE '%hypertens%') ORDER BY sold_times DESC, t, id"))
             expected << row.value("name").toString();
         QCOMPARE(expected.size(), 8);
-        QCOMPARE(names(DatabaseHelper::instance().getUses(QStringLiteral("hypertens")).result()), expected);
+        QCOMPARE(names(DatabaseHelper::instance().getUses(QStringLiteral("hypertens")).result().value), expected);
         // The quick search reads the same rows by the same ids.
         QStringList listed;
         for (const QVariantMap& row : testdb::query("SELECT name FROM (SELECT name, sold_times, 0 AS t, id FROM "
@@ -234,7 +234,7 @@ private slots:
                                                     "ORDER BY sold_times DESC, t, id"))
             listed << row.value("name").toString();
         QCOMPARE(listed.size(), 5);
-        QCOMPARE(names(DatabaseHelper::instance().searchMedicines(QStringLiteral("custom")).result()), listed);
+        QCOMPARE(names(DatabaseHelper::instance().searchMedicines(QStringLiteral("custom")).result().value), listed);
     }
 };
 

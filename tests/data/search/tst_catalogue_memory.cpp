@@ -147,10 +147,10 @@ class TestCatalogueMemory : public QObject
     void check(const char* after)
     {
         for (const QString& text : kSearches)
-            QVERIFY2(names(db.searchMedicines(text).result()) == expectedSearch(text),
+            QVERIFY2(names(db.searchMedicines(text).result().value) == expectedSearch(text),
                      qPrintable(QStringLiteral("%1, search %2").arg(QLatin1String(after), text)));
         for (const QString& term : kUses)
-            QVERIFY2(names(db.getUses(term).result()) == expectedUses(term),
+            QVERIFY2(names(db.getUses(term).result().value) == expectedUses(term),
                      qPrintable(QStringLiteral("%1, uses %2").arg(QLatin1String(after), term)));
     }
 
@@ -246,7 +246,7 @@ class TestCatalogueMemory : public QObject
                     .toUtf8();
             const DbResult<cataloguesync::SyncResult> synced =
                 DatabaseHelper::instance().rebuildCatalogue(body, QByteArrayLiteral("application/json")).result();
-            QVERIFY2(synced.ok(), qPrintable(synced.error));
+            QVERIFY2(synced.ok(), qPrintable(synced.sentence()));
             break;
         }
         }

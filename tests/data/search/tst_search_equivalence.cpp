@@ -245,7 +245,7 @@ DbResult<QList<QVariantMap>> rawRows(sqlite3* db, const QString& sql, const QVar
 
 QStringList linesOf(const DbResult<QList<QVariantMap>>& result)
 {
-    return result.ok() ? linesOf(result.value) : QStringList{"error: " + result.error};
+    return result.ok() ? linesOf(result.value) : QStringList{"error: " + result.sentence()};
 }
 
 template <typename T>
@@ -580,7 +580,7 @@ private slots:
         const QList<QVariantMap> shown = (design + foldOnlyRows(term, design)).mid(0, 200);
         const DbResult<QList<MedicineModel>> records = catalogue::toModels(DbResult<QList<QVariantMap>>::of(shown));
         const QStringList expected = term.trimmed().isEmpty() || !records.ok() ? QStringList{} : linesOf(records.value);
-        QCOMPARE(linesOf(db.searchMedicines(term).result()), expected);
+        QCOMPARE(linesOf(db.searchMedicines(term).result().value), expected);
     }
 
     // Management pages at many offsets (first, second, middle, the last full and partial pages,
@@ -602,11 +602,11 @@ private slots:
         QCOMPARE(count.value, matching);
         QCOMPARE(planName(count.used) == "reference", !fastExpected || kind == int(Kind::OddValues));
         const bool all = term.trimmed().isEmpty();
-        const qint64 total = all ? db.getTotalMedicinesCount().result() : matching;
+        const qint64 total = all ? db.getTotalMedicinesCount().result().value : matching;
         // The service pages through the design's matches and then the rows only folding finds.
         const QList<QVariantMap> design = all ? QList<QVariantMap>{} : designRows(term);
         const QList<QVariantMap> listed = design + foldOnlyRows(term, design);
-        QCOMPARE(db.getFilteredMedicinesCount(term).result(), all ? total : qint64(listed.size()));
+        QCOMPARE(db.getFilteredMedicinesCount(term).result().value, all ? total : qint64(listed.size()));
 
         QList<qint64> offsets;
         for (qint64 offset : {qint64(0), qint64(16), total / 2 + 7, total - 15, total - 1, total, total + 10})
@@ -628,7 +628,7 @@ private slots:
             }))
                 : catalogue::toModels(DbResult<QList<QVariantMap>>::of(listed.mid(middle, 15)));
         const QStringList expected = records.ok() ? linesOf(records.value) : QStringList{};
-        QCOMPARE(linesOf(db.getPaginatedMedicines(middle, term).result()), expected);
+        QCOMPARE(linesOf(db.getPaginatedMedicines(middle, term).result().value), expected);
     }
 
     // The unfiltered listing page by page from start to end (both tables merged by position).
@@ -646,7 +646,7 @@ private slots:
         if (serverRefuses(kind))
             QSKIP(kServerKinds);
         seed(kind);
-        const qint64 total = db.getTotalMedicinesCount().result();
+        const qint64 total = db.getTotalMedicinesCount().result().value;
         QVERIFY(total > 100);
         for (qint64 offset = 0; offset <= total; offset += 13) {
             const Compared c = compareListing(QString(), 15, offset, ListingPlan::Automatic);
@@ -711,7 +711,7 @@ private slots:
         // Through the service: then the rows only folding finds.
         const QList<QVariantMap> design =
             onDatabase<QList<QVariantMap>>([&](sqlite3* db) { return rawRows(db, kMapsSql, one + one); }).value;
-        QCOMPARE(linesOf(db.getMapsCalculate(term).result()), plain + linesOf(foldOnlyRows(term, design)));
+        QCOMPARE(linesOf(db.getMapsCalculate(term).result().value), plain + linesOf(foldOnlyRows(term, design)));
     }
 
     // The medicines-by-use listing scans the descriptions and keeps the same fixed order.
@@ -739,7 +739,7 @@ private slots:
             catalogue::toModels(onDatabase<QList<QVariantMap>>([&](sqlite3* db) {
                 return rawRows(db, sql, {pattern, pattern});
             }));
-        QCOMPARE(linesOf(db.getUses(term).result()), plain.ok() ? linesOf(plain.value) : QStringList{});
+        QCOMPARE(linesOf(db.getUses(term).result().value), plain.ok() ? linesOf(plain.value) : QStringList{});
     }
 
     // A file written before these indexes existed gains them at its next opening, loses the ones
@@ -771,7 +771,7 @@ private slots:
         const QString before = "SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE '%listing%'";
         QVERIFY(testdb::queryFile(file, before).isEmpty());
 
-        QCOMPARE(db.getTotalMedicinesCount().result(), 2);
+        QCOMPARE(db.getTotalMedicinesCount().result().value, 2);
         QStringList indexes;
         for (const QVariantMap& row : testdb::queryFile(file, "SELECT name FROM sqlite_master WHERE type = 'index' "
                                                               "AND name NOT LIKE 'sqlite_%' ORDER BY name"))
@@ -782,7 +782,7 @@ private slots:
         for (const char* retired : {"idx_name_nocase", "idx_sold_times"})
             QVERIFY2(!indexes.contains(retired), retired);
         QStringList found;
-        for (const MedicineModel& r : db.searchMedicines("b").result())
+        for (const MedicineModel& r : db.searchMedicines("b").result().value)
             found << r.name.value_or("");
         QCOMPARE(found, QStringList{"Brufen"});
         QCOMPARE(testdb::queryFile(file, "SELECT name FROM druglist ORDER BY id").size(), 2);

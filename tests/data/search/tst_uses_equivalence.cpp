@@ -151,7 +151,7 @@ class TestUsesEquivalence : public QObject
     void seed(bool odd = false)
     {
         QVERIFY(QDir().mkpath(_profile->desktopPath()));
-        QCOMPARE(db.getTotalMedicinesCount().result(), 0); // the application makes the file (or reads the server)
+        QCOMPARE(db.getTotalMedicinesCount().result().value, 0); // the application makes the file (or reads the server)
         QCOMPARE(seedCatalogue(odd), QString());
     }
     // Another writer of the same rows: a second connection to the file (the sqlite3 shell, a
@@ -178,7 +178,7 @@ class TestUsesEquivalence : public QObject
         const Compared c = compareUses(term);
         QVERIFY2(c.fast == c.plain, qPrintable(term));
         const QStringList expected = c.plain.value(0) == "conversion failed" ? QStringList{} : c.plain;
-        QCOMPARE(rawrows::linesOf(db.getUses(term).result()), expected);
+        QCOMPARE(rawrows::linesOf(db.getUses(term).result().value), expected);
     }
 
 private slots:
@@ -250,11 +250,11 @@ private slots:
         QFETCH(QString, term);
         QFETCH(int, pageSize);
         seed();
-        const QStringList whole = rawrows::linesOf(db.getUses(term).result());
+        const QStringList whole = rawrows::linesOf(db.getUses(term).result().value);
         QStringList paged;
         for (qint64 offset = 0; offset <= whole.size() + pageSize; offset += pageSize) {
             const DbResult<catalogue::CalculatorPage> page = db.getUsesPage(term, offset, pageSize).result();
-            QVERIFY2(page.ok(), qPrintable(page.error));
+            QVERIFY2(page.ok(), qPrintable(page.sentence()));
             QCOMPARE(page.value.total, qint64(whole.size()));
             QVERIFY(page.value.records.size() <= pageSize);
             paged += rawrows::linesOf(page.value.records);

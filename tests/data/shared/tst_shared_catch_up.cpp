@@ -33,7 +33,7 @@ public:
         sqlite3_open(":memory:", &_db);
         const DbStatus made = DatabaseHelper::createTables(_db);
         const DbStatus opened = made.ok() ? _store->open(_db) : made;
-        _error = opened.ok() ? QString() : opened.error + QLatin1Char(' ') + opened.detail;
+        _error = opened.ok() ? QString() : opened.sentence() + QLatin1Char(' ') + opened.failure.detail;
         _listing = std::make_unique<catalogue::CatalogueListing>(_db);
     }
     ~Counter()
@@ -120,7 +120,7 @@ private slots:
         QVERIFY2(_database->isValid(), qPrintable(_database->error()));
         DatabaseHelper& db = DatabaseHelper::instance();
         db.useSharedDatabase(_database->settings());
-        QVERIFY(await(db.importCsvData()).startsWith(QStringLiteral("تم استيراد")));
+        QVERIFY(await(db.importCsvData()).value.startsWith(QStringLiteral("تم استيراد")));
         MedicineModel own;
         own.name = QStringLiteral("Catch Own Syrup");
         own.description = QStringLiteral("for hypertension");
@@ -179,15 +179,15 @@ private slots:
         QCOMPARE(before.caughtUp, 0);
 
         DatabaseHelper& db = DatabaseHelper::instance();
-        QList<MedicineModel> amox = await(db.searchMedicines(QStringLiteral("amox")));
+        QList<MedicineModel> amox = await(db.searchMedicines(QStringLiteral("amox"))).value;
         QVERIFY(amox.size() > 3);
         int prices = 0;
         for (const QString& step : steps) {
             if (step == QLatin1String("B")) {
                 const DbStatus read = b.refresh();
-                QVERIFY2(read.ok(), qPrintable(read.detail));
+                QVERIFY2(read.ok(), qPrintable(read.failure.detail));
             } else if (step == QLatin1String("price")) {
-                MedicineModel record = await(db.searchMedicines(QStringLiteral("amox"))).value(0);
+                MedicineModel record = await(db.searchMedicines(QStringLiteral("amox"))).value.value(0);
                 record.price = QString::number(40 + ++prices);
                 QVERIFY(await(db.updateMedicine(record)).ok());
             } else if (step == QLatin1String("describe")) {
@@ -241,7 +241,7 @@ private slots:
         }
 
         const DbStatus read = b.refresh();
-        QVERIFY2(read.ok(), qPrintable(read.detail));
+        QVERIFY2(read.ok(), qPrintable(read.failure.detail));
         const shareddb::ReadCounts after = b.counts();
         QTEST(after.wholeReads - before.wholeReads, "wholeReads");
         QTEST(after.caughtUp, "caughtUp");
@@ -275,7 +275,7 @@ private slots:
         Counter b(_database->settings());
         QVERIFY2(b.error().isEmpty(), qPrintable(b.error()));
         DatabaseHelper& db = DatabaseHelper::instance();
-        MedicineModel record = await(db.searchMedicines(QStringLiteral("amox"))).value(0);
+        MedicineModel record = await(db.searchMedicines(QStringLiteral("amox"))).value.value(0);
         record.price = QStringLiteral("77");
         QVERIFY(await(db.updateMedicine(record)).ok());
         QVERIFY(b.refresh().ok());

@@ -51,12 +51,13 @@ QStringList answersFor(const QString& query)
 {
     DatabaseHelper& db = DatabaseHelper::instance();
     QStringList lines;
-    lines << QStringLiteral("search:") + names(await(db.searchMedicines(query))).join(QLatin1Char(';'));
-    lines << QStringLiteral("count:") + QString::number(await(db.getFilteredMedicinesCount(query)));
-    lines << QStringLiteral("page 50:") + names(await(db.getPaginatedMedicines(50, query))).join(QLatin1Char(';'));
-    lines << QStringLiteral("uses:") + names(await(db.getUses(query))).join(QLatin1Char(';'));
+    lines << QStringLiteral("search:") + names(await(db.searchMedicines(query)).value).join(QLatin1Char(';'));
+    lines << QStringLiteral("count:") + QString::number(await(db.getFilteredMedicinesCount(query)).value);
+    lines << QStringLiteral("page 50:") +
+                 names(await(db.getPaginatedMedicines(50, query)).value).join(QLatin1Char(';'));
+    lines << QStringLiteral("uses:") + names(await(db.getUses(query)).value).join(QLatin1Char(';'));
     QStringList calculator;
-    for (const QVariantMap& row : await(db.getMapsCalculate(query)))
+    for (const QVariantMap& row : await(db.getMapsCalculate(query)).value)
         calculator << row.value("name").toString();
     lines << QStringLiteral("calculator:") + calculator.join(QLatin1Char(';'));
     return lines;
@@ -96,13 +97,13 @@ private slots:
     {
         DatabaseHelper& db = DatabaseHelper::instance();
         db.useSharedDatabase(_server);
-        QCOMPARE(await(db.getTotalMedicinesCount()), qint64(0));
-        const QString message = await(db.importCsvData());
-        QVERIFY2(message.startsWith(QStringLiteral("تم استيراد")), qPrintable(message));
-        const qint64 count = await(db.getTotalMedicinesCount());
+        QCOMPARE(await(db.getTotalMedicinesCount()).value, qint64(0));
+        const DbResult<QString> imported = await(db.importCsvData());
+        QVERIFY2(imported.value.startsWith(QStringLiteral("تم استيراد")), qPrintable(imported.sentence()));
+        const qint64 count = await(db.getTotalMedicinesCount()).value;
         QVERIFY(count > 1000);
         QCOMPARE(serverCount("druglist"), count);
-        QCOMPARE(await(db.importCsvData()).contains(QStringLiteral("ممتلئة")), true);
+        QCOMPARE(await(db.importCsvData()).value.contains(QStringLiteral("ممتلئة")), true);
         QVERIFY(!QFileInfo::exists(_profile->databasePath()));
         QVERIFY(!QFileInfo::exists(_profile->desktopPath()));
     }
@@ -132,8 +133,8 @@ private slots:
     {
         DatabaseHelper& db = DatabaseHelper::instance();
         db.useSharedDatabase(_server);
-        QVERIFY(await(db.importCsvData()).startsWith(QStringLiteral("تم استيراد")));
-        const QList<MedicineModel> found = await(db.searchMedicines(QStringLiteral("amox")));
+        QVERIFY(await(db.importCsvData()).value.startsWith(QStringLiteral("تم استيراد")));
+        const QList<MedicineModel> found = await(db.searchMedicines(QStringLiteral("amox"))).value;
         QVERIFY(!found.isEmpty());
 
         // Ours: a price change (and its history), a medicine of our own, a deletion.
@@ -160,12 +161,12 @@ private slots:
                          {"druglist", "custom_druglist"}));
         QCOMPARE(await(db.getMedicineById(*changed.id, CatalogueTable::Druglist)).value->price.value_or(QString()),
                  QStringLiteral("7"));
-        QCOMPARE(names(await(db.searchMedicines(QStringLiteral("Counter Two")))).size(), 1);
+        QCOMPARE(names(await(db.searchMedicines(QStringLiteral("Counter Two"))).value).size(), 1);
 
         // Our next medicine takes the number after theirs, not the one they took.
         own.name = QStringLiteral("Counter One Drops");
         const DbResult<qint64> next = await(db.insertCustomMedicine(own));
-        QVERIFY2(next.ok(), qPrintable(next.error));
+        QVERIFY2(next.ok(), qPrintable(next.sentence()));
         QCOMPARE(next.value, added.value + 2);
 
         QVERIFY(await(db.deleteMedicine(added.value, CatalogueTable::Custom)).ok());
@@ -193,7 +194,7 @@ private slots:
         QVERIFY(otherCounterBumps("custom_druglist"));
         own.name = QStringLiteral("Second");
         const DbResult<qint64> second = await(db.insertCustomMedicine(own));
-        QVERIFY2(second.ok(), qPrintable(second.error));
+        QVERIFY2(second.ok(), qPrintable(second.sentence()));
         QCOMPARE(second.value, first.value + 2);
         QCOMPARE(serverCount("custom_druglist"), qint64(3));
     }
@@ -219,16 +220,16 @@ private slots:
 
         // Emptying: a backup first (with the server's invoices in it), then the table empty.
         const DbResult<QString> emptied = await(db.clearSpecificTableWithBackup(QStringLiteral("receipts")));
-        QVERIFY2(emptied.ok(), qPrintable(emptied.error));
+        QVERIFY2(emptied.ok(), qPrintable(emptied.sentence()));
         QCOMPARE(serverCount("receipts"), qint64(0));
         QCOMPARE(backupCount(emptied.value, "receipts"), qint64(2));
         QCOMPARE(await(db.insertReceipt(invoice(1))).value, qint64(1));
 
         // And the catalogue.
-        QVERIFY(await(db.importCsvData()).startsWith(QStringLiteral("تم استيراد")));
+        QVERIFY(await(db.importCsvData()).value.startsWith(QStringLiteral("تم استيراد")));
         QVERIFY(await(db.clearSpecificTable(QStringLiteral("druglist"))).ok());
         QCOMPARE(serverCount("druglist"), qint64(0));
-        QCOMPARE(await(db.getTotalMedicinesCount()), qint64(0));
+        QCOMPARE(await(db.getTotalMedicinesCount()).value, qint64(0));
     }
 
     // An instant update replaces the server's catalogue in one transaction, and its undo puts
@@ -237,20 +238,20 @@ private slots:
     {
         DatabaseHelper& db = DatabaseHelper::instance();
         db.useSharedDatabase(_server);
-        QVERIFY(await(db.importCsvData()).startsWith(QStringLiteral("تم استيراد")));
+        QVERIFY(await(db.importCsvData()).value.startsWith(QStringLiteral("تم استيراد")));
         const qint64 shipped = serverCount("druglist");
         const QByteArray body = QByteArrayLiteral(
             R"([{"name":"Synced One","price":"10","sold_times":4},{"name":"Synced Two","price":"5","sold_times":2}])");
         const DbResult<cataloguesync::SyncResult> synced =
             await(DatabaseHelper::instance().rebuildCatalogue(body, QByteArrayLiteral("application/json")));
-        QVERIFY2(synced.ok(), qPrintable(synced.error));
+        QVERIFY2(synced.ok(), qPrintable(synced.sentence()));
         QCOMPARE(serverCount("druglist"), qint64(2));
-        QCOMPARE(await(db.getTotalMedicinesCount()), qint64(2));
+        QCOMPARE(await(db.getTotalMedicinesCount()).value, qint64(2));
 
         const DbResult<qint64> undone = await(DatabaseHelper::instance().undoCatalogueUpdate(synced.value));
-        QVERIFY2(undone.ok(), qPrintable(undone.error));
+        QVERIFY2(undone.ok(), qPrintable(undone.sentence()));
         QCOMPARE(serverCount("druglist"), shipped);
-        QCOMPARE(await(db.getTotalMedicinesCount()), shipped);
+        QCOMPARE(await(db.getTotalMedicinesCount()).value, shipped);
     }
 
     // A restore from a backup of the shared database puts the server back as the copy has it; one
@@ -259,11 +260,11 @@ private slots:
     {
         DatabaseHelper& db = DatabaseHelper::instance();
         db.useSharedDatabase(_server);
-        QVERIFY(await(db.importCsvData()).startsWith(QStringLiteral("تم استيراد")));
+        QVERIFY(await(db.importCsvData()).value.startsWith(QStringLiteral("تم استيراد")));
         for (int i = 0; i < 3; ++i)
             QVERIFY(await(db.insertReceipt(invoice(10 + i))).ok());
         const DbResult<QString> saved = await(db.makeBackupBeforeAction());
-        QVERIFY2(saved.ok(), qPrintable(saved.error));
+        QVERIFY2(saved.ok(), qPrintable(saved.sentence()));
         QVERIFY(await(db.insertReceipt(invoice(20))).ok());
         QVERIFY(await(db.insertReceipt(invoice(21))).ok());
         const qint64 medicines = serverCount("druglist");
@@ -277,7 +278,7 @@ private slots:
         QCOMPARE(serverCount("druglist"), medicines);
 
         const DbResult<backups::Inspection> restored = await(db.restoreDatabase(saved.value));
-        QVERIFY2(restored.ok(), qPrintable(restored.error));
+        QVERIFY2(restored.ok(), qPrintable(restored.sentence()));
         QCOMPARE(serverCount("receipts"), qint64(3));
         QCOMPARE(serverCount("druglist"), medicines);
         // Numbering goes on after the restored invoices.
@@ -294,10 +295,10 @@ private slots:
         debuglog::startCapture();
         DatabaseHelper& db = DatabaseHelper::instance();
         db.useSharedDatabase(away);
-        QCOMPARE(await(db.getTotalMedicinesCount()), qint64(0));
+        QCOMPARE(await(db.getTotalMedicinesCount()).value, qint64(0));
         const DbResult<qint64> saved = await(db.insertReceipt(invoice(18)));
         QVERIFY(!saved.ok());
-        QCOMPARE(saved.error, shareddb::unreachableSentence());
+        QCOMPARE(saved.sentence(), shareddb::unreachableSentence());
         QVERIFY(!QFileInfo::exists(_profile->databasePath()));
         const QStringList logged = debuglog::take();
         QVERIFY(!logged.isEmpty());
@@ -363,14 +364,14 @@ private:
     void fillAndEdit()
     {
         DatabaseHelper& db = DatabaseHelper::instance();
-        QVERIFY(await(db.importCsvData()).startsWith(QStringLiteral("تم استيراد")));
+        QVERIFY(await(db.importCsvData()).value.startsWith(QStringLiteral("تم استيراد")));
         MedicineModel own;
         own.name = QStringLiteral("Panadol Own");
         own.arabic = QStringLiteral("بنادول خاص");
         own.price = QStringLiteral("20");
         own.sold_times = 1000;
         QVERIFY(await(db.insertCustomMedicine(own)).ok());
-        QList<MedicineModel> found = await(db.searchMedicines(QStringLiteral("amox")));
+        QList<MedicineModel> found = await(db.searchMedicines(QStringLiteral("amox"))).value;
         QVERIFY(found.size() > 2);
         found[1].price = QStringLiteral("1.25");
         QVERIFY(await(db.updateMedicine(found[1])).ok());

@@ -67,7 +67,7 @@ QStringList druglistDump()
 QString outcomeOf(const DbResult<SyncResult>& result)
 {
     if (!result.ok())
-        return QStringLiteral("error: ") + result.error;
+        return QStringLiteral("error: ") + result.sentence();
     const auto* c = result.value.changes.get();
     return QStringLiteral("rows %1; added %2, removed %3, up %4, down %5, unchanged %6, other %7")
         .arg(result.value.rows)
@@ -244,7 +244,7 @@ private slots:
         QFETCH(QString, stored);
 
         const DbResult<SyncResult> result = rebuild("[" + element + "]");
-        QVERIFY2(result.ok(), qPrintable(result.error));
+        QVERIFY2(result.ok(), qPrintable(result.sentence()));
         const QList<QVariantMap> rows = testdb::query(QStringLiteral("SELECT * FROM druglist"));
         QCOMPARE(rows.size(), 1);
         QCOMPARE(typed(rows.first(), column), stored);
@@ -270,7 +270,7 @@ private slots:
         QFETCH(QByteArray, contentType);
         QFETCH(QString, name);
         const DbResult<SyncResult> result = rebuild(body, contentType);
-        QVERIFY2(result.ok(), qPrintable(result.error));
+        QVERIFY2(result.ok(), qPrintable(result.sentence()));
         QCOMPARE(druglistNames(), QStringList{name});
     }
 
@@ -296,8 +296,8 @@ private slots:
         QVERIFY(seedOldCatalogue());
         const QStringList before = druglistNames();
         const DbResult<SyncResult> result = rebuild(body, contentType);
-        QCOMPARE(result.error, QStringLiteral("رد الخادم ليس نصاً بترميز UTF-8، ولم يُغيَّر دليل الأدوية."));
-        QCOMPARE(parseCatalogue(body, contentType)->error, result.error);
+        QCOMPARE(result.sentence(), QStringLiteral("رد الخادم ليس نصاً بترميز UTF-8، ولم يُغيَّر دليل الأدوية."));
+        QCOMPARE(parseCatalogue(body, contentType)->error, result.sentence());
         QCOMPARE(druglistNames(), before);
     }
 
@@ -311,7 +311,7 @@ private slots:
 
         const DbResult<SyncResult> result =
             rebuild(R"([{"name":"Zeta","original_id":9},{"name":"Alpha","original_id":4},{"name":"Mid"}])");
-        QVERIFY2(result.ok(), qPrintable(result.error));
+        QVERIFY2(result.ok(), qPrintable(result.sentence()));
         QCOMPARE(result.value.outcome, Outcome::Replaced);
         QCOMPARE(result.value.rows, 3);
         QCOMPARE(druglistNames(), (QStringList{"Zeta", "Alpha", "Mid"}));
@@ -351,7 +351,7 @@ private slots:
 
         const DbResult<SyncResult> result = rebuild(body);
         QVERIFY(!result.ok());
-        QVERIFY2(result.error.contains(errorPart), qPrintable(result.error));
+        QVERIFY2(result.sentence().contains(errorPart), qPrintable(result.sentence()));
         QCOMPARE(druglistNames(), kOldNames);
         QCOMPARE(druglistIds(), oldIds);
     }
@@ -360,7 +360,7 @@ private slots:
     {
         QVERIFY(seedOldCatalogue());
         const DbResult<SyncResult> result = rebuild("[]");
-        QVERIFY2(result.ok(), qPrintable(result.error));
+        QVERIFY2(result.ok(), qPrintable(result.sentence()));
         QCOMPARE(result.value.outcome, Outcome::EmptyAnswer);
         QCOMPARE(druglistNames(), kOldNames);
     }
@@ -385,7 +385,8 @@ private slots:
         const DbResult<SyncResult> failed = await(DatabaseHelper::instance().writeCatalogue(parsed));
         QCOMPARE(testdb::limitGrowth(false), QString());
         QVERIFY(!failed.ok());
-        QVERIFY2(failed.detail.contains(QStringLiteral("full")), qPrintable(failed.error + " / " + failed.detail));
+        QVERIFY2(failed.failure.detail.contains(QStringLiteral("full")),
+                 qPrintable(failed.sentence() + " / " + failed.failure.detail));
         QCOMPARE(druglistNames(), kOldNames);
         QCOMPARE(druglistIds(), oldIds);
         QCOMPARE(testdb::scalar(
@@ -396,7 +397,7 @@ private slots:
 
         // The connection is still usable: the same rows go in on the next try.
         const DbResult<SyncResult> retried = await(DatabaseHelper::instance().writeCatalogue(parsed));
-        QVERIFY2(retried.ok(), qPrintable(retried.error));
+        QVERIFY2(retried.ok(), qPrintable(retried.sentence()));
         QCOMPARE(druglistIds().size(), 100);
         QCOMPARE(druglistIds().first(), 1);
         QCOMPARE(druglistNames().last(), QStringLiteral("New 99"));
@@ -409,7 +410,7 @@ private slots:
         QVERIFY(!parsed->ok());
         QCOMPARE(parsed->count(), 0);
         const DbResult<SyncResult> result = await(DatabaseHelper::instance().writeCatalogue(parsed));
-        QCOMPARE(result.error, parsed->error);
+        QCOMPARE(result.sentence(), parsed->error);
         QCOMPARE(druglistNames(), kOldNames);
     }
 
@@ -493,7 +494,7 @@ private slots:
         const DbResult<SyncResult> result = await(DatabaseHelper::instance().writeStreamedCatalogue(stream));
 
         QVERIFY(!result.ok());
-        QVERIFY2(result.error.startsWith(error), qPrintable(result.error));
+        QVERIFY2(result.sentence().startsWith(error), qPrintable(result.sentence()));
         QCOMPARE(copiesBeforeActions(), cut ? copies : copies + 1);
         QCOMPARE(druglistNames(), kOldNames);
         QCOMPARE(druglistIds(), oldIds);
@@ -526,7 +527,7 @@ private slots:
         stream->append("]");
         stream->finish();
         const DbResult<SyncResult> result = await(written);
-        QVERIFY2(result.ok(), qPrintable(result.error));
+        QVERIFY2(result.ok(), qPrintable(result.sentence()));
         QCOMPARE(result.value.rows, 5000);
         QCOMPARE(count.result(), 5000);
         QCOMPARE(druglistIds().size(), 5000);
@@ -546,7 +547,8 @@ private slots:
         const DbResult<SyncResult> result = await(DatabaseHelper::instance().writeStreamedCatalogue(stream));
         QCOMPARE(testdb::limitGrowth(false), QString());
         QVERIFY(!result.ok());
-        QVERIFY2(result.detail.contains(QStringLiteral("full")), qPrintable(result.error + " / " + result.detail));
+        QVERIFY2(result.failure.detail.contains(QStringLiteral("full")),
+                 qPrintable(result.sentence() + " / " + result.failure.detail));
         QCOMPARE(druglistNames(), kOldNames);
     }
 

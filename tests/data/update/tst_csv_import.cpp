@@ -122,7 +122,7 @@ const char* const kUseKeys[] = {
 
 qint64 druglistCount() { return testdb::scalar(QStringLiteral("SELECT COUNT(*) FROM druglist")); }
 
-QString importNow() { return DatabaseHelper::instance().importCsvData().result(); }
+DbResult<QString> importNow() { return DatabaseHelper::instance().importCsvData().result(); }
 
 // The import builds druglist's speed indexes after the rows: they must be there either way.
 QStringList druglistIndexes()
@@ -191,7 +191,7 @@ void TestCsvImport::fullCatalogueIsLeftAlone()
     // A path that cannot be read: the answer proves the file was never opened.
     DatabaseHelper::instance().setCatalogueSource(_profile->path() + QStringLiteral("/missing.csv"));
 
-    QCOMPARE(importNow(), full(1));
+    QCOMPARE(importNow().value, full(1));
     QCOMPARE(druglistCount(), 1);
     QCOMPARE(_profile->openings(), opens);
 }
@@ -200,27 +200,31 @@ void TestCsvImport::outcomes_data()
 {
     QTest::addColumn<bool>("exists");
     QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("failed");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<bool>("errorPrefixOnly");
     QTest::addColumn<bool>("reopened");
 
-    QTest::newRow("empty file") << true << QByteArray() << kEmptyFile << false << false;
+    // An empty file is no failure: nothing changes and the sentence says why.
+    QTest::newRow("empty file") << true << QByteArray() << false << kEmptyFile << false << false;
     // A file that yields no medicine is a failure, never "0 imported": the table stays empty and
     // the next start tries again.
-    QTest::newRow("header only") << true << kHeader << kNothingImported << false << false;
-    QTest::newRow("header without line end") << true << kHeader.chopped(2) << kNothingImported << false << false;
+    QTest::newRow("header only") << true << kHeader << true << kNothingImported << false << false;
+    QTest::newRow("header without line end")
+        << true << kHeader.chopped(2) << true << kNothingImported << false << false;
     QTest::newRow("LF-only file is one row")
-        << true << QByteArray("original_id,name,arabic\n1,A,ا\n2,B,ب\n") << kNothingImported << false << false;
+        << true << QByteArray("original_id,name,arabic\n1,A,ا\n2,B,ب\n") << true << kNothingImported << false << false;
     QTest::newRow("only rows of two fields")
-        << true << (kHeader + "1,A\r\n2,B\r\n\r\n") << kNothingImported << false << false;
-    QTest::newRow("missing file") << false << QByteArray() << kErrorPrefix << true << false;
-    QTest::newRow("not UTF-8") << true << (kHeader + "1,Bad\xff,x\r\n") << kErrorPrefix << true << false;
+        << true << (kHeader + "1,A\r\n2,B\r\n\r\n") << true << kNothingImported << false << false;
+    QTest::newRow("missing file") << false << QByteArray() << true << kErrorPrefix << true << false;
+    QTest::newRow("not UTF-8") << true << (kHeader + "1,Bad\xff,x\r\n") << true << kErrorPrefix << true << false;
 }
 
 void TestCsvImport::outcomes()
 {
     QFETCH(bool, exists);
     QFETCH(QByteArray, file);
+    QFETCH(bool, failed);
     QFETCH(QString, expected);
     QFETCH(bool, errorPrefixOnly);
     QFETCH(bool, reopened);
@@ -231,7 +235,9 @@ void TestCsvImport::outcomes()
     QCOMPARE(druglistCount(), 0); // opens the connection first
     const int opens = _profile->openings();
 
-    const QString message = importNow();
+    const DbResult<QString> imported = importNow();
+    QCOMPARE(!imported.ok(), failed);
+    const QString message = imported.ok() ? imported.value : imported.sentence();
     // Errors are checked by their fixed prefix; they must carry the error's text after it.
     QCOMPARE(errorPrefixOnly ? message.left(expected.size()) : message, expected);
     QCOMPARE(message.size() > expected.size(), errorPrefixOnly);
@@ -255,17 +261,17 @@ void TestCsvImport::committedImportWhoseReopeningFailsIsASuccess()
                      return DbResult<bool>::of(true);
                  })
                  .result()
-                 .error,
+                 .sentence(),
              QString());
 
     // The rows are committed: the import succeeded, whatever the reopening did.
-    QCOMPARE(importNow(), done(2));
+    QCOMPARE(importNow().value, done(2));
     QVERIFY(!g_failTheReopening);
     QVERIFY(FaultyVfs::clear());
     QCOMPARE(_profile->openings(), opens); // closed, not open again yet
     QCOMPARE(druglistCount(), 2);          // the next use opens the file
     QCOMPARE(_profile->openings(), opens + 1);
-    QCOMPARE(importNow(), full(2));
+    QCOMPARE(importNow().value, full(2));
 }
 
 void TestCsvImport::fieldsBecomeColumns()
@@ -281,7 +287,7 @@ void TestCsvImport::fieldsBecomeColumns()
         "\"6\",Quoted,مقتبس,\"12.50\",\"045\",x,,d,c,f,\"3\",\"6221234567890\",r,p,7,\"1700000001\",0,,q,u,\"0x10\",,\r\n";
     DatabaseHelper::instance().setCatalogueSource(writeFile(csv));
 
-    QCOMPARE(importNow(), done(3));
+    QCOMPARE(importNow().value, done(3));
 
     const QString columns = QStringLiteral(
         "original_id, name, arabic, oldprice, price, active, img, description, company, dosage_form, units, barcode, "
@@ -341,7 +347,7 @@ void TestCsvImport::shortRowsAndEmptyLinesAreSkipped()
     const QByteArray csv = kHeader + "1,Two fields\r\n\r\n7,Three,ثلاثة\r\n" + "8\r\n";
     DatabaseHelper::instance().setCatalogueSource(writeFile(csv));
 
-    QCOMPARE(importNow(), done(1));
+    QCOMPARE(importNow().value, done(1));
 
     const QList<QVariantMap> rows = testdb::query(QStringLiteral("SELECT * FROM druglist"));
     QCOMPARE(rows.size(), 1);
@@ -370,14 +376,16 @@ void TestCsvImport::failedInsertChangesNothing()
              QString());
     const int opens = _profile->openings();
 
-    QCOMPARE(importNow(), kErrorPrefix + QStringLiteral("refused row"));
+    const DbResult<QString> refused = importNow();
+    QVERIFY(!refused.ok());
+    QCOMPARE(refused.sentence(), kErrorPrefix + QStringLiteral("refused row"));
     QCOMPARE(druglistCount(), 0);
     QCOMPARE(druglistIndexes(), kDruglistIndexes);
     QCOMPARE(_profile->openings(), opens); // left open, not reopened
 
     // The connection is still usable and the next import goes through.
     QCOMPARE(testdb::exec(QStringLiteral("DROP TRIGGER refuse")), QString());
-    QCOMPARE(importNow(), done(5));
+    QCOMPARE(importNow().value, done(5));
     QCOMPARE(druglistCount(), 5);
     QCOMPARE(druglistIndexes(), kDruglistIndexes);
 }
@@ -390,9 +398,9 @@ void TestCsvImport::twoImportsAtOnceFillOnce()
     DatabaseHelper::instance().setCatalogueSource(writeFile(csv));
 
     // The dashboard at start and the settings button, before either has finished.
-    QFuture<QString> first = DatabaseHelper::instance().importCsvData();
-    QFuture<QString> second = DatabaseHelper::instance().importCsvData();
-    const QStringList answers{first.result(), second.result()};
+    QFuture<DbResult<QString>> first = DatabaseHelper::instance().importCsvData();
+    QFuture<DbResult<QString>> second = DatabaseHelper::instance().importCsvData();
+    const QStringList answers{first.result().value, second.result().value};
 
     QCOMPARE(answers, (QStringList{done(200), full(200)}));
     QCOMPARE(druglistCount(), 200);
@@ -401,8 +409,8 @@ void TestCsvImport::twoImportsAtOnceFillOnce()
 void TestCsvImport::secondImportAfterSuccessIsRefused()
 {
     DatabaseHelper::instance().setCatalogueSource(writeFile(kHeader + "1,A,ا\r\n2,B,ب\r\n"));
-    QCOMPARE(importNow(), done(2));
-    QCOMPARE(importNow(), full(2));
+    QCOMPARE(importNow().value, done(2));
+    QCOMPARE(importNow().value, full(2));
     QCOMPARE(druglistCount(), 2);
     // The user's own medicines are never touched by the import.
     QCOMPARE(testdb::scalar(QStringLiteral("SELECT COUNT(*) FROM custom_druglist")), 0);
@@ -411,13 +419,13 @@ void TestCsvImport::secondImportAfterSuccessIsRefused()
 void TestCsvImport::shippedCatalogueCoversEveryUse()
 {
     QVERIFY(QFile::exists(QStringLiteral(":/assets/druglist.csv")));
-    const QString message = importNow();
+    const QString message = importNow().value;
     const qint64 count = druglistCount();
     QCOMPARE(message, done(count));
     QVERIFY2(count >= 3000, qPrintable(message));
 
     for (const char* key : kUseKeys) {
-        const qsizetype matches = DatabaseHelper::instance().getUses(QString::fromUtf8(key)).result().size();
+        const qsizetype matches = DatabaseHelper::instance().getUses(QString::fromUtf8(key)).result().value.size();
         QVERIFY2(matches >= 5, qPrintable(QStringLiteral("\"%1\" matches %2 medicines").arg(key).arg(matches)));
     }
 

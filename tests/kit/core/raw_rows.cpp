@@ -111,7 +111,7 @@ QStringList linesOf(const QList<MedicineModel>& records)
 QStringList recordLinesOf(const DbResult<QList<QVariantMap>>& rows)
 {
     if (!rows.ok())
-        return {"error: " + rows.error};
+        return {"error: " + rows.sentence()};
     const DbResult<QList<MedicineModel>> records = catalogue::toModels(rows);
     return records.ok() ? linesOf(records.value) : QStringList{"conversion failed"};
 }

@@ -61,7 +61,7 @@ DbResult<QList<QVariantMap>> collect(sqlite3* db, const QString& sql, const QVar
     while (st.step())
         rows << st.rowMap();
     if (!st.ok())
-        return DbResult<QList<QVariantMap>>::fail(st.error());
+        return DbResult<QList<QVariantMap>>::fail(st.failure());
     return DbResult<QList<QVariantMap>>::of(rows);
 }
 
@@ -163,9 +163,9 @@ QString exec(const QString& sql, const QVariantList& args)
 {
     return onDatabase<bool>([&](sqlite3* db) {
                const DbResult<QList<QVariantMap>> r = collect(db, sql, args);
-               return r.ok() ? DbResult<bool>::of(true) : DbResult<bool>::fail(r.error);
+               return r.ok() ? DbResult<bool>::of(true) : DbResult<bool>::fail(r.failure);
            })
-        .error;
+        .sentence();
 }
 
 QList<QVariantMap> query(const QString& sql, const QVariantList& args, QString* error)
@@ -173,7 +173,7 @@ QList<QVariantMap> query(const QString& sql, const QVariantList& args, QString* 
     const DbResult<QList<QVariantMap>> r =
         onDatabase<QList<QVariantMap>>([&](sqlite3* db) { return collect(db, sql, args); });
     if (error)
-        *error = r.error;
+        *error = r.sentence();
     return r.value;
 }
 
@@ -199,14 +199,14 @@ QString execAll(const QStringList& statements)
                for (const QString& sql : statements) {
                    if (!error.isEmpty())
                        break;
-                   error = collect(db, sql, {}).error;
+                   error = collect(db, sql, {}).sentence();
                }
                error = error.isEmpty() ? execSql(db, QStringLiteral("COMMIT")) : error;
                if (!sqlite3_get_autocommit(db))
                    execSql(db, QStringLiteral("ROLLBACK"));
                return error.isEmpty() ? DbResult<bool>::of(true) : DbResult<bool>::fail(error);
            })
-        .error;
+        .sentence();
 }
 
 QString insertRows(const QString& table, const QList<ColumnList>& rows)
@@ -227,14 +227,14 @@ QString insertRows(const QString& table, const QList<ColumnList>& rows)
                                                        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                                              .arg(table, names.join(QLatin1String(", ")),
                                                                   marks.join(QLatin1String(", ")));
-                   error = collect(db, sql, args).error;
+                   error = collect(db, sql, args).sentence();
                }
                error = error.isEmpty() ? execSql(db, QStringLiteral("COMMIT")) : error;
                if (!sqlite3_get_autocommit(db))
                    execSql(db, QStringLiteral("ROLLBACK"));
                return error.isEmpty() ? DbResult<bool>::of(true) : DbResult<bool>::fail(error);
            })
-        .error;
+        .sentence();
 }
 
 QString insertMedicines(const QString& table, const QList<MedicineModel>& records)
@@ -291,7 +291,7 @@ QList<QVariantMap> queryFile(const QString& file, const QString& sql, QString* e
     }
     sqlite3_close_v2(db);
     if (error)
-        *error = r.error;
+        *error = r.sentence();
     return r.value;
 }
 

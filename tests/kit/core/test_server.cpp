@@ -30,7 +30,7 @@ TestServerDatabase::TestServerDatabase(shareddb::ServerSettings admin, const QSt
     shareddb::PgResult made =
         dropped.ok() ? connection.exec(QStringLiteral("CREATE DATABASE %1").arg(shareddb::quoted(name))) : dropped;
     if (!made.ok())
-        _error = made.failure().detail.isEmpty() ? made.failure().error : made.failure().detail;
+        _error = made.failure().detail.isEmpty() ? made.failure().sentence : made.failure().detail;
 }
 
 TestServerDatabase::~TestServerDatabase()

@@ -181,7 +181,7 @@ inline QByteArray catalogueCsv(int rows)
 inline void seedInvoices()
 {
     for (const auto& [items, cost] : QList<std::pair<QString, double>>{{"[1]", 10.5}, {"[2]", 2.0}})
-        QCOMPARE(DatabaseHelper::instance().insertReceipt({{"items", items}, {"cost", cost}}).result().error,
+        QCOMPARE(DatabaseHelper::instance().insertReceipt({{"items", items}, {"cost", cost}}).result().sentence(),
                  QString());
 }
 

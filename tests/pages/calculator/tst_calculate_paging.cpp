@@ -73,7 +73,7 @@ class TestCalculatePaging : public QObject
     // The whole answer as the design's operation gives it, as record lines.
     QStringList wholeAnswer(const QString& term)
     {
-        return rawrows::recordLinesOf(DbResult<QList<QVariantMap>>::of(db.getMapsCalculate(term).result()));
+        return rawrows::recordLinesOf(DbResult<QList<QVariantMap>>::of(db.getMapsCalculate(term).result().value));
     }
 
 private slots:
@@ -104,7 +104,7 @@ private slots:
         qint64 total = -1;
         for (qint64 offset = 0; offset <= whole.size() + pageSize; offset += pageSize) {
             const DbResult<catalogue::CalculatorPage> page = db.getCalculatePage(term, offset, pageSize).result();
-            QVERIFY2(page.ok(), qPrintable(page.error));
+            QVERIFY2(page.ok(), qPrintable(page.sentence()));
             QCOMPARE(page.value.total, qint64(whole.size()));
             QVERIFY(page.value.records.size() <= pageSize);
             total = page.value.total;

@@ -34,7 +34,7 @@ public:
     QuickSearchState::Search search()
     {
         return [this](const QString& text, bool otherLayout) {
-            auto promise = std::make_shared<QPromise<QuickSearchAnswer>>();
+            auto promise = std::make_shared<QPromise<DbResult<QuickSearchAnswer>>>();
             lastOtherLayout = otherLayout;
             promise->start();
             _pending[text] = promise;
@@ -49,13 +49,17 @@ public:
         const auto it = _pending.find(text);
         if (it == _pending.end())
             return false;
-        it->second->addResult(QuickSearchAnswer{{medicine(text + QStringLiteral(" result"))}, {}});
+        it->second->addResult(DbResult<QuickSearchAnswer>::of({{medicine(text + QStringLiteral(" result"))}, {}}));
         it->second->finish();
         _pending.erase(it);
         return true;
     }
     // Answers the search for `text` with `answer` as it is.
     [[nodiscard]] bool answerWith(const QString& text, const QuickSearchAnswer& answer)
+    {
+        return answerWith(text, DbResult<QuickSearchAnswer>::of(answer));
+    }
+    [[nodiscard]] bool answerWith(const QString& text, const DbResult<QuickSearchAnswer>& answer)
     {
         const auto it = _pending.find(text);
         if (it == _pending.end())
@@ -69,7 +73,7 @@ public:
     bool lastOtherLayout = false;
 
 private:
-    std::map<QString, std::shared_ptr<QPromise<QuickSearchAnswer>>> _pending;
+    std::map<QString, std::shared_ptr<QPromise<DbResult<QuickSearchAnswer>>>> _pending;
 };
 
 } // namespace
@@ -84,6 +88,7 @@ private slots:
     void onlyTheNewestTextsAnswerIsTaken();
     void clearDropsAnswersUnderWay();
     void eachFieldReportsItsOwnChanges();
+    void aFailedSearchKeepsItsSentence();
 };
 
 void TestQuickSearchState::onlyTheNewestTextsAnswerIsTaken_data()
@@ -223,6 +228,35 @@ void TestQuickSearchState::readingComesWithItsResultsAndTheChipSearchesAsTyped()
     state.clear();
     QCOMPARE(state.reading(), QString());
     QCOMPARE(readings.count(), 4);
+}
+
+void TestQuickSearchState::aFailedSearchKeepsItsSentence()
+{
+    ManualSearches searches;
+    QuickSearchState state(searches.search());
+    QSignalSpy results(&state, &QuickSearchState::resultsChanged);
+    const QString sentence = QStringLiteral("قاعدة البيانات مشغولة");
+    state.search(QStringLiteral("pan"));
+    QVERIFY(searches.answer(QStringLiteral("pan")));
+    QTRY_COMPARE(results.count(), 1);
+
+    // The failure replaces the results shown before: they belong to another text.
+    state.search(QStringLiteral("pana"));
+    QVERIFY(searches.answerWith(QStringLiteral("pana"), DbResult<QuickSearchAnswer>::fail(sentence)));
+    QTRY_COMPARE(results.count(), 2);
+    QVERIFY(state.results().isEmpty());
+    QCOMPARE(state.failure(), sentence);
+
+    // The next answer takes it away, and so does a clear.
+    state.search(QStringLiteral("pan"));
+    QVERIFY(searches.answer(QStringLiteral("pan")));
+    QTRY_COMPARE(results.count(), 3);
+    QCOMPARE(state.failure(), QString());
+    state.search(QStringLiteral("pana"));
+    QVERIFY(searches.answerWith(QStringLiteral("pana"), DbResult<QuickSearchAnswer>::fail(sentence)));
+    QTRY_COMPARE(state.failure(), sentence);
+    state.clear();
+    QCOMPARE(state.failure(), QString());
 }
 
 QTEST_GUILESS_MAIN(TestQuickSearchState)

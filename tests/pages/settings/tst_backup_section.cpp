@@ -1,6 +1,6 @@
 // The automatic backups on the settings page, in the application window: the last-backup line and
 // its warning, "تراجع" after a table was emptied, and a restore chosen from the list or from any
-// file, with what every page shows afterwards.
+// file, with what every page shows afterwards, and a list that cannot be read.
 #include "app/main_dashboard.h"
 #include "data/backup/backup_files.h"
 #include "data/database_helper.h"
@@ -17,6 +17,9 @@
 #include "ui/dialogs/confirm_dialog.h"
 #include "ui/parts/notification_bar.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -162,9 +165,27 @@ private slots:
         QTRY_VERIFY(!report->isLoading());
         QCOMPARE(report->invoices().size(), 2);
         // And the data replaced was kept as a copy of its own.
-        const QList<backups::Entry> entries = DatabaseHelper::instance().listBackups().result();
+        const QList<backups::Entry> entries = DatabaseHelper::instance().listBackups().result().value;
         QCOMPARE(entries.size(), 2);
-        QCOMPARE(backups::inspect(entries.first().path).invoices, 3);
+        QCOMPARE(backups::inspect(entries.first().path).value.invoices, 3);
+    }
+
+    void unreadableListSaysWhy()
+    {
+        seed();
+        // Where the daily copies go stands a file: the list cannot be read.
+        const QString daily = backups::folderOf(backups::Kind::Daily, backups::rootFolder());
+        QVERIFY(QDir().mkpath(QFileInfo(daily).absolutePath()));
+        QFile blocking(daily);
+        QVERIFY(blocking.open(QIODevice::WriteOnly));
+        blocking.close();
+        _app.emplace();
+        QVERIFY(_app->show());
+        SettingsPage* page = openSettings();
+        QTest::mouseClick(page->findChild<QPushButton*>("restoreButton"), Qt::LeftButton);
+        QTRY_COMPARE(page->statusText(), QStringLiteral("تعذرت قراءة مجلد النسخ الاحتياطية ") + QChar(0x2066) +
+                                             QDir::toNativeSeparators(daily) + QChar(0x2069) + QLatin1Char('.'));
+        QCOMPARE(page->findChild<QTableView*>("restoreList")->model()->rowCount(), 0);
     }
 
     void restoreAnswers_data()

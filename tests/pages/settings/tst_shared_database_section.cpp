@@ -108,11 +108,11 @@ private slots:
     void movesTheDesktopDataAndSwitches()
     {
         DatabaseHelper& db = DatabaseHelper::instance();
-        QVERIFY(await(db.importCsvData()).startsWith(QStringLiteral("تم استيراد")));
+        QVERIFY(await(db.importCsvData()).value.startsWith(QStringLiteral("تم استيراد")));
         QVERIFY(await(db.insertReceipt(invoice(10))).ok());
         QVERIFY(await(db.insertReceipt(invoice(20))).ok());
-        const qint64 medicines = await(db.getTotalMedicinesCount());
-        const QList<MedicineModel> before = await(db.searchMedicines(QStringLiteral("amox")));
+        const qint64 medicines = await(db.getTotalMedicinesCount()).value;
+        const QList<MedicineModel> before = await(db.searchMedicines(QStringLiteral("amox"))).value;
 
         fill(_server);
         QTest::mouseClick(_section->moveButton(), Qt::LeftButton);
@@ -120,8 +120,8 @@ private slots:
         QVERIFY(db.usesSharedDatabase());
         QCOMPARE(serverCount("druglist"), medicines);
         QCOMPARE(serverCount("receipts"), qint64(2));
-        QCOMPARE(await(db.getTotalMedicinesCount()), medicines);
-        QCOMPARE(await(db.searchMedicines(QStringLiteral("amox"))).size(), before.size());
+        QCOMPARE(await(db.getTotalMedicinesCount()).value, medicines);
+        QCOMPARE(await(db.searchMedicines(QStringLiteral("amox"))).value.size(), before.size());
         // The server numbers the next invoice after the ones moved.
         QCOMPARE(await(db.insertReceipt(invoice(30))).value, qint64(3));
 
@@ -141,7 +141,7 @@ private slots:
     {
         DatabaseHelper& db = DatabaseHelper::instance();
         db.useSharedDatabase(_server);
-        QVERIFY(await(db.importCsvData()).startsWith(QStringLiteral("تم استيراد")));
+        QVERIFY(await(db.importCsvData()).value.startsWith(QStringLiteral("تم استيراد")));
         QVERIFY(await(db.insertReceipt(invoice(1))).ok());
         db.close();
         _profile.reset();

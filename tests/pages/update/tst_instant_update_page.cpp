@@ -258,7 +258,7 @@ private slots:
                          return DbResult<bool>::of(true);
                      })
                      .result()
-                     .error,
+                     .sentence(),
                  QString());
         debuglog::startCapture();
 

@@ -110,7 +110,8 @@ PgResult::PgResult(pg_result* result)
     const QString detail = result ? QString::fromUtf8(PQresultErrorMessage(result)).trimmed()
                                   : QStringLiteral("no answer from the server");
     // 55P03: the wait for another counter's lock ran out.
-    _failure = {_state == QLatin1String("55P03") ? busySentence()
+    _failure = {DbFailureKind::Other,
+                _state == QLatin1String("55P03") ? busySentence()
                                                  : QStringLiteral("خطأ في قاعدة البيانات المشتركة: ") + detail,
                 detail};
     debuglog::write(QStringLiteral("shared database: %1 (%2)").arg(detail, _state));
@@ -173,7 +174,7 @@ DbFailure PgConnection::connectionFailure(const QString& detail) const
     // The detail names the server and libpq's reason; libpq never puts the password in it.
     const QString logged = QStringLiteral("shared database %1: %2").arg(_settings.described(), detail);
     debuglog::write(logged);
-    return {unreachableSentence(), logged};
+    return {DbFailureKind::Other, unreachableSentence(), logged};
 }
 
 DbFailure PgConnection::loginFailure()
@@ -189,7 +190,7 @@ DbFailure PgConnection::loginFailure()
         _login = Login::Failed;
     DbFailure failure = connectionFailure(detail);
     if (_login != Login::Failed) {
-        failure.error = passwordRefusedSentence();
+        failure.sentence = passwordRefusedSentence();
         failure.kind = DbFailureKind::PasswordRefused;
     }
     return failure;
@@ -256,7 +257,7 @@ PgResult PgConnection::exec(const QString& sql, const QVariantList& params)
 {
     if (const DbStatus connected = ensure(); !connected.ok()) {
         PgResult failed;
-        failed._failure = connected.failure();
+        failed._failure = connected.failure;
         failed._state = QStringLiteral("08000");
         return failed;
     }
@@ -274,8 +275,9 @@ PgResult PgConnection::exec(const QString& sql, const QVariantList& params)
             // rest of the value would be dropped without a word, so the statement is not sent.
             if (texts.back().contains('\0')) {
                 PgResult refused;
-                refused._failure = {nulSentence(), QStringLiteral("a value holds a NUL character, which the "
-                                                                  "server's text cannot store; nothing was sent")};
+                refused._failure = {DbFailureKind::Other, nulSentence(),
+                                    QStringLiteral("a value holds a NUL character, which the "
+                                                   "server's text cannot store; nothing was sent")};
                 refused._state = QStringLiteral("22021");
                 debuglog::write(QStringLiteral("shared database: ") + refused._failure.detail);
                 return refused;
@@ -286,7 +288,7 @@ PgResult PgConnection::exec(const QString& sql, const QVariantList& params)
     PgResult result(
         PQexecParams(_conn, sql.toUtf8().constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0));
     if (!result.ok() && PQstatus(_conn) != CONNECTION_OK) {
-        result._failure.error = unreachableSentence();
+        result._failure.sentence = unreachableSentence();
         result._state = QStringLiteral("08000");
     }
     return result;

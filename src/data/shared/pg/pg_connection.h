@@ -22,7 +22,7 @@ class PgResult
 public:
     PgResult() = default;
     explicit PgResult(pg_result* result);
-    bool ok() const { return _failure.error.isEmpty(); }
+    bool ok() const { return _failure.sentence.isEmpty(); }
     const DbFailure& failure() const { return _failure; }
     // SQLSTATE of a failure ("23505"), empty on success.
     QString state() const { return _state; }

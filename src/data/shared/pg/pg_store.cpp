@@ -127,7 +127,7 @@ public:
             if (mirroredTables().contains(table) && _versions.value(table, -1) != versions.integer(row, 1)) {
                 const DbResult<qint64> read = _reader.read(mirror, table, _versions.value(table, -1));
                 if (!read.ok())
-                    return DbStatus::fail(read.failure());
+                    return DbStatus::fail(read.failure);
                 _versions[table] = read.value;
             }
         }
@@ -211,7 +211,8 @@ public:
                 _versions.remove(table);
             const DbStatus reread = refresh(mirror);
             if (!reread.ok())
-                debuglog::write(QStringLiteral("shared database: reading the tables again failed: ") + reread.detail);
+                debuglog::write(QStringLiteral("shared database: reading the tables again failed: ") +
+                                reread.failure.detail);
         }
         if (receipts)
             runSql(mirror, QStringLiteral("DELETE FROM receipts"));
@@ -270,7 +271,7 @@ public:
     {
         const DbResult<QList<QVariantMap>> all = allReceipts();
         if (!all.ok())
-            return DbStatus::fail(all.failure());
+            return DbStatus::fail(all.failure);
         // The server's invoice book is the whole of it: nothing the copy of the mirror brought along.
         if (const DbStatus emptied = runSql(db, QStringLiteral("DELETE FROM receipts")); !emptied.ok())
             return emptied;
@@ -296,9 +297,9 @@ public:
     {
         using Result = DbResult<MoveReport>;
         if (const DbStatus connected = _pg.ensure(); !connected.ok())
-            return Result::fail(connected.failure());
+            return Result::fail(connected.failure);
         if (const DbStatus made = makeSchema(source); !made.ok())
-            return Result::fail(made.failure());
+            return Result::fail(made.failure);
         auto fail = [this](const DbFailure& failure) {
             _pg.exec(QStringLiteral("ROLLBACK"));
             return Result::fail(failure);
@@ -328,13 +329,13 @@ public:
         const DbResult<qint64> localOthers = queryInt(
             source, QStringLiteral("SELECT (SELECT COUNT(*) FROM stock) + (SELECT COUNT(*) FROM price_history)"));
         if (!localMedicines.ok() || !localInvoices.ok() || !localOthers.ok())
-            return fail(!localMedicines.ok() ? localMedicines.failure()
-                                             : (!localInvoices.ok() ? localInvoices.failure() : localOthers.failure()));
+            return fail(!localMedicines.ok() ? localMedicines.failure
+                                             : (!localInvoices.ok() ? localInvoices.failure : localOthers.failure));
         if (empty) {
             const QHash<QString, qint64> seq = sequences(source);
             for (const QString& table : mirroredTables()) {
                 if (const DbStatus sent = sendWhole(source, table); !sent.ok())
-                    return fail(sent.failure());
+                    return fail(sent.failure);
                 PgResult moved =
                     _pg.exec(QStringLiteral("UPDATE vantel_tables SET version = version + 1, seq = $2 WHERE name = $1"),
                              {table, seq.value(table)});
@@ -342,9 +343,9 @@ public:
                     return fail(moved.failure());
             }
             if (const DbStatus sent = sendWhole(source, kReceipts); !sent.ok())
-                return fail(sent.failure());
+                return fail(sent.failure);
         } else if (const DbStatus merged = mergeReceipts(source); !merged.ok()) {
-            return fail(merged.failure());
+            return fail(merged.failure);
         }
         PgResult after = _pg.exec(countsSql);
         if (!after.ok())
@@ -354,7 +355,8 @@ public:
                                          after.integer(0, 2) == localOthers.value
                                    : after.integer(0, 1) == report.serverInvoices + localInvoices.value;
         if (!counted)
-            return fail({QStringLiteral("لم تتطابق الأعداد على الخادم بعد النقل، فلم يتغير شيء على الخادم."),
+            return fail({DbFailureKind::Other,
+                         QStringLiteral("لم تتطابق الأعداد على الخادم بعد النقل، فلم يتغير شيء على الخادم."),
                          QStringLiteral("counts after the move differ")});
         if (PgResult committed = _pg.exec(QStringLiteral("COMMIT")); !committed.ok())
             return Result::fail(committed.failure());
@@ -454,7 +456,8 @@ private:
     {
         sqlite3_changeset_iter* iter = nullptr;
         if (sqlite3changeset_start(&iter, size, changes) != SQLITE_OK) {
-            *failure = {QStringLiteral("تعذر قراءة التغييرات قبل إرسالها إلى الخادم"), QStringLiteral("changeset")};
+            *failure = {DbFailureKind::Other, QStringLiteral("تعذر قراءة التغييرات قبل إرسالها إلى الخادم"),
+                        QStringLiteral("changeset")};
             return false;
         }
         QHash<QString, QList<Column>> columnsByTable;
@@ -600,27 +603,28 @@ private:
             if (!claimed.ok())
                 return fail(claimed.failure(), Push::Failed);
             if (claimed.affected() != 1)
-                return fail({QStringLiteral("تغيرت البيانات على الخادم من جهاز آخر، أعد المحاولة"),
+                return fail({DbFailureKind::Other,
+                             QStringLiteral("تغيرت البيانات على الخادم من جهاز آخر، أعد المحاولة"),
                              QStringLiteral("version of %1 moved on").arg(table)},
                             Push::Conflict);
             const DbStatus recorded = ChangeLog::record(_pg, table, _versions.value(table) + 1, keys.value(table),
                                                         _replaced.contains(table), _pruning);
             if (!recorded.ok())
-                return fail(recorded.failure(), Push::Failed);
+                return fail(recorded.failure, Push::Failed);
         }
         for (const QString& table : mirroredTables()) {
             if (_replaced.contains(table)) {
                 if (const DbStatus sent = sendWhole(mirror, table); !sent.ok())
-                    return fail(sent.failure(), Push::Failed);
+                    return fail(sent.failure, Push::Failed);
             }
         }
         for (const auto& step : steps) {
             if (const DbStatus done = step(); !done.ok())
-                return fail(done.failure(), Push::Failed);
+                return fail(done.failure, Push::Failed);
         }
         if (receipts) {
             if (const DbStatus sent = sendWhole(mirror, kReceipts); !sent.ok())
-                return fail(sent.failure(), Push::Failed);
+                return fail(sent.failure, Push::Failed);
         }
         PgResult committed = _pg.exec(QStringLiteral("COMMIT"));
         if (!committed.ok()) {
@@ -654,7 +658,7 @@ DbResult<QString> testConnection(const ServerSettings& settings)
 {
     PgConnection connection(settings);
     if (const DbStatus connected = connection.ensure(); !connected.ok())
-        return DbResult<QString>::fail(connected.failure());
+        return DbResult<QString>::fail(connected.failure);
     return DbResult<QString>::of(connection.serverVersion());
 }
 
@@ -663,7 +667,7 @@ Login tryLogin(const ServerSettings& settings, DbFailure* failure)
     PgConnection connection(settings);
     const DbStatus connected = connection.ensure();
     if (failure)
-        *failure = connected.failure();
+        *failure = connected.failure;
     return connection.login();
 }
 

@@ -39,7 +39,8 @@ DbResult<qint64> TableReader::read(sqlite3* mirror, const QString& table, qint64
                        "c.version > $2) ELSE 0 END FROM vantel_tables t WHERE name = $1"),
         {table, known});
     if (!state.ok() || state.rows() != 1)
-        return fail(state.ok() ? DbFailure{unreachableSentence(), QStringLiteral("no version row for ") + table}
+        return fail(state.ok() ? DbFailure{DbFailureKind::Other, unreachableSentence(),
+                                           QStringLiteral("no version row for ") + table}
                                : state.failure());
     const qint64 version = state.integer(0, 0);
     const qint64 seq = state.integer(0, 1);
@@ -51,15 +52,15 @@ DbResult<qint64> TableReader::read(sqlite3* mirror, const QString& table, qint64
     }
 
     if (const DbStatus begin = runSql(mirror, QStringLiteral("BEGIN")); !begin.ok())
-        return fail(begin.failure());
+        return fail(begin.failure);
     if (const DbStatus rows = byKey ? readChanged(mirror, table, known) : readWhole(mirror, table); !rows.ok())
-        return fail(rows.failure());
+        return fail(rows.failure);
     catalogue::execChanges(mirror, QStringLiteral("DELETE FROM sqlite_sequence WHERE name = ?"), {table});
     if (seq > 0)
         catalogue::execChanges(mirror, QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"),
                                {table, seq});
     if (const DbStatus committed = runSql(mirror, QStringLiteral("COMMIT")); !committed.ok())
-        return fail(committed.failure());
+        return fail(committed.failure);
     _pg.exec(QStringLiteral("COMMIT"));
     if (byKey) {
         ++_counts.caughtUp;
@@ -117,7 +118,8 @@ DbStatus TableReader::readChanged(sqlite3* mirror, const QString& table, qint64 
     const QList<Column> columns = columnsOf(mirror, table);
     const QString key = keyColumn(columns);
     if (key.isEmpty())
-        return DbStatus::fail({unreachableSentence(), QStringLiteral("no single key column in ") + table});
+        return DbStatus::fail(
+            {DbFailureKind::Other, unreachableSentence(), QStringLiteral("no single key column in ") + table});
     const PgResult rows = _pg.exec(
         QStringLiteral("SELECT c.row_id, %1 FROM (SELECT DISTINCT row_id FROM vantel_changes WHERE "
                        "table_name = $1 AND version > $2) c LEFT JOIN %2 t ON t.%3 = c.row_id")

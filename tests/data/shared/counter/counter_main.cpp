@@ -59,11 +59,12 @@ void run(const QStringList& commands)
         const QString command = commands.at(i);
         const QString argument = i + 1 < commands.size() ? commands.at(i + 1) : QString();
         if (command == QLatin1String("import")) {
-            say(QStringLiteral("import ") + await(db.importCsvData()));
+            const DbResult<QString> imported = await(db.importCsvData());
+            say(QStringLiteral("import ") + (imported.ok() ? imported.value : imported.sentence()));
         } else if (command == QLatin1String("search")) {
             ++i;
             QStringList found;
-            const QList<MedicineModel> records = await(db.searchMedicines(argument));
+            const QList<MedicineModel> records = await(db.searchMedicines(argument)).value;
             for (const MedicineModel& record : records)
                 found << record.name.value_or(QString()) + QLatin1Char('|') + record.price.value_or(QString());
             say(QStringLiteral("search %1 %2").arg(records.size()).arg(found.join(QLatin1Char(';'))));
@@ -73,7 +74,7 @@ void run(const QStringList& commands)
             for (int n = 0; n < argument.toInt(); ++n) {
                 const DbResult<qint64> saved = await(db.insertReceipt(invoice(n)));
                 if (!saved.ok()) {
-                    say(QStringLiteral("error ") + saved.error);
+                    say(QStringLiteral("error ") + saved.sentence());
                     return;
                 }
                 ids << QString::number(saved.value);
@@ -85,7 +86,7 @@ void run(const QStringList& commands)
             for (const QVariantMap& row : all.value)
                 ids << row.value(QStringLiteral("id")).toString();
             say(all.ok() ? QStringLiteral("receipts ") + ids.join(QLatin1Char(' '))
-                         : QStringLiteral("error ") + all.error);
+                         : QStringLiteral("error ") + all.sentence());
         } else if (command == QLatin1String("update")) {
             ++i;
             QFile file(argument);
@@ -93,7 +94,7 @@ void run(const QStringList& commands)
             const DbResult<cataloguesync::SyncResult> synced =
                 await(DatabaseHelper::instance().rebuildCatalogue(body, QByteArrayLiteral("application/json")));
             say(synced.ok() ? QStringLiteral("update %1").arg(synced.value.rows)
-                            : QStringLiteral("error ") + synced.error);
+                            : QStringLiteral("error ") + synced.sentence());
         } else if (command == QLatin1String("signal")) {
             ++i;
             QFile file(argument);
