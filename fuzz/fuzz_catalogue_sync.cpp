@@ -20,6 +20,8 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+using namespace vantel;
+
 namespace {
 
 using json = nlohmann::json;

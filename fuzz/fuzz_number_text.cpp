@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
+using namespace vantel;
+
 namespace {
 
 [[noreturn]] void fail(const char* what, const QString& detail = {})

@@ -16,6 +16,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+using namespace vantel;
+
 namespace {
 
 [[noreturn]] void fail(const char* what, const QByteArray& detail = {})

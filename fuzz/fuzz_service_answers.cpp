@@ -17,6 +17,8 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+using namespace vantel;
+
 namespace {
 
 using json = nlohmann::json;

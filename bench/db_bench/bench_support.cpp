@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <sqlite3.h>
 
+using namespace vantel;
+
 namespace bench {
 
 QString dataDir()

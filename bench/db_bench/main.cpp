@@ -21,6 +21,8 @@
 #include <functional>
 #include <sqlite3.h>
 
+using namespace vantel;
+
 namespace {
 
 const char* const kColumns =

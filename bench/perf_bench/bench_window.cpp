@@ -15,6 +15,8 @@
 #include <QMouseEvent>
 #include <cstdio>
 
+using namespace vantel;
+
 namespace perf {
 
 namespace {

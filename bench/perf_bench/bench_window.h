@@ -9,10 +9,15 @@
 #include <memory>
 
 class AppWindow;
-class MainDashboard;
 class QLineEdit;
+
+namespace vantel {
+class MainDashboard;
 class QuickSearchPage;
 class VantelApp;
+} // namespace vantel
+
+using namespace vantel;
 
 namespace perf {
 

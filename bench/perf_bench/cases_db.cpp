@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <sqlite3.h>
 
+using namespace vantel;
+
 namespace perf {
 
 namespace {

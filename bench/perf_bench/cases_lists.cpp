@@ -20,6 +20,8 @@
 #include <cstdio>
 #include <sqlite3.h>
 
+using namespace vantel;
+
 namespace perf {
 
 namespace {

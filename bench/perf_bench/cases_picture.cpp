@@ -24,6 +24,8 @@
 #include <cstdio>
 #include <sqlite3.h>
 
+using namespace vantel;
+
 namespace perf {
 
 namespace {

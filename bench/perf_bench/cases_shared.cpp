@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <sqlite3.h>
 
+using namespace vantel;
+
 namespace perf {
 
 namespace {

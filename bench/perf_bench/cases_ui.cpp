@@ -15,6 +15,8 @@
 #include <QProcess>
 #include <cstdio>
 
+using namespace vantel;
+
 namespace perf {
 
 namespace {

@@ -30,6 +30,8 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+using namespace vantel;
+
 using namespace perf;
 
 namespace {

@@ -40,6 +40,8 @@
 #include <cstring>
 #include <functional>
 
+using namespace vantel;
+
 namespace {
 
 // Waits for the first paint of `target` (or of any widget when it is null), then reports once the

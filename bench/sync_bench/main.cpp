@@ -33,6 +33,8 @@
 #include <time.h>
 #include <vector>
 
+using namespace vantel;
+
 namespace {
 
 // CPU time of the calling thread in nanoseconds (0 where the platform gives none): within a stall

@@ -9,6 +9,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+namespace vantel {
+
 AppShortcuts::AppShortcuts(MainDashboard* dashboard)
     : QObject(dashboard)
     , _dashboard(dashboard)
@@ -95,3 +97,5 @@ void AppShortcuts::openHelp()
     _sheet = ShortcutHelpSheet::openOver(_dashboard->window(), title, shortcuthelp::pageShortcuts(page),
                                          globalEntries(pushed));
 }
+
+} // namespace vantel

@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QPointer>
 
+namespace vantel {
+
 class MainDashboard;
 
 class AppShortcuts : public QObject
@@ -34,3 +36,5 @@ private:
     MainDashboard* _dashboard;
     QPointer<ShortcutHelpSheet> _sheet;
 };
+
+} // namespace vantel

@@ -10,6 +10,8 @@
 #include "pages/uses/uses_page.h"
 #include "services/auth_storage.h"
 
+namespace vantel {
+
 // Index → page:
 //   1 MedicineTablePage, 2 CalculatePage, 3 InstantUpdatePage(dashboard.instantUpdateCallback()),
 //   4 PricesList(AuthStorage::instance().accountNumber()), 5 UsesPage, 6 ReceiptsReportPage,
@@ -39,3 +41,5 @@ void installDashboardPages(MainDashboard& dashboard)
         return page;
     });
 }
+
+} // namespace vantel

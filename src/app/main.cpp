@@ -1,3 +1,3 @@
 #include "app/startup.h"
 
-int main(int argc, char** argv) { return startup::runApplication(argc, argv); }
+int main(int argc, char** argv) { return vantel::startup::runApplication(argc, argv); }

@@ -36,6 +36,8 @@
 #include <QWindow>
 #include <functional>
 
+namespace vantel {
+
 namespace {
 
 // Runs `work` once the window has shown its first frame: requests to the network load the TLS
@@ -490,3 +492,5 @@ void MainDashboard::_onInstantUpdateCompleted()
     }
     _loadTotalMedicinesCount();
 }
+
+} // namespace vantel

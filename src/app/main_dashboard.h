@@ -10,12 +10,15 @@
 #include <functional>
 #include <memory>
 
-class AppShortcuts;
-class PrinterSource;
 class QAbstractButton;
 class QButtonGroup;
 class QLabel;
 class QStackedWidget;
+
+namespace vantel {
+
+class AppShortcuts;
+class PrinterSource;
 class QuickSearchPage;
 class QuickSearchState;
 namespace ui {
@@ -105,3 +108,5 @@ private:
     QPointer<QWidget> _page; // the page of index 1 to 7 while one is shown
     AppShortcuts* _shortcuts = nullptr;
 };
+
+} // namespace vantel

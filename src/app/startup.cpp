@@ -23,6 +23,8 @@
 #include <QTimer>
 #include <QTranslator>
 
+namespace vantel {
+
 namespace startup {
 
 namespace {
@@ -190,3 +192,5 @@ int runApplication(int argc, char** argv, const WindowShown& onShown)
 }
 
 } // namespace startup
+
+} // namespace vantel

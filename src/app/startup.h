@@ -5,6 +5,9 @@
 #include <memory>
 
 class QApplication;
+
+namespace vantel {
+
 class ServerKeyring;
 class ServerLogin;
 class VantelApp;
@@ -36,3 +39,5 @@ using WindowShown = std::function<void(VantelApp& window)>;
 int runApplication(int argc, char** argv, const WindowShown& onShown = {});
 
 } // namespace startup
+
+} // namespace vantel

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+namespace vantel {
+
 VantelApp::VantelApp(const RootFactory& makeRoot, QWidget* parent)
     : QMainWindow(parent)
 {
@@ -56,3 +58,5 @@ void VantelApp::fitToScreen()
     resize(size);
     move(available.center() - QRect(QPoint(), size).center());
 }
+
+} // namespace vantel

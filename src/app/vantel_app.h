@@ -4,6 +4,8 @@
 #include <QSize>
 #include <functional>
 
+namespace vantel {
+
 class PageStack;
 
 class VantelApp : public QMainWindow
@@ -32,3 +34,5 @@ private:
 
     PageStack* _pages = nullptr;
 };
+
+} // namespace vantel

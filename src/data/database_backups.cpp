@@ -15,6 +15,8 @@
 #include <optional>
 #include <sqlite3.h>
 
+namespace vantel {
+
 namespace {
 
 const QString kNoCopyFirst =
@@ -229,3 +231,5 @@ QFuture<DbResult<backups::Inspection>> DatabaseHelper::restoreDatabase(const QSt
         return inspection;
     });
 }
+
+} // namespace vantel

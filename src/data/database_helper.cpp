@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <sqlite3.h>
 
+namespace vantel {
+
 namespace {
 
 constexpr int kSchemaVersion = 1;
@@ -544,3 +546,5 @@ void DatabaseHelper::setCatalogueSource(const QString& csvPath)
     // Set on the database thread, in order with the work already queued there.
     dbthread::run(pool(), [this, csvPath] { d->catalogueSource = csvPath; });
 }
+
+} // namespace vantel

@@ -25,6 +25,9 @@
 
 struct sqlite3;
 class QThreadPool;
+
+namespace vantel {
+
 namespace catalogue {
 class CatalogueListing;
 }
@@ -209,5 +212,7 @@ private:
     struct Private;
     std::unique_ptr<Private> d;
 };
+
+} // namespace vantel
 
 #include "data/database_helper_impl.h"

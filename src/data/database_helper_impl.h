@@ -10,6 +10,8 @@
 #include <mutex>
 #include <type_traits>
 
+namespace vantel {
+
 // Times a write runs when other counters keep writing the same tables first.
 inline constexpr int kSharedWriteAttempts = 3;
 
@@ -101,3 +103,5 @@ QFuture<DbResult<T>> DatabaseHelper::withListing(std::function<DbResult<T>(catal
         });
     });
 }
+
+} // namespace vantel

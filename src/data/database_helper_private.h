@@ -12,6 +12,8 @@
 #include <atomic>
 #include <memory>
 
+namespace vantel {
+
 struct DatabaseHelper::Private
 {
     // The facade as the rooms see it on the database thread.
@@ -67,3 +69,5 @@ struct DatabaseHelper::Private
     QString catalogueSource = DatabaseHelper::shippedCatalogue();
     std::unique_ptr<Context> context;
 };
+
+} // namespace vantel

@@ -19,6 +19,8 @@
 #include <sqlite3.h>
 #include <system_error>
 
+namespace vantel {
+
 namespace {
 
 const QStringList& receiptColumns()
@@ -360,3 +362,5 @@ DbStatus DatabaseHelper::copyFileOnDbThread(const QString& folder, const QString
         QFile::remove(partPath);
     return status;
 }
+
+} // namespace vantel

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+namespace vantel {
+
 namespace printing {
 
 namespace {
@@ -117,3 +119,5 @@ QString invoiceFileName(const InvoicePrint& invoice)
 }
 
 } // namespace printing
+
+} // namespace vantel

@@ -9,6 +9,8 @@
 #include <QByteArray>
 #include <QString>
 
+namespace vantel {
+
 namespace printing {
 
 QString invoiceHtml(const InvoicePrint& invoice, const appsettings::PharmacyDetails& pharmacy,
@@ -23,3 +25,5 @@ QByteArray invoicePdf(const InvoicePrint& invoice, const appsettings::PharmacyDe
 QString invoiceFileName(const InvoicePrint& invoice);
 
 } // namespace printing
+
+} // namespace vantel

@@ -5,6 +5,8 @@
 
 #include <QDateTime>
 
+namespace vantel {
+
 namespace printing {
 
 namespace {
@@ -52,3 +54,5 @@ QString money(double value) { return numtext::fixed(value, 2); }
 QString pounds(double value) { return money(value) + QStringLiteral(" جنيه"); }
 
 } // namespace printing
+
+} // namespace vantel

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariantMap>
 
+namespace vantel {
+
 namespace printing {
 
 struct InvoiceLine
@@ -37,3 +39,5 @@ QString money(double value);
 QString pounds(double value);
 
 } // namespace printing
+
+} // namespace vantel

@@ -11,6 +11,8 @@
 
 #include <cmath>
 
+namespace vantel {
+
 namespace printing {
 
 namespace {
@@ -125,3 +127,5 @@ QByteArray pdfBytes(const QString& html, const PaperFormat& format, const QStrin
 }
 
 } // namespace printing
+
+} // namespace vantel

@@ -10,6 +10,8 @@
 
 class QPagedPaintDevice;
 
+namespace vantel {
+
 namespace printing {
 
 struct PaperFormat
@@ -35,3 +37,5 @@ void paintHtml(QPagedPaintDevice& device, const QString& html, const PaperFormat
 QByteArray pdfBytes(const QString& html, const PaperFormat& format, const QString& title);
 
 } // namespace printing
+
+} // namespace vantel

@@ -2,6 +2,8 @@
 
 #include <QPrinterInfo>
 
+namespace vantel {
+
 namespace {
 
 class InstalledPrinters : public PrinterSource
@@ -17,3 +19,5 @@ std::shared_ptr<PrinterSource> PrinterSource::system()
     static const std::shared_ptr<PrinterSource> printers = std::make_shared<InstalledPrinters>();
     return printers;
 }
+
+} // namespace vantel

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <memory>
 
+namespace vantel {
+
 class PrinterSource
 {
 public:
@@ -13,3 +15,5 @@ public:
     // The printers installed on this computer.
     static std::shared_ptr<PrinterSource> system();
 };
+
+} // namespace vantel

@@ -6,6 +6,8 @@
 
 #include <QMap>
 
+namespace vantel {
+
 namespace printing {
 
 namespace {
@@ -130,3 +132,5 @@ QByteArray summaryPdf(const QList<QVariantMap>& invoices, const appsettings::Pha
 }
 
 } // namespace printing
+
+} // namespace vantel

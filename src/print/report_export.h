@@ -9,6 +9,8 @@
 #include <QString>
 #include <QVariantMap>
 
+namespace vantel {
+
 namespace printing {
 
 // The invoices whose day (invoiceDay) lies in [from, to]; an invalid bound is open. With a bound
@@ -28,3 +30,5 @@ QByteArray summaryPdf(const QList<QVariantMap>& invoices, const appsettings::Pha
                       const QDate& from, const QDate& to);
 
 } // namespace printing
+
+} // namespace vantel

@@ -4,6 +4,8 @@
 
 #include <QSaveFile>
 
+namespace vantel {
+
 namespace printing {
 
 QString writeWholeFile(const QString& path, const QByteArray& bytes)
@@ -25,3 +27,5 @@ QString writeWholeFile(const QString& path, const QByteArray& bytes)
 }
 
 } // namespace printing
+
+} // namespace vantel

@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
+namespace vantel {
+
 namespace printing {
 
 // "" when written; otherwise an Arabic sentence for the user (the English detail goes to the
@@ -11,3 +13,5 @@ namespace printing {
 QString writeWholeFile(const QString& path, const QByteArray& bytes);
 
 } // namespace printing
+
+} // namespace vantel

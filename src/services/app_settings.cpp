@@ -3,6 +3,8 @@
 #include <QSettings>
 #include <QtGlobal>
 
+namespace vantel {
+
 namespace appsettings {
 
 namespace {
@@ -131,3 +133,5 @@ bool saveLastPrinter(const QString& printer)
 }
 
 } // namespace appsettings
+
+} // namespace vantel

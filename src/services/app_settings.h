@@ -3,6 +3,8 @@
 // VANTEL_PRICE_SERVICE_URL, VANTEL_DATABASE_URL, VANTEL_GA4_HOST, VANTEL_GA4_MEASUREMENT_ID, VANTEL_GA4_API_SECRET.
 #include <QString>
 
+namespace vantel {
+
 namespace appsettings {
 
 // The paper an invoice is printed on: a thermal roll (the page as long as the invoice) or A4.
@@ -42,3 +44,5 @@ QString sharedDatabaseUrl();
 bool saveSharedDatabaseUrl(const QString& url);
 
 } // namespace appsettings
+
+} // namespace vantel

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+namespace vantel {
+
 namespace {
 
 const QString lastUpdateKey = QStringLiteral("last_update_date");
@@ -108,3 +110,5 @@ void AuthStorage::notify()
         listener();
     }
 }
+
+} // namespace vantel

@@ -6,6 +6,8 @@
 #include <map>
 #include <optional>
 
+namespace vantel {
+
 class AuthStorage
 {
 public:
@@ -43,3 +45,5 @@ private:
     std::map<int, Listener> _listeners; // ordered by handle = registration order
     int _nextHandle = 1;
 };
+
+} // namespace vantel

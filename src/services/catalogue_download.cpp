@@ -11,6 +11,8 @@
 #include <QPromise>
 #include <QThread>
 
+namespace vantel {
+
 namespace cataloguesync {
 
 namespace {
@@ -133,3 +135,5 @@ QFuture<ServiceAnswer> fetchCatalogue(std::shared_ptr<BodyStream> body)
 }
 
 } // namespace cataloguesync
+
+} // namespace vantel

@@ -7,6 +7,8 @@
 #include <QFuture>
 #include <memory>
 
+namespace vantel {
+
 namespace cataloguesync {
 
 // The full-catalogue request (POST instant_sync.php, fetch_all_drugs=1, no time limit), sent and
@@ -20,3 +22,5 @@ QFuture<ServiceAnswer> fetchCatalogue();
 QFuture<ServiceAnswer> fetchCatalogue(std::shared_ptr<BodyStream> body);
 
 } // namespace cataloguesync
+
+} // namespace vantel

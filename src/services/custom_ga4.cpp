@@ -14,6 +14,8 @@
 
 #include <algorithm>
 
+namespace vantel {
+
 CustomGA4::Options CustomGA4::optionsFromSettings()
 {
     Options options;
@@ -140,3 +142,5 @@ CustomGA4& analytics()
         instance = new CustomGA4(QCoreApplication::instance());
     return *instance;
 }
+
+} // namespace vantel

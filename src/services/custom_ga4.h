@@ -10,6 +10,8 @@
 
 class QNetworkAccessManager;
 
+namespace vantel {
+
 using EventParams = QList<QPair<QString, QString>>; // in order
 
 class CustomGA4 : public QObject
@@ -55,3 +57,5 @@ private:
 
 // The process-wide client, created on first use (on the UI thread).
 CustomGA4& analytics();
+
+} // namespace vantel

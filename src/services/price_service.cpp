@@ -12,6 +12,8 @@
 
 #include <memory>
 
+namespace vantel {
+
 QString ServiceAnswer::text() const { return priceservice::decodeText(body, contentType); }
 
 namespace priceservice {
@@ -276,3 +278,5 @@ void fetchPicture(const QString& img, QObject* context, Callback done)
 }
 
 } // namespace priceservice
+
+} // namespace vantel

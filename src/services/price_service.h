@@ -11,6 +11,8 @@
 class QNetworkAccessManager;
 class QNetworkReply;
 
+namespace vantel {
+
 struct ServiceAnswer
 {
     int status = 0;  // HTTP status; 0 when no answer came
@@ -59,3 +61,5 @@ void fetchAccountName(qint64 account, QObject* context, Callback done);   // no 
 void fetchPicture(const QString& img, QObject* context, Callback done);   // img must not be empty
 
 } // namespace priceservice
+
+} // namespace vantel

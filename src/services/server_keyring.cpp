@@ -1,5 +1,7 @@
 #include "services/server_keyring.h"
 
+namespace vantel {
+
 namespace {
 
 class SystemKeyring : public ServerKeyring
@@ -19,3 +21,5 @@ public:
 } // namespace
 
 std::shared_ptr<ServerKeyring> ServerKeyring::system() { return std::make_shared<SystemKeyring>(); }
+
+} // namespace vantel

@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+namespace vantel {
+
 class ServerKeyring
 {
 public:
@@ -21,3 +23,5 @@ public:
     // The system keyring.
     static std::shared_ptr<ServerKeyring> system();
 };
+
+} // namespace vantel

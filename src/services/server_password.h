@@ -6,6 +6,8 @@
 #include <QString>
 #include <functional>
 
+namespace vantel {
+
 namespace serverpassword {
 
 // The keyring entry for one server and user ("user@host:port/database").
@@ -24,3 +26,5 @@ void read(const QString& key, QObject* context, std::function<void(const QString
 void forget(const QString& key);
 
 } // namespace serverpassword
+
+} // namespace vantel

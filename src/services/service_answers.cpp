@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+namespace vantel {
+
 namespace serviceanswers {
 
 namespace {
@@ -125,3 +127,5 @@ std::optional<AccountName> parseAccountName(const QString& text, QString* error)
 }
 
 } // namespace serviceanswers
+
+} // namespace vantel

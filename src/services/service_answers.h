@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+namespace vantel {
+
 namespace serviceanswers {
 
 // The dashboard message: two captions and the links they open.
@@ -48,3 +50,5 @@ struct AccountName
 std::optional<AccountName> parseAccountName(const QString& text, QString* error);
 
 } // namespace serviceanswers
+
+} // namespace vantel

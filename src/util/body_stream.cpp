@@ -1,5 +1,7 @@
 #include "util/body_stream.h"
 
+namespace vantel {
+
 void BodyStream::setContentType(const QByteArray& contentType)
 {
     const std::lock_guard lock(_mutex);
@@ -115,3 +117,5 @@ void BodyStream::_check(const QByteArray& piece)
         }
     }
 }
+
+} // namespace vantel

@@ -8,6 +8,8 @@
 #include <QString>
 #include <mutex>
 
+namespace vantel {
+
 class BodyStream
 {
 public:
@@ -51,3 +53,5 @@ private:
     unsigned char _high = 0xBF;
     bool _wellFormed = true;
 };
+
+} // namespace vantel

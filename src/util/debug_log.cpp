@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+namespace vantel {
+
 namespace debuglog {
 
 namespace {
@@ -63,3 +65,5 @@ QStringList take()
 }
 
 } // namespace debuglog
+
+} // namespace vantel

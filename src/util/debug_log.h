@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace vantel {
+
 namespace debuglog {
 
 // Installs the handler (stderr output as usual, plus capture when enabled).
@@ -16,3 +18,5 @@ void startCapture();
 QStringList take();
 
 } // namespace debuglog
+
+} // namespace vantel

@@ -16,6 +16,8 @@
 #include <QTest>
 #include <optional>
 
+using namespace vantel;
+
 namespace {
 
 struct Node

@@ -38,6 +38,8 @@
 #include <memory>
 #include <optional>
 
+using namespace vantel;
+
 namespace {
 
 using PageView = QPair<QString, QString>; // title, location

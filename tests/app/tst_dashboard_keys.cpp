@@ -22,6 +22,8 @@
 #include <memory>
 #include <optional>
 
+using namespace vantel;
+
 namespace {
 
 // How a keyboard reports Ctrl with the digit key `digit` (1-9) under a layout.

@@ -31,6 +31,8 @@
 #include <QTimer>
 #include <QtTest>
 
+using namespace vantel;
+
 using serverpassword::Lookup;
 using shareddb::PgConnection;
 using shareddb::ServerSettings;

@@ -24,6 +24,8 @@
 
 #include <optional>
 
+using namespace vantel;
+
 namespace {
 QString withoutMnemonic(QString text) { return text.remove(QLatin1Char('&')); }
 } // namespace

@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+using namespace vantel;
+
 using appsettings::Paper;
 using printing::InvoicePrint;
 

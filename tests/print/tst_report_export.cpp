@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace vantel;
+
 namespace {
 
 QVariantMap invoice(qint64 id, const QString& items, QVariant cost, const QString& day, const QString& user = "u")

@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 
+using namespace vantel;
+
 namespace {
 const QString noUpdateYet = QStringLiteral("لم يتم التحديث بعد");
 const QString generalBrowser = QStringLiteral("مستعرض عام");

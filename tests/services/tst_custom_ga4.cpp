@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using namespace vantel;
+
 namespace {
 const QString measurementId = QStringLiteral("G-AB12CD34EF");
 const QString apiSecret = QStringLiteral("Xy7secretQwErTy0987aBc"); // 22 letters and digits

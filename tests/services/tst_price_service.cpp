@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 
+using namespace vantel;
+
 using namespace priceservice;
 
 namespace {

@@ -34,6 +34,8 @@
 #include <QUrlQuery>
 #include <QtTest>
 
+using namespace vantel;
+
 namespace {
 
 // ---- peers ----

@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+using namespace vantel;
+
 class TestMedicineTexts : public QObject
 {
     Q_OBJECT

@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+using namespace vantel;
+
 namespace {
 
 // A card that counts how often one is built.

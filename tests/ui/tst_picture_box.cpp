@@ -17,6 +17,8 @@
 #include <memory>
 #include <optional>
 
+using namespace vantel;
+
 namespace {
 
 // A picture of `size`: one colour with a white frame, so its proportions show when scaled.

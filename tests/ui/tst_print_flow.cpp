@@ -29,6 +29,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace vantel;
+
 using appsettings::Paper;
 using testdb::settle;
 

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <optional>
 
+using namespace vantel;
+
 namespace {
 
 // One key of a sequence: what it types, and how long after the key before it.

@@ -14,6 +14,8 @@
 #include <QToolButton>
 #include <memory>
 
+using namespace vantel;
+
 class TestTheme : public QObject
 {
     Q_OBJECT

@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QToolButton>
 
+using namespace vantel;
+
 Q_DECLARE_METATYPE(ConfirmDialog::Answer)
 
 class TestUiKit : public QObject

@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+using namespace vantel;
+
 using vantel::BlockingQueue;
 
 class TestBlockingQueue : public QObject

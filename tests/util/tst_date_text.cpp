@@ -6,6 +6,8 @@
 
 #include <ctime>
 
+using namespace vantel;
+
 using namespace datetext;
 
 namespace {

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <limits>
 
+using namespace vantel;
+
 using namespace numtext;
 
 namespace {

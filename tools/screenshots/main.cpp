@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <cstdio>
 
+using namespace vantel;
+
 int main(int argc, char** argv)
 {
     if (argc != 2 || argv[1][0] == '-') {

@@ -26,6 +26,8 @@
 #include <QTimer>
 #include <cstdio>
 
+using namespace vantel;
+
 namespace {
 
 constexpr int pollMs = 100;

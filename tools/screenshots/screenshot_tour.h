@@ -13,9 +13,14 @@
 #include <QVariantMap>
 #include <functional>
 
-class PageStack;
 class QTimer;
 class QWidget;
+
+namespace vantel {
+class PageStack;
+} // namespace vantel
+
+using namespace vantel;
 
 class ScreenshotTour : public QObject
 {

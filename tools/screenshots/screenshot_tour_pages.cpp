@@ -42,6 +42,8 @@
 #include <memory>
 #include <utility>
 
+using namespace vantel;
+
 namespace {
 
 template <typename T>

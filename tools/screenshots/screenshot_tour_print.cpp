@@ -30,6 +30,8 @@
 #include <QScrollBar>
 #include <QSpinBox>
 
+using namespace vantel;
+
 namespace {
 
 QPointer<ServerPasswordDialog>& passwordDialog()

@@ -14,6 +14,8 @@
 #include <QSet>
 #include <QTextStream>
 
+using namespace vantel;
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {

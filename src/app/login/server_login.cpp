@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
+namespace vantel {
+
 namespace {
 
 // A keyring that has not answered by then (a locked one whose unlock prompt nobody sees) counts
@@ -46,7 +48,7 @@ QPointer<ServerLogin>& currentLogin()
 }
 
 // The application's window, known by its class's name: the login sits below the window's files.
-bool isAppWindow(const QObject* object) { return object && object->inherits("VantelApp"); }
+bool isAppWindow(const QObject* object) { return object && object->inherits("vantel::VantelApp"); }
 
 QWidget* shownWindow()
 {
@@ -242,3 +244,5 @@ void ServerLogin::_finish(QString password)
     if (std::function<void()> done = std::exchange(_againDone, {}))
         done();
 }
+
+} // namespace vantel

@@ -18,9 +18,12 @@
 #include <functional>
 #include <memory>
 
+class QWidget;
+
+namespace vantel {
+
 class ServerKeyring;
 class ServerPasswordDialog;
-class QWidget;
 
 class ServerLogin : public QObject
 {
@@ -80,3 +83,5 @@ private:
     std::function<void()> _againDone;
     QPointer<ServerPasswordDialog> _dialog;
 };
+
+} // namespace vantel

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace vantel {
+
 ServerPasswordDialog::ServerPasswordDialog(const shareddb::ServerSettings& server, bool offerRemember, QWidget* parent)
     : QDialog(parent)
 {
@@ -124,3 +126,5 @@ void ServerPasswordDialog::_say(const QString& text, const char* tone)
 }
 
 QString ServerPasswordDialog::message() const { return _message->isHidden() ? QString() : _message->text(); }
+
+} // namespace vantel

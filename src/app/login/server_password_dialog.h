@@ -12,6 +12,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace vantel {
+
 class ServerPasswordDialog : public QDialog
 {
     Q_OBJECT
@@ -45,3 +47,5 @@ private:
     QPushButton* _connect = nullptr;
     QPushButton* _cancel = nullptr;
 };
+
+} // namespace vantel

@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+namespace vantel {
+
 namespace {
 
 constexpr int kCheckEveryMs = 30000;
@@ -82,3 +84,5 @@ void SharedStoreBanner::_check(bool askPassword)
         }
     });
 }
+
+} // namespace vantel

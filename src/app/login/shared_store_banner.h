@@ -9,6 +9,8 @@ class QLabel;
 class QPushButton;
 class QTimer;
 
+namespace vantel {
+
 class SharedStoreBanner : public QFrame
 {
     Q_OBJECT
@@ -27,3 +29,5 @@ private:
     QTimer* _timer = nullptr;
     bool _checking = false;
 };
+
+} // namespace vantel

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <sqlite3.h>
 
+namespace vantel {
+
 namespace backups {
 
 namespace {
@@ -244,3 +246,5 @@ void recordSuccess(const QDateTime& at)
 void recordFailure(const QString& error) { QSettings().setValue(kLastErrorKey, error); }
 
 } // namespace backups
+
+} // namespace vantel

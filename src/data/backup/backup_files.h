@@ -9,6 +9,8 @@
 #include <QString>
 #include <optional>
 
+namespace vantel {
+
 namespace backups {
 
 // Why a copy was made; each kind lives in a folder of its own under the backups folder and is
@@ -74,3 +76,5 @@ void recordSuccess(const QDateTime& at);
 void recordFailure(const QString& error);
 
 } // namespace backups
+
+} // namespace vantel

@@ -4,6 +4,8 @@
 
 #include <QList>
 
+namespace vantel {
+
 namespace catalogue {
 
 struct CalculatorPage
@@ -16,3 +18,5 @@ struct CalculatorPage
 inline constexpr qint64 kCalculatorPageSize = 60;
 
 } // namespace catalogue
+
+} // namespace vantel

@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+namespace vantel {
+
 namespace catalogue {
 
 namespace {
@@ -156,3 +158,5 @@ DbResult<qint64> remove(sqlite3* db, qint64 id, CatalogueTable table)
 DbResult<qint64> remove(sqlite3* db, qint64 id, qint64 originalId) { return remove(db, id, tableOf(originalId)); }
 
 } // namespace catalogue
+
+} // namespace vantel

@@ -14,6 +14,8 @@
 
 struct sqlite3;
 
+namespace vantel {
+
 namespace catalogue {
 
 // original_id 0 → "custom_druglist"; anything else → "druglist".
@@ -44,3 +46,5 @@ DbResult<qint64> remove(sqlite3* db, qint64 id, CatalogueTable table);
 DbResult<qint64> remove(sqlite3* db, qint64 id, qint64 originalId);
 
 } // namespace catalogue
+
+} // namespace vantel

@@ -3,6 +3,8 @@
 // they read their counts and lists again. Emitted on the UI thread by the page that did it.
 #include <QObject>
 
+namespace vantel {
+
 class DataEvents : public QObject
 {
     Q_OBJECT
@@ -15,3 +17,5 @@ signals:
 private:
     DataEvents() = default;
 };
+
+} // namespace vantel

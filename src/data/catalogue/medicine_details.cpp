@@ -3,6 +3,8 @@
 #include "data/db/statement.h"
 #include "util/debug_log.h"
 
+namespace vantel {
+
 namespace catalogue {
 
 namespace {
@@ -86,3 +88,5 @@ DbResult<MedicineDetails> readDetails(sqlite3* db, qint64 medicineId, qint64 ori
 }
 
 } // namespace catalogue
+
+} // namespace vantel

@@ -10,6 +10,8 @@
 
 struct sqlite3;
 
+namespace vantel {
+
 namespace catalogue {
 
 struct MedicineDetails
@@ -25,3 +27,5 @@ DbResult<MedicineDetails> readDetails(sqlite3* db, qint64 medicineId, qint64 ori
 const QString& alternativesSql();
 
 } // namespace catalogue
+
+} // namespace vantel

@@ -2,6 +2,8 @@
 
 #include <QMetaType>
 
+namespace vantel {
+
 namespace {
 
 // One entry per column, in table order: its name and where the value lives in the record.
@@ -123,3 +125,5 @@ qint64 MedicineModel::tableOriginalId() const
         return 0;
     return original_id.value_or(0) != 0 ? *original_id : -1;
 }
+
+} // namespace vantel

@@ -8,6 +8,8 @@
 #include <QVariantMap>
 #include <optional>
 
+namespace vantel {
+
 using OptInt = std::optional<qint64>;
 using OptText = std::optional<QString>;
 // Column name → value, in column order (QVariantMap would sort the keys).
@@ -71,4 +73,6 @@ struct MedicineModel
     qint64 tableOriginalId() const;
 };
 
-Q_DECLARE_METATYPE(MedicineModel)
+} // namespace vantel
+
+Q_DECLARE_METATYPE(vantel::MedicineModel)

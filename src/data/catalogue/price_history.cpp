@@ -6,6 +6,8 @@
 
 #include <sqlite3.h>
 
+namespace vantel {
+
 namespace pricehistory {
 
 namespace {
@@ -149,3 +151,5 @@ DbResult<qint64> updateRecordingPrice(sqlite3* db, const MedicineModel& record)
 }
 
 } // namespace pricehistory
+
+} // namespace vantel

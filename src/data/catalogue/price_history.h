@@ -16,6 +16,8 @@
 
 struct sqlite3;
 
+namespace vantel {
+
 namespace pricehistory {
 
 enum class Source { Update, Edit };
@@ -61,3 +63,5 @@ DbResult<qint64> updateRecordingPrice(sqlite3* db, const MedicineModel& record);
 QString stampNow();
 
 } // namespace pricehistory
+
+} // namespace vantel

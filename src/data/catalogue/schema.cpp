@@ -6,6 +6,8 @@
 
 #include <QDir>
 
+namespace vantel {
+
 namespace schema {
 
 namespace {
@@ -76,3 +78,5 @@ DbStatus createTables(sqlite3* db)
 }
 
 } // namespace schema
+
+} // namespace vantel

@@ -8,6 +8,8 @@
 
 struct sqlite3;
 
+namespace vantel {
+
 namespace schema {
 
 // The design's schema statements, in order; they never change.
@@ -20,3 +22,5 @@ DbStatus createTables(sqlite3* db);
 QString desktopDatabasePath();
 
 } // namespace schema
+
+} // namespace vantel

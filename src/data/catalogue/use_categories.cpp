@@ -1,5 +1,7 @@
 #include "data/catalogue/use_categories.h"
 
+namespace vantel {
+
 using namespace Qt::Literals::StringLiterals;
 
 const QList<UseCategory>& useCategories()
@@ -82,3 +84,5 @@ const QList<UseCategory>& useCategories()
     };
     return categories;
 }
+
+} // namespace vantel

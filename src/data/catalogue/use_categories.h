@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+namespace vantel {
+
 struct UseCategory
 {
     QString id;           // the category's number as text; identifies the row only
@@ -14,3 +16,5 @@ struct UseCategory
 
 // The 72 categories in the order their tiles are shown.
 const QList<UseCategory>& useCategories();
+
+} // namespace vantel

@@ -2,6 +2,8 @@
 
 #include "data/db/statement.h"
 
+namespace vantel {
+
 namespace catalogue {
 
 namespace {
@@ -62,3 +64,5 @@ DbStatus createSpeedIndexes(sqlite3* db)
 }
 
 } // namespace catalogue
+
+} // namespace vantel

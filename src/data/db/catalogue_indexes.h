@@ -10,6 +10,8 @@
 
 struct sqlite3;
 
+namespace vantel {
+
 namespace catalogue {
 
 const QStringList& extraIndexStatements();
@@ -21,3 +23,5 @@ DbStatus dropDruglistSpeedIndexes(sqlite3* db);
 DbStatus createSpeedIndexes(sqlite3* db);
 
 } // namespace catalogue
+
+} // namespace vantel

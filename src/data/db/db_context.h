@@ -11,6 +11,8 @@
 
 struct sqlite3;
 
+namespace vantel {
+
 class DbContext
 {
 public:
@@ -50,3 +52,5 @@ QFuture<DbResult<T>> writeOn(DbContext& context, std::function<DbResult<T>(sqlit
         });
     return future;
 }
+
+} // namespace vantel

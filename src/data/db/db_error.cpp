@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <sqlite3.h>
 
+namespace vantel {
+
 namespace dberror {
 
 namespace {
@@ -101,3 +103,5 @@ DbFailure fromOpening(int sqliteCode, const QString& path, const QString& detail
 }
 
 } // namespace dberror
+
+} // namespace vantel

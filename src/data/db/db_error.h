@@ -9,6 +9,8 @@
 
 struct sqlite3;
 
+namespace vantel {
+
 namespace dberror {
 
 enum class Kind {
@@ -36,3 +38,5 @@ DbFailure fromConnection(sqlite3* db, const char* what);
 DbFailure fromOpening(int sqliteCode, const QString& path, const QString& detail);
 
 } // namespace dberror
+
+} // namespace vantel

@@ -6,6 +6,8 @@
 #include <QString>
 #include <utility>
 
+namespace vantel {
+
 // What a caller may tell apart in a failure without reading its sentence.
 enum class DbFailureKind {
     Other,
@@ -62,3 +64,5 @@ struct DbResult<void> : DbOutcome<DbResult<void>>
     static DbResult done() { return {}; }
 };
 using DbStatus = DbResult<void>;
+
+} // namespace vantel

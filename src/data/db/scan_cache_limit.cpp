@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <sqlite3.h>
 
+namespace vantel {
+
 namespace catalogue {
 
 namespace {
@@ -47,3 +49,5 @@ ScanCacheLimit::~ScanCacheLimit()
 }
 
 } // namespace catalogue
+
+} // namespace vantel

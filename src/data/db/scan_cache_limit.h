@@ -9,6 +9,8 @@
 
 struct sqlite3;
 
+namespace vantel {
+
 namespace catalogue {
 
 class ScanCacheLimit
@@ -25,3 +27,5 @@ private:
 };
 
 } // namespace catalogue
+
+} // namespace vantel

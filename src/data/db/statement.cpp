@@ -7,6 +7,8 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+namespace vantel {
+
 namespace {
 
 // Far more than the listings' distinct texts (a few dozen); a bound in case a caller keeps texts
@@ -282,3 +284,5 @@ QString execSql(sqlite3* db, const QString& sql)
     st.exec();
     return st.error();
 }
+
+} // namespace vantel

@@ -8,6 +8,8 @@
 #include <QVariantMap>
 #include <sqlite3.h>
 
+namespace vantel {
+
 class StatementCache;
 
 class Statement
@@ -104,3 +106,5 @@ DbResult<qint64> queryInt(sqlite3* db, const QString& sql, Statement::Kept);
 DbStatus runSql(sqlite3* db, const QString& sql);
 // The same for test helpers and tools that want SQLite's English text: empty on success.
 QString execSql(sqlite3* db, const QString& sql);
+
+} // namespace vantel

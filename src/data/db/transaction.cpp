@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+namespace vantel {
+
 Transaction::Transaction(sqlite3* db, Kind kind, Runner run)
     : _db(db)
     , _run(run ? run : &runSql)
@@ -26,3 +28,5 @@ DbStatus Transaction::commit()
     _committed = committed.ok();
     return committed;
 }
+
+} // namespace vantel

@@ -7,6 +7,8 @@
 
 struct sqlite3;
 
+namespace vantel {
+
 class Transaction
 {
 public:
@@ -33,3 +35,5 @@ private:
     DbStatus _begun;
     bool _committed = false;
 };
+
+} // namespace vantel

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <string>
 
+namespace vantel {
+
 namespace receipts {
 
 namespace {
@@ -178,3 +180,5 @@ double costValue(const QVariant& cost)
 }
 
 } // namespace receipts
+
+} // namespace vantel

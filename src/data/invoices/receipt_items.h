@@ -11,6 +11,8 @@
 #include <QVariantMap>
 #include <optional>
 
+namespace vantel {
+
 namespace receipts {
 
 // One line of the invoice in progress.
@@ -66,3 +68,5 @@ QList<ReportItem> decodeItems(const QVariant& items);
 double costValue(const QVariant& cost);
 
 } // namespace receipts
+
+} // namespace vantel

@@ -8,6 +8,8 @@
 #include <functional>
 #include <sqlite3.h>
 
+namespace vantel {
+
 namespace catalogue {
 
 namespace {
@@ -114,3 +116,5 @@ CatalogueListing::Ahead CatalogueListing::buildAhead(const std::function<bool()>
 }
 
 } // namespace catalogue
+
+} // namespace vantel

@@ -11,6 +11,8 @@
 #include <iterator>
 #include <sqlite3.h>
 
+namespace vantel {
+
 namespace catalogue {
 
 namespace {
@@ -425,3 +427,5 @@ bool CatalogueIndex::_likeReadsBlobs(sqlite3* db)
 }
 
 } // namespace catalogue
+
+} // namespace vantel

@@ -31,6 +31,8 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
+namespace vantel {
+
 namespace catalogue {
 
 class CatalogueIndex
@@ -202,3 +204,5 @@ private:
 };
 
 } // namespace catalogue
+
+} // namespace vantel

@@ -11,6 +11,8 @@
 #include <sqlite3.h>
 #include <unordered_map>
 
+namespace vantel {
+
 namespace catalogue {
 
 namespace {
@@ -601,3 +603,5 @@ void CatalogueIndex::Ids::insert(size_t at, qint64 id)
 }
 
 } // namespace catalogue
+
+} // namespace vantel

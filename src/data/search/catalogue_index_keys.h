@@ -7,6 +7,8 @@
 
 struct sqlite3_stmt;
 
+namespace vantel {
+
 namespace catalogue {
 
 QByteArray lowerAscii(QByteArrayView bytes);
@@ -28,3 +30,5 @@ struct KeyPattern
 };
 
 } // namespace catalogue
+
+} // namespace vantel

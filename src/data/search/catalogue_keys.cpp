@@ -4,6 +4,8 @@
 #include <cstring>
 #include <sqlite3.h>
 
+namespace vantel {
+
 namespace catalogue {
 
 namespace {
@@ -117,3 +119,5 @@ bool listedBefore(const RowKey& a, const RowKey& b)
 }
 
 } // namespace catalogue
+
+} // namespace vantel

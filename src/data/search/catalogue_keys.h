@@ -6,6 +6,8 @@
 
 struct sqlite3_stmt;
 
+namespace vantel {
+
 namespace catalogue {
 
 // A row of one of the catalogue tables.
@@ -39,3 +41,5 @@ struct RowKey
 bool listedBefore(const RowKey& a, const RowKey& b);
 
 } // namespace catalogue
+
+} // namespace vantel

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <sqlite3.h>
 
+namespace vantel {
+
 namespace catalogue {
 
 namespace {
@@ -410,3 +412,5 @@ QVariantList conditionArgs(const SearchTerms& terms)
 }
 
 } // namespace catalogue
+
+} // namespace vantel

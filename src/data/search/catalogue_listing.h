@@ -25,6 +25,8 @@
 
 struct sqlite3;
 
+namespace vantel {
+
 namespace catalogue {
 
 struct TableKey;
@@ -122,3 +124,5 @@ QString referenceUsesSql();          // the description pattern twice; always a 
 QVariantList conditionArgs(const SearchTerms& terms);
 
 } // namespace catalogue
+
+} // namespace vantel

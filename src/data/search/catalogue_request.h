@@ -3,6 +3,8 @@
 // where, and (for the equivalence tests and benchmarks) whether the reference statement answers.
 #include <QString>
 
+namespace vantel {
+
 namespace catalogue {
 
 // The forms of a typed search text. Nothing is escaped: "%" and "_" stay LIKE wildcards.
@@ -41,3 +43,5 @@ inline constexpr qint64 kPageSize = 15;
 inline constexpr qint64 kSearchLimit = 200;
 
 } // namespace catalogue
+
+} // namespace vantel

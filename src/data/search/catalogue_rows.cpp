@@ -8,6 +8,8 @@
 #include <sqlite3.h>
 #include <vector>
 
+namespace vantel {
+
 namespace catalogue {
 
 namespace {
@@ -253,3 +255,5 @@ DbResult<QList<MedicineModel>> recordsOf(sqlite3* db, const QString& sql, const 
 }
 
 } // namespace catalogue
+
+} // namespace vantel

@@ -14,6 +14,8 @@
 
 struct sqlite3;
 
+namespace vantel {
+
 namespace catalogue {
 
 // Runs a statement and keeps the first `columns` columns of every row (all when < 0).
@@ -30,3 +32,5 @@ DbResult<QList<MedicineModel>> recordsOf(sqlite3* db, const QList<TableKey>& key
 DbResult<QList<MedicineModel>> recordsOf(sqlite3* db, const QString& sql, const QVariantList& args);
 
 } // namespace catalogue
+
+} // namespace vantel

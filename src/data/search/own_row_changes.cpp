@@ -6,6 +6,8 @@
 #include <cstring>
 #include <sqlite3.h>
 
+namespace vantel {
+
 namespace catalogue {
 
 namespace {
@@ -114,3 +116,5 @@ std::optional<std::vector<TableKey>> OwnRowChanges::changedBetween(const Mark& s
 }
 
 } // namespace catalogue
+
+} // namespace vantel

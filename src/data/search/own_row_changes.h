@@ -23,6 +23,8 @@
 
 struct sqlite3;
 
+namespace vantel {
+
 namespace catalogue {
 
 class OwnRowChanges
@@ -81,3 +83,5 @@ struct MemoryStatistics
 };
 
 } // namespace catalogue
+
+} // namespace vantel

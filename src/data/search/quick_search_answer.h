@@ -6,9 +6,13 @@
 #include <QList>
 #include <QString>
 
+namespace vantel {
+
 struct QuickSearchAnswer
 {
     QList<MedicineModel> records;
     // Empty when the text as typed answered.
     QString reading;
 };
+
+} // namespace vantel

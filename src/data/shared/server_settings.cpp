@@ -4,6 +4,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+namespace vantel {
+
 namespace shareddb {
 
 namespace {
@@ -73,3 +75,5 @@ std::optional<ServerSettings> fromUrl(const QString& text, QString* error)
 }
 
 } // namespace shareddb
+
+} // namespace vantel

@@ -7,6 +7,8 @@
 #include <QtGlobal>
 #include <optional>
 
+namespace vantel {
+
 namespace shareddb {
 
 struct ServerSettings
@@ -45,3 +47,5 @@ struct ChangeLogPruning
 };
 
 } // namespace shareddb
+
+} // namespace vantel

@@ -6,9 +6,13 @@
 
 #include <QFuture>
 
+namespace vantel {
+
 namespace shareddb {
 
 // The user's sentence when the server wants a password it was not given, or refused the one given.
 QString passwordRefusedSentence();
 
 } // namespace shareddb
+
+} // namespace vantel

@@ -26,6 +26,8 @@
 
 struct sqlite3;
 
+namespace vantel {
+
 namespace shareddb {
 
 enum class Push { Done, Conflict, Failed };
@@ -110,3 +112,5 @@ DbResult<QString> testConnection(const ServerSettings& settings);
 Login tryLogin(const ServerSettings& settings, DbFailure* failure = nullptr);
 
 } // namespace shareddb
+
+} // namespace vantel

@@ -1,5 +1,7 @@
 #include "data/update/batch_source.h"
 
+namespace vantel {
+
 namespace cataloguesync {
 
 BatchSource::BatchSource(bool keep)
@@ -60,3 +62,5 @@ QString BatchSource::error() const
 }
 
 } // namespace cataloguesync
+
+} // namespace vantel

@@ -10,6 +10,8 @@
 #include <mutex>
 #include <vector>
 
+namespace vantel {
+
 namespace cataloguesync {
 
 class BatchSource
@@ -44,3 +46,5 @@ private:
 };
 
 } // namespace cataloguesync
+
+} // namespace vantel

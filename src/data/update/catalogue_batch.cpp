@@ -1,5 +1,7 @@
 #include "data/update/catalogue_batch.h"
 
+namespace vantel {
+
 namespace cataloguesync {
 
 const std::array<Column, kColumnCount>& columns()
@@ -101,3 +103,5 @@ MedicineModel RowBatch::record(qsizetype row) const
 }
 
 } // namespace cataloguesync
+
+} // namespace vantel

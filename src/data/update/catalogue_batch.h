@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+namespace vantel {
+
 namespace cataloguesync {
 
 // One of the 23 columns written per medicine (all but `id`), in table order, with the record field
@@ -64,3 +66,5 @@ private:
 using BatchPtr = std::shared_ptr<const RowBatch>;
 
 } // namespace cataloguesync
+
+} // namespace vantel

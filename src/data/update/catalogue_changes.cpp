@@ -6,6 +6,8 @@
 
 #include <QHash>
 
+namespace vantel {
+
 namespace cataloguechanges {
 
 namespace {
@@ -140,3 +142,5 @@ std::vector<pricehistory::Change> historyOf(const Summary& summary)
 }
 
 } // namespace cataloguechanges
+
+} // namespace vantel

@@ -13,6 +13,8 @@
 
 struct sqlite3;
 
+namespace vantel {
+
 namespace cataloguechanges {
 
 enum class Kind { Added, Removed, Up, Down, Other };
@@ -75,3 +77,5 @@ Summary compare(const std::vector<Row>& before, const std::vector<MedicineModel>
 std::vector<pricehistory::Change> historyOf(const Summary& summary);
 
 } // namespace cataloguechanges
+
+} // namespace vantel

@@ -9,6 +9,8 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+namespace vantel {
+
 namespace cataloguesync {
 
 const QString kNotJson = QStringLiteral("the answer is not valid JSON");
@@ -427,3 +429,5 @@ ParseEnd CatalogueParser::parse(const NextPiece& next, const Deliver& deliver, b
 }
 
 } // namespace cataloguesync
+
+} // namespace vantel

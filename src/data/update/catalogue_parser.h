@@ -9,6 +9,8 @@
 #include <QString>
 #include <functional>
 
+namespace vantel {
+
 namespace cataloguesync {
 
 inline constexpr int kBatchRows = 2048;
@@ -41,3 +43,5 @@ public:
 };
 
 } // namespace cataloguesync
+
+} // namespace vantel

@@ -18,6 +18,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+namespace vantel {
+
 namespace cataloguesync {
 
 namespace {
@@ -463,3 +465,5 @@ QFuture<DbResult<SyncResult>> rebuildCatalogue(DbContext& context, QByteArray bo
 }
 
 } // namespace cataloguesync
+
+} // namespace vantel

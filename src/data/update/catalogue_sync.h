@@ -18,6 +18,8 @@
 #include <nlohmann/json_fwd.hpp>
 #include <vector>
 
+namespace vantel {
+
 namespace cataloguesync {
 
 // The converted answer: one record per array element, in array order, `id` absent.
@@ -91,3 +93,5 @@ StreamedUpdate startUpdate(DbContext& context);
 QFuture<DbResult<SyncResult>> rebuildCatalogue(DbContext& context, QByteArray body, QByteArray contentType);
 
 } // namespace cataloguesync
+
+} // namespace vantel

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <sqlite3.h>
 
+namespace vantel {
+
 namespace csvimport {
 
 namespace {
@@ -192,3 +194,5 @@ DbResult<QString> importInto(sqlite3* db, DbContext& context, const QString& csv
 }
 
 } // namespace csvimport
+
+} // namespace vantel

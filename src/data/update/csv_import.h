@@ -7,6 +7,8 @@
 
 struct sqlite3;
 
+namespace vantel {
+
 namespace csvimport {
 
 // The words every failure of the import begins with, put before the failure's sentence by the
@@ -17,3 +19,5 @@ QString errorPrefix();
 DbResult<QString> importInto(sqlite3* db, DbContext& context, const QString& csvPath);
 
 } // namespace csvimport
+
+} // namespace vantel

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cstring>
 
+namespace vantel {
+
 namespace {
 
 constexpr char kQuote = '"';
@@ -306,3 +308,5 @@ std::optional<qint64> CsvDocument::integerColumn(qsizetype row, qsizetype column
 {
     return integerColumn(fieldAt(row, column));
 }
+
+} // namespace vantel

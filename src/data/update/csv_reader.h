@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+namespace vantel {
+
 // Where one field lies; 16 bytes, so a large catalogue's field table stays small.
 struct CsvField
 {
@@ -80,3 +82,5 @@ private:
     std::vector<CsvField> _fields;
     std::vector<qsizetype> _rowStart; // index of each row's first field, plus one past the end
 };
+
+} // namespace vantel

@@ -28,6 +28,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+namespace vantel {
+
 namespace {
 
 // The records of one answer; nothing when a row is not a record (or the search failed).
@@ -534,3 +536,5 @@ void CalculatePage::_setSaving(bool saving)
 }
 
 void CalculatePage::_showInvoice() { _invoiceStack->setCurrentIndex(items().isEmpty() ? 0 : 1); }
+
+} // namespace vantel

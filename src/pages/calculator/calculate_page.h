@@ -18,12 +18,6 @@
 #include <memory>
 #include <optional>
 
-struct CalculateCard;
-template <typename Card>
-class CardListModel;
-class InvoiceLinesModel;
-class InvoicePrintBar;
-class LayoutReadingChip;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -32,6 +26,15 @@ class QKeyEvent;
 class QPushButton;
 class QStackedWidget;
 class QTableView;
+
+namespace vantel {
+
+struct CalculateCard;
+template <typename Card>
+class CardListModel;
+class InvoiceLinesModel;
+class InvoicePrintBar;
+class LayoutReadingChip;
 class ScannerDetector;
 
 class CalculatePage : public QWidget
@@ -150,3 +153,5 @@ private:
     QPushButton* _saveButton = nullptr;
     InvoicePrintBar* _printBar = nullptr; // the invoice just stored: print or PDF
 };
+
+} // namespace vantel

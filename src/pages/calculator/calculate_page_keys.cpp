@@ -17,6 +17,8 @@
 #include <QShortcut>
 #include <QTableView>
 
+namespace vantel {
+
 namespace {
 
 const QString kNotFound = QStringLiteral("لا يوجد صنف مطابق لـ: ");
@@ -195,3 +197,5 @@ void CalculatePage::_removeSelectedLine()
     // The line that took its place (or the new last one) is selected, so Ctrl+Delete goes on.
     _selectLine(qMin(row, _lines->rowCount() - 1));
 }
+
+} // namespace vantel

@@ -5,6 +5,8 @@
 
 #include <QFontMetricsF>
 
+namespace vantel {
+
 namespace {
 
 constexpr int kCardHeight = 112;
@@ -97,3 +99,5 @@ QList<CardRun> CalculateCard::layout(const QRectF& card) const
     }
     return runs;
 }
+
+} // namespace vantel

@@ -9,6 +9,8 @@
 #include <QList>
 #include <QRectF>
 
+namespace vantel {
+
 // The lines of one card, composed from MedicineTexts.
 struct CalculateCard
 {
@@ -31,7 +33,9 @@ struct CalculateCard
     static CardDelegate::Look look();
 };
 
-Q_DECLARE_METATYPE(CalculateCard)
-
 // The calculator's results: the first page of an answer, the rest as the list scrolls.
 using CalculateResultsModel = CardListModel<CalculateCard>;
+
+} // namespace vantel
+
+Q_DECLARE_METATYPE(vantel::CalculateCard)

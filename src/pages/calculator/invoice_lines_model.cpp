@@ -4,6 +4,8 @@
 #include "ui/theme/theme.h"
 #include "util/text/number_text.h"
 
+namespace vantel {
+
 namespace {
 
 QString amount(double value) { return numtext::fixed(value, 2) + QStringLiteral(" L.E."); }
@@ -159,3 +161,5 @@ Qt::ItemFlags InvoiceLinesModel::flags(const QModelIndex& index) const
     // Selectable: the keyboard's quantity and delete keys act on the selected line.
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
 }
+
+} // namespace vantel

@@ -7,6 +7,8 @@
 #include <QAbstractTableModel>
 #include <QList>
 
+namespace vantel {
+
 class InvoiceLinesModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -48,3 +50,5 @@ private:
 
     QList<receipts::InvoiceItem> _items;
 };
+
+} // namespace vantel

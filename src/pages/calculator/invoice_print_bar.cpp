@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+namespace vantel {
+
 InvoicePrintBar::InvoicePrintBar(QWidget* parent)
     : QFrame(parent)
 {
@@ -47,3 +49,5 @@ void InvoicePrintBar::setInvoice(const QVariantMap& stored)
     _caption->setText(QStringLiteral("الفاتورة المحفوظة: ") + printing::invoiceFromStored(stored).number);
     show();
 }
+
+} // namespace vantel

@@ -12,6 +12,8 @@
 class QLabel;
 class QPushButton;
 
+namespace vantel {
+
 class InvoicePrintBar : public QFrame
 {
     Q_OBJECT
@@ -34,3 +36,5 @@ private:
     std::shared_ptr<ui::FileChooser> _chooser = ui::FileChooser::system();
     std::shared_ptr<PrinterSource> _printers = PrinterSource::system();
 };
+
+} // namespace vantel

@@ -18,6 +18,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+namespace vantel {
+
 namespace {
 constexpr int kFormWidth = 600;
 
@@ -178,3 +180,5 @@ bool AddMedicinePage::_isShown() const
         return stack->topPage() == this;
     return isVisible();
 }
+
+} // namespace vantel

@@ -5,9 +5,12 @@
 
 #include <QWidget>
 
-class MedicineFormField;
 class QProgressBar;
 class QPushButton;
+
+namespace vantel {
+
+class MedicineFormField;
 
 class AddMedicinePage : public QWidget
 {
@@ -38,3 +41,5 @@ private:
     QPushButton* _saveButton = nullptr;
     QProgressBar* _savingIndicator = nullptr;
 };
+
+} // namespace vantel

@@ -22,6 +22,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+namespace vantel {
+
 namespace {
 
 constexpr int kFormWidth = 600;
@@ -305,3 +307,5 @@ bool EditMedicinePage::_isShown() const
         return stack->topPage() == this;
     return isVisible();
 }
+
+} // namespace vantel

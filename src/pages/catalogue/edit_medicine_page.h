@@ -6,13 +6,16 @@
 #include <QWidget>
 #include <optional>
 
-class MedicineFormField;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
+
+namespace vantel {
+
+class MedicineFormField;
 
 class EditMedicinePage : public QWidget
 {
@@ -72,3 +75,5 @@ private:
     QWidget* _formPane = nullptr;
     QWidget* _formHolder = nullptr;
 };
+
+} // namespace vantel

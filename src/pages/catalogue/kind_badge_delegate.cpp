@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+namespace vantel {
+
 namespace {
 
 constexpr int kCellMargin = 6; // between the cell's leading edge and the badge
@@ -64,3 +66,5 @@ QSize KindBadgeDelegate::sizeHint(const QStyleOptionViewItem& option, const QMod
     const QSize badge = badgeSize(cell.text);
     return {badge.width() + 2 * kCellMargin, badge.height()};
 }
+
+} // namespace vantel

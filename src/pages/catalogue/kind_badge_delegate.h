@@ -3,6 +3,8 @@
 // badge at the cell's leading edge, blue for the catalogue, purple for user-added medicines.
 #include <QStyledItemDelegate>
 
+namespace vantel {
+
 class KindBadgeDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -15,3 +17,5 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
+
+} // namespace vantel

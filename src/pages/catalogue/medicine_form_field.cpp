@@ -13,6 +13,8 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+namespace vantel {
+
 namespace {
 
 constexpr int kMultiLineRows = 2;
@@ -144,3 +146,5 @@ void MedicineFormField::setUpFormKeys(QWidget* form, QPushButton* saveButton, st
                {QStringLiteral("Shift+Enter"), QStringLiteral("سطر جديد في خانة الملاحظات")},
                {QStringLiteral("Tab"), QStringLiteral("الانتقال إلى الخانة التالية")}});
 }
+
+} // namespace vantel

@@ -15,6 +15,8 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
+namespace vantel {
+
 class MedicineFormField : public QWidget
 {
     Q_OBJECT
@@ -63,3 +65,5 @@ private:
     QPlainTextEdit* _plain = nullptr;
     QLabel* _error = nullptr;
 };
+
+} // namespace vantel

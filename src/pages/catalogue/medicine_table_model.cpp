@@ -5,6 +5,8 @@
 
 #include <QBrush>
 
+namespace vantel {
+
 namespace {
 
 QString kindText(bool custom) { return custom ? QStringLiteral("مخصص") : QStringLiteral("أساسي"); }
@@ -129,3 +131,5 @@ Qt::ItemFlags MedicineTableModel::flags(const QModelIndex& index) const
         return Qt::NoItemFlags;
     return index.column() < KindColumn ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::ItemIsEnabled;
 }
+
+} // namespace vantel

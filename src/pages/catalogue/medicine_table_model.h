@@ -7,6 +7,8 @@
 #include <QAbstractTableModel>
 #include <QList>
 
+namespace vantel {
+
 class MedicineTableModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -51,3 +53,5 @@ private:
     QList<MedicineModel> _rows;
     QList<MedicineTexts> _texts;
 };
+
+} // namespace vantel

@@ -33,6 +33,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace vantel {
+
 namespace {
 
 using Column = MedicineTableModel::Column;
@@ -425,3 +427,5 @@ void MedicineTablePage::_deleteMedicineItem(const MedicineModel& record)
                 });
         });
 }
+
+} // namespace vantel

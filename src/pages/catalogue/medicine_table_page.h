@@ -8,7 +8,6 @@
 #include <QWidget>
 #include <optional>
 
-class MedicineTableModel;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -17,6 +16,10 @@ class QPushButton;
 class QStackedWidget;
 class QTableView;
 class QToolButton;
+
+namespace vantel {
+
+class MedicineTableModel;
 
 class MedicineTablePage : public QWidget
 {
@@ -84,3 +87,5 @@ private:
     QToolButton* _previousButton = nullptr;
     QToolButton* _nextButton = nullptr;
 };
+
+} // namespace vantel

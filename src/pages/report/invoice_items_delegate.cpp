@@ -12,6 +12,8 @@
 #include <QWheelEvent>
 #include <array>
 
+namespace vantel {
+
 namespace {
 
 constexpr int kCellMarginX = 8;
@@ -253,3 +255,5 @@ bool InvoiceItemsDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
     }
     return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
+
+} // namespace vantel

@@ -11,6 +11,8 @@
 
 class QAbstractItemView;
 
+namespace vantel {
+
 class InvoiceItemsDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -57,3 +59,5 @@ private:
     QAbstractItemView* _view;
     QHash<QPersistentModelIndex, int> _offsets;
 };
+
+} // namespace vantel

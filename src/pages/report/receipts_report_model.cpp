@@ -5,6 +5,8 @@
 
 #include <QBrush>
 
+namespace vantel {
+
 namespace {
 
 const QString kPound = QStringLiteral(" جنيه");
@@ -146,3 +148,5 @@ Qt::ItemFlags ReceiptsReportModel::flags(const QModelIndex& index) const
 {
     return index.isValid() ? Qt::ItemIsEnabled : Qt::NoItemFlags;
 }
+
+} // namespace vantel

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QVariantMap>
 
+namespace vantel {
+
 class ReceiptsReportModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -61,3 +63,5 @@ private:
 
     QList<Row> _rows;
 };
+
+} // namespace vantel

@@ -31,6 +31,8 @@
 
 #include <iterator>
 
+namespace vantel {
+
 namespace {
 
 using Column = ReceiptsReportModel::Column;
@@ -359,3 +361,5 @@ void ReceiptsReportPage::_exportSummary()
                         [invoices = _invoices, pharmacy = appsettings::pharmacyDetails(), from = _filter->from(),
                          to = _filter->to()] { return printing::summaryPdf(invoices, pharmacy, from, to); });
 }
+
+} // namespace vantel

@@ -11,13 +11,16 @@
 #include <QWidget>
 #include <memory>
 
-class InvoiceItemsDelegate;
-class ReportFilterBar;
-class ReceiptsReportModel;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
 class QTableView;
+
+namespace vantel {
+
+class InvoiceItemsDelegate;
+class ReportFilterBar;
+class ReceiptsReportModel;
 
 class ReceiptsReportPage : public QWidget
 {
@@ -79,3 +82,5 @@ private:
     std::shared_ptr<ui::FileChooser> _chooser = ui::FileChooser::system();
     std::shared_ptr<PrinterSource> _printers = PrinterSource::system();
 };
+
+} // namespace vantel

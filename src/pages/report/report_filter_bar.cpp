@@ -11,6 +11,8 @@
 #include <QLocale>
 #include <QPushButton>
 
+namespace vantel {
+
 namespace {
 
 QDateEdit* dateEdit(const QString& objectName, const QString& accessibleName, const QDate& date)
@@ -113,3 +115,5 @@ void ReportFilterBar::_changed()
     _problem->setVisible(isReversed());
     emit periodChanged();
 }
+
+} // namespace vantel

@@ -9,6 +9,8 @@ class QDateEdit;
 class QLabel;
 class QPushButton;
 
+namespace vantel {
+
 class ReportFilterBar : public QFrame
 {
     Q_OBJECT
@@ -38,3 +40,5 @@ private:
     QDateEdit* _to = nullptr;
     QLabel* _problem = nullptr;
 };
+
+} // namespace vantel

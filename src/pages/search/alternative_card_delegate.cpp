@@ -11,6 +11,8 @@
 #include <QPainterPath>
 #include <QStandardItem>
 
+namespace vantel {
+
 namespace {
 
 // Logical pixels, as the cards were laid out with widgets.
@@ -182,3 +184,5 @@ void AlternativeCardDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     }
     painter->restore();
 }
+
+} // namespace vantel

@@ -9,8 +9,11 @@
 #include <QRect>
 #include <QStyledItemDelegate>
 
-struct MedicineModel;
 class QStandardItem;
+
+namespace vantel {
+
+struct MedicineModel;
 
 class AlternativeCardDelegate : public QStyledItemDelegate
 {
@@ -61,3 +64,5 @@ private:
 
     mutable QHash<int, Laid> _laid; // by row: the list's rows never change
 };
+
+} // namespace vantel

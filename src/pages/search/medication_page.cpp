@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+namespace vantel {
+
 MedicationPage::MedicationPage(qint64 medicineId, qint64 originalId, QWidget* parent)
     : QWidget(parent)
     , _medicineId(medicineId)
@@ -140,3 +142,5 @@ void MedicationPage::_loadPicture()
         box->showEncodedPicture(answer.body, unavailable);
     });
 }
+
+} // namespace vantel

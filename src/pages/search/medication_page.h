@@ -11,8 +11,11 @@
 #include <QWidget>
 #include <optional>
 
-class PictureBox;
 class QVBoxLayout;
+
+namespace vantel {
+
+class PictureBox;
 
 class MedicationPage : public QWidget
 {
@@ -66,3 +69,5 @@ private:
     QVBoxLayout* _body = nullptr;
     PictureBox* _picture = nullptr;
 };
+
+} // namespace vantel

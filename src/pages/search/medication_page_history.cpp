@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+namespace vantel {
+
 namespace {
 
 const QString kHeading = QStringLiteral("تاريخ السعر");
@@ -93,3 +95,5 @@ QWidget* MedicationPage::_buildPriceHistorySection()
     }
     return card;
 }
+
+} // namespace vantel

@@ -18,6 +18,8 @@
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
+namespace vantel {
+
 namespace {
 
 constexpr int regionWidth = 950;
@@ -177,3 +179,5 @@ QWidget* MedicationPage::_buildAlternativesSection()
     list->viewport()->setAutoFillBackground(false);
     return list;
 }
+
+} // namespace vantel

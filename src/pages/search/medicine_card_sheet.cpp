@@ -6,6 +6,8 @@
 
 #include <QPainter>
 
+namespace vantel {
+
 namespace {
 
 constexpr int kMargin = 20;
@@ -119,3 +121,5 @@ void MedicineCardSheet::paintDecorations(QPainter& painter)
 {
     painter.fillRect(visual(kMargin, _dividerY, qMax(0, arrangedWidth() - 2 * kMargin), 1), theme::sectionOutline);
 }
+
+} // namespace vantel

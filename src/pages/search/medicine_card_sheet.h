@@ -6,6 +6,8 @@
 #include "data/catalogue/medicine_model.h"
 #include "ui/text/text_sheet.h"
 
+namespace vantel {
+
 class PictureBox;
 
 class MedicineCardSheet : public TextSheet
@@ -36,3 +38,5 @@ private:
     int _price = -1;
     int _oldPrice = -1;
 };
+
+} // namespace vantel

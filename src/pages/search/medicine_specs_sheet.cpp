@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <algorithm>
 
+namespace vantel {
+
 namespace {
 
 constexpr int kSide = 20; // left and right margins
@@ -90,3 +92,5 @@ void MedicineSpecsSheet::paintDecorations(QPainter& painter)
     for (const Row& row : _rows)
         painter.drawPixmap(visual(kSide, row.top, kGlyph, kGlyph).topLeft(), row.glyph);
 }
+
+} // namespace vantel

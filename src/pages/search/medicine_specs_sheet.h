@@ -8,6 +8,8 @@
 #include <QList>
 #include <QPixmap>
 
+namespace vantel {
+
 class MedicineSpecsSheet : public TextSheet
 {
     Q_OBJECT
@@ -30,3 +32,5 @@ private:
     int _dividerY = 0;
     QList<Row> _rows;
 };
+
+} // namespace vantel

@@ -30,6 +30,8 @@
 #include <QVBoxLayout>
 #include <utility>
 
+namespace vantel {
+
 namespace {
 
 void setTextColor(QWidget* widget, const QColor& color)
@@ -426,3 +428,5 @@ void QuickSearchPage::_onScanned(const QString& code)
         _field->setText(code);
     _submit();
 }
+
+} // namespace vantel

@@ -4,12 +4,6 @@
 // date from AuthStorage), and hands the user's edits to it, so all survives page switches.
 #include <QWidget>
 
-class AuthStorage;
-struct ResultCard;
-template <typename Card>
-class CardListModel;
-class LayoutReadingChip;
-class QuickSearchState;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -18,6 +12,15 @@ class QSpacerItem;
 class QStackedWidget;
 class QHBoxLayout;
 class QKeyEvent;
+
+namespace vantel {
+
+class AuthStorage;
+struct ResultCard;
+template <typename Card>
+class CardListModel;
+class LayoutReadingChip;
+class QuickSearchState;
 class ScannerDetector;
 
 class QuickSearchPage : public QWidget
@@ -84,3 +87,5 @@ private:
     bool _awaitingAnswer = false; // the shown results are not yet those of the shown text
     bool _openWhenAnswered = false;
 };
+
+} // namespace vantel

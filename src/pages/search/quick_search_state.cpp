@@ -3,6 +3,8 @@
 #include "data/database_helper.h"
 #include "util/async.h"
 
+namespace vantel {
+
 QuickSearchState::QuickSearchState(QObject* parent)
     : QuickSearchState([](const QString& text,
                           bool otherLayout) { return DatabaseHelper::instance().quickSearch(text, otherLayout); },
@@ -90,3 +92,5 @@ void QuickSearchState::_setText(const QString& text)
     _text = text;
     emit textChanged(text);
 }
+
+} // namespace vantel

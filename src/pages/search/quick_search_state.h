@@ -14,6 +14,8 @@
 #include <QString>
 #include <functional>
 
+namespace vantel {
+
 class QuickSearchState : public QObject
 {
     Q_OBJECT
@@ -76,3 +78,5 @@ private:
     QString _secondMessageTitle;
     QString _secondMessageLink;
 };
+
+} // namespace vantel

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QLocale>
 
+namespace vantel {
+
 namespace {
 
 QString sizeText(qint64 bytes)
@@ -106,3 +108,5 @@ Qt::ItemFlags BackupListModel::flags(const QModelIndex& index) const
 {
     return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled : Qt::NoItemFlags;
 }
+
+} // namespace vantel

@@ -8,6 +8,8 @@
 #include <QString>
 #include <array>
 
+namespace vantel {
+
 class BackupListModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -38,3 +40,5 @@ private:
     };
     QList<Row> _rows;
 };
+
+} // namespace vantel

@@ -17,6 +17,8 @@
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
+namespace vantel {
+
 namespace {
 
 constexpr int kOldAfterDays = 7;
@@ -203,3 +205,5 @@ void BackupSection::_chooseFolder()
         self->refresh();
     });
 }
+
+} // namespace vantel

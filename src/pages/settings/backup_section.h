@@ -11,8 +11,11 @@
 
 class QLabel;
 class QPushButton;
-class BackupListModel;
 class QTableView;
+
+namespace vantel {
+
+class BackupListModel;
 
 class BackupSection : public QWidget
 {
@@ -55,3 +58,5 @@ private:
     bool _warning = false;
     std::shared_ptr<ui::FileChooser> _chooser = ui::FileChooser::system();
 };
+
+} // namespace vantel

@@ -16,6 +16,8 @@
 #include <QTextOption>
 #include <QVBoxLayout>
 
+namespace vantel {
+
 using appsettings::Paper;
 
 namespace {
@@ -129,3 +131,5 @@ void PharmacyDetailsSection::_save()
     options.background = theme::teal;
     NotificationBar::show(this, QStringLiteral("✅ تم حفظ بيانات الصيدلية."), options);
 }
+
+} // namespace vantel

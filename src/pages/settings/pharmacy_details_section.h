@@ -10,6 +10,8 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
+namespace vantel {
+
 class PharmacyDetailsSection : public QFrame
 {
     Q_OBJECT
@@ -31,3 +33,5 @@ private:
     QComboBox* _printer = nullptr;
     QPushButton* _saveButton = nullptr;
 };
+
+} // namespace vantel

@@ -24,6 +24,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+namespace vantel {
+
 namespace {
 
 // How long "تراجع" is offered after a table was emptied.
@@ -416,3 +418,5 @@ void SettingsPage::layoutTableButtons()
     for (int i = 0; i < _tableButtonList.size(); ++i)
         _tableButtons->addWidget(_tableButtonList[i], i / columns, i % columns);
 }
+
+} // namespace vantel

@@ -8,12 +8,15 @@
 #include <functional>
 #include <memory>
 
-class BackupSection;
 class QFutureWatcherBase;
 class QGridLayout;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
+
+namespace vantel {
+
+class BackupSection;
 
 class SettingsPage : public QWidget
 {
@@ -69,3 +72,5 @@ private:
     int _tableColumns = 0;
     std::shared_ptr<ui::FileChooser> _chooser = ui::FileChooser::system();
 };
+
+} // namespace vantel

@@ -21,6 +21,8 @@
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
+namespace vantel {
+
 namespace {
 
 QLineEdit* textField(const QString& objectName, const QString& accessibleName, bool leftToRight = true)
@@ -288,3 +290,5 @@ void SharedDatabaseSection::_switchToFile()
     DataEvents::instance().databaseReplaced();
     emit storeChanged();
 }
+
+} // namespace vantel

@@ -13,6 +13,8 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 
+namespace vantel {
+
 class SharedDatabaseSection : public QFrame
 {
     Q_OBJECT
@@ -57,3 +59,5 @@ private:
     QPushButton* _move = nullptr;
     QPushButton* _useFile = nullptr;
 };
+
+} // namespace vantel

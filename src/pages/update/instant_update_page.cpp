@@ -24,6 +24,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+namespace vantel {
+
 namespace {
 
 const QString kReady = QStringLiteral("جاهز لبدء مزامنة وتحديث الأسعار...");
@@ -315,3 +317,5 @@ void InstantUpdatePage::_rebuild()
     _spinner->setVisible(_running);
     _startButton->setEnabled(!_running);
 }
+
+} // namespace vantel

@@ -7,6 +7,9 @@
 
 class QLabel;
 class QPushButton;
+
+namespace vantel {
+
 class Spinner;
 class UpdateSummaryView;
 struct ServiceAnswer;
@@ -52,3 +55,5 @@ private:
     QWidget* _card = nullptr;
     UpdateSummaryView* _summary = nullptr;
 };
+
+} // namespace vantel

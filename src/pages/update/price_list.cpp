@@ -22,6 +22,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace vantel {
+
 namespace {
 
 const QString kTitle = QStringLiteral("القائمة اليومية لزيادات الأسعار");
@@ -353,3 +355,5 @@ bool PricesList::eventFilter(QObject* watched, QEvent* event)
         _alignHeader();
     return QWidget::eventFilter(watched, event);
 }
+
+} // namespace vantel

@@ -9,6 +9,9 @@ class QListView;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
+
+namespace vantel {
+
 class PriceRowsModel;
 class PriceRowDelegate;
 struct ServiceAnswer;
@@ -73,3 +76,5 @@ private:
     QLabel* _pageNumber = nullptr;
     QPushButton* _refreshChip = nullptr;
 };
+
+} // namespace vantel

@@ -5,6 +5,8 @@
 
 #include <QPainter>
 
+namespace vantel {
+
 PriceRowTexts PriceRowTexts::from(qint64 number, const MedicineModel& record)
 {
     const MedicineTexts t = MedicineTexts::from(record);
@@ -137,3 +139,5 @@ void PriceRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 }
 
 QSize PriceRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const { return {200, rowHeight}; }
+
+} // namespace vantel

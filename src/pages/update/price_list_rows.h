@@ -9,6 +9,8 @@
 #include <QStyledItemDelegate>
 #include <array>
 
+namespace vantel {
+
 // One row as shown: every text already formatted.
 struct PriceRowTexts
 {
@@ -72,3 +74,5 @@ public:
 private:
     int _pressedRow = -1;
 };
+
+} // namespace vantel

@@ -6,6 +6,8 @@
 
 #include <limits>
 
+namespace vantel {
+
 using cataloguechanges::Kind;
 
 namespace {
@@ -153,3 +155,5 @@ bool UpdateChangesFilter::filterAcceptsRow(int sourceRow, const QModelIndex& sou
     const QModelIndex name = sourceModel()->index(sourceRow, UpdateChangesModel::Name, sourceParent);
     return name.data(kFoldedRole).toString().contains(_folded);
 }
+
+} // namespace vantel

@@ -7,6 +7,8 @@
 #include <QSortFilterProxyModel>
 #include <memory>
 
+namespace vantel {
+
 class UpdateChangesModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -44,3 +46,5 @@ protected:
 private:
     QString _folded;
 };
+
+} // namespace vantel

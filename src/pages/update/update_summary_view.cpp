@@ -14,6 +14,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+namespace vantel {
+
 namespace {
 
 QString countLine(int shown, int total)
@@ -189,3 +191,5 @@ QString UpdateSummaryView::countText(const QString& tile) const
     const auto* label = findChild<QLabel*>(tile + QStringLiteral("Count"));
     return label ? label->text() : QString();
 }
+
+} // namespace vantel

@@ -11,6 +11,9 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+
+namespace vantel {
+
 class UpdateChangesFilter;
 class UpdateChangesModel;
 
@@ -50,3 +53,5 @@ private:
     QPushButton* _back = nullptr;
     QWidget* _otherTile = nullptr;
 };
+
+} // namespace vantel

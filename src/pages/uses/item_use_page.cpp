@@ -15,6 +15,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+namespace vantel {
+
 namespace {
 
 constexpr int kColumnWidth = 550;
@@ -148,3 +150,5 @@ bool ItemUsePage::eventFilter(QObject* watched, QEvent* event)
     }
     return QWidget::eventFilter(watched, event);
 }
+
+} // namespace vantel

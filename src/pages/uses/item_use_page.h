@@ -8,12 +8,15 @@
 #include <QList>
 #include <QWidget>
 
-struct UseMedicineCard;
-template <typename Card>
-class CardListModel;
 class QLabel;
 class QListView;
 class QStackedWidget;
+
+namespace vantel {
+
+struct UseMedicineCard;
+template <typename Card>
+class CardListModel;
 
 class ItemUsePage : public QWidget
 {
@@ -53,3 +56,5 @@ private:
     QListView* _list = nullptr;
     CardListModel<UseMedicineCard>* _model = nullptr;
 };
+
+} // namespace vantel

@@ -6,6 +6,8 @@
 #include <QFontMetrics>
 #include <QFontMetricsF>
 
+namespace vantel {
+
 namespace {
 
 constexpr int kGap = 8; // between two cards
@@ -96,3 +98,5 @@ QList<CardRun> UseMedicineCard::layout(const QRectF& card) const
                  arabicBox, true});
     return runs;
 }
+
+} // namespace vantel

@@ -10,6 +10,8 @@
 #include <QList>
 #include <QRectF>
 
+namespace vantel {
+
 // The lines of one card, composed from MedicineTexts.
 struct UseMedicineCard
 {
@@ -29,7 +31,9 @@ struct UseMedicineCard
     static CardDelegate::Look look();
 };
 
-Q_DECLARE_METATYPE(UseMedicineCard)
-
 // The category's medicines: the first page at once, the rest as the list scrolls.
 using UseMedicineListModel = CardListModel<UseMedicineCard>;
+
+} // namespace vantel
+
+Q_DECLARE_METATYPE(vantel::UseMedicineCard)

@@ -14,6 +14,8 @@
 #include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
 
+namespace vantel {
+
 namespace {
 
 constexpr int kPadding = 10;
@@ -183,3 +185,5 @@ void UseTile::keyPressEvent(QKeyEvent* event)
     }
     QAbstractButton::keyPressEvent(event);
 }
+
+} // namespace vantel

@@ -8,6 +8,8 @@
 
 class QLabel;
 
+namespace vantel {
+
 class UseTile : public QAbstractButton
 {
     Q_OBJECT
@@ -47,3 +49,5 @@ private:
     QWidget* _line = nullptr;
     QLabel* _name = nullptr;
 };
+
+} // namespace vantel

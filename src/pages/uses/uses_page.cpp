@@ -12,6 +12,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+namespace vantel {
+
 UsesPage::UsesPage(QWidget* parent)
     : UsesPage(defaultPicturePrefix(), parent)
 {
@@ -87,3 +89,5 @@ void UsesPage::_openCategory(const UseCategory& category)
     auto* page = new ItemUsePage(category.english_uses, category.arabic_uses);
     stack->push(page, QStringLiteral("أدوية: ") + category.arabic_uses, theme::green, Qt::white);
 }
+
+} // namespace vantel

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 
+namespace vantel {
+
 struct UseCategory;
 class UseTile;
 
@@ -27,3 +29,5 @@ private:
 
     QList<UseTile*> _tiles;
 };
+
+} // namespace vantel

@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <qt6keychain/keychain.h>
 
+namespace vantel {
+
 namespace serverpassword {
 
 namespace {
@@ -63,3 +65,5 @@ void forget(const QString& key)
 }
 
 } // namespace serverpassword
+
+} // namespace vantel

@@ -3,6 +3,8 @@
 
 #include <QTimer>
 
+namespace vantel {
+
 namespace serverpassword {
 
 QString keyFor(const QString& user, const QString& host, int port, const QString& database)
@@ -23,3 +25,5 @@ void read(const QString&, QObject* context, std::function<void(const QString&, L
 void forget(const QString&) {}
 
 } // namespace serverpassword
+
+} // namespace vantel

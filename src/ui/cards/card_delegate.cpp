@@ -7,6 +7,8 @@
 #include <QTextOption>
 #include <cmath>
 
+namespace vantel {
+
 CardDelegate::CardDelegate(const Look& look, QObject* parent)
     : QStyledItemDelegate(parent)
     , _look(look)
@@ -56,3 +58,5 @@ QSize CardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelInd
     const qreal margins = _look.margins.top() + _look.margins.bottom();
     return {qMax(width, _look.minWidth), model->cardHeight() + int(std::ceil(margins))};
 }
+
+} // namespace vantel

@@ -6,6 +6,8 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 
+namespace vantel {
+
 class CardDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -41,3 +43,5 @@ public:
 private:
     Look _look;
 };
+
+} // namespace vantel

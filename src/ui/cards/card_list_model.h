@@ -7,6 +7,8 @@
 
 #include <optional>
 
+namespace vantel {
+
 template <typename Card>
 class CardListModel : public PagedRecordModel
 {
@@ -34,3 +36,5 @@ protected:
 private:
     mutable QList<std::optional<Card>> _cards;
 };
+
+} // namespace vantel

@@ -5,6 +5,8 @@
 #include <QRectF>
 #include <QString>
 
+namespace vantel {
+
 struct CardRun
 {
     QString text;
@@ -14,3 +16,5 @@ struct CardRun
     bool rightToLeft = false;
     Qt::Alignment alignment = Qt::AlignLeft; // Qt::AlignLeft or Qt::AlignRight inside `rect`, whatever the direction
 };
+
+} // namespace vantel

@@ -1,5 +1,7 @@
 #include "ui/cards/paged_record_model.h"
 
+namespace vantel {
+
 PagedRecordModel::PagedRecordModel(QObject* parent)
     : QAbstractListModel(parent)
 {
@@ -72,3 +74,5 @@ QVariant PagedRecordModel::data(const QModelIndex& index, int role) const
         return {};
     }
 }
+
+} // namespace vantel

@@ -9,6 +9,8 @@
 #include <QList>
 #include <functional>
 
+namespace vantel {
+
 class PagedRecordModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -60,3 +62,5 @@ private:
     bool _textAsToolTip = false;
     Fetcher _fetcher;
 };
+
+} // namespace vantel

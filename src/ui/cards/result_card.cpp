@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace vantel {
+
 namespace {
 
 constexpr qreal padding = 12;
@@ -195,3 +197,5 @@ CardDelegate::Look ResultCard::look()
     look.minWidth = 200;
     return look;
 }
+
+} // namespace vantel

@@ -10,6 +10,8 @@
 #include <QList>
 #include <QRectF>
 
+namespace vantel {
+
 struct ResultCard
 {
     QString name;      // line 1, bold dark blue
@@ -35,7 +37,9 @@ struct ResultCard
     static CardDelegate::Look look();
 };
 
-Q_DECLARE_METATYPE(ResultCard)
-
 // The quick search's answer, not paged: it comes whole.
 using ResultCardModel = CardListModel<ResultCard>;
+
+} // namespace vantel
+
+Q_DECLARE_METATYPE(vantel::ResultCard)

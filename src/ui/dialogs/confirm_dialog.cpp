@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace vantel {
+
 namespace {
 QPointer<ConfirmDialog> g_current;
 } // namespace
@@ -81,3 +83,5 @@ ConfirmDialog* ConfirmDialog::ask(QWidget* parent, const QString& title, const Q
 ConfirmDialog* ConfirmDialog::current() { return g_current && g_current->isVisible() ? g_current.data() : nullptr; }
 
 QString ConfirmDialog::text() const { return _text; }
+
+} // namespace vantel

@@ -7,6 +7,8 @@
 
 class QPushButton;
 
+namespace vantel {
+
 class ConfirmDialog : public QDialog
 {
     Q_OBJECT
@@ -31,3 +33,5 @@ private:
     QString _text;
     std::optional<Answer> _answer;
 };
+
+} // namespace vantel

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <memory>
 
+namespace vantel {
+
 namespace ui {
 
 namespace {
@@ -72,3 +74,5 @@ std::shared_ptr<FileChooser> FileChooser::system()
 }
 
 } // namespace ui
+
+} // namespace vantel

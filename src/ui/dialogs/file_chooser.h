@@ -10,6 +10,8 @@
 
 class QWidget;
 
+namespace vantel {
+
 namespace ui {
 
 // Whether the chooser keeps the user from the window under it while it is open.
@@ -44,3 +46,5 @@ public:
 };
 
 } // namespace ui
+
+} // namespace vantel

@@ -18,6 +18,8 @@
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 
+namespace vantel {
+
 namespace printflow {
 
 namespace {
@@ -124,3 +126,5 @@ void printInvoice(QWidget* parent, const PrinterSource& printers, std::shared_pt
 }
 
 } // namespace printflow
+
+} // namespace vantel

@@ -14,6 +14,8 @@
 
 class QWidget;
 
+namespace vantel {
+
 namespace printflow {
 
 // Texts the user sees.
@@ -33,3 +35,5 @@ void saveFile(QWidget* parent, ui::FileChooser& files, const QString& fileName, 
               std::function<QByteArray()> make);
 
 } // namespace printflow
+
+} // namespace vantel

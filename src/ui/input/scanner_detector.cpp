@@ -7,6 +7,8 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
+namespace vantel {
+
 namespace {
 
 bool isPlainKey(const QKeyEvent& key)
@@ -116,3 +118,5 @@ void ScannerDetector::_reset()
     _run.clear();
     _lastKey = 0;
 }
+
+} // namespace vantel

@@ -18,6 +18,8 @@ class QKeyEvent;
 class QLineEdit;
 class QWidget;
 
+namespace vantel {
+
 class ScannerDetector : public QObject
 {
     Q_OBJECT
@@ -56,3 +58,5 @@ private:
     QString _run;        // the digits of the current run, as 0-9
     qint64 _lastKey = 0; // when the run's last digit came
 };
+
+} // namespace vantel

@@ -5,6 +5,8 @@
 #include <QVariant>
 #include <QWidget>
 
+namespace vantel {
+
 namespace {
 
 constexpr const char* kProperty = "vantelShortcuts";
@@ -81,3 +83,5 @@ int controlDigit(const QKeyEvent& key)
 }
 
 } // namespace shortcuthelp
+
+} // namespace vantel

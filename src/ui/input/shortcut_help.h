@@ -8,6 +8,8 @@
 class QKeyEvent;
 class QWidget;
 
+namespace vantel {
+
 namespace shortcuthelp {
 
 struct Entry
@@ -31,3 +33,5 @@ QString withKeys(const QString& text, const QString& keys);
 int controlDigit(const QKeyEvent& key);
 
 } // namespace shortcuthelp
+
+} // namespace vantel

@@ -2,6 +2,8 @@
 
 #include <QTimer>
 
+namespace vantel {
+
 namespace ui {
 
 namespace {
@@ -24,3 +26,5 @@ std::shared_ptr<Clock> Clock::system()
 }
 
 } // namespace ui
+
+} // namespace vantel

@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 
+namespace vantel {
+
 namespace ui {
 
 class Clock
@@ -20,3 +22,5 @@ public:
 };
 
 } // namespace ui
+
+} // namespace vantel

@@ -6,6 +6,8 @@
 #include <QEvent>
 #include <QPushButton>
 
+namespace vantel {
+
 namespace {
 
 std::shared_ptr<ui::Clock>& barClock()
@@ -126,3 +128,5 @@ void NotificationBar::place()
         _actionButton->move(x, (height - size.height()) / 2);
     }
 }
+
+} // namespace vantel

@@ -8,6 +8,9 @@
 #include <memory>
 
 class QPushButton;
+
+namespace vantel {
+
 namespace ui {
 class Clock;
 }
@@ -56,3 +59,5 @@ private:
     QPushButton* _actionButton = nullptr;
     std::function<void()> _action;
 };
+
+} // namespace vantel

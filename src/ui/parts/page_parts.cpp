@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+namespace vantel {
+
 namespace ui {
 
 QFrame* panel(const QString& objectName, QWidget* parent, const char* look)
@@ -67,3 +69,5 @@ QProgressBar* busyBar(const QString& objectName, const QString& accessibleName, 
 }
 
 } // namespace ui
+
+} // namespace vantel

@@ -12,6 +12,8 @@ class QPushButton;
 class QToolButton;
 class QWidget;
 
+namespace vantel {
+
 namespace ui {
 
 // A framed surface; `look` is one of the sheet's panel looks ("card", "soft", "plain", "form", "section").
@@ -42,3 +44,5 @@ void setTransparent(QWidget* widget);
 QProgressBar* busyBar(const QString& objectName, const QString& accessibleName, QWidget* parent = nullptr);
 
 } // namespace ui
+
+} // namespace vantel

@@ -10,6 +10,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace vantel {
+
 TitleBar::TitleBar(QWidget* parent)
     : QWidget(parent)
 {
@@ -163,3 +165,5 @@ QWidget* PageStack::topPage() const
     auto* column = qobject_cast<QVBoxLayout*>(top->layout());
     return column && column->count() > 1 ? column->itemAt(1)->widget() : top;
 }
+
+} // namespace vantel

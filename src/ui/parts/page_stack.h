@@ -13,6 +13,8 @@
 class QLabel;
 class QToolButton;
 
+namespace vantel {
+
 class TitleBar : public QWidget
 {
     Q_OBJECT
@@ -67,3 +69,5 @@ signals:
 private:
     QHash<QWidget*, ResultCallback> _callbacks;
 };
+
+} // namespace vantel

@@ -1,5 +1,7 @@
 #include "ui/parts/page_titles.h"
 
+namespace vantel {
+
 const QStringList& dashboardPageTitles()
 {
     static const QStringList titles{
@@ -14,3 +16,5 @@ const QStringList& dashboardPageTitles()
     };
     return titles;
 }
+
+} // namespace vantel

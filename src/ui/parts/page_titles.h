@@ -3,4 +3,8 @@
 // analytics and the F1 sheet give it. Pages below the dashboard show their own from here.
 #include <QStringList>
 
+namespace vantel {
+
 const QStringList& dashboardPageTitles();
+
+} // namespace vantel

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QTimer>
 
+namespace vantel {
+
 Spinner::Spinner(QWidget* parent, int diameter)
     : QWidget(parent)
     , _color(theme::blue)
@@ -57,3 +59,5 @@ void Spinner::hideEvent(QHideEvent* event)
     _timer->stop();
     QWidget::hideEvent(event);
 }
+
+} // namespace vantel

@@ -6,6 +6,8 @@
 
 class QTimer;
 
+namespace vantel {
+
 class Spinner : public QWidget
 {
     Q_OBJECT
@@ -29,3 +31,5 @@ private:
     int _angle = 0;
     QTimer* _timer = nullptr;
 };
+
+} // namespace vantel

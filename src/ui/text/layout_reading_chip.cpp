@@ -5,6 +5,8 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
+namespace vantel {
+
 LayoutReadingChip::LayoutReadingChip(QWidget* parent)
     : QWidget(parent)
 {
@@ -32,3 +34,5 @@ void LayoutReadingChip::setReading(const QString& reading)
     }
     setVisible(!reading.isEmpty());
 }
+
+} // namespace vantel

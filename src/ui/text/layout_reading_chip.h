@@ -6,6 +6,8 @@
 
 class QPushButton;
 
+namespace vantel {
+
 class LayoutReadingChip : public QWidget
 {
     Q_OBJECT
@@ -21,3 +23,5 @@ signals:
 private:
     QPushButton* _button = nullptr;
 };
+
+} // namespace vantel

@@ -3,6 +3,8 @@
 #include "util/text/date_text.h"
 #include "util/text/number_text.h"
 
+namespace vantel {
+
 QString capitalizeFirst(const QString& text)
 {
     if (text.isEmpty())
@@ -45,3 +47,5 @@ QString MedicineTexts::unitsLine() const
 {
     return units + QStringLiteral(" units * u. price: ") + unitPrice + QStringLiteral(" L.E.");
 }
+
+} // namespace vantel

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+namespace vantel {
+
 // `text` with its first letter in upper case and the rest unchanged. The first letter is a whole
 // code point (a surrogate pair stays one letter) and takes its full upper case, which may be
 // longer ("ßa" → "SSa").
@@ -36,4 +38,6 @@ struct MedicineTexts
     QString unitsLine() const;
 };
 
-Q_DECLARE_METATYPE(MedicineTexts)
+} // namespace vantel
+
+Q_DECLARE_METATYPE(vantel::MedicineTexts)

@@ -16,6 +16,8 @@
 #include <QWindow>
 #include <cmath>
 
+namespace vantel {
+
 namespace {
 
 constexpr int kChipRadius = 8;
@@ -126,7 +128,7 @@ private:
 
 QAccessibleInterface* sheetInterface(const QString& className, QObject* object)
 {
-    if (className == QLatin1String("TextSheet") && object && object->isWidgetType())
+    if (className == QLatin1String(TextSheet::staticMetaObject.className()) && object && object->isWidgetType())
         return new SheetInterface(static_cast<TextSheet*>(object));
     return nullptr;
 }
@@ -504,3 +506,5 @@ void TextSheet::changeEvent(QEvent* event)
         update();
     }
 }
+
+} // namespace vantel

@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+namespace vantel {
+
 class TextSheet : public QFrame
 {
     Q_OBJECT
@@ -111,3 +113,5 @@ private:
     int _cursor = 0;
     bool _dragging = false;
 };
+
+} // namespace vantel

@@ -4,6 +4,8 @@
 #include <QAccessibleWidget>
 #include <QWidget>
 
+namespace vantel {
+
 namespace accessibility {
 
 namespace {
@@ -130,3 +132,5 @@ void setRole(QWidget* widget, QAccessible::Role role)
 }
 
 } // namespace accessibility
+
+} // namespace vantel

@@ -6,6 +6,8 @@
 
 class QWidget;
 
+namespace vantel {
+
 namespace accessibility {
 
 // Hides `widget` from assistive technology: a glyph beside a text that already says it all. It
@@ -21,3 +23,5 @@ bool isHidden(const QWidget* widget);
 void setRole(QWidget* widget, QAccessible::Role role);
 
 } // namespace accessibility
+
+} // namespace vantel

@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QPainter>
 
+namespace vantel {
+
 namespace icons {
 
 namespace {
@@ -166,3 +168,5 @@ QLabel* label(const QString& name, const QColor& color, int size, const QString&
 }
 
 } // namespace icons
+
+} // namespace vantel

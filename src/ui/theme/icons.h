@@ -9,6 +9,8 @@
 class QLabel;
 class QWidget;
 
+namespace vantel {
+
 namespace icons {
 
 // Known names: search, inventory, calculate, cloud_download, trending_up, menu_book, bar_chart,
@@ -28,3 +30,5 @@ QLabel* label(const QString& name, const QColor& color, int size, const QString&
               QWidget* parent = nullptr);
 
 } // namespace icons
+
+} // namespace vantel

@@ -7,6 +7,8 @@
 #include <QVariant>
 #include <QWidget>
 
+namespace vantel {
+
 namespace theme {
 
 namespace {
@@ -79,3 +81,5 @@ void setStyleProperty(QWidget* widget, const char* name, const QVariant& value)
 }
 
 } // namespace theme
+
+} // namespace vantel

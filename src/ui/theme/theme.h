@@ -22,6 +22,8 @@
 class QApplication;
 class QWidget;
 
+namespace vantel {
+
 namespace theme {
 
 // ---- the seed and its named accents ----
@@ -120,3 +122,5 @@ QFont font(qreal pointSize, bool bold = false);
 void setStyleProperty(QWidget* widget, const char* name, const QVariant& value);
 
 } // namespace theme
+
+} // namespace vantel

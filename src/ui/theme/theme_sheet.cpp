@@ -7,6 +7,8 @@
 #include <QString>
 #include <algorithm>
 
+namespace vantel {
+
 namespace theme {
 
 namespace {
@@ -50,15 +52,16 @@ QPushButton[button="action"] { color: @onAccent; border: none; border-radius: 8p
     font-weight: bold; text-align: center; }
 %ACTIONS%
 
-/* ---- fields ---- */
+/* ---- fields ---- (a class in a namespace is selected with -- for ::) */
 QLineEdit[field="framed"] { border: 1px solid @fieldOutline; border-radius: 8px; padding: 4px 6px;
     background: @fieldBg; }
 QLineEdit[field="framed"]:focus { border: 2px solid @green; }
-MedicineFormField QFrame#fieldBox { background: @surface; border: 1px solid @fieldOutline; border-radius: 8px; }
-MedicineFormField QFrame#fieldBox[failed="true"] { border: 1px solid @red; }
-MedicineFormField QFrame#fieldBox > QLabel { color: @blueGrey; border: none; background: transparent; }
-MedicineFormField QLineEdit, MedicineFormField QPlainTextEdit, MedicineFormField QPlainTextEdit QWidget {
-    background: transparent; border: none; }
+vantel--MedicineFormField QFrame#fieldBox { background: @surface; border: 1px solid @fieldOutline;
+    border-radius: 8px; }
+vantel--MedicineFormField QFrame#fieldBox[failed="true"] { border: 1px solid @red; }
+vantel--MedicineFormField QFrame#fieldBox > QLabel { color: @blueGrey; border: none; background: transparent; }
+vantel--MedicineFormField QLineEdit, vantel--MedicineFormField QPlainTextEdit,
+vantel--MedicineFormField QPlainTextEdit QWidget { background: transparent; border: none; }
 
 /* ---- see-through scroll areas and lists; the slim scroll bar ---- */
 *[transparent="true"] { background: transparent; }
@@ -234,3 +237,5 @@ QString styleSheet()
 }
 
 } // namespace theme
+
+} // namespace vantel

@@ -8,6 +8,8 @@
 #include <QToolButton>
 #include <QToolTip>
 
+namespace vantel {
+
 namespace {
 
 constexpr int kMargin = 4;  // between the cell's edge and the first or last button
@@ -240,3 +242,5 @@ bool CellButtonsDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, 
     }
     return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
+
+} // namespace vantel

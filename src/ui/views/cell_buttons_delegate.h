@@ -13,6 +13,8 @@ class QAbstractItemView;
 class QStyleOptionToolButton;
 class QToolButton;
 
+namespace vantel {
+
 class CellButtonsDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -73,3 +75,5 @@ private:
     QPersistentModelIndex _pressIndex;
     int _pressButton = -1;
 };
+
+} // namespace vantel

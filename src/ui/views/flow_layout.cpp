@@ -3,6 +3,8 @@
 #include <QStyle>
 #include <QWidget>
 
+namespace vantel {
+
 FlowLayout::FlowLayout(QWidget* parent, int horizontalSpacing, int verticalSpacing)
     : QLayout(parent)
     , _hSpacing(horizontalSpacing)
@@ -103,3 +105,5 @@ int FlowLayout::arrange(const QRect& rect, bool apply) const
     const QMargins m = contentsMargins();
     return y - area.top() + m.top() + m.bottom();
 }
+
+} // namespace vantel

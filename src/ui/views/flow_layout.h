@@ -4,6 +4,8 @@
 #include <QLayout>
 #include <QList>
 
+namespace vantel {
+
 class FlowLayout : public QLayout
 {
 public:
@@ -33,3 +35,5 @@ private:
     int _hSpacing;
     int _vSpacing;
 };
+
+} // namespace vantel

@@ -1,5 +1,7 @@
 #include "ui/views/left_to_right_delegate.h"
 
+namespace vantel {
+
 LeftToRightDelegate::LeftToRightDelegate(QObject* parent, Qt::Alignment alignment)
     : QStyledItemDelegate(parent)
     , _alignment(alignment)
@@ -13,3 +15,5 @@ void LeftToRightDelegate::initStyleOption(QStyleOptionViewItem* option, const QM
     if (_alignment)
         option->displayAlignment = _alignment;
 }
+
+} // namespace vantel

@@ -3,6 +3,8 @@
 // "2026-12-13 04:05 PM" would read "PM 04:05 2026-12-13" and "42 L.E" would be cut at its start.
 #include <QStyledItemDelegate>
 
+namespace vantel {
+
 class LeftToRightDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -16,3 +18,5 @@ protected:
 private:
     Qt::Alignment _alignment;
 };
+
+} // namespace vantel

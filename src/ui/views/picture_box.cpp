@@ -12,6 +12,8 @@
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
+namespace vantel {
+
 PictureBox::PictureBox(int side, QWidget* parent)
     : QWidget(parent)
 {
@@ -136,3 +138,5 @@ void PictureBox::paintEvent(QPaintEvent*)
         p.drawPixmap(target, glyph);
     }
 }
+
+} // namespace vantel

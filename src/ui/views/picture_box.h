@@ -12,6 +12,8 @@
 #include <QWidget>
 #include <functional>
 
+namespace vantel {
+
 class Spinner;
 
 class PictureBox : public QWidget
@@ -60,3 +62,5 @@ private:
     Spinner* _busy = nullptr;
     vantel::LatestRequest _decoding;
 };
+
+} // namespace vantel

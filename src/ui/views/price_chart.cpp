@@ -7,6 +7,8 @@
 #include <QPainterPath>
 #include <algorithm>
 
+namespace vantel {
+
 PriceChart::PriceChart(QWidget* parent)
     : QWidget(parent)
 {
@@ -98,3 +100,5 @@ void PriceChart::paintEvent(QPaintEvent*)
     for (qsizetype i = 0; i + 1 < _points.size() || (i == 0 && _points.size() == 1); ++i)
         p.drawEllipse(QPointF(xOf(_points[i].at), yOf(_points[i].price)), 4, 4);
 }
+
+} // namespace vantel

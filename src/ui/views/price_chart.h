@@ -6,6 +6,8 @@
 #include <QList>
 #include <QWidget>
 
+namespace vantel {
+
 class PriceChart : public QWidget
 {
     Q_OBJECT
@@ -31,3 +33,5 @@ protected:
 private:
     QList<Point> _points;
 };
+
+} // namespace vantel

@@ -10,6 +10,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+namespace vantel {
+
 namespace {
 
 // One section: its heading, then a row per shortcut (the key cap at the start, the action after it).
@@ -111,3 +113,5 @@ ShortcutHelpSheet* ShortcutHelpSheet::openOver(QWidget* parent, const QString& p
 }
 
 QString ShortcutHelpSheet::title() { return QStringLiteral("اختصارات لوحة المفاتيح"); }
+
+} // namespace vantel

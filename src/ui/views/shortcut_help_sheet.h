@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+namespace vantel {
+
 class ShortcutHelpSheet : public QDialog
 {
     Q_OBJECT
@@ -19,3 +21,5 @@ public:
 
     static QString title();
 };
+
+} // namespace vantel

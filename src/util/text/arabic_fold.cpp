@@ -2,6 +2,8 @@
 
 #include <QList>
 
+namespace vantel {
+
 namespace arabicfold {
 
 namespace {
@@ -153,3 +155,5 @@ bool likePrefix(QStringView text, QStringView prefix)
 }
 
 } // namespace arabicfold
+
+} // namespace vantel

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringView>
 
+namespace vantel {
+
 namespace arabicfold {
 
 // The folded form of a trade or Arabic name (or of the typed text).
@@ -28,3 +30,5 @@ bool utf8HasForeignDigits(const char* bytes, int size);
 bool likePrefix(QStringView text, QStringView prefix);
 
 } // namespace arabicfold
+
+} // namespace vantel

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <limits>
 
+namespace vantel {
+
 namespace datetext {
 
 namespace {
@@ -65,3 +67,5 @@ QString stamp12h(const QDateTime& local)
 }
 
 } // namespace datetext
+
+} // namespace vantel

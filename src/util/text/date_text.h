@@ -4,6 +4,8 @@
 #include <QString>
 #include <optional>
 
+namespace vantel {
+
 namespace datetext {
 
 // "YYYY-MM-DD HH:MM:SS.mmm" in local time, followed directly by three microsecond digits when
@@ -19,3 +21,5 @@ QString dateFromEpochText(const std::optional<QString>& secondsText);
 QString stamp12h(const QDateTime& local);
 
 } // namespace datetext
+
+} // namespace vantel

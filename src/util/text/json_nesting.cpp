@@ -1,5 +1,7 @@
 #include "util/text/json_nesting.h"
 
+namespace vantel {
+
 namespace jsonnesting {
 
 bool within(QByteArrayView utf8, int limit)
@@ -48,3 +50,5 @@ QString problem(QByteArrayView utf8)
 }
 
 } // namespace jsonnesting
+
+} // namespace vantel

@@ -7,6 +7,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+namespace vantel {
+
 namespace jsonnesting {
 
 // Deeper than anything the program reads (its answers and invoice items nest two levels).
@@ -20,3 +22,5 @@ bool within(QByteArrayView utf8, int limit = maxDepth);
 QString problem(QByteArrayView utf8);
 
 } // namespace jsonnesting
+
+} // namespace vantel

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+namespace vantel {
+
 namespace jsontext {
 
 namespace {
@@ -85,3 +87,5 @@ QByteArray quoted(const QString& text)
 }
 
 } // namespace jsontext
+
+} // namespace vantel

@@ -4,6 +4,8 @@
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 
+namespace vantel {
+
 namespace jsontext {
 
 // A JSON string literal (with its quotes): only the quotation mark, the backslash and control
@@ -18,3 +20,5 @@ QByteArray quoted(const QString& text);
 std::optional<QString> textForm(const nlohmann::json& value);
 
 } // namespace jsontext
+
+} // namespace vantel

@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+namespace vantel {
+
 namespace keyboardlayout {
 
 namespace {
@@ -90,3 +92,5 @@ QString otherLayoutReading(const QString& text)
 }
 
 } // namespace keyboardlayout
+
+} // namespace vantel

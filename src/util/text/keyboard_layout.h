@@ -4,6 +4,8 @@
 // "hsfvdk" was "اسبرين" typed with the Latin one.
 #include <QString>
 
+namespace vantel {
+
 namespace keyboardlayout {
 
 // The other layout's reading of `text`: Arabic letters read as the Latin keys they sit on when
@@ -12,3 +14,5 @@ namespace keyboardlayout {
 QString otherLayoutReading(const QString& text);
 
 } // namespace keyboardlayout
+
+} // namespace vantel

@@ -9,6 +9,8 @@
 #include <string>
 #include <system_error>
 
+namespace vantel {
+
 namespace numtext {
 
 namespace {
@@ -286,3 +288,5 @@ double unitPrice(double price, std::optional<qint64> units)
 }
 
 } // namespace numtext
+
+} // namespace vantel

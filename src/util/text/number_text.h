@@ -4,6 +4,8 @@
 #include <QStringView>
 #include <optional>
 
+namespace vantel {
+
 namespace numtext {
 
 // Fixed decimals: the exact binary value rounded to `places`, an exact half going up
@@ -29,3 +31,5 @@ double priceValue(const std::optional<QString>& text);
 double unitPrice(double price, std::optional<qint64> units);
 
 } // namespace numtext
+
+} // namespace vantel

@@ -14,6 +14,8 @@
 
 #include <QtTest>
 
+using namespace vantel;
+
 namespace {
 
 QVariantMap invoice(double cost)

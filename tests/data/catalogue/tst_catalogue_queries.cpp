@@ -7,6 +7,8 @@
 
 #include <QtTest>
 
+using namespace vantel;
+
 namespace {
 
 struct Med

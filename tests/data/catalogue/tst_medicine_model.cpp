@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+using namespace vantel;
+
 namespace {
 
 const QStringList kColumns{"id",       "original_id", "name",         "arabic",     "oldprice",     "price",

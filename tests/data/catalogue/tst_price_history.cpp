@@ -15,6 +15,8 @@
 #include <QTest>
 #include <optional>
 
+using namespace vantel;
+
 using cataloguechanges::Kind;
 
 namespace {

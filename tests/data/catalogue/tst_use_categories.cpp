@@ -8,6 +8,8 @@
 #include <QTest>
 #include <iterator>
 
+using namespace vantel;
+
 class TestUseCategories : public QObject
 {
     Q_OBJECT

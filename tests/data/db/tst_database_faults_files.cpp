@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 
+using namespace vantel;
+
 using namespace faultkit;
 
 class TestDatabaseFaultsFiles : public FaultsTest

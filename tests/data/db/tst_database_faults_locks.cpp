@@ -6,6 +6,8 @@
 // second copy, and the cases about the desktop file's own faults skip.
 #include "kit/gui/database_faults_kit.h"
 
+using namespace vantel;
+
 using namespace faultkit;
 
 class TestDatabaseFaultsLocks : public FaultsTest

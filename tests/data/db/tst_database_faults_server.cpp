@@ -3,6 +3,8 @@
 // its "_on_server" twin; the desktop file skips.
 #include "kit/gui/database_faults_kit.h"
 
+using namespace vantel;
+
 using namespace faultkit;
 
 class TestDatabaseFaultsServer : public FaultsTest

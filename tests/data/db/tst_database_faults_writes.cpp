@@ -7,6 +7,8 @@
 // yardstick; the faults of the file system, which cannot reach the in-memory copy, skip.
 #include "kit/gui/database_faults_kit.h"
 
+using namespace vantel;
+
 using namespace faultkit;
 
 class TestDatabaseFaultsWrites : public FaultsTest

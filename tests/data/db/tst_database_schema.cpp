@@ -13,6 +13,8 @@
 #include <latch>
 #include <thread>
 
+using namespace vantel;
+
 namespace {
 
 const QString kCatalogueColumns = QStringLiteral(

@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+using namespace vantel;
+
 class TestStatement : public QObject
 {
     Q_OBJECT

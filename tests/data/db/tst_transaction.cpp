@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace vantel;
+
 Q_DECLARE_METATYPE(Transaction::Kind)
 
 class TestTransaction : public QObject

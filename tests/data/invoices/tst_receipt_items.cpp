@@ -10,6 +10,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+using namespace vantel;
+
 using receipts::InvoiceItem;
 
 namespace {

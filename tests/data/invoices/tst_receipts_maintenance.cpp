@@ -8,6 +8,8 @@
 
 #include <QtTest>
 
+using namespace vantel;
+
 namespace {
 
 const QString kBackupDone = QStringLiteral("تم إنشاء النسخة الاحتياطية بنجاح باسم:\n");

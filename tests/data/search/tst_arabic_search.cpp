@@ -13,6 +13,8 @@
 #include <QtTest>
 #include <sqlite3.h>
 
+using namespace vantel;
+
 namespace {
 
 MedicineModel med(const QString& name, qint64 sold, const QString& arabic = QString(),

@@ -9,6 +9,8 @@
 #include <QtTest>
 #include <sqlite3.h>
 
+using namespace vantel;
+
 namespace {
 
 // More rows than the listings leave to the first search; every third Arabic name holds a hamza

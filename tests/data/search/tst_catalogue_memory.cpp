@@ -12,6 +12,8 @@
 
 #include <QtTest>
 
+using namespace vantel;
+
 namespace {
 
 const QString kAllRowsSql = "SELECT *, 0 AS listing_table FROM druglist UNION ALL SELECT *, 1 FROM custom_druglist "

@@ -16,6 +16,8 @@
 #include <QtTest>
 #include <sqlite3.h>
 
+using namespace vantel;
+
 namespace {
 
 using catalogue::ListingPlan;

@@ -19,6 +19,8 @@
 #include <QtTest>
 #include <sqlite3.h>
 
+using namespace vantel;
+
 using shareddb::ServerSettings;
 
 namespace {

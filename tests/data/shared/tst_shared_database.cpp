@@ -18,6 +18,8 @@
 #include <QtTest>
 #include <sqlite3.h>
 
+using namespace vantel;
+
 using shareddb::PgConnection;
 using shareddb::ServerSettings;
 

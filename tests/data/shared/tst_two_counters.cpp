@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace vantel;
+
 using shareddb::PgConnection;
 using shareddb::ServerSettings;
 

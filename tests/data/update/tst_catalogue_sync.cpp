@@ -12,6 +12,8 @@
 #include <QTest>
 #include <optional>
 
+using namespace vantel;
+
 using namespace cataloguesync;
 
 namespace {

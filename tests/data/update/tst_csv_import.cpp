@@ -13,6 +13,8 @@
 #include <optional>
 #include <sqlite3.h>
 
+using namespace vantel;
+
 namespace {
 
 const QString kFullPrefix = QStringLiteral("قاعدة البيانات ممتلئة بـ ");

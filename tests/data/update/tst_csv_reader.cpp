@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+using namespace vantel;
+
 using Rows = QList<QStringList>;
 
 namespace {

@@ -5,6 +5,8 @@
 #include <QTest>
 #include <sqlite3.h>
 
+using namespace vantel;
+
 DatabaseGate::DatabaseGate(Start start)
 {
     if (start == Start::Closed)

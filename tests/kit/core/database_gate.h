@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 
+using namespace vantel;
+
 class DatabaseGate
 {
 public:

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <sqlite3.h>
 
+using namespace vantel;
+
 namespace rawrows {
 
 DbResult<QList<QVariantMap>> read(sqlite3* db, const QString& sql, const QVariantList& args)

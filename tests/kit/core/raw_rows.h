@@ -12,6 +12,8 @@
 
 struct sqlite3;
 
+using namespace vantel;
+
 namespace rawrows {
 
 // The first 24 columns of every row of `sql`, by the names SQLite gives them; a failure as a value.

@@ -15,6 +15,8 @@
 #include <QThread>
 #include <sqlite3.h>
 
+using namespace vantel;
+
 namespace {
 
 // With VANTEL_TEST_BACKEND=postgresql (the "_on_server" twins of the database tests), every

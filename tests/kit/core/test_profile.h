@@ -25,6 +25,8 @@
 #include <QVariantMap>
 #include <optional>
 
+using namespace vantel;
+
 // Once per program: when the application object goes, the shared network manager's requests end
 // and Qt's HTTP thread finishes what it has queued first. A profile does it by itself; a test
 // program that uses the network without a profile calls it.

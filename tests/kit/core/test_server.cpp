@@ -6,6 +6,8 @@
 #include <QSettings>
 #include <QTest>
 
+using namespace vantel;
+
 bool TestServerDatabase::configured() { return !qEnvironmentVariable("VANTEL_TEST_DATABASE_URL").isEmpty(); }
 
 std::optional<shareddb::ServerSettings> TestServerDatabase::admin(QString* error)

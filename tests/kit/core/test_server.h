@@ -7,6 +7,8 @@
 #include <QString>
 #include <optional>
 
+using namespace vantel;
+
 class TestServerDatabase
 {
 public:

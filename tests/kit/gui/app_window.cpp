@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QTest>
 
+using namespace vantel;
+
 AppWindow::AppWindow(Root root, Launch launch)
 {
     startup::configureApplication(*qApp);

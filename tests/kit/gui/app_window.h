@@ -14,8 +14,12 @@
 
 #include <memory>
 
+namespace vantel {
 class MainDashboard;
 class PageStack;
+} // namespace vantel
+
+using namespace vantel;
 
 class AppWindow
 {

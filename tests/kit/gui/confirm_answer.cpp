@@ -3,6 +3,8 @@
 #include <QPushButton>
 #include <QTest>
 
+using namespace vantel;
+
 bool answerConfirmDialog(ConfirmDialog::Answer answer, int timeoutMs)
 {
     if (!QTest::qWaitFor([] { return ConfirmDialog::current() != nullptr; }, timeoutMs))

@@ -4,6 +4,8 @@
 
 #include <QtDebug>
 
+using namespace vantel;
+
 bool DashboardFixture::startServices(const QString& analyticsId)
 {
     _profile.emplace();

@@ -16,7 +16,11 @@
 #include <functional>
 #include <optional>
 
+namespace vantel {
 class MainDashboard;
+} // namespace vantel
+
+using namespace vantel;
 
 class DashboardFixture
 {

@@ -42,6 +42,8 @@
 #include <string>
 #include <utility>
 
+using namespace vantel;
+
 namespace faultkit {
 
 inline const QString kImportError = QStringLiteral("خطأ أثناء الاستيراد: ");

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+using namespace vantel;
+
 void ManualClock::callAfter(int milliseconds, QObject* context, std::function<void()> due)
 {
     _pending.push_back({_now + std::max(0, milliseconds), _made++, context, std::move(due)});

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <vector>
 
+using namespace vantel;
+
 class ManualClock : public ui::Clock
 {
 public:

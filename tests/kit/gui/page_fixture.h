@@ -18,6 +18,8 @@
 #include <QWidget>
 #include <optional>
 
+using namespace vantel;
+
 template <typename T = QWidget>
 class PageFixture
 {

@@ -1,5 +1,7 @@
 #include "scripted_file_chooser.h"
 
+using namespace vantel;
+
 ScriptedFileChooser::ScriptedFileChooser(Handler handler)
     : _handler(std::move(handler))
 {

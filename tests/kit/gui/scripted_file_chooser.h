@@ -14,6 +14,8 @@
 #include <memory>
 #include <optional>
 
+using namespace vantel;
+
 class ScriptedFileChooser : public ui::FileChooser
 {
 public:

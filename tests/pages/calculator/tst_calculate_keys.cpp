@@ -26,6 +26,8 @@
 #include <QTest>
 #include <optional>
 
+using namespace vantel;
+
 using testdb::settle;
 
 namespace {

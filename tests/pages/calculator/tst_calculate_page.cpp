@@ -38,6 +38,8 @@
 #include <optional>
 #include <sqlite3.h>
 
+using namespace vantel;
+
 using testdb::settle;
 
 namespace {

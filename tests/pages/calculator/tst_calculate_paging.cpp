@@ -20,6 +20,8 @@
 #include <QScrollBar>
 #include <QTest>
 
+using namespace vantel;
+
 namespace {
 
 QString countText(qint64 n)

@@ -25,6 +25,8 @@
 #include <QScrollBar>
 #include <QTest>
 
+using namespace vantel;
+
 class TestAddMedicinePage : public QObject, PageFixture<AddMedicinePage>
 {
     Q_OBJECT
@@ -108,6 +110,10 @@ private slots:
         QVERIFY(!testing::visibleChild<QProgressBar>(_page, QStringLiteral("savingIndicator")));
         // No message before the first save.
         QCOMPARE(errorUnder(QStringLiteral("name")), QString());
+        // The sheet finds the fields by their class's name: their labels take its colour.
+        auto* label = _page->findChild<QLabel*>(QStringLiteral("nameLabel"));
+        QVERIFY(label);
+        QCOMPARE(label->palette().color(QPalette::WindowText), theme::blueGrey);
     }
 
     void emptyRequiredFieldsShowTheirMessagesAndWriteNothing()

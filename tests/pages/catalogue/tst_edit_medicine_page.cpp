@@ -26,6 +26,8 @@
 #include <QTest>
 #include <QToolButton>
 
+using namespace vantel;
+
 namespace {
 
 // The same id in both tables, with different contents, so a write to the wrong one shows.

@@ -33,6 +33,8 @@
 #include <QToolButton>
 #include <QToolTip>
 
+using namespace vantel;
+
 namespace {
 
 enum { ArabicCol, NameCol, PriceCol, ActiveCol, CompanyCol, UnitsCol, BarcodeCol, KindCol, ActionCol };

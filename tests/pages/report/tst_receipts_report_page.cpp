@@ -38,6 +38,8 @@
 #include <QToolTip>
 #include <QWheelEvent>
 
+using namespace vantel;
+
 using testdb::settle;
 
 Q_DECLARE_METATYPE(ConfirmDialog::Answer)

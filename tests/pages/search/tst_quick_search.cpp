@@ -28,6 +28,8 @@
 #include <memory>
 #include <optional>
 
+using namespace vantel;
+
 namespace {
 
 MedicineModel medicine(const QString& name, std::optional<qint64> originalId = 1)

@@ -16,6 +16,8 @@
 #include <memory>
 #include <optional>
 
+using namespace vantel;
+
 namespace {
 
 MedicineModel medicine(const QString& name, qint64 sold, const QString& arabic = QString(),

@@ -19,6 +19,8 @@
 #include <memory>
 #include <optional>
 
+using namespace vantel;
+
 namespace {
 
 MedicineModel drug(const QString& name, qint64 id, qint64 soldTimes, const QString& barcode)

@@ -10,6 +10,8 @@
 #include <map>
 #include <memory>
 
+using namespace vantel;
+
 namespace {
 
 MedicineModel medicine(const QString& name)

@@ -24,6 +24,8 @@
 #include <QTableView>
 #include <QTest>
 
+using namespace vantel;
+
 namespace {
 
 void seed()

@@ -25,6 +25,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+using namespace vantel;
+
 Q_DECLARE_METATYPE(ConfirmDialog::Answer)
 
 namespace {

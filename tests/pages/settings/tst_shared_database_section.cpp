@@ -24,6 +24,8 @@
 #include <QTcpServer>
 #include <QtTest>
 
+using namespace vantel;
+
 using shareddb::PgConnection;
 using shareddb::ServerSettings;
 

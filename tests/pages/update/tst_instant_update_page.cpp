@@ -34,6 +34,8 @@
 #include <optional>
 #include <sqlite3.h>
 
+using namespace vantel;
+
 namespace {
 
 const QString kReady = QStringLiteral("جاهز لبدء مزامنة وتحديث الأسعار...");

@@ -20,6 +20,8 @@
 #include <QToolButton>
 #include <optional>
 
+using namespace vantel;
+
 namespace {
 
 const QString kGuest = QStringLiteral("مستعرض عام");

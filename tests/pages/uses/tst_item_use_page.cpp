@@ -18,6 +18,8 @@
 #include <memory>
 #include <optional>
 
+using namespace vantel;
+
 namespace {
 
 MedicineModel medicine(std::optional<qint64> id, std::optional<qint64> originalId, const QString& name,

@@ -21,6 +21,8 @@
 #include <memory>
 #include <optional>
 
+using namespace vantel;
+
 class TestUsesPage : public QObject, PageFixture<UsesPage>
 {
     Q_OBJECT

@@ -3,6 +3,8 @@
 #include "data/shared/shared_database.h"
 #include "data/shared/shared_store.h"
 
+namespace vantel {
+
 namespace shareddb {
 
 namespace {
@@ -45,3 +47,5 @@ DbFailure PgConnection::connectionFailure(const QString& detail) const { return 
 DbFailure PgConnection::loginFailure() { return connectionFailure(QStringLiteral("built without libpq")); }
 
 } // namespace shareddb
+
+} // namespace vantel

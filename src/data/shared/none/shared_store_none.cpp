@@ -1,6 +1,8 @@
 // A build without PostgreSQL's client library: no shared database.
 #include "data/shared/shared_store.h"
 
+namespace vantel {
+
 namespace shareddb {
 
 std::unique_ptr<SharedStore> SharedStore::create(const ServerSettings&, const ChangeLogPruning&) { return nullptr; }
@@ -20,3 +22,5 @@ Login tryLogin(const ServerSettings& settings, DbFailure* failure)
 }
 
 } // namespace shareddb
+
+} // namespace vantel

@@ -2,6 +2,8 @@
 
 #include "data/shared/pg/pg_connection.h"
 
+namespace vantel {
+
 namespace shareddb {
 
 QStringList ChangeLog::schemaStatements()
@@ -69,3 +71,5 @@ DbStatus ChangeLog::record(PgConnection& pg, const QString& table, qint64 versio
 }
 
 } // namespace shareddb
+
+} // namespace vantel

@@ -17,6 +17,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace vantel {
+
 namespace shareddb {
 
 class PgConnection;
@@ -39,3 +41,5 @@ public:
 };
 
 } // namespace shareddb
+
+} // namespace vantel

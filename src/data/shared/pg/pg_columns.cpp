@@ -3,6 +3,8 @@
 #include "data/db/statement.h"
 #include "data/shared/pg/pg_connection.h"
 
+namespace vantel {
+
 namespace shareddb {
 
 QList<Column> columnsOf(sqlite3* db, const QString& table)
@@ -38,3 +40,5 @@ QString keyColumn(const QList<Column>& columns)
 }
 
 } // namespace shareddb
+
+} // namespace vantel

@@ -7,6 +7,8 @@
 
 struct sqlite3;
 
+namespace vantel {
+
 namespace shareddb {
 
 struct Column
@@ -25,3 +27,5 @@ QStringList quotedNames(const QList<Column>& columns, const QString& prefix = QS
 QString keyColumn(const QList<Column>& columns);
 
 } // namespace shareddb
+
+} // namespace vantel

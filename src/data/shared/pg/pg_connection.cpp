@@ -6,6 +6,8 @@
 #include <libpq-fe.h>
 #include <vector>
 
+namespace vantel {
+
 namespace shareddb {
 
 namespace {
@@ -320,3 +322,5 @@ QString PgConnection::serverVersion() const
 }
 
 } // namespace shareddb
+
+} // namespace vantel

@@ -14,6 +14,8 @@
 struct pg_conn;
 struct pg_result;
 
+namespace vantel {
+
 namespace shareddb {
 
 // One statement's answer; frees itself.
@@ -88,3 +90,5 @@ QString busySentence();
 QString nulSentence();
 
 } // namespace shareddb
+
+} // namespace vantel

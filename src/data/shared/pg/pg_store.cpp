@@ -17,6 +17,8 @@
 #define SQLITE_ENABLE_PREUPDATE_HOOK 1
 #include <sqlite3.h>
 
+namespace vantel {
+
 namespace shareddb {
 
 namespace {
@@ -672,3 +674,5 @@ Login tryLogin(const ServerSettings& settings, DbFailure* failure)
 }
 
 } // namespace shareddb
+
+} // namespace vantel

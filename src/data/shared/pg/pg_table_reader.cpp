@@ -8,6 +8,8 @@
 
 #include <sqlite3.h>
 
+namespace vantel {
+
 namespace shareddb {
 
 namespace {
@@ -155,3 +157,5 @@ DbStatus TableReader::readChanged(sqlite3* mirror, const QString& table, qint64 
 }
 
 } // namespace shareddb
+
+} // namespace vantel

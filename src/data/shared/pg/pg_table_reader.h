@@ -12,6 +12,8 @@
 
 struct sqlite3;
 
+namespace vantel {
+
 namespace shareddb {
 
 class PgConnection;
@@ -38,3 +40,5 @@ private:
 };
 
 } // namespace shareddb
+
+} // namespace vantel

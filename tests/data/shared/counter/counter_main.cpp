@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <cstdio>
 
+using namespace vantel;
+
 namespace {
 
 template <typename T>
