@@ -374,13 +374,7 @@ std::optional<std::vector<quint32>> CatalogueIndex::_positionsOf(std::vector<Tab
     std::vector<quint32> out;
     if (keys.empty())
         return out;
-    const auto order = [](const TableKey& a, const TableKey& b) {
-        return a.table != b.table ? a.table < b.table : a.id < b.id;
-    };
-    std::sort(keys.begin(), keys.end(), order);
-    keys.erase(std::unique(keys.begin(), keys.end(),
-                           [](const TableKey& a, const TableKey& b) { return a.table == b.table && a.id == b.id; }),
-               keys.end());
+    sortKeys(keys);
     // No table by id is kept (at 300,000 rows it would weigh as much as a column): a barcode finds
     // one row or a few, each placed by a search through the ids, many by one pass over them.
     const auto n = quint32(_rows.size());
@@ -397,7 +391,7 @@ std::optional<std::vector<quint32>> CatalogueIndex::_positionsOf(std::vector<Tab
         return out;
     }
     for (quint32 i = 0; i < n && out.size() < keys.size(); ++i) {
-        if (std::binary_search(keys.begin(), keys.end(), _key(i), order))
+        if (std::binary_search(keys.begin(), keys.end(), _key(i), keyedBefore))
             out.push_back(i);
     }
     if (out.size() != keys.size())

@@ -289,11 +289,8 @@ DbStatus CatalogueIndex::_update(sqlite3* db, const std::vector<TableKey>& writt
         return DbStatus::done();
     ++_updates;
     // `written` is sorted by table, then id: the written rows' old places go in one pass.
-    const auto order = [](const TableKey& a, const TableKey& b) {
-        return a.table != b.table ? a.table < b.table : a.id < b.id;
-    };
     const auto isWritten = [&](int table, qint64 id) {
-        return std::binary_search(written.begin(), written.end(), TableKey{table, id}, order);
+        return std::binary_search(written.begin(), written.end(), TableKey{table, id}, keyedBefore);
     };
     // One row edited where it stands (a price, a name): written again in its place when its
     // neighbours still frame it, so nothing moves.

@@ -108,6 +108,14 @@ int compareAscending(const SortValue& a, const SortValue& b)
     return 0;
 }
 
+bool keyedBefore(const TableKey& a, const TableKey& b) { return a.table != b.table ? a.table < b.table : a.id < b.id; }
+
+void sortKeys(std::vector<TableKey>& keys)
+{
+    std::sort(keys.begin(), keys.end(), keyedBefore);
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+}
+
 bool listedBefore(const RowKey& a, const RowKey& b)
 {
     const int c = compareAscending(a.sold, b.sold);

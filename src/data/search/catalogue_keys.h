@@ -3,6 +3,7 @@
 // last), then druglist before custom_druglist, then id. Database thread only.
 #include <QByteArray>
 #include <QtGlobal>
+#include <vector>
 
 struct sqlite3_stmt;
 
@@ -15,7 +16,12 @@ struct TableKey
 {
     int table = 0; // 0 druglist, 1 custom_druglist
     qint64 id = 0;
+    bool operator==(const TableKey&) const = default;
 };
+// By table, then id.
+bool keyedBefore(const TableKey& a, const TableKey& b);
+// `keys` in that order, each once.
+void sortKeys(std::vector<TableKey>& keys);
 
 // One stored sold_times value with its storage kind, ordered exactly as SQLite orders the column
 // (BINARY collation): NULL, then numbers (integers and reals compared by value), then text (by

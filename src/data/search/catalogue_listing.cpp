@@ -256,18 +256,25 @@ DbResult<qint64> CatalogueListing::searchCount(const SearchTerms& terms)
     return count(terms);
 }
 
+std::optional<std::vector<quint32>> CatalogueListing::_calculatorListed(const SearchTerms& terms)
+{
+    if (!_indexAnswers(terms, CatalogueIndex::NameForm::AsTyped))
+        return std::nullopt;
+    DbResult<CatalogueIndex::Found> found = _find(terms, CatalogueIndex::NameForm::AsTyped, true);
+    if (!found.ok())
+        return std::nullopt;
+    return joined(std::move(found.value));
+}
+
 DbResult<QList<QVariantMap>> CatalogueListing::calculatorSearchRows(const SearchTerms& terms)
 {
     if (!terms.trimmed.isEmpty()) {
         ReadSnapshot snapshot(_db);
-        if (snapshot.isOpen() && _indexAnswers(terms, CatalogueIndex::NameForm::AsTyped)) {
-            DbResult<CatalogueIndex::Found> found = _find(terms, CatalogueIndex::NameForm::AsTyped, true);
-            if (found.ok()) {
-                const std::vector<quint32> listed = joined(std::move(found.value));
-                DbResult<QList<QVariantMap>> rows = rowMapsOf(_db, _index.keysAt(listed, qint64(listed.size()), 0));
-                if (rows.ok())
-                    return rows;
-            }
+        if (const std::optional<std::vector<quint32>> listed =
+                snapshot.isOpen() ? _calculatorListed(terms) : std::nullopt) {
+            DbResult<QList<QVariantMap>> rows = rowMapsOf(_db, _index.keysAt(*listed, qint64(listed->size()), 0));
+            if (rows.ok())
+                return rows;
         }
     }
     return calculatorRows(terms);
@@ -278,15 +285,12 @@ DbResult<CalculatorPage> CatalogueListing::calculatorPage(const SearchTerms& ter
     using R = DbResult<CalculatorPage>;
     if (!terms.trimmed.isEmpty()) {
         ReadSnapshot snapshot(_db);
-        if (snapshot.isOpen() && _indexAnswers(terms, CatalogueIndex::NameForm::AsTyped)) {
-            DbResult<CatalogueIndex::Found> found = _find(terms, CatalogueIndex::NameForm::AsTyped, true);
-            if (found.ok()) {
-                const std::vector<quint32> listed = joined(std::move(found.value));
-                DbResult<QList<MedicineModel>> records = recordsOf(_db, _index.keysAt(listed, limit, offset));
-                if (!records.ok())
-                    return R::fail(records.failure);
-                return R::of({std::move(records.value), qint64(listed.size())});
-            }
+        if (const std::optional<std::vector<quint32>> listed =
+                snapshot.isOpen() ? _calculatorListed(terms) : std::nullopt) {
+            DbResult<QList<MedicineModel>> records = recordsOf(_db, _index.keysAt(*listed, limit, offset));
+            if (!records.ok())
+                return R::fail(records.failure);
+            return R::of({std::move(records.value), qint64(listed->size())});
         }
     }
     // A wildcard typed by the user, or the index could not answer: the whole answer, then the page.

@@ -95,6 +95,9 @@ private:
     // The keys of one listing of the design's condition from the index, or nothing where the
     // reference statement answers. Runs inside the caller's read snapshot.
     std::optional<QList<TableKey>> _designKeys(const ListingRequest& request);
+    // The positions of calculatorSearchRows' rows from the index, or nothing where it cannot
+    // answer. Runs inside the caller's read snapshot.
+    std::optional<std::vector<quint32>> _calculatorListed(const SearchTerms& terms);
     // The design's rows (and with `folded` those only folding finds) for a search text; runs
     // inside the caller's read snapshot.
     DbResult<CatalogueIndex::Found> _find(const SearchTerms& terms, CatalogueIndex::NameForm form, bool folded,

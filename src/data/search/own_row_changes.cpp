@@ -95,13 +95,7 @@ std::optional<std::vector<TableKey>> OwnRowChanges::changedBetween(const Mark& s
     keys.reserve(size_t(last - first));
     for (auto it = first; it != last; ++it)
         keys.push_back(it->key);
-    const auto order = [](const TableKey& a, const TableKey& b) {
-        return a.table != b.table ? a.table < b.table : a.id < b.id;
-    };
-    std::sort(keys.begin(), keys.end(), order);
-    keys.erase(std::unique(keys.begin(), keys.end(),
-                           [](const TableKey& a, const TableKey& b) { return a.table == b.table && a.id == b.id; }),
-               keys.end());
+    sortKeys(keys);
     if (keys.empty())
         return keys;
     // A good part of the tables written (emptied, replaced): one whole read is cheaper than row
