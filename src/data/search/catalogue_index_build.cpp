@@ -113,9 +113,12 @@ CatalogueIndex::Read CatalogueIndex::_row(sqlite3_stmt* h, int table, std::vecto
             _namesComparable = false; // SQLite compares characters the bytes do not show
             continue;
         }
-        (column == 1 ? read.name : read.arabic) = keyOf(text);
-        if (!blob && arabicfold::utf8FoldsBeyondAsciiCase(text.data(), int(text.size()))) {
-            const quint64 key = keyOf(arabicfold::foldText(QString::fromUtf8(text)).toUtf8());
+        const quint64 like = keyOf(text);
+        (column == 1 ? read.name : read.arabic) = like;
+        // Only a name whose folded form starts otherwise than its LIKE bytes keeps a folded key:
+        // past the first 8 bytes, the whole name decides anyway.
+        const quint64 key = blob ? like : foldedKeyOf(text);
+        if (key != like) {
             if (column == 1) {
                 folded.name = key;
                 r.nameFolds = 1;
@@ -208,6 +211,12 @@ DbStatus CatalogueIndex::_readAll(sqlite3* db)
         }
         size_t low = table == 0 ? 0 : tableEnd0;
         size_t high = table == 0 ? tableEnd0 : _rows.size();
+        // Ids without gaps stand where their distance from the table's first id says.
+        if (low < high) {
+            const qint64 guess = id - _ids[low];
+            if (guess >= 0 && size_t(guess) < high - low && _ids[low + size_t(guess)] == id)
+                return quint32(low + size_t(guess));
+        }
         while (low < high) {
             const size_t mid = low + (high - low) / 2;
             if (_ids[mid] < id)

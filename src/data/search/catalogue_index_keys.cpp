@@ -2,6 +2,8 @@
 #include "data/search/catalogue_index_keys.h"
 #include "data/search/catalogue_index.h"
 
+#include "util/text/arabic_fold.h"
+
 #include <algorithm>
 #include <cstring>
 #include <sqlite3.h>
@@ -41,6 +43,54 @@ quint64 keyOf(QByteArrayView text)
         if (c >= 'A' && c <= 'Z')
             c = quint8(c - 'A' + 'a');
         key |= quint64(c) << (8 * i);
+    }
+    return key;
+}
+
+quint64 foldedKeyOf(QByteArrayView text)
+{
+    quint64 key = 0;
+    int filled = 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    while (p < end && filled < 8) {
+        char32_t c = *p;
+        int extra = 0;
+        if (c >= 0xF0) {
+            c &= 0x07;
+            extra = 3;
+        } else if (c >= 0xE0) {
+            c &= 0x0F;
+            extra = 2;
+        } else if (c >= 0xC0) {
+            c &= 0x1F;
+            extra = 1;
+        }
+        ++p;
+        for (int i = 0; i < extra && p < end; ++i, ++p)
+            c = (c << 6) | (*p & 0x3F);
+        const char32_t f = arabicfold::foldCodePoint(c);
+        if (f == 0)
+            continue;
+        unsigned char bytes[4];
+        int n = 0;
+        if (f < 0x80) {
+            bytes[n++] = static_cast<unsigned char>(f);
+        } else if (f < 0x800) {
+            bytes[n++] = static_cast<unsigned char>(0xC0 | (f >> 6));
+            bytes[n++] = static_cast<unsigned char>(0x80 | (f & 0x3F));
+        } else if (f < 0x10000) {
+            bytes[n++] = static_cast<unsigned char>(0xE0 | (f >> 12));
+            bytes[n++] = static_cast<unsigned char>(0x80 | ((f >> 6) & 0x3F));
+            bytes[n++] = static_cast<unsigned char>(0x80 | (f & 0x3F));
+        } else {
+            bytes[n++] = static_cast<unsigned char>(0xF0 | (f >> 18));
+            bytes[n++] = static_cast<unsigned char>(0x80 | ((f >> 12) & 0x3F));
+            bytes[n++] = static_cast<unsigned char>(0x80 | ((f >> 6) & 0x3F));
+            bytes[n++] = static_cast<unsigned char>(0x80 | (f & 0x3F));
+        }
+        for (int i = 0; i < n && filled < 8; ++i, ++filled)
+            key |= quint64(bytes[i]) << (8 * filled);
     }
     return key;
 }

@@ -16,6 +16,10 @@ QByteArray lowerAscii(QByteArrayView bytes);
 QByteArrayView likeText(sqlite3_stmt* st, int column);
 // The first 8 bytes of `text` A–Z lowered, the first in the lowest byte, zero after its end.
 quint64 keyOf(QByteArrayView text);
+// The first 8 bytes of `text`'s folded form (arabic_fold.h), as keyOf: folding maps each code point
+// on its own, so the folded form's first bytes come from the text's first code points alone.
+// `text` is valid UTF-8.
+quint64 foldedKeyOf(QByteArrayView text);
 // Whether `text` starts with `lowered` (already A–Z lowered) when A–Z are compared without case.
 bool likePrefixBytes(QByteArrayView text, QByteArrayView lowered);
 

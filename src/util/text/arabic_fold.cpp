@@ -119,6 +119,8 @@ bool anyNonAscii(const char* bytes, int size, Visit visit)
 
 QString foldText(QStringView text) { return mapText(text, foldChar); }
 
+char32_t foldCodePoint(char32_t c) { return foldChar(c); }
+
 QString foldDigits(QStringView text) { return mapText(text, foldDigit); }
 
 bool foldsBeyondAsciiCase(QStringView text)

@@ -12,6 +12,8 @@ namespace arabicfold {
 
 // The folded form of a trade or Arabic name (or of the typed text).
 QString foldText(QStringView text);
+// What one code point folds to (0: it is dropped); foldText is this, code point by code point.
+char32_t foldCodePoint(char32_t c);
 // A barcode's folded form: only the digits are read as 0–9, the rest stays exactly as it is
 // (barcodes compare exactly).
 QString foldDigits(QStringView text);
