@@ -258,23 +258,34 @@ DbStatus CatalogueIndex::_readAll(sqlite3* db)
     }
     if (order.size() != _rows.size())
         return DbStatus::fail(QStringLiteral("catalogue index: the listing order and the rows differ"));
-    // The rows put in listing order, one column at a time (so that no more than one column is
-    // held twice): place i takes the row read at order[i].
-    const auto gather = [&order](auto& column) {
-        std::remove_reference_t<decltype(column)> listed;
-        listed.reserve(column.size());
-        for (const quint32 from : order)
-            listed.push_back(column[from]);
-        column = std::move(listed);
-    };
-    gather(_rows);
-    gather(_names);
-    gather(_arabics);
-    Ids ids;
-    ids.reserve(_ids.size());
-    for (const quint32 from : order)
-        ids.push_back(_ids[from]);
-    _ids = std::move(ids);
+    // The rows put in listing order in place, cycle by cycle: place i takes the row read at
+    // order[i].
+    std::vector<bool> placed(_rows.size(), false);
+    for (size_t i = 0; i < _rows.size(); ++i) {
+        if (placed[i])
+            continue;
+        const Row first = _rows[i];
+        const qint64 firstId = _ids[i];
+        const quint64 firstName = _names[i];
+        const quint64 firstArabic = _arabics[i];
+        size_t j = i;
+        while (true) {
+            placed[j] = true;
+            const size_t from = order[j];
+            if (from == i) {
+                _rows[j] = first;
+                _ids.set(j, firstId);
+                _names[j] = firstName;
+                _arabics[j] = firstArabic;
+                break;
+            }
+            _rows[j] = _rows[from];
+            _ids.set(j, _ids[from]);
+            _names[j] = _names[from];
+            _arabics[j] = _arabics[from];
+            j = from;
+        }
+    }
     _placeSpecials();
     _placeBlocks();
     ++_reads;
