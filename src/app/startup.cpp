@@ -9,6 +9,7 @@
 #include "services/auth_storage.h"
 #include "services/custom_ga4.h"
 #include "services/server_keyring.h"
+#include "ui/input/wheel_guard.h"
 #include "ui/theme/theme.h"
 #include "util/debug_log.h"
 #include "util/text/date_text.h"
@@ -137,6 +138,8 @@ void configureApplication(QApplication& app)
     // Right to left whatever the system language is.
     app.setLayoutDirection(Qt::RightToLeft);
     theme::apply(app);
+    if (!app.findChild<ui::WheelGuard*>(QString(), Qt::FindDirectChildrenOnly))
+        app.installEventFilter(new ui::WheelGuard(&app));
 }
 
 void startUp()

@@ -132,6 +132,21 @@ bool saveLastPrinter(const QString& printer)
     return settings.status() == QSettings::NoError;
 }
 
+QList<Qt::DayOfWeek> weekendDays()
+{
+    const QStringList stored = QSettings().value(QStringLiteral("calendar/weekend")).toStringList();
+    QList<Qt::DayOfWeek> days;
+    for (const QString& text : stored) {
+        bool ok = false;
+        const int day = text.trimmed().toInt(&ok);
+        if (ok && day >= Qt::Monday && day <= Qt::Sunday && !days.contains(Qt::DayOfWeek(day)))
+            days << Qt::DayOfWeek(day);
+    }
+    if (days.isEmpty())
+        days = {Qt::Friday, Qt::Saturday};
+    return days;
+}
+
 } // namespace appsettings
 
 } // namespace vantel

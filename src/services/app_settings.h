@@ -1,6 +1,7 @@
 #pragma once
 // Settings with built-in defaults (CMake cache) that environment variables override:
 // VANTEL_PRICE_SERVICE_URL, VANTEL_DATABASE_URL, VANTEL_GA4_HOST, VANTEL_GA4_MEASUREMENT_ID, VANTEL_GA4_API_SECRET.
+#include <QList>
 #include <QString>
 
 namespace vantel {
@@ -42,6 +43,10 @@ QString sharedDatabaseUrl();
 // Keeps the address (without a password) for the next starts; empty: the desktop file. False when
 // the preferences could not be written.
 bool saveSharedDatabaseUrl(const QString& url);
+
+// The days a calendar shows as the week's end: Friday and Saturday, as in most of the region,
+// unless the preferences say otherwise ("calendar/weekend": day numbers, 1 Monday … 7 Sunday).
+QList<Qt::DayOfWeek> weekendDays();
 
 } // namespace appsettings
 

@@ -1,15 +1,18 @@
 #include "pages/report/report_filter_bar.h"
 
+#include "services/app_settings.h"
 #include "ui/parts/page_parts.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/theme.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QTextCharFormat>
 
 namespace vantel {
 
@@ -26,6 +29,19 @@ QDateEdit* dateEdit(const QString& objectName, const QString& accessibleName, co
     edit->setLayoutDirection(Qt::LeftToRight);
     edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     edit->setCalendarPopup(true);
+    // The calendar it opens speaks the program's Arabic, right to left, its week from Saturday and
+    // its weekend the pharmacy's (Friday and Saturday unless the preferences say otherwise).
+    QCalendarWidget* calendar = edit->calendarWidget();
+    calendar->setLocale(QLocale());
+    calendar->setLayoutDirection(Qt::RightToLeft);
+    calendar->setFirstDayOfWeek(Qt::Saturday);
+    const QList<Qt::DayOfWeek> weekend = appsettings::weekendDays();
+    QTextCharFormat workday;
+    workday.setForeground(theme::ink);
+    QTextCharFormat rest;
+    rest.setForeground(theme::red);
+    for (int day = Qt::Monday; day <= Qt::Sunday; ++day)
+        calendar->setWeekdayTextFormat(Qt::DayOfWeek(day), weekend.contains(Qt::DayOfWeek(day)) ? rest : workday);
     return edit;
 }
 

@@ -21,6 +21,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFile>
@@ -31,6 +32,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSettings>
+#include <QTextCharFormat>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -501,6 +504,44 @@ private slots:
     }
 
     // Each stored invoice offers print and PDF beside its delete button.
+    // The calendar of a period's dates is Arabic, its week from Saturday, its weekend Friday and
+    // Saturday (or the days the preferences keep); a year typed into the date takes.
+    void periodCalendarAndTypedYear_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QList<int>>("weekend");
+        QTest::newRow("the region's weekend") << QVariant() << QList<int>{Qt::Friday, Qt::Saturday};
+        QTest::newRow("a weekend from the preferences") << QVariant(QStringList{"7"}) << QList<int>{Qt::Sunday};
+        QTest::newRow("nonsense in the preferences")
+            << QVariant(QStringList{"9", "x"}) << QList<int>{Qt::Friday, Qt::Saturday};
+    }
+    void periodCalendarAndTypedYear()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(QList<int>, weekend);
+        if (stored.isValid())
+            QSettings().setValue(QStringLiteral("calendar/weekend"), stored);
+        QVERIFY(openPage());
+        auto* from = _page->findChild<QDateEdit*>("fromDateEdit");
+        QCalendarWidget* calendar = from->calendarWidget();
+        QCOMPARE(calendar->locale().language(), QLocale::Arabic);
+        QCOMPARE(calendar->firstDayOfWeek(), Qt::Saturday);
+        for (int day = Qt::Monday; day <= Qt::Sunday; ++day) {
+            const QColor shown = calendar->weekdayTextFormat(Qt::DayOfWeek(day)).foreground().color();
+            QCOMPARE(shown == theme::red, weekend.contains(day));
+        }
+
+        auto* check = _page->findChild<QCheckBox*>("dateFilterCheck");
+        QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(8, check->height() / 2));
+        from->setFocus();
+        from->setSelectedSection(QDateTimeEdit::YearSection);
+        QTest::keyClicks(from, "2025");
+        QTest::keyClick(from, Qt::Key_Tab);
+        QCOMPARE(from->date().year(), 2025);
+        QCOMPARE(from->text().left(4), QStringLiteral("2025"));
+        QSettings().remove(QStringLiteral("calendar/weekend"));
+    }
+
     void everyInvoiceOffersPrintAndPdf()
     {
         QCOMPARE(insert({"[]", 5.0, "a", QVariant(), "REC-A", "1"}), QString());
