@@ -33,11 +33,11 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
-#include <QTextCharFormat>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCharFormat>
 #include <QToolTip>
 #include <QWheelEvent>
 
