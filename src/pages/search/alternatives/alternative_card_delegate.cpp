@@ -1,15 +1,16 @@
-#include "pages/search/alternative_card_delegate.h"
+#include "pages/search/alternatives/alternative_card_delegate.h"
 
-#include "data/catalogue/medicine_model.h"
+#include "ui/input/shortcut_help.h"
 #include "ui/theme/theme.h"
-#include "util/text/number_text.h"
 
 #include <QAbstractItemView>
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QListView>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QStandardItem>
+#include <QToolTip>
 
 namespace vantel {
 
@@ -23,6 +24,10 @@ constexpr int kLineGap = 2;
 constexpr qreal kRadius = 12;
 constexpr int kCardGap = 8;  // below each card
 constexpr int kRightGap = 4; // between the cards and the panel's right edge
+constexpr int kButtonPadX = 12;
+constexpr int kButtonPadY = 5;
+constexpr int kButtonGap = 6; // above the button
+constexpr qreal kButtonRadius = 8;
 
 QFont pxFont(int pixels, bool bold, bool struck = false)
 {
@@ -58,8 +63,23 @@ const QList<Look>& rightLooks()
     static const QList<Look> looks{
         {D::PriceRole, pxFont(15, true), theme::red},
         {D::OldPriceRole, pxFont(12, false, true), theme::grey},
+        {D::DifferenceRole, pxFont(12, true), theme::inkMuted}, // coloured by its kind
+        {D::AddRole, pxFont(12, true), theme::onAccent},
     };
     return looks;
+}
+
+QColor differenceColour(const QModelIndex& index)
+{
+    using D = AlternativeCardDelegate;
+    switch (D::Difference(index.data(D::DifferenceKindRole).toInt())) {
+    case D::Difference::Cheaper:
+        return theme::darkGreen;
+    case D::Difference::Dearer:
+        return theme::red;
+    default:
+        return theme::inkMuted;
+    }
 }
 
 // The width the view gives its items: the viewport less the spacing around each item.
@@ -71,49 +91,31 @@ int itemWidth(const QStyleOptionViewItem& option)
     return view->viewport()->width() - 2 * view->spacing() - kRightGap;
 }
 
-} // namespace
-
-QStandardItem* AlternativeCardDelegate::item(const MedicineModel& a)
+QStyleOptionViewItem optionFor(const QAbstractItemView* view, const QModelIndex& index)
 {
-    const double price = numtext::priceValue(a.price);
-    const qint64 units = a.units.value_or(1);
-    const bool oldShown = a.oldprice && !a.oldprice->isEmpty() && *a.oldprice != a.price.value_or(QString());
-    const QString name = a.name.value_or(QString()) + QStringLiteral(" (") + QString::number(a.sold_times.value_or(0)) +
-                         QStringLiteral(")");
-    auto* item = new QStandardItem;
-    item->setEditable(false);
-    item->setData(name, NameRole);
-    item->setData(a.arabic.value_or(QString()), ArabicRole);
-    item->setData(a.company.value_or(QString()).toUpper(), CompanyRole);
-    item->setData(QStringLiteral("U.Price: ") + numtext::fixed(numtext::unitPrice(price, units), 2) +
-                      QStringLiteral(" LE (") + QString::number(units) + QStringLiteral(" units)"),
-                  UnitPriceRole);
-    item->setData(numtext::fixed(price, 1) + QStringLiteral(" LE"), PriceRole);
-    item->setData(oldShown ? *a.oldprice + QStringLiteral(" LE") : QString(), OldPriceRole);
-
-    // A screen reader reads the card as one item: its name, then the rest in the card's order.
-    item->setData(name, Qt::DisplayRole);
-    QStringList rest;
-    for (Role role : {ArabicRole, CompanyRole, UnitPriceRole, PriceRole, OldPriceRole}) {
-        const QString text = item->data(role).toString();
-        if (!text.isEmpty())
-            rest.append(role == OldPriceRole ? QStringLiteral("السعر القديم: ") + text : text);
-    }
-    item->setData(rest.join(QStringLiteral("، ")), Qt::AccessibleDescriptionRole);
-    return item;
+    QStyleOptionViewItem option;
+    option.rect = view->visualRect(index);
+    option.widget = view;
+    return option;
 }
+
+QString addToolTip() { return shortcuthelp::withKeys(QStringLiteral("أضف للفاتورة"), QStringLiteral("Ctrl+Enter")); }
+
+} // namespace
 
 QList<AlternativeCardDelegate::Line> AlternativeCardDelegate::layout(const QModelIndex& index, const QRect& card)
 {
     const QRect inner = card.adjusted(kMarginX, kMarginY, -kMarginX, -kMarginY);
     QList<Line> lines;
 
-    // The right column is as wide as its widest text and never wraps.
+    // The right column is as wide as its widest text (the button with its padding) and never wraps.
     int rightWidth = 0;
     for (const Look& look : rightLooks()) {
         const QString text = index.data(look.role).toString();
-        if (!text.isEmpty())
-            rightWidth = std::max(rightWidth, QFontMetrics(look.font).horizontalAdvance(text));
+        if (!text.isEmpty()) {
+            const int pad = look.role == AddRole ? 2 * kButtonPadX : 0;
+            rightWidth = std::max(rightWidth, QFontMetrics(look.font).horizontalAdvance(text) + pad);
+        }
     }
     int y = inner.top();
     for (const Look& look : rightLooks()) {
@@ -121,8 +123,16 @@ QList<AlternativeCardDelegate::Line> AlternativeCardDelegate::layout(const QMode
         if (text.isEmpty())
             continue;
         const int height = QFontMetrics(look.font).height();
-        lines.append({look.role, text, look.font, look.colour,
-                      QRect(inner.right() + 1 - rightWidth, y, rightWidth, height), Qt::LeftToRight,
+        const QRect rect(inner.right() + 1 - rightWidth, y, rightWidth, height);
+        if (look.role == AddRole) {
+            const QRect button(rect.left(), y + kButtonGap, rightWidth, height + 2 * kButtonPadY);
+            lines.append({look.role, text, look.font, look.colour, button, Qt::RightToLeft, int(Qt::AlignCenter)});
+            y = button.bottom() + 1 + kLineGap;
+            continue;
+        }
+        const bool arabic = look.role == DifferenceRole;
+        lines.append({look.role, text, look.font, look.role == DifferenceRole ? differenceColour(index) : look.colour,
+                      rect, arabic ? Qt::RightToLeft : Qt::LeftToRight,
                       int(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter)});
         y += height + kLineGap;
     }
@@ -158,6 +168,31 @@ const AlternativeCardDelegate::Laid& AlternativeCardDelegate::_laidOut(const QMo
     return laid;
 }
 
+QRect AlternativeCardDelegate::_card(const QStyleOptionViewItem& option) const
+{
+    return {option.rect.topLeft(), QSize(std::max(120, itemWidth(option)), option.rect.height() - kCardGap)};
+}
+
+QRect AlternativeCardDelegate::_addRect(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const QRect card = _card(option);
+    for (const Line& line : _laidOut(index, card.width()).lines) {
+        if (line.role == AddRole)
+            return line.rect.translated(card.topLeft());
+    }
+    return {};
+}
+
+QRect AlternativeCardDelegate::cardRect(const QAbstractItemView* view, const QModelIndex& index) const
+{
+    return index.isValid() ? _card(optionFor(view, index)) : QRect();
+}
+
+QRect AlternativeCardDelegate::addButtonRect(const QAbstractItemView* view, const QModelIndex& index) const
+{
+    return index.isValid() ? _addRect(optionFor(view, index), index) : QRect();
+}
+
 QSize AlternativeCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const int width = std::max(120, itemWidth(option));
@@ -171,18 +206,53 @@ void AlternativeCardDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     painter->setRenderHint(QPainter::Antialiasing);
     QPainterPath outline;
     // As wide as sizeHint() laid it out, so the lines laid out there are the ones painted.
-    const QRect card(option.rect.topLeft(), QSize(std::max(120, itemWidth(option)), option.rect.height() - kCardGap));
+    const QRect card = _card(option);
     outline.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
-    painter->setPen(QPen(theme::sectionOutline, 1));
-    painter->setBrush(theme::sectionBg);
+    // The card under the mouse darkens; the one the keys are on has a teal outline.
+    const bool focused = option.state.testFlag(QStyle::State_HasFocus) && option.state.testFlag(QStyle::State_Active);
+    painter->setPen(focused ? QPen(theme::teal, 2) : QPen(theme::sectionOutline, 1));
+    painter->setBrush(option.state.testFlag(QStyle::State_MouseOver) ? theme::mutedHover : theme::sectionBg);
     painter->drawPath(outline);
     for (const Line& line : _laidOut(index, card.width()).lines) {
+        const QRect rect = line.rect.translated(card.topLeft());
+        if (line.role == AddRole) {
+            QPainterPath button;
+            button.addRoundedRect(QRectF(rect), kButtonRadius, kButtonRadius);
+            painter->fillPath(button, theme::teal);
+        }
         painter->setFont(line.font);
         painter->setPen(line.colour);
         painter->setLayoutDirection(line.direction);
-        painter->drawText(line.rect.translated(card.topLeft()), line.flags, line.text);
+        painter->drawText(rect, line.flags, line.text);
     }
     painter->restore();
+}
+
+bool AlternativeCardDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                                          const QModelIndex& index)
+{
+    // The view hands a release to the delegate only when it ends a press on the same card.
+    if (event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && _card(option).contains(mouse->position().toPoint())) {
+            if (_addRect(option, index).contains(mouse->position().toPoint()))
+                emit addClicked(index);
+            else
+                emit openClicked(index);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+bool AlternativeCardDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                        const QModelIndex& index)
+{
+    if (event->type() == QEvent::ToolTip && _addRect(option, index).contains(event->pos())) {
+        QToolTip::showText(event->globalPos(), addToolTip(), view);
+        return true;
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 } // namespace vantel
