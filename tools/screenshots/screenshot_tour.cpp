@@ -145,7 +145,7 @@ QList<ScreenshotTour::Step> ScreenshotTour::steps()
                  }});
 
     // The medicine with the most alternatives, somewhere in the middle of their prices: all of
-    // them loaded (the list scrolled to its end), the keys on the third card.
+    // them loaded (the list scrolled to its end), the keys on the first dearer card.
     list.append(
         {QString(),
          [](ScreenshotTour& t) {
@@ -181,9 +181,10 @@ QList<ScreenshotTour::Step> ScreenshotTour::steps()
                          return false;
                      }
                      if (!list->hasFocus()) {
+                         // Where the cheaper ones end and the dearer begin.
                          list->setFocus(Qt::TabFocusReason);
-                         list->setCurrentIndex(list->model()->index(2, 0));
-                         list->scrollToTop();
+                         list->setCurrentIndex(list->model()->index(3, 0));
+                         list->scrollTo(list->model()->index(2, 0), QAbstractItemView::PositionAtTop);
                          t.memory().insert(QStringLiteral("alternativesSettled"), t.elapsedInStepMs());
                      }
                      return t.elapsedInStepMs() - t.memory().value(QStringLiteral("alternativesSettled")).toLongLong() >
