@@ -4,11 +4,15 @@
 #include "pages/calculator/calculate_page.h"
 #include "pages/catalogue/medicine_table_page.h"
 #include "pages/report/receipts_report_page.h"
+#include "pages/search/medication_page.h"
 #include "pages/settings/settings_page.h"
 #include "pages/update/instant_update_page.h"
 #include "pages/update/price_list.h"
 #include "pages/uses/uses_page.h"
 #include "services/auth_storage.h"
+#include "ui/parts/page_stack.h"
+
+#include <QPointer>
 
 namespace vantel {
 
@@ -39,6 +43,30 @@ void installDashboardPages(MainDashboard& dashboard)
         auto* page = new SettingsPage;
         page->setFileChooser(dashboard.fileChooser());
         return page;
+    });
+}
+
+void installDetailsActions(MainDashboard& dashboard, PageStack& stack)
+{
+    constexpr int calculatorIndex = 2;
+    QObject::connect(&stack, &PageStack::pagePushed, &dashboard, [&dashboard, &stack](QWidget* page) {
+        auto* details = qobject_cast<MedicationPage*>(page);
+        if (!details)
+            return;
+        QPointer<MainDashboard> board(&dashboard);
+        QPointer<PageStack> pages(&stack);
+        details->setAddToInvoice([board, pages](const MedicineModel& asked) {
+            if (!board || !pages)
+                return;
+            const MedicineModel medicine = asked; // the list that holds it closes below
+            // Popped pages go later: this runs inside the page that asked.
+            while (pages->depth() > 0)
+                pages->pop();
+            if (!qobject_cast<CalculatePage*>(board->currentPage()))
+                board->selectPage(calculatorIndex);
+            if (auto* calculator = qobject_cast<CalculatePage*>(board->currentPage()))
+                calculator->addToInvoice(medicine);
+        });
     });
 }
 

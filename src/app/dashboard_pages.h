@@ -5,7 +5,13 @@
 namespace vantel {
 
 class MainDashboard;
+class PageStack;
 
 void installDashboardPages(MainDashboard& dashboard);
+
+// Every details page pushed on `stack` (the dashboard's) adds a medicine to the calculator's
+// invoice: the pages over the dashboard close and the calculator, opened when another page was
+// shown, takes the medicine as a click on its search result does.
+void installDetailsActions(MainDashboard& dashboard, PageStack& stack);
 
 } // namespace vantel

@@ -16,6 +16,7 @@
 #include "ui/dialogs/file_chooser.h"
 #include "ui/input/shortcut_help.h"
 #include "ui/parts/notification_bar.h"
+#include "ui/parts/page_stack.h"
 #include "ui/theme/accessibility.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/theme.h"
@@ -381,6 +382,9 @@ void MainDashboard::showEvent(QShowEvent* event)
     if (_started)
         return;
     _started = true;
+    // By now the dashboard is the root of the window's page stack.
+    if (PageStack* stack = PageStack::of(this))
+        installDetailsActions(*this, *stack);
     // Each started without waiting for the one before.
     _loadTotalMedicinesCount();
     if (auto* storeBanner = findChild<SharedStoreBanner*>())

@@ -6,6 +6,7 @@
 #include "data/database_helper_private.h"
 #include "data/db/catalogue_indexes.h"
 #include "data/db/db_error.h"
+#include "data/db/sql_functions.h"
 #include "data/db/statement.h"
 #include "data/db/transaction.h"
 #include "data/search/catalogue_listing.h"
@@ -71,6 +72,10 @@ DbResult<sqlite3*> openFile(const QString& path)
         return DbResult<sqlite3*>::fail(dberror::fromOpening(opened, path, detail));
     }
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    if (const DbStatus functions = sqlfunctions::install(db); !functions.ok()) {
+        sqlite3_close_v2(db);
+        return DbResult<sqlite3*>::fail(functions.failure);
+    }
     // A page cache that holds a national catalogue (about 20 MiB at 30,000 rows) and the hot
     // indexes of a ten times larger one, instead of SQLite's 2 MiB: a keystroke then reads no file.
     runSql(db, QStringLiteral("PRAGMA cache_size = -%1").arg(kCacheKiB));
@@ -430,6 +435,14 @@ QFuture<DbResult<catalogue::MedicineDetails>> DatabaseHelper::getMedicineDetails
 {
     return withDatabase<catalogue::MedicineDetails>(
         [id, originalId](sqlite3* db) { return catalogue::readDetails(db, id, originalId); });
+}
+
+QFuture<DbResult<catalogue::CalculatorPage>> DatabaseHelper::getAlternatives(const catalogue::AlternativesOf& of,
+                                                                             catalogue::AlternativesOrder order,
+                                                                             qint64 offset, qint64 limit)
+{
+    return withDatabase<catalogue::CalculatorPage>(
+        [of, order, offset, limit](sqlite3* db) { return catalogue::readAlternatives(db, of, order, offset, limit); });
 }
 
 QFuture<DbResult<qint64>> DatabaseHelper::insertCustomMedicine(const MedicineModel& record)

@@ -69,6 +69,11 @@ public:
     QFuture<DbResult<std::optional<MedicineModel>>> getMedicineById(qint64 id, CatalogueTable table);
     // The details page's record, price history and alternatives in one read.
     QFuture<DbResult<catalogue::MedicineDetails>> getMedicineDetails(qint64 id, qint64 originalId);
+    // One page of a medicine's alternatives in `order` and how many there are in all (the
+    // details page asks with what getMedicineDetails answered in `alternativesOf`).
+    QFuture<DbResult<catalogue::CalculatorPage>> getAlternatives(const catalogue::AlternativesOf& of,
+                                                                 catalogue::AlternativesOrder order, qint64 offset,
+                                                                 qint64 limit);
     // The new row's id, or 0 when no row was inserted.
     QFuture<DbResult<qint64>> insertCustomMedicine(const MedicineModel& record);
     // Writes into the record's own table (MedicineModel::table()).

@@ -4,14 +4,19 @@
 // they decorate; every button has a name.
 #include "app/main_dashboard.h"
 #include "kit/gui/dashboard_fixture.h"
+#include "pages/search/alternatives/alternatives_view.h"
+#include "pages/search/medication_page.h"
+#include "pages/search/quick_search_page.h"
 #include "ui/parts/page_stack.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QRegularExpression>
 #include <QTest>
 #include <optional>
@@ -75,6 +80,27 @@ QAccessibleInterface* interfaceOf(QObject* object) { return QAccessible::queryAc
 class TestAccessibility : public QObject, DashboardFixture
 {
     Q_OBJECT
+
+private:
+    // Every button and every meaningful glyph the window shows has a name, and no name is a font's
+    // glyph name; at least `buttons` buttons are reached.
+    void verifyNamed(int buttons)
+    {
+        // A font's glyph name ("local_pharmacy", "storage", "search") is no name for a reader.
+        static const QRegularExpression glyphName(QStringLiteral("^[a-z][a-z0-9_]*$"));
+        int reached = 0;
+        for (const Node& node : readableTree(_app->window())) {
+            const QString name = node.iface->text(QAccessible::Name);
+            QVERIFY2(!glyphName.match(name).hasMatch(), qPrintable(node.path));
+            if (node.iface->role() == QAccessible::Graphic)
+                QVERIFY2(!name.trimmed().isEmpty(), qPrintable(node.path));
+            if (isButton(node.iface->role())) {
+                QVERIFY2(!name.trimmed().isEmpty(), qPrintable(node.path));
+                ++reached;
+            }
+        }
+        QVERIFY(reached >= buttons);
+    }
 
 private slots:
     void init()
@@ -184,28 +210,53 @@ private slots:
             QTRY_COMPARE(_app->pageStack()->depth(), depth + 1);
         }
 
-        // A font's glyph name ("local_pharmacy", "storage", "search") is no name for a reader.
-        static const QRegularExpression glyphName(QStringLiteral("^[a-z][a-z0-9_]*$"));
-        int buttons = 0;
-        for (const Node& node : readableTree(_app->window())) {
-            const QString name = node.iface->text(QAccessible::Name);
-            QVERIFY2(!glyphName.match(name).hasMatch(), qPrintable(node.path));
-            if (node.iface->role() == QAccessible::Graphic)
-                QVERIFY2(!name.trimmed().isEmpty(), qPrintable(node.path));
-            if (isButton(node.iface->role())) {
-                QVERIFY2(!name.trimmed().isEmpty(), qPrintable(node.path));
-                ++buttons;
-            }
-        }
         // The walk reached the sidebar at least; a pushed page covers the dashboard, and then its back
         // arrow at least.
-        QVERIFY(buttons >= (opened.isEmpty() ? MainDashboard::pageCount : 1));
+        verifyNamed(opened.isEmpty() ? MainDashboard::pageCount : 1);
+        if (QTest::currentTestFailed())
+            return;
 
         if (page == 0) {
             QCOMPARE(interfaceOf(dashboard->findChild<QAbstractButton*>(QStringLiteral("messageButton")))
                          ->text(QAccessible::Name),
                      QStringLiteral("عرض خاص"));
         }
+    }
+
+    void detailsWithAlternativesAreNamed()
+    {
+        MedicineModel subject = testdb::medicine("Paracetamol");
+        subject.active = QStringLiteral("paracetamol");
+        subject.original_id = 10;
+        subject.price = QStringLiteral("20");
+        QList<MedicineModel> rows{subject};
+        for (int i = 0; i < 3; ++i) {
+            MedicineModel other = testdb::medicine(QStringLiteral("Para %1").arg(i));
+            other.active = QStringLiteral("paracetamol");
+            other.original_id = 11 + i;
+            other.price = QString::number(15 + 5 * i);
+            rows << other;
+        }
+        QCOMPARE(testdb::insertMedicines("druglist", rows), QString());
+        auto* page = MedicationPage::open(_app->dashboard()->quickSearchPage(),
+                                          testdb::scalar("SELECT id FROM druglist WHERE name = 'Paracetamol'"), 10);
+        QVERIFY(page);
+        QTRY_COMPARE(page->state(), MedicationPage::State::Loaded);
+        QTRY_VERIFY(page->alternativesView() && page->alternativesView()->list()->isVisible());
+        // The back arrow at least; the order box and the list of cards are named too.
+        verifyNamed(1);
+        if (QTest::currentTestFailed())
+            return;
+        // The order box: named, and read with the order chosen (on Linux Qt reads the value as its
+        // name and its caption as its label).
+        QComboBox* order = page->alternativesView()->orderBox();
+        QCOMPARE(order->accessibleName(), QStringLiteral("ترتيب البدائل"));
+        QCOMPARE(interfaceOf(order)->text(QAccessible::Value), QStringLiteral("الأرخص أولاً"));
+        QAccessibleInterface* cards = interfaceOf(page->alternativesView()->list());
+        QCOMPARE(cards->text(QAccessible::Name), QStringLiteral("بدائل ومثائل دوائية متطابقة"));
+        QVERIFY(cards->childCount() >= 3);
+        for (int i = 0; i < cards->childCount(); ++i)
+            QVERIFY2(!cards->child(i)->text(QAccessible::Name).trimmed().isEmpty(), qPrintable(QString::number(i)));
     }
 };
 

@@ -3,6 +3,7 @@
 #include "app/main_dashboard.h"
 #include "data/database_helper.h"
 #include "data/db/statement.h"
+#include "pages/search/alternatives/alternatives_view.h"
 #include "pages/search/medication_page.h"
 #include "pages/search/quick_search_page.h"
 #include "pages/search/quick_search_state.h"
@@ -141,6 +142,53 @@ QList<ScreenshotTour::Step> ScreenshotTour::steps()
                  [](ScreenshotTour& t) {
                      MedicationPage* page = shownDetails(t);
                      return page && page->pictureBox() && page->pictureBox()->state() == PictureBox::State::Picture;
+                 }});
+
+    // The medicine with the most alternatives, somewhere in the middle of their prices: all of
+    // them loaded (the list scrolled to its end), the keys on the first dearer card.
+    list.append(
+        {QString(),
+         [](ScreenshotTour& t) {
+             auto future = DatabaseHelper::instance().withDatabase<QVariantMap>([](sqlite3* db) {
+                 Statement st(db,
+                              QStringLiteral("SELECT id, original_id FROM druglist WHERE name IS NOT NULL AND active = "
+                                             "(SELECT active FROM druglist WHERE active IS NOT NULL AND active != '' "
+                                             "GROUP BY active ORDER BY COUNT(*) DESC, active LIMIT 1) "
+                                             "ORDER BY price_value(price), id LIMIT 1 OFFSET 3"));
+                 if (!st.ok() || !st.step())
+                     return DbResult<QVariantMap>::fail(st.failure());
+                 return DbResult<QVariantMap>::of(st.rowMap());
+             });
+             vantel::onReady(future, &t, [&t](const DbResult<QVariantMap>& r) {
+                 t.memory().insert(QStringLiteral("manyAlternatives"), r.ok() ? r.value : QVariantMap{{"id", 1}});
+             });
+         },
+         [](ScreenshotTour& t) { return t.memory().contains(QStringLiteral("manyAlternatives")); }});
+    list.append({QStringLiteral("05b_medication_alternatives"),
+                 [](ScreenshotTour& t) {
+                     t.stack()->pop();
+                     const QVariantMap row = t.memory().value(QStringLiteral("manyAlternatives")).toMap();
+                     MedicationPage::open(t.dashboard()->quickSearchPage(), row.value("id").toLongLong(),
+                                          row.value("original_id").toLongLong());
+                 },
+                 [](ScreenshotTour& t) {
+                     MedicationPage* page = shownDetails(t);
+                     if (!detailsSettled(t) || !page->alternativesView())
+                         return false;
+                     QListView* list = page->alternativesView()->list();
+                     if (page->alternatives().size() < page->alternativesTotal()) {
+                         list->scrollToBottom();
+                         return false;
+                     }
+                     if (!list->hasFocus()) {
+                         // Where the cheaper ones end and the dearer begin.
+                         list->setFocus(Qt::TabFocusReason);
+                         list->setCurrentIndex(list->model()->index(3, 0));
+                         list->scrollTo(list->model()->index(2, 0), QAbstractItemView::PositionAtTop);
+                         t.memory().insert(QStringLiteral("alternativesSettled"), t.elapsedInStepMs());
+                     }
+                     return t.elapsedInStepMs() - t.memory().value(QStringLiteral("alternativesSettled")).toLongLong() >
+                            600;
                  }});
 
     list.append({QStringLiteral("06_medication_not_found"),

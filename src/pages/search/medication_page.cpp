@@ -1,6 +1,9 @@
 #include "pages/search/medication_page.h"
 
+#include "pages/search/alternatives/alternatives_model.h"
+#include "pages/search/alternatives/alternatives_view.h"
 #include "services/price_service.h"
+#include "ui/input/shortcut_help.h"
 #include "ui/parts/page_stack.h"
 #include "ui/parts/spinner.h"
 #include "ui/theme/icons.h"
@@ -41,6 +44,29 @@ MedicationPage* MedicationPage::open(QWidget* from, qint64 medicineId, qint64 or
     stack->push(page, QString(), theme::green, Qt::white);
     page->_applyTitleBar();
     return page;
+}
+
+void MedicationPage::setAddToInvoice(AddToInvoice add)
+{
+    _addToInvoice = std::move(add);
+    if (_alternatives)
+        _alternatives->setAddable(bool(_addToInvoice));
+    _applyShortcuts();
+}
+
+const QList<MedicineModel>& MedicationPage::alternatives() const
+{
+    return _alternatives ? _alternatives->model()->records() : _details.alternatives;
+}
+
+void MedicationPage::_applyShortcuts()
+{
+    if (!_alternatives)
+        return;
+    QList<shortcuthelp::Entry> entries{{QStringLiteral("Enter"), QStringLiteral("تفاصيل البديل المحدد")}};
+    if (_addToInvoice)
+        entries.append({QStringLiteral("Ctrl+Enter"), QStringLiteral("إضافة البديل المحدد إلى الفاتورة")});
+    shortcuthelp::setPageShortcuts(this, entries);
 }
 
 void MedicationPage::_loadMedicineDetails()
@@ -99,6 +125,8 @@ void MedicationPage::_clearBody()
         delete item;
     }
     _picture = nullptr;
+    _alternatives = nullptr;
+    _alternativesCount = nullptr;
 }
 
 void MedicationPage::_showLoading()

@@ -1,8 +1,8 @@
 // The loaded state of MedicationPage: the main card and the details painted as sheets (a label per
-// text took most of the opening), and the alternatives.
+// text took most of the opening), and the alternatives (alternatives/alternatives_view.h).
 #include "pages/search/medication_page.h"
 
-#include "pages/search/alternative_card_delegate.h"
+#include "pages/search/alternatives/alternatives_view.h"
 #include "pages/search/medicine_card_sheet.h"
 #include "pages/search/medicine_specs_sheet.h"
 
@@ -13,9 +13,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListView>
 #include <QScrollArea>
-#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 namespace vantel {
@@ -117,6 +115,7 @@ void MedicationPage::_showLoaded()
     centre->addStretch(1);
     _body->addWidget(outer, 1);
     _loadPicture();
+    _applyShortcuts();
 }
 
 QWidget* MedicationPage::_buildMainInfoCard()
@@ -141,8 +140,10 @@ QWidget* MedicationPage::_buildAlternativesPanel()
     QLabel* title = makeCaption(QStringLiteral("alternativesTitle"), QStringLiteral("بدائل ومثائل دوائية متطابقة"),
                                 pxFont(15, true), theme::darkBlue, panel);
     header->addWidget(title, 1);
-    header->addWidget(makeBadge(QStringLiteral("alternativesCount"), QString::number(_details.alternatives.size()),
-                                "count", panel, 12));
+    // All of them, however many the list has loaded yet.
+    _alternativesCount =
+        makeBadge(QStringLiteral("alternativesCount"), QString::number(_details.alternativesTotal), "count", panel, 12);
+    header->addWidget(_alternativesCount);
     column->addLayout(header);
     column->addWidget(makeDivider(panel));
     column->addWidget(_buildAlternativesSection(), 1);
@@ -151,6 +152,12 @@ QWidget* MedicationPage::_buildAlternativesPanel()
 
 QWidget* MedicationPage::_buildAlternativesSection()
 {
+    if (!_details.alternativesFailure.isEmpty()) {
+        QLabel* failed = makeCaption(QStringLiteral("alternativesFailure"), _details.alternativesFailure, pxFont(13),
+                                     theme::red, this);
+        failed->setAlignment(Qt::AlignCenter);
+        return failed;
+    }
     if (_details.alternatives.isEmpty()) {
         QLabel* none = makeCaption(QStringLiteral("noAlternativesLabel"),
                                    QStringLiteral("لا توجد أصناف بديلة مسجلة بنفس التركيبة حالياً."), pxFont(13),
@@ -158,26 +165,22 @@ QWidget* MedicationPage::_buildAlternativesSection()
         none->setAlignment(Qt::AlignCenter);
         return none;
     }
-    // One view painting its cards: a page of widgets per alternative took most of the opening.
-    auto* model = new QStandardItemModel(this);
-    for (const MedicineModel& alternative : _details.alternatives)
-        model->appendRow(AlternativeCardDelegate::item(alternative));
-    auto* list = new QListView(this);
-    list->setObjectName(QStringLiteral("alternativesList"));
-    list->setAccessibleName(QStringLiteral("بدائل ومثائل دوائية متطابقة"));
-    list->setModel(model);
-    list->setItemDelegate(new AlternativeCardDelegate(list));
-    list->setResizeMode(QListView::Adjust);
-    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list->setSelectionMode(QAbstractItemView::NoSelection);
-    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Read, not operated: the keys pass it by as they passed the cards.
-    list->setFocusPolicy(Qt::NoFocus);
-    list->setFrameShape(QFrame::NoFrame);
-    ui::setTransparent(list);
-    list->viewport()->setAutoFillBackground(false);
-    return list;
+    _alternatives = new AlternativesView(_details, this);
+    _alternatives->setAddable(bool(_addToInvoice));
+    connect(_alternatives, &AlternativesView::totalChanged, this, [this](qint64 total) {
+        _details.alternativesTotal = total;
+        if (_alternativesCount)
+            _alternativesCount->setText(QString::number(total));
+    });
+    // Each alternative opens its own details over this page; back comes here again.
+    connect(_alternatives, &AlternativesView::openRequested, this, [this](const MedicineModel& alternative) {
+        MedicationPage::open(this, alternative.id.value_or(0), alternative.tableOriginalId());
+    });
+    connect(_alternatives, &AlternativesView::addRequested, this, [this](const MedicineModel& alternative) {
+        if (_addToInvoice)
+            _addToInvoice(alternative);
+    });
+    return _alternatives;
 }
 
 } // namespace vantel

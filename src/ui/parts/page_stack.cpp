@@ -112,6 +112,7 @@ TitleBar* PageStack::push(QWidget* page, const QString& title, const QColor& bac
     addWidget(frame);
     setCurrentWidget(frame);
     page->setFocus();
+    emit pagePushed(page);
     return bar;
 }
 

@@ -65,6 +65,9 @@ public:
 
 signals:
     void pageClosed();
+    // `page` was just pushed (before it has loaded anything): who owns the stack hands it what
+    // it needs.
+    void pagePushed(QWidget* page);
 
 private:
     QHash<QWidget*, ResultCallback> _callbacks;

@@ -1,6 +1,7 @@
 // The medicine details page over a real database and a local price service: the record read
-// from the table its original_id names, the three states, prices and detail rows, the
-// alternatives statement and its limit, picture addresses, and answers that come too late.
+// from the table its original_id names, the three states, prices and detail rows, which
+// alternatives are listed and how they come page by page, picture addresses, and answers that
+// come too late. (tst_alternatives_view: the alternatives over the dashboard.)
 #include "app/startup.h"
 #include "data/db/statement.h"
 #include "kit/core/database_gate.h"
@@ -8,7 +9,7 @@
 #include "kit/core/test_profile.h"
 #include "kit/fake_service/fake_price_service.h"
 #include "kit/gui/page_fixture.h"
-#include "pages/search/alternative_card_delegate.h"
+#include "pages/search/alternatives/alternative_card_delegate.h"
 #include "pages/search/medication_page.h"
 #include "services/price_service.h"
 #include "ui/parts/page_stack.h"
@@ -142,7 +143,7 @@ private slots:
     void alternativesOfACustomRecord();
     void emptyOrAbsentActiveHasNoAlternatives_data();
     void emptyOrAbsentActiveHasNoAlternatives();
-    void alternativesAreLimitedToTwelve();
+    void alternativesComeTwelveAtATime();
     void alternativeCards();
     void detailsStandBeforeAlternativesInReadingOrder();
     void pictureAddress_data();
@@ -371,14 +372,15 @@ void TestMedicationPage::alternativesOfACatalogueRecord()
     insert("druglist", {{}, {}, "Ospamox", {}, "Amoxicillin", "28"});   // no original_id: a candidate
     insert("druglist", {{}, 9, "Lower Case", {}, "amoxicillin", "20"}); // equality is case-sensitive
     insert("druglist", {{}, 10, "Other", {}, "Ampicillin", "20"});
-    insert("custom_druglist", {own, 0, "Custom Same Id", {}, "Amoxicillin", "31"}); // id = medicineId: left out
+    // The same row id in the other table is another medicine: listed.
+    insert("custom_druglist", {own, 0, "Custom Same Id", {}, "Amoxicillin", "31"});
     insert("custom_druglist", {own + 100, 0, "Custom Other", {}, "Amoxicillin", "32"});
 
     MedicationPage* page = open(own, 7);
     QTRY_COMPARE(page->state(), MedicationPage::State::Loaded);
-    QCOMPARE(alternativeNames(page), (QStringList{"Custom Other", "Emox", "Ospamox"}));
-    QCOMPARE(labelText(page, "alternativesCount"), QStringLiteral("3"));
-    QCOMPARE(alternativeCardCount(page), 3);
+    QCOMPARE(alternativeNames(page), (QStringList{"Custom Other", "Custom Same Id", "Emox", "Ospamox"}));
+    QCOMPARE(labelText(page, "alternativesCount"), QStringLiteral("4"));
+    QCOMPARE(alternativeCardCount(page), 4);
 }
 
 void TestMedicationPage::alternativesOfACustomRecord()
@@ -418,7 +420,7 @@ void TestMedicationPage::emptyOrAbsentActiveHasNoAlternatives()
     QTEST(labelText(page, "activeLabel"), "activeLine");
 }
 
-void TestMedicationPage::alternativesAreLimitedToTwelve()
+void TestMedicationPage::alternativesComeTwelveAtATime()
 {
     qint64 first = 0;
     for (int i = 0; i < 15; ++i) {
@@ -430,8 +432,17 @@ void TestMedicationPage::alternativesAreLimitedToTwelve()
     QTRY_COMPARE(page->state(), MedicationPage::State::Loaded);
     QCOMPARE(page->alternatives().size(), 12);
     QCOMPARE(alternativeCardCount(page), 12);
-    QCOMPARE(labelText(page, "alternativesCount"), QStringLiteral("12"));
-    QVERIFY(!alternativeNames(page).contains("Ibu 0"));
+    // The badge counts them all, loaded or not.
+    QCOMPARE(labelText(page, "alternativesCount"), QStringLiteral("14"));
+    // The rest as the list scrolls to its end; the same price orders them by name.
+    auto* list = page->findChild<QListView*>("alternativesList");
+    QVERIFY(list);
+    QTRY_VERIFY((list->scrollToBottom(), alternativeCardCount(page) == 14));
+    QStringList names;
+    for (const MedicineModel& a : page->alternatives())
+        names.append(a.name.value_or(QString()));
+    QCOMPARE(names, (QStringList{"Ibu 1", "Ibu 10", "Ibu 11", "Ibu 12", "Ibu 13", "Ibu 14", "Ibu 2", "Ibu 3", "Ibu 4",
+                                 "Ibu 5", "Ibu 6", "Ibu 7", "Ibu 8", "Ibu 9"}));
 }
 
 void TestMedicationPage::alternativeCards()
@@ -462,6 +473,8 @@ void TestMedicationPage::alternativeCards()
             return it == lines.end() ? std::optional<D::Line>() : std::optional<D::Line>(*it);
         };
         QVERIFY(line(D::NameRole) && line(D::PriceRole));
+        // A window without a calculator offers no "أضف للفاتورة".
+        QVERIFY(!line(D::AddRole));
         QVERIFY(line(D::PriceRole)->rect.left() > line(D::NameRole)->rect.right());
         QCOMPARE(line(D::NameRole)->direction, Qt::LeftToRight);
         if (line(D::ArabicRole))
