@@ -202,6 +202,21 @@ QList<ScreenshotTour::Step> ScreenshotTour::pageSteps()
     list.append({QStringLiteral("21c_add_medicine_checks"),
                  [](ScreenshotTour& t) { clickShown(t, QStringLiteral("saveButton")); },
                  [](ScreenshotTour& t) { return t.elapsedInStepMs() > 300; }});
+    // A price and a unit count that are no numbers, refused under their fields.
+    list.append({QStringLiteral("21c2_add_medicine_refused_numbers"),
+                 [](ScreenshotTour& t) {
+                     const QList<QPair<QString, QString>> typed{{QStringLiteral("name"), QStringLiteral("Brufen 400")},
+                                                                {QStringLiteral("arabic"), QStringLiteral("بروفين")},
+                                                                {QStringLiteral("price"), QStringLiteral("12ab")},
+                                                                {QStringLiteral("units"), QStringLiteral("٢٫٥")}};
+                     for (const auto& [name, text] : typed) {
+                         auto* field = shown<QLineEdit>(t, name + QStringLiteral("Input"));
+                         field->clear();
+                         ScreenshotTour::typeText(field, text);
+                     }
+                     clickShown(t, QStringLiteral("saveButton"));
+                 },
+                 [](ScreenshotTour& t) { return t.elapsedInStepMs() > 300; }});
     list.append(popPage());
     list.append({QStringLiteral("21d_edit_medicine"),
                  [](ScreenshotTour& t) {

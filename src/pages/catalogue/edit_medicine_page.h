@@ -65,6 +65,8 @@ private:
     MedicineFormField* _nameField = nullptr;
     MedicineFormField* _arabicField = nullptr;
     MedicineFormField* _priceField = nullptr;
+    MedicineFormField* _oldPriceField = nullptr;
+    MedicineFormField* _unitsField = nullptr;
 
     QStackedWidget* _states = nullptr;
     QWidget* _loadingPane = nullptr;
