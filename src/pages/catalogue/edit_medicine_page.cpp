@@ -113,6 +113,18 @@ QString EditMedicinePage::loadingTitle() { return QStringLiteral("جاري ال�
 
 QString EditMedicinePage::formTitle() { return QStringLiteral("تعديل بيانات الصنف"); }
 
+void EditMedicinePage::open(QWidget* from, qint64 medicineId, CatalogueTable table, std::function<void()> saved)
+{
+    PageStack* stack = PageStack::of(from);
+    if (!stack)
+        return;
+    stack->push(new EditMedicinePage(medicineId, table), loadingTitle(), theme::blue, Qt::white,
+                [saved = std::move(saved)](const QVariant& result) {
+                    if (result.toBool() && saved)
+                        saved();
+                });
+}
+
 void EditMedicinePage::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
