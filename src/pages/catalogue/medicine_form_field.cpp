@@ -70,6 +70,8 @@ MedicineFormField::MedicineFormField(const QString& name, const QString& label, 
     _error = new QLabel(this);
     _error->setObjectName(name + QStringLiteral("Error"));
     _error->setFont(theme::font(9));
+    // A field half the form wide still shows its whole sentence.
+    _error->setWordWrap(true);
     ui::setTone(_error, "error");
     _error->setContentsMargins(12, 0, 12, 0);
     _error->hide();
@@ -138,20 +140,11 @@ bool MedicineFormField::checkAll(std::initializer_list<Check> fields)
     return ok;
 }
 
-QString MedicineFormField::notAPriceText()
-{
-    return QStringLiteral("السعر غير صحيح: اكتبه بالأرقام فقط، مثل 12.5 أو ١٢٫٥");
-}
+QString MedicineFormField::notAPriceText() { return QStringLiteral("اكتب السعر بالأرقام فقط، مثل 12.5 أو ١٢٫٥"); }
 
-QString MedicineFormField::notAnOldPriceText()
-{
-    return QStringLiteral("السعر القديم غير صحيح: اكتبه بالأرقام فقط، مثل 12.5 أو ١٢٫٥، أو اتركه فارغاً");
-}
+QString MedicineFormField::notAnOldPriceText() { return QStringLiteral("السعر القديم بالأرقام فقط، أو اتركه فارغاً"); }
 
-QString MedicineFormField::notAUnitCountText()
-{
-    return QStringLiteral("عدد الوحدات غير صحيح: اكتبه عدداً صحيحاً من 1 فأكثر، مثل 20 أو ٢٠");
-}
+QString MedicineFormField::notAUnitCountText() { return QStringLiteral("عدد الوحدات رقم صحيح من 1 فأكثر، مثل 20"); }
 
 bool MedicineFormField::eventFilter(QObject* watched, QEvent* event)
 {

@@ -273,8 +273,8 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("message");
-        const QString price = QStringLiteral("السعر غير صحيح: اكتبه بالأرقام فقط، مثل 12.5 أو ١٢٫٥");
-        const QString units = QStringLiteral("عدد الوحدات غير صحيح: اكتبه عدداً صحيحاً من 1 فأكثر، مثل 20 أو ٢٠");
+        const QString price = QStringLiteral("اكتب السعر بالأرقام فقط، مثل 12.5 أو ١٢٫٥");
+        const QString units = QStringLiteral("عدد الوحدات رقم صحيح من 1 فأكثر، مثل 20");
         QTest::newRow("price with letters") << "price" << QStringLiteral("12ab") << price;
         QTest::newRow("price with a currency") << "price" << QStringLiteral("12 جنيه") << price;
         QTest::newRow("price with a thousands separator") << "price" << QStringLiteral("1,250.50") << price;

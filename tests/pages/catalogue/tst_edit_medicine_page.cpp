@@ -364,15 +364,13 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("message");
-        const QString price = QStringLiteral("السعر غير صحيح: اكتبه بالأرقام فقط، مثل 12.5 أو ١٢٫٥");
+        const QString price = QStringLiteral("اكتب السعر بالأرقام فقط، مثل 12.5 أو ١٢٫٥");
         QTest::newRow("price with letters") << "price" << QStringLiteral("12ab") << price;
         QTest::newRow("price with two separators") << "price" << QStringLiteral("١٬٢٥٠٫٥") << price;
         QTest::newRow("old price with letters")
-            << "oldPrice" << QStringLiteral("abc")
-            << QStringLiteral("السعر القديم غير صحيح: اكتبه بالأرقام فقط، مثل 12.5 أو ١٢٫٥، أو اتركه فارغاً");
+            << "oldPrice" << QStringLiteral("abc") << QStringLiteral("السعر القديم بالأرقام فقط، أو اتركه فارغاً");
         QTest::newRow("units with a fraction")
-            << "units" << QStringLiteral("2.5")
-            << QStringLiteral("عدد الوحدات غير صحيح: اكتبه عدداً صحيحاً من 1 فأكثر، مثل 20 أو ٢٠");
+            << "units" << QStringLiteral("2.5") << QStringLiteral("عدد الوحدات رقم صحيح من 1 فأكثر، مثل 20");
     }
 
     void refusedNumbersStopTheSave()
@@ -415,8 +413,7 @@ private slots:
         QCOMPARE(input(QStringLiteral("price"))->text(), stored);
         QTest::mouseClick(saveButton(), Qt::LeftButton);
         if (saved.isEmpty()) {
-            QCOMPARE(errorUnder(QStringLiteral("price")),
-                     QStringLiteral("السعر غير صحيح: اكتبه بالأرقام فقط، مثل 12.5 أو ١٢٫٥"));
+            QCOMPARE(errorUnder(QStringLiteral("price")), QStringLiteral("اكتب السعر بالأرقام فقط، مثل 12.5 أو ١٢٫٥"));
             QCOMPARE(_stack->depth(), 1);
             retype(QStringLiteral("price"), QStringLiteral("١٢٫٥"));
             QTest::mouseClick(saveButton(), Qt::LeftButton);
@@ -624,6 +621,7 @@ private slots:
         QVERIFY(shot("edit-errors.png"));
         retype(QStringLiteral("name"), QStringLiteral("Catalog"));
         retype(QStringLiteral("price"), QStringLiteral("12ab"));
+        retype(QStringLiteral("oldPrice"), QStringLiteral("abc"));
         retype(QStringLiteral("units"), QStringLiteral("٢٫٥"));
         QTest::mouseClick(saveButton(), Qt::LeftButton);
         QVERIFY(shot("edit-refused-numbers.png"));
