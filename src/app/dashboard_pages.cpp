@@ -2,6 +2,7 @@
 
 #include "app/main_dashboard.h"
 #include "pages/calculator/calculate_page.h"
+#include "pages/catalogue/edit_medicine_page.h"
 #include "pages/catalogue/medicine_table_page.h"
 #include "pages/report/receipts_report_page.h"
 #include "pages/search/medication_page.h"
@@ -19,8 +20,8 @@ namespace vantel {
 // Index → page:
 //   1 MedicineTablePage, 2 CalculatePage, 3 InstantUpdatePage(dashboard.instantUpdateCallback()),
 //   4 PricesList(AuthStorage::instance().accountNumber()), 5 UsesPage, 6 ReceiptsReportPage,
-//   7 SettingsPage; the pages that save, open or print files get the dashboard's file chooser and
-//   printer source.
+//   7 SettingsPage (whose medicines with an unreadable price open the edit form); the pages that
+//   save, open or print files get the dashboard's file chooser and printer source.
 void installDashboardPages(MainDashboard& dashboard)
 {
     dashboard.setPageFactory(1, [] { return new MedicineTablePage; });
@@ -42,6 +43,7 @@ void installDashboardPages(MainDashboard& dashboard)
     dashboard.setPageFactory(7, [&dashboard] {
         auto* page = new SettingsPage;
         page->setFileChooser(dashboard.fileChooser());
+        page->setMedicineEditor(&EditMedicinePage::open);
         return page;
     });
 }

@@ -419,6 +419,19 @@ QFuture<DbResult<QList<QVariantMap>>> DatabaseHelper::getMapsCalculate(const QSt
     });
 }
 
+QFuture<DbResult<catalogue::CalculatorPage>> DatabaseHelper::getMedicinesWithUnreadablePrice(qint64 limit)
+{
+    using Answer = DbResult<catalogue::CalculatorPage>;
+    return dbthread::run(pool(), [this, limit] {
+        // Looking creates no file: without one there is no medicine, and a backup still finds it missing.
+        if (!d->shared && !d->server && !QFileInfo::exists(databasePath()))
+            return Answer::of({});
+        // The shared database's copy is SQLite too: the same statement reads both stores.
+        const DbResult<sqlite3*> db = database();
+        return db.ok() ? catalogue::unreadablePrices(db.value, limit) : Answer::fail(db.failure);
+    });
+}
+
 QFuture<DbResult<std::optional<MedicineModel>>> DatabaseHelper::getMedicineById(qint64 id, qint64 originalId)
 {
     return withDatabase<std::optional<MedicineModel>>(

@@ -62,6 +62,11 @@ public:
     // first page at once and the rest as the list scrolls).
     QFuture<DbResult<catalogue::CalculatorPage>> getUsesPage(const QString& term, qint64 offset, qint64 limit);
 
+    // Medicines whose stored price is no amount (they would sell for 0.00), for the user to
+    // correct: the first `limit`, own medicines first, and how many there are in all. Creates no
+    // database file where there is none.
+    QFuture<DbResult<catalogue::CalculatorPage>> getMedicinesWithUnreadablePrice(qint64 limit);
+
     // ---- single record and edits: errors are passed on ----
     // `originalId` 0 addresses custom_druglist, any other value druglist; a caller that knows the
     // record's table (a listed row) passes the table instead.

@@ -33,6 +33,12 @@ private slots:
     void parseIntegerWithoutBlanks();
     void parseRealText_data();
     void parseRealText();
+    void typedDecimalText_data();
+    void typedDecimalText();
+    void typedDecimalIsReadBackAsTyped_data();
+    void typedDecimalIsReadBackAsTyped();
+    void typedWholeNumberText_data();
+    void typedWholeNumberText();
     void priceValueOfStoredText_data();
     void priceValueOfStoredText();
     void unitPriceCountsMissingUnitsAsOne_data();
@@ -271,6 +277,145 @@ void TestNumberText::parseRealText()
     const auto result = parseReal(text);
     QCOMPARE(result.has_value(), !expected.isEmpty());
     QCOMPARE(result ? shortestReal(*result) : QString(), expected);
+}
+
+void TestNumberText::typedDecimalText_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored"); // empty: refused
+
+    // Accepted digits and separators, each on its own and mixed.
+    QTest::newRow("Western, point") << "12.5"
+                                    << "12.5";
+    QTest::newRow("decimal comma") << "12,5"
+                                   << "12.5";
+    QTest::newRow("Arabic-Indic, Arabic separator") << QStringLiteral("١٢٫٥") << "12.5";
+    QTest::newRow("Arabic-Indic, point") << QStringLiteral("١٢.٥") << "12.5";
+    QTest::newRow("Arabic-Indic, comma") << QStringLiteral("١٢,٥") << "12.5";
+    QTest::newRow("Eastern Arabic-Indic") << QStringLiteral("۱۲٫۵") << "12.5";
+    QTest::newRow("every digit, Arabic-Indic") << QStringLiteral("٠١٢٣٤٥٦٧٨٩") << "123456789";
+    QTest::newRow("every digit, Eastern") << QStringLiteral("۹۸۷۶۵۴۳۲۱۰") << "9876543210";
+    QTest::newRow("digits of two sets") << QStringLiteral("1٢.۳") << "12.3";
+    QTest::newRow("Western separator after Arabic digits") << QStringLiteral("٣٥.٧٥") << "35.75";
+    QTest::newRow("whole") << "35"
+                           << "35";
+    QTest::newRow("zero") << "0"
+                          << "0";
+    // Layout of the stored text.
+    QTest::newRow("fraction zeros kept") << QStringLiteral("١٢٫٥٠") << "12.50";
+    QTest::newRow("leading zeros dropped") << "007.5"
+                                           << "7.5";
+    QTest::newRow("all zeros") << "000"
+                               << "0";
+    QTest::newRow("leading separator") << ",5"
+                                       << "0.5";
+    QTest::newRow("trailing separator") << QStringLiteral("٧٫") << "7";
+    QTest::newRow("blanks around") << "  35.75 "
+                                   << "35.75";
+    QTest::newRow("tab and no-break space around") << QStringLiteral("\t12\u00A0") << "12";
+    QTest::newRow("direction marks") << QStringLiteral("\u200F١٢٫٥\u200E") << "12.5";
+    QTest::newRow("isolates around") << QStringLiteral("\u2067١٢\u2069") << "12";
+    QTest::newRow("long but finite") << "123456789012345678901234567890.5"
+                                     << "123456789012345678901234567890.5";
+    // Refused.
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("blanks only") << "   "
+                                 << "";
+    QTest::newRow("separator only") << QStringLiteral("٫") << "";
+    QTest::newRow("letters after digits") << "12ab"
+                                          << "";
+    QTest::newRow("letters") << "abc"
+                             << "";
+    QTest::newRow("Arabic letters") << QStringLiteral("١٢ج") << "";
+    QTest::newRow("currency") << "12 LE"
+                              << "";
+    QTest::newRow("two separators") << "1,250.50"
+                                    << "";
+    QTest::newRow("two points") << "1.2.3"
+                                << "";
+    QTest::newRow("Arabic thousands separator") << QStringLiteral("١٬٢٥٠") << "";
+    QTest::newRow("inner blank") << "12 5"
+                                 << "";
+    QTest::newRow("minus") << "-5"
+                           << "";
+    QTest::newRow("plus") << "+5"
+                          << "";
+    QTest::newRow("exponent") << "1e3"
+                              << "";
+    QTest::newRow("NaN") << "NaN"
+                         << "";
+    QTest::newRow("Infinity") << "Infinity"
+                              << "";
+    QTest::newRow("hex") << "0x10"
+                         << "";
+    QTest::newRow("fullwidth digits") << QStringLiteral("１２") << "";
+    QTest::newRow("too large for a double") << QString(400, QLatin1Char('9')) << "";
+}
+
+void TestNumberText::typedDecimalText()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    const std::optional<QString> result = typedDecimal(typed);
+    QCOMPARE(result.has_value(), !stored.isEmpty());
+    QCOMPARE(result.value_or(QString()), stored);
+}
+
+void TestNumberText::typedDecimalIsReadBackAsTyped_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("amount");
+    QTest::newRow("Arabic") << QStringLiteral("١٢٫٥") << 12.5;
+    QTest::newRow("comma") << "12,5" << 12.5;
+    QTest::newRow("Eastern with zeros") << QStringLiteral("۰۳۵٫۷۵") << 35.75;
+    QTest::newRow("leading separator") << ",25" << 0.25;
+}
+
+// What the form stores is what the cards and the calculator read: the amount typed, 12.50 and not 0.
+void TestNumberText::typedDecimalIsReadBackAsTyped()
+{
+    QFETCH(QString, typed);
+    QFETCH(double, amount);
+    const std::optional<QString> stored = typedDecimal(typed);
+    QVERIFY(stored);
+    QCOMPARE(priceValue(stored), amount);
+    QCOMPARE(fixed(priceValue(stored), 2), fixed(amount, 2));
+}
+
+void TestNumberText::typedWholeNumberText_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<qint64>("expected");
+
+    QTest::newRow("Western") << "20" << true << qint64(20);
+    QTest::newRow("Arabic-Indic") << QStringLiteral("٢٠") << true << qint64(20);
+    QTest::newRow("Eastern Arabic-Indic") << QStringLiteral("۲۰") << true << qint64(20);
+    QTest::newRow("blanks and marks around") << QStringLiteral(" \u200F١٠٠ ") << true << qint64(100);
+    QTest::newRow("leading zeros") << "007" << true << qint64(7);
+    QTest::newRow("zero") << QStringLiteral("٠") << true << qint64(0);
+    QTest::newRow("largest") << "9223372036854775807" << true << int64Max;
+    QTest::newRow("too large") << "9223372036854775808" << false << qint64(0);
+    QTest::newRow("empty") << "" << false << qint64(0);
+    QTest::newRow("blanks only") << "  " << false << qint64(0);
+    QTest::newRow("decimal point") << "2.5" << false << qint64(0);
+    QTest::newRow("Arabic separator") << QStringLiteral("٢٫٠") << false << qint64(0);
+    QTest::newRow("trailing separator") << "20," << false << qint64(0);
+    QTest::newRow("letters") << "abc" << false << qint64(0);
+    QTest::newRow("sign") << "+3" << false << qint64(0);
+    QTest::newRow("negative") << "-3" << false << qint64(0);
+    QTest::newRow("inner blank") << "2 0" << false << qint64(0);
+}
+
+void TestNumberText::typedWholeNumberText()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, valid);
+    QFETCH(qint64, expected);
+    const std::optional<qint64> result = typedWholeNumber(typed);
+    QCOMPARE(result.has_value(), valid);
+    QCOMPARE(result.value_or(0), expected);
 }
 
 void TestNumberText::priceValueOfStoredText_data()

@@ -202,6 +202,21 @@ QList<ScreenshotTour::Step> ScreenshotTour::pageSteps()
     list.append({QStringLiteral("21c_add_medicine_checks"),
                  [](ScreenshotTour& t) { clickShown(t, QStringLiteral("saveButton")); },
                  [](ScreenshotTour& t) { return t.elapsedInStepMs() > 300; }});
+    // A price and a unit count that are no numbers, refused under their fields.
+    list.append({QStringLiteral("21c2_add_medicine_refused_numbers"),
+                 [](ScreenshotTour& t) {
+                     const QList<QPair<QString, QString>> typed{{QStringLiteral("name"), QStringLiteral("Brufen 400")},
+                                                                {QStringLiteral("arabic"), QStringLiteral("بروفين")},
+                                                                {QStringLiteral("price"), QStringLiteral("12ab")},
+                                                                {QStringLiteral("units"), QStringLiteral("٢٫٥")}};
+                     for (const auto& [name, text] : typed) {
+                         auto* field = shown<QLineEdit>(t, name + QStringLiteral("Input"));
+                         field->clear();
+                         ScreenshotTour::typeText(field, text);
+                     }
+                     clickShown(t, QStringLiteral("saveButton"));
+                 },
+                 [](ScreenshotTour& t) { return t.elapsedInStepMs() > 300; }});
     list.append(popPage());
     list.append({QStringLiteral("21d_edit_medicine"),
                  [](ScreenshotTour& t) {
@@ -333,6 +348,57 @@ QList<ScreenshotTour::Step> ScreenshotTour::pageSteps()
              shown<QScrollArea>(t, QStringLiteral("settingsScroll"))->ensureWidgetVisible(pane, 0, pane->height() / 2);
              return t.elapsedInStepMs() > 3500; // the earlier step's notice has gone
          }});
+
+    // Two own medicines stored with prices that are no numbers (as an older form kept them): the
+    // settings page lists them, a row opens the edit form, and a corrected one leaves the list.
+    list.append(
+        {QString(),
+         [](ScreenshotTour& t) {
+             for (const auto& [name, price] : {std::pair{"Tour Syrup", "١٢٫٥"}, std::pair{"Tour Cream", "12ab"}}) {
+                 MedicineModel record;
+                 record.original_id = 0;
+                 record.name = QString::fromUtf8(name);
+                 record.arabic = QStringLiteral("صنف للجولة");
+                 record.price = QString::fromUtf8(price);
+                 record.units = 1;
+                 record.sold_times = 0;
+                 DatabaseHelper::instance().insertCustomMedicine(record);
+             }
+             if (SettingsPage* page = shown<SettingsPage>(t)) {
+                 shown<QScrollArea>(t, QStringLiteral("settingsScroll"))->verticalScrollBar()->setValue(0);
+                 page->unreadablePrices()->refresh();
+             }
+         },
+         [](ScreenshotTour& t) {
+             auto* page = shown<SettingsPage>(t);
+             return page && page->unreadablePrices()->count() == 2 && !NotificationBar::current(t.window());
+         }});
+    list.append({QStringLiteral("27e_settings_prices_to_fix"), nullptr, nullptr});
+    list.append({QStringLiteral("27f_settings_price_edit_form"),
+                 [](ScreenshotTour& t) {
+                     QTableView* table = shown<SettingsPage>(t)->unreadablePrices()->list();
+                     const int column = table->model()->columnCount() - 1;
+                     auto* actions = qobject_cast<CellButtonsDelegate*>(table->itemDelegateForColumn(column));
+                     const QModelIndex index = table->model()->index(0, column);
+                     ScreenshotTour::click(
+                         table->viewport(),
+                         actions->buttonRect(index, actions->buttonIndex(QStringLiteral("editButton"))).center());
+                 },
+                 [](ScreenshotTour& t) {
+                     auto* page = qobject_cast<EditMedicinePage*>(t.topPage());
+                     return page && !page->isLoading();
+                 }});
+    list.append({QStringLiteral("27g_settings_price_corrected"),
+                 [](ScreenshotTour& t) {
+                     auto* field = shown<QLineEdit>(t, QStringLiteral("priceInput"));
+                     field->clear();
+                     ScreenshotTour::typeText(field, QStringLiteral("١٢٫٥"));
+                     clickShown(t, QStringLiteral("saveButton"));
+                 },
+                 [](ScreenshotTour& t) {
+                     auto* page = shown<SettingsPage>(t);
+                     return t.stack()->depth() == 0 && page && page->unreadablePrices()->count() == 1;
+                 }});
 
     // 3 again, last: a full rebuild from the service, its running state, its success, and the
     // quick search page it hands back to with the new date and count.

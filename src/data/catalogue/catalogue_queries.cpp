@@ -1,7 +1,9 @@
 #include "data/catalogue/catalogue_queries.h"
 
 #include "data/db/statement.h"
+#include "util/text/number_text.h"
 
+#include <cmath>
 #include <sqlite3.h>
 
 namespace vantel {
@@ -156,6 +158,42 @@ DbResult<qint64> remove(sqlite3* db, qint64 id, CatalogueTable table)
 }
 
 DbResult<qint64> remove(sqlite3* db, qint64 id, qint64 originalId) { return remove(db, id, tableOf(originalId)); }
+
+DbResult<CalculatorPage> unreadablePrices(sqlite3* db, qint64 limit)
+{
+    // A text of digits with one point at most and a digit somewhere is always an amount, so SQLite
+    // leaves out the clean prices at once; the reader's own rule decides the rest.
+    static const QString candidates =
+        QStringLiteral("price IS NULL OR price GLOB '*[^0-9.]*' OR price NOT GLOB '*[0-9]*' OR price GLOB '*.*.*'");
+    CalculatorPage found;
+    for (const CatalogueTable table : {CatalogueTable::Custom, CatalogueTable::Druglist}) {
+        Statement st(
+            db, QStringLiteral("SELECT price AS checked_price, * FROM %1 WHERE %2 ORDER BY name COLLATE NOCASE, id")
+                    .arg(tableName(table), candidates));
+        while (st.step()) {
+            const QVariant price = st.value(0);
+            if (price.typeId() == QMetaType::QString) {
+                const std::optional<double> amount = numtext::parseReal(price.toString());
+                if (amount && std::isfinite(*amount))
+                    continue;
+            } else if (price.typeId() == QMetaType::LongLong || price.typeId() == QMetaType::Double) {
+                continue; // a number stored as one is an amount
+            }
+            ++found.total;
+            if (found.records.size() >= limit)
+                continue;
+            QString error;
+            std::optional<MedicineModel> record = MedicineModel::fromMap(st.rowMap(), &error);
+            if (!record)
+                return DbResult<CalculatorPage>::fail(error);
+            record->source = table;
+            found.records.append(std::move(*record));
+        }
+        if (!st.ok())
+            return DbResult<CalculatorPage>::fail(st.failure());
+    }
+    return DbResult<CalculatorPage>::of(std::move(found));
+}
 
 } // namespace catalogue
 

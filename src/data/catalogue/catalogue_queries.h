@@ -3,6 +3,7 @@
 // They run on the database thread with an open connection and report every failure as a value;
 // DatabaseHelper wraps them in futures and decides which failures become an empty result. The
 // listings (search, pages, counts, calculator, uses) are CatalogueListing's (catalogue_listing.h).
+#include "data/catalogue/calculator_page.h"
 #include "data/catalogue/medicine_model.h"
 #include "data/db/db_result.h"
 
@@ -44,6 +45,11 @@ DbResult<qint64> insertCustom(sqlite3* db, const MedicineModel& record);
 DbResult<qint64> update(sqlite3* db, const MedicineModel& record);
 DbResult<qint64> remove(sqlite3* db, qint64 id, CatalogueTable table);
 DbResult<qint64> remove(sqlite3* db, qint64 id, qint64 originalId);
+
+// The medicines whose stored price is no amount (numtext::priceValue reads it as 0: absent,
+// empty, "١٢٫٥", "12ab", "NaN"): how many in both tables, and the first `limit` of them with their
+// table set, own medicines first, each table by name.
+DbResult<CalculatorPage> unreadablePrices(sqlite3* db, qint64 limit);
 
 } // namespace catalogue
 

@@ -43,9 +43,9 @@ AddMedicinePage::AddMedicinePage(QWidget* parent)
     _arabic =
         new MedicineFormField(QStringLiteral("arabic"), QStringLiteral("الاسم باللغة العربية *"), Kind::Text, card);
     _price =
-        new MedicineFormField(QStringLiteral("price"), QStringLiteral("السعر الحالي (L.E) *"), Kind::Numeric, card);
+        new MedicineFormField(QStringLiteral("price"), QStringLiteral("السعر الحالي (L.E) *"), Kind::Decimal, card);
     _units =
-        new MedicineFormField(QStringLiteral("units"), QStringLiteral("عدد الوحدات داخل العلبة"), Kind::Numeric, card);
+        new MedicineFormField(QStringLiteral("units"), QStringLiteral("عدد الوحدات داخل العلبة"), Kind::Count, card);
     _units->setText(QStringLiteral("1"));
     _active = new MedicineFormField(QStringLiteral("active"), QStringLiteral("المادة الفعالة (Active Ingredient)"),
                                     Kind::Text, card);
@@ -113,9 +113,10 @@ AddMedicinePage::AddMedicinePage(QWidget* parent)
 
 bool AddMedicinePage::_validate()
 {
-    return MedicineFormField::checkRequired({{_name, QStringLiteral("يرجى إدخال الاسم الإنجليزي")},
-                                             {_arabic, QStringLiteral("يرجى إدخال الاسم العربي")},
-                                             {_price, QStringLiteral("مطلوب")}});
+    return MedicineFormField::checkAll({{_name, QStringLiteral("يرجى إدخال الاسم الإنجليزي")},
+                                        {_arabic, QStringLiteral("يرجى إدخال الاسم العربي")},
+                                        {_price, QStringLiteral("مطلوب"), MedicineFormField::notAPriceText()},
+                                        {_units, QString(), MedicineFormField::notAUnitCountText()}});
 }
 
 MedicineModel AddMedicinePage::buildRecord(qint64 nowSeconds) const
@@ -124,13 +125,15 @@ MedicineModel AddMedicinePage::buildRecord(qint64 nowSeconds) const
     r.original_id = 0;
     r.name = _name->text().trimmed();
     r.arabic = _arabic->text().trimmed();
-    r.price = _price->text().trimmed();
+    // Checked before: the number as the rest of the program reads it.
+    r.price = _price->numberText().value_or(QString());
     r.oldprice = r.price;
     r.active = _active->text().trimmed();
     r.company = _company->text().trimmed();
     r.barcode = _barcode->text().trimmed();
     r.description = _description->text().trimmed();
-    r.units = numtext::parseInteger(_units->text(), true).value_or(1);
+    // Left empty: one unit a pack.
+    r.units = numtext::parseInteger(_units->numberText().value_or(QString())).value_or(1);
     r.sold_times = 0;
     r.Date_updated = QString::number(nowSeconds);
     return r;

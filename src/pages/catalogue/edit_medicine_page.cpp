@@ -113,6 +113,18 @@ QString EditMedicinePage::loadingTitle() { return QStringLiteral("جاري ال�
 
 QString EditMedicinePage::formTitle() { return QStringLiteral("تعديل بيانات الصنف"); }
 
+void EditMedicinePage::open(QWidget* from, qint64 medicineId, CatalogueTable table, std::function<void()> saved)
+{
+    PageStack* stack = PageStack::of(from);
+    if (!stack)
+        return;
+    stack->push(new EditMedicinePage(medicineId, table), loadingTitle(), theme::blue, Qt::white,
+                [saved = std::move(saved)](const QVariant& result) {
+                    if (result.toBool() && saved)
+                        saved();
+                });
+}
+
 void EditMedicinePage::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -158,11 +170,11 @@ void EditMedicinePage::_buildForm(const MedicineModel& record)
     _arabicField =
         new MedicineFormField(QStringLiteral("arabic"), QStringLiteral("الاسم باللغة العربية"), Kind::Text, card);
     _priceField =
-        new MedicineFormField(QStringLiteral("price"), QStringLiteral("السعر الحالي (L.E)"), Kind::Numeric, card);
-    auto* oldPrice =
-        new MedicineFormField(QStringLiteral("oldPrice"), QStringLiteral("السعر القديم (L.E)"), Kind::Numeric, card);
-    auto* units =
-        new MedicineFormField(QStringLiteral("units"), QStringLiteral("عدد الوحدات داخل العلبة"), Kind::Numeric, card);
+        new MedicineFormField(QStringLiteral("price"), QStringLiteral("السعر الحالي (L.E)"), Kind::Decimal, card);
+    _oldPriceField =
+        new MedicineFormField(QStringLiteral("oldPrice"), QStringLiteral("السعر القديم (L.E)"), Kind::Decimal, card);
+    _unitsField =
+        new MedicineFormField(QStringLiteral("units"), QStringLiteral("عدد الوحدات داخل العلبة"), Kind::Count, card);
     auto* active = new MedicineFormField(QStringLiteral("active"), QStringLiteral("المادة الفعالة"), Kind::Text, card);
     auto* company = new MedicineFormField(QStringLiteral("company"), QStringLiteral("الشركة"), Kind::Text, card);
     auto* barcode = new MedicineFormField(QStringLiteral("barcode"), QStringLiteral("الباركود"), Kind::Text, card);
@@ -172,8 +184,8 @@ void EditMedicinePage::_buildForm(const MedicineModel& record)
     _nameController = _nameField->lineEdit();
     _arabicController = _arabicField->lineEdit();
     _priceController = _priceField->lineEdit();
-    _oldPriceController = oldPrice->lineEdit();
-    _unitsController = units->lineEdit();
+    _oldPriceController = _oldPriceField->lineEdit();
+    _unitsController = _unitsField->lineEdit();
     _activeController = active->lineEdit();
     _companyController = company->lineEdit();
     _barcodeController = barcode->lineEdit();
@@ -202,7 +214,7 @@ void EditMedicinePage::_buildForm(const MedicineModel& record)
     auto* priceRow = new QHBoxLayout;
     priceRow->setSpacing(16);
     priceRow->addWidget(_priceField, 1, Qt::AlignTop);
-    priceRow->addWidget(oldPrice, 1, Qt::AlignTop);
+    priceRow->addWidget(_oldPriceField, 1, Qt::AlignTop);
 
     auto* form = new QVBoxLayout(card);
     form->setContentsMargins(28, 24, 28, 28);
@@ -211,7 +223,7 @@ void EditMedicinePage::_buildForm(const MedicineModel& record)
     form->addWidget(_nameField);
     form->addWidget(_arabicField);
     form->addLayout(priceRow);
-    form->addWidget(units);
+    form->addWidget(_unitsField);
     form->addWidget(active);
     form->addWidget(company);
     form->addWidget(barcode);
@@ -227,9 +239,12 @@ void EditMedicinePage::_buildForm(const MedicineModel& record)
 
 bool EditMedicinePage::_validate()
 {
-    return MedicineFormField::checkRequired({{_nameField, QStringLiteral("الحقل مطلوب")},
-                                             {_arabicField, QStringLiteral("الحقل مطلوب")},
-                                             {_priceField, QStringLiteral("مطلوب")}});
+    // The stored texts are checked as well as the typed ones: a save writes what the form shows.
+    return MedicineFormField::checkAll({{_nameField, QStringLiteral("الحقل مطلوب")},
+                                        {_arabicField, QStringLiteral("الحقل مطلوب")},
+                                        {_priceField, QStringLiteral("مطلوب"), MedicineFormField::notAPriceText()},
+                                        {_oldPriceField, QString(), MedicineFormField::notAnOldPriceText()},
+                                        {_unitsField, QString(), MedicineFormField::notAUnitCountText()}});
 }
 
 MedicineModel EditMedicinePage::_recordToWrite(qint64 nowSeconds) const
@@ -238,13 +253,15 @@ MedicineModel EditMedicinePage::_recordToWrite(qint64 nowSeconds) const
     MedicineModel r = *_record;
     r.name = _nameController->text().trimmed();
     r.arabic = _arabicController->text().trimmed();
-    r.price = _priceController->text().trimmed();
-    r.oldprice = _oldPriceController->text().trimmed();
+    // Checked before: the numbers as the rest of the program reads them.
+    r.price = _priceField->numberText().value_or(QString());
+    r.oldprice = _oldPriceField->numberText().value_or(QString());
     r.active = _activeController->text().trimmed();
     r.company = _companyController->text().trimmed();
     r.barcode = _barcodeController->text().trimmed();
     r.description = _descriptionController->toPlainText().trimmed();
-    r.units = numtext::parseInteger(_unitsController->text(), true).value_or(1);
+    // Left empty: one unit a pack.
+    r.units = numtext::parseInteger(_unitsField->numberText().value_or(QString())).value_or(1);
     r.Date_updated = QString::number(nowSeconds);
     return r;
 }

@@ -4,6 +4,7 @@
 #include "data/catalogue/medicine_model.h"
 
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -29,6 +30,10 @@ public:
 
     static QString loadingTitle();
     static QString formTitle();
+
+    // Pushes the form for the medicine (id, table) on the page stack `from` is in; `saved` runs
+    // after a save went through, not when the form is left with the back arrow.
+    static void open(QWidget* from, qint64 medicineId, CatalogueTable table, std::function<void()> saved);
 
 signals:
     // Loading finished: the form, the not-found text or the load error is on screen.
@@ -65,6 +70,8 @@ private:
     MedicineFormField* _nameField = nullptr;
     MedicineFormField* _arabicField = nullptr;
     MedicineFormField* _priceField = nullptr;
+    MedicineFormField* _oldPriceField = nullptr;
+    MedicineFormField* _unitsField = nullptr;
 
     QStackedWidget* _states = nullptr;
     QWidget* _loadingPane = nullptr;

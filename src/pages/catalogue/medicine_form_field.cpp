@@ -3,6 +3,7 @@
 #include "ui/input/shortcut_help.h"
 #include "ui/parts/page_parts.h"
 #include "ui/theme/theme.h"
+#include "util/text/number_text.h"
 
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -23,6 +24,7 @@ constexpr int kMultiLineRows = 2;
 
 MedicineFormField::MedicineFormField(const QString& name, const QString& label, Kind kind, QWidget* parent)
     : QWidget(parent)
+    , _kind(kind)
 {
     setObjectName(name + QStringLiteral("Field"));
 
@@ -47,9 +49,11 @@ MedicineFormField::MedicineFormField(const QString& name, const QString& label, 
         _line = new QLineEdit(_box);
         _line->setFrame(false);
         _line->setFont(theme::font(11));
-        // Only a hint to the input method: any text is accepted.
-        if (kind == Kind::Numeric)
+        // Only a hint to the input method: what the field holds is checked on saving.
+        if (kind == Kind::Decimal)
             _line->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        else if (kind == Kind::Count)
+            _line->setInputMethodHints(Qt::ImhDigitsOnly);
         editor = _line;
     }
     editor->setObjectName(name + QStringLiteral("Input"));
@@ -66,6 +70,8 @@ MedicineFormField::MedicineFormField(const QString& name, const QString& label, 
     _error = new QLabel(this);
     _error->setObjectName(name + QStringLiteral("Error"));
     _error->setFont(theme::font(9));
+    // A field half the form wide still shows its whole sentence.
+    _error->setWordWrap(true);
     ui::setTone(_error, "error");
     _error->setContentsMargins(12, 0, 12, 0);
     _error->hide();
@@ -101,16 +107,44 @@ QWidget* MedicineFormField::editor() const
     return _line ? static_cast<QWidget*>(_line) : static_cast<QWidget*>(_plain);
 }
 
-bool MedicineFormField::checkRequired(std::initializer_list<Required> fields)
+std::optional<QString> MedicineFormField::numberText() const
+{
+    const QString typed = text();
+    if (_kind != Kind::Decimal && _kind != Kind::Count)
+        return std::nullopt;
+    if (typed.trimmed().isEmpty())
+        return QString();
+    if (_kind == Kind::Decimal)
+        return numtext::typedDecimal(typed);
+    const std::optional<qint64> count = numtext::typedWholeNumber(typed);
+    if (!count || *count < 1)
+        return std::nullopt;
+    return QString::number(*count);
+}
+
+bool MedicineFormField::checkAll(std::initializer_list<Check> fields)
 {
     bool ok = true;
-    for (const Required& each : fields) {
-        const bool filled = !each.field->text().isEmpty();
-        each.field->setError(filled ? QString() : each.message);
-        ok = filled && ok;
+    for (const Check& each : fields) {
+        const std::optional<QString> number = each.field->numberText();
+        const bool isNumberField = each.field->_kind == Kind::Decimal || each.field->_kind == Kind::Count;
+        const bool empty = isNumberField ? number && number->isEmpty() : each.field->text().isEmpty();
+        QString message;
+        if (empty)
+            message = each.whenEmpty;
+        else if (isNumberField && !number)
+            message = each.whenNotNumber;
+        each.field->setError(message);
+        ok = message.isEmpty() && ok;
     }
     return ok;
 }
+
+QString MedicineFormField::notAPriceText() { return QStringLiteral("اكتب السعر بالأرقام فقط، مثل 12.5 أو ١٢٫٥"); }
+
+QString MedicineFormField::notAnOldPriceText() { return QStringLiteral("السعر القديم بالأرقام فقط، أو اتركه فارغاً"); }
+
+QString MedicineFormField::notAUnitCountText() { return QStringLiteral("عدد الوحدات رقم صحيح من 1 فأكثر، مثل 20"); }
 
 bool MedicineFormField::eventFilter(QObject* watched, QEvent* event)
 {

@@ -385,17 +385,14 @@ void MedicineTablePage::_openAddPage()
 
 void MedicineTablePage::_openEditPage(const MedicineModel& record)
 {
-    PageStack* stack = PageStack::of(this);
-    if (!stack || !record.id)
+    if (!record.id)
         return;
-    QPointer<MedicineTablePage> self(this);
     // The listing knows the row's table; original_id may say otherwise (0 from the price service,
     // NULL in a user's own row).
-    stack->push(new EditMedicinePage(*record.id, record.table()), QStringLiteral("جاري التحميل..."), theme::blue,
-                Qt::white, [self](const QVariant& result) {
-                    if (self && result.toBool())
-                        self->_refreshTableData();
-                });
+    EditMedicinePage::open(this, *record.id, record.table(), [self = QPointer<MedicineTablePage>(this)] {
+        if (self)
+            self->_refreshTableData();
+    });
 }
 
 void MedicineTablePage::_deleteMedicineItem(const MedicineModel& record)

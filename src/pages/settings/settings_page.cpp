@@ -100,6 +100,9 @@ SettingsPage::SettingsPage(QWidget* parent)
     ui::setTone(_statusLabel, "success");
     idle->addWidget(_statusLabel);
 
+    _unreadablePrices = new UnreadablePricesSection(idlePane);
+    idle->addWidget(_unreadablePrices);
+
     idle->addWidget(sectionHeading(QStringLiteral("أدوات الحماية والأمان (Backup) :"), idlePane));
     auto* backupBox = new QFrame(idlePane);
     backupBox->setObjectName(QStringLiteral("backupBox"));
@@ -199,6 +202,15 @@ SettingsPage::SettingsPage(QWidget* parent)
     _card->addWidget(busyPane);
     setStatus(_status);
     layoutTableButtons();
+    // A restore elsewhere (another page's undo) brings other medicines.
+    connect(&DataEvents::instance(), &DataEvents::databaseReplaced, _unreadablePrices,
+            &UnreadablePricesSection::refresh);
+    _unreadablePrices->refresh();
+}
+
+void SettingsPage::setMedicineEditor(UnreadablePricesSection::MedicineEditor editor)
+{
+    _unreadablePrices->setEditor(std::move(editor));
 }
 
 void SettingsPage::setFileChooser(std::shared_ptr<ui::FileChooser> chooser)
@@ -386,7 +398,11 @@ quint64 SettingsPage::_begin(Stage stage)
 
 void SettingsPage::_setStage(Stage stage)
 {
+    // Every action that ran may have emptied, filled or replaced the catalogue.
+    const bool ran = _stage == Stage::Running && stage == Stage::Idle;
     _stage = stage;
+    if (ran)
+        _unreadablePrices->refresh();
     _card->setCurrentIndex(stage == Stage::Running ? 1 : 0);
     for (QPushButton* button : std::as_const(_actionButtons))
         button->setEnabled(stage == Stage::Idle);

@@ -1,6 +1,8 @@
 #pragma once
-// Maintenance desk: backup, emptying tables, wiping everything, importing the shipped catalogue.
+// Maintenance desk: backup, emptying tables, wiping everything, importing the shipped catalogue,
+// and the medicines whose price needs correcting.
 #include "data/backup/backup_files.h"
+#include "pages/settings/unreadable_prices_section.h"
 #include "ui/dialogs/file_chooser.h"
 
 #include <QString>
@@ -35,6 +37,11 @@ public:
     // unless set).
     void setFileChooser(std::shared_ptr<ui::FileChooser> chooser);
 
+    // What opens a listed medicine with an unreadable price for correcting (none: the list only
+    // shows them).
+    void setMedicineEditor(UnreadablePricesSection::MedicineEditor editor);
+    UnreadablePricesSection* unreadablePrices() const { return _unreadablePrices; }
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
@@ -67,6 +74,7 @@ private:
     QStackedWidget* _card = nullptr;
     QLabel* _statusLabel = nullptr;
     BackupSection* _backupSection = nullptr;
+    UnreadablePricesSection* _unreadablePrices = nullptr;
     QGridLayout* _tableButtons = nullptr;
     QList<QPushButton*> _tableButtonList;
     int _tableColumns = 0;

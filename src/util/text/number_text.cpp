@@ -62,6 +62,53 @@ bool toAscii(QStringView text, std::string& out)
     return true;
 }
 
+// A digit of any of the three sets as its value, or -1.
+int typedDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= 0x0660 && u <= 0x0669) // Arabic-Indic
+        return u - 0x0660;
+    if (u >= 0x06F0 && u <= 0x06F9) // Eastern Arabic-Indic (Persian, Urdu keyboards)
+        return u - 0x06F0;
+    return -1;
+}
+
+bool isDecimalSeparator(QChar c) { return c == u'.' || c == u',' || c == QChar(0x066B); }
+
+// Marks that keyboards and pasted texts bring along around Arabic digits and that no one sees.
+bool isDirectionMark(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == 0x200E || u == 0x200F || u == 0x061C || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+}
+
+// The typed text's digits as ASCII, split at its one separator (`fraction` empty and `separated`
+// false without one); false when anything else is in it.
+bool typedParts(QStringView text, std::string& integral, std::string& fraction, bool& separated)
+{
+    integral.clear();
+    fraction.clear();
+    separated = false;
+    QString visible;
+    visible.reserve(text.size());
+    for (QChar c : text) {
+        if (!isDirectionMark(c))
+            visible.append(c);
+    }
+    for (QChar c : trimmed(visible)) {
+        if (const int digit = typedDigit(c); digit >= 0) {
+            (separated ? fraction : integral).push_back(char('0' + digit));
+        } else if (isDecimalSeparator(c) && !separated) {
+            separated = true;
+        } else {
+            return false;
+        }
+    }
+    return !integral.empty() || !fraction.empty();
+}
+
 int hexValue(char c)
 {
     if (c >= '0' && c <= '9')
@@ -267,6 +314,34 @@ std::optional<double> parseReal(QStringView text)
         return std::nullopt;
     }
     return negative ? -value : value;
+}
+
+std::optional<QString> typedDecimal(QStringView text)
+{
+    std::string integral, fraction;
+    bool separated = false;
+    if (!typedParts(text, integral, fraction, separated))
+        return std::nullopt;
+    const size_t firstSignificant = integral.find_first_not_of('0');
+    integral = firstSignificant == std::string::npos ? std::string("0") : integral.substr(firstSignificant);
+    std::string out = integral;
+    if (!fraction.empty())
+        out += '.' + fraction;
+    const QString normalised = QString::fromLatin1(out.data(), qsizetype(out.size()));
+    // What the program could not read back as an amount is no price either.
+    const std::optional<double> value = parseReal(normalised);
+    if (!value || !std::isfinite(*value))
+        return std::nullopt;
+    return normalised;
+}
+
+std::optional<qint64> typedWholeNumber(QStringView text)
+{
+    std::string integral, fraction;
+    bool separated = false;
+    if (!typedParts(text, integral, fraction, separated) || separated)
+        return std::nullopt;
+    return parseInteger(QString::fromLatin1(integral.data(), qsizetype(integral.size())), false);
 }
 
 double priceValue(const std::optional<QString>& text)

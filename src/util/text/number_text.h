@@ -24,6 +24,18 @@ std::optional<qint64> parseInteger(QStringView text, bool allowBlanks = true);
 // Real: decimal point and exponent, NaN and Infinity (with sign); blanks around allowed.
 std::optional<double> parseReal(QStringView text);
 
+// A number as a person types it into a form: Western or Arabic-Indic digits (٠–٩ and ۰–۹), at
+// most one decimal separator (".", the Arabic "٫" or a comma), blanks around and invisible
+// direction marks anywhere. Answers it as the program stores and reads numbers (parseReal):
+// Western digits, "." as the point, one leading zero at most, no point without digits after it
+// ("٠١٢٫٥٠" → "12.50", ",5" → "0.5", "7." → "7"). Nothing for anything else: an empty text, a
+// sign, an exponent, a thousands separator, letters, a value too large for a double.
+std::optional<QString> typedDecimal(QStringView text);
+
+// A whole number typed the same way, without a separator: "٢٠" → 20, " 007 " → 7. Nothing for
+// anything else, a value beyond qint64 included.
+std::optional<qint64> typedWholeNumber(QStringView text);
+
 // A stored price text read as a number: absent or not a number → 0.
 double priceValue(const std::optional<QString>& text);
 

@@ -405,6 +405,106 @@ private slots:
         QCOMPARE(r.value, 0);
         QCOMPARE(await(db.getTotalMedicinesCount()).value, 8);
     }
+
+    void unreadablePriceIsListed_data()
+    {
+        QTest::addColumn<QVariant>("price");
+        QTest::addColumn<bool>("listed");
+        // What the cards and the calculator read as 0 (numtext::priceValue) is listed.
+        QTest::newRow("absent") << QVariant() << true;
+        QTest::newRow("empty") << QVariant(QString(QLatin1String(""))) << true;
+        QTest::newRow("letters after digits") << QVariant(QStringLiteral("12ab")) << true;
+        QTest::newRow("Arabic-Indic as typed") << QVariant(QStringLiteral("١٢٫٥")) << true;
+        QTest::newRow("decimal comma") << QVariant(QStringLiteral("12,5")) << true;
+        QTest::newRow("two points") << QVariant(QStringLiteral("1.2.3")) << true;
+        QTest::newRow("point only") << QVariant(QStringLiteral(".")) << true;
+        QTest::newRow("blanks only") << QVariant(QStringLiteral("  ")) << true;
+        QTest::newRow("NaN") << QVariant(QStringLiteral("NaN")) << true;
+        QTest::newRow("Infinity") << QVariant(QStringLiteral("Infinity")) << true;
+        QTest::newRow("too large") << QVariant(QStringLiteral("1e400")) << true;
+        // What they read as an amount is not.
+        QTest::newRow("decimal") << QVariant(QStringLiteral("12.5")) << false;
+        QTest::newRow("whole") << QVariant(QStringLiteral("35")) << false;
+        QTest::newRow("blanks around") << QVariant(QStringLiteral(" 7 ")) << false;
+        QTest::newRow("exponent") << QVariant(QStringLiteral("1e3")) << false;
+        QTest::newRow("negative") << QVariant(QStringLiteral("-5")) << false;
+        QTest::newRow("leading point") << QVariant(QStringLiteral(".5")) << false;
+    }
+
+    void unreadablePriceIsListed()
+    {
+        QFETCH(QVariant, price);
+        QFETCH(bool, listed);
+        seedCatalogue(); // prices "10": none listed
+        for (const QString table : {"druglist", "custom_druglist"}) {
+            QCOMPARE(
+                testdb::insertRows(
+                    table, {{{"name", "Checked"}, {"original_id", table == "druglist" ? 900 : 0}, {"price", price}}}),
+                QString());
+        }
+        const DbResult<catalogue::CalculatorPage> found = await(db.getMedicinesWithUnreadablePrice(10));
+        QCOMPARE(found.sentence(), QString());
+        QCOMPARE(found.value.total, listed ? 2 : 0);
+        const QStringList expected = listed ? QStringList{"Checked", "Checked"} : QStringList{};
+        QCOMPARE(names(found.value.records), expected);
+        if (listed) {
+            // Own medicines first; each knows its table, so the edit form opens the right row.
+            QCOMPARE(found.value.records[0].table(), CatalogueTable::Custom);
+            QCOMPARE(found.value.records[1].table(), CatalogueTable::Druglist);
+            QCOMPARE(found.value.records[0].price, price.isNull() ? OptText() : OptText(price.toString()));
+        }
+    }
+
+    // Looking for them on a fresh profile makes no database file (a backup then says it is missing).
+    void unreadablePricesOnAFreshProfileMakeNoFile()
+    {
+        const DbResult<catalogue::CalculatorPage> found = await(db.getMedicinesWithUnreadablePrice(10));
+        QCOMPARE(found.sentence(), QString());
+        QCOMPARE(found.value.total, 0);
+        QVERIFY(found.value.records.isEmpty());
+        QVERIFY(!QFileInfo::exists(DatabaseHelper::databasePath()));
+    }
+
+    // Every one is counted; the first `limit` are listed, own medicines first, then by name.
+    void unreadablePricesCountedBeyondTheList_data()
+    {
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<QStringList>("listed");
+        const QStringList all{"mine a", "Mine b", "alpha", "Beta", "gamma"};
+        QTest::newRow("all fit") << qint64(10) << all;
+        QTest::newRow("cut in the catalogue") << qint64(3) << all.mid(0, 3);
+        QTest::newRow("cut in the own medicines") << qint64(1) << all.mid(0, 1);
+        QTest::newRow("none listed") << qint64(0) << QStringList{};
+    }
+
+    void unreadablePricesCountedBeyondTheList()
+    {
+        QFETCH(qint64, limit);
+        QFETCH(QStringList, listed);
+        seedCatalogue();
+        const auto priced = [](const QString& name, const QString& price) {
+            MedicineModel r = testdb::medicine(name, 1);
+            r.price = price;
+            return r;
+        };
+        QCOMPARE(testdb::insertMedicines("druglist", {priced("gamma", "x"), priced("Beta", QStringLiteral("٥")),
+                                                      priced("alpha", "5 LE"), priced("fine", "5")}),
+                 QString());
+        QCOMPARE(testdb::insertMedicines("custom_druglist", {priced("Mine b", "?"), priced("mine a", "12ab")}),
+                 QString());
+        const DbResult<catalogue::CalculatorPage> found = await(db.getMedicinesWithUnreadablePrice(limit));
+        QCOMPARE(found.sentence(), QString());
+        QCOMPARE(found.value.total, 5);
+        QCOMPARE(names(found.value.records), listed);
+
+        // Corrected, a medicine leaves the list.
+        MedicineModel first = found.value.records.value(0, MedicineModel{});
+        if (limit > 0) {
+            first.price = QStringLiteral("12.5");
+            QCOMPARE(await(db.updateMedicine(first)).value, 1);
+            QCOMPARE(await(db.getMedicinesWithUnreadablePrice(limit)).value.total, 4);
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCatalogueQueries)

@@ -9,6 +9,7 @@
 #include "test_profile.h"
 #include "ui/parts/notification_bar.h"
 #include "ui/parts/page_stack.h"
+#include "ui/text/medicine_texts.h"
 #include "ui/theme/theme.h"
 #include "widget_finder.h"
 
@@ -145,11 +146,9 @@ private slots:
         QTest::addColumn<QString>("unitsText");
         QTest::addColumn<qint64>("units");
         QTest::newRow("left at 1") << QStringLiteral("1") << qint64(1);
-        QTest::newRow("not a number") << QStringLiteral("abc") << qint64(1);
         QTest::newRow("empty") << QString() << qint64(1);
+        QTest::newRow("blanks only") << QStringLiteral("   ") << qint64(1);
         QTest::newRow("blanks around") << QStringLiteral("  12 ") << qint64(12);
-        QTest::newRow("signed") << QStringLiteral("+3") << qint64(3);
-        QTest::newRow("decimal is not whole") << QStringLiteral("2.5") << qint64(1);
     }
 
     void savesTheTrimmedRecord()
@@ -210,14 +209,115 @@ private slots:
         QVERIFY(openPage());
         type(QStringLiteral("name"), QStringLiteral("   "));
         type(QStringLiteral("arabic"), QStringLiteral("اسم"));
-        type(QStringLiteral("price"), QStringLiteral("abc"));
+        type(QStringLiteral("price"), QStringLiteral("7"));
         QTest::mouseClick(saveButton(), Qt::LeftButton);
         QCOMPARE(errorUnder(QStringLiteral("name")), QString());
         QTRY_COMPARE(_stack->depth(), 0);
         const QList<QVariantMap> rows = customRows();
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first().value(QStringLiteral("name")), QVariant(QString(QLatin1String(""))));
-        QCOMPARE(rows.first().value(QStringLiteral("price")), QVariant(QStringLiteral("abc")));
+        QCOMPARE(rows.first().value(QStringLiteral("price")), QVariant(QStringLiteral("7")));
+    }
+
+    void typedNumbersAreStoredAsTheProgramReadsThem_data()
+    {
+        QTest::addColumn<QString>("priceTyped");
+        QTest::addColumn<QString>("unitsTyped");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<qint64>("units");
+        QTest::addColumn<QString>("unitPrice"); // what the cards and the calculator show
+        QTest::newRow("Arabic-Indic with the Arabic separator")
+            << QStringLiteral("١٢٫٥") << QStringLiteral("1") << QStringLiteral("12.5") << qint64(1)
+            << QStringLiteral("12.50");
+        QTest::newRow("decimal comma") << QStringLiteral("12,5") << QStringLiteral("1") << QStringLiteral("12.5")
+                                       << qint64(1) << QStringLiteral("12.50");
+        QTest::newRow("Arabic-Indic units") << QStringLiteral("25") << QStringLiteral("٢٠") << QStringLiteral("25")
+                                            << qint64(20) << QStringLiteral("1.25");
+        QTest::newRow("Eastern Arabic-Indic digits") << QStringLiteral("۳۵٫۷۵") << QStringLiteral("۵")
+                                                     << QStringLiteral("35.75") << qint64(5) << QStringLiteral("7.15");
+        QTest::newRow("blanks and leading zeros") << QStringLiteral(" ٠٩٫٥٠ ") << QStringLiteral(" ٠٢ ")
+                                                  << QStringLiteral("9.50") << qint64(2) << QStringLiteral("4.75");
+    }
+
+    // Typed key by key into the real fields: what is stored is the number, Western digits and a
+    // point, in price and old price alike.
+    void typedNumbersAreStoredAsTheProgramReadsThem()
+    {
+        QFETCH(QString, priceTyped);
+        QFETCH(QString, unitsTyped);
+        QFETCH(QString, price);
+        QFETCH(qint64, units);
+        QFETCH(QString, unitPrice);
+        QVERIFY(openPage());
+        type(QStringLiteral("name"), QStringLiteral("Typed"));
+        type(QStringLiteral("arabic"), QStringLiteral("مكتوب"));
+        type(QStringLiteral("price"), priceTyped);
+        type(QStringLiteral("units"), unitsTyped);
+        QCOMPARE(input(QStringLiteral("price"))->text(), priceTyped); // the field keeps what was typed
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        QCOMPARE(errorUnder(QStringLiteral("price")), QString());
+        QCOMPARE(errorUnder(QStringLiteral("units")), QString());
+        QTRY_COMPARE(_stack->depth(), 0);
+        const QList<QVariantMap> rows = customRows();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().value(QStringLiteral("price")), QVariant(price));
+        QCOMPARE(rows.first().value(QStringLiteral("oldprice")), QVariant(price));
+        QCOMPARE(rows.first().value(QStringLiteral("units")), QVariant(qlonglong(units)));
+        const std::optional<MedicineModel> record = MedicineModel::fromMap(rows.first());
+        QVERIFY(record);
+        QCOMPARE(MedicineTexts::from(*record).unitPrice, unitPrice);
+    }
+
+    void refusedNumbersShowTheirSentenceAndWriteNothing_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        const QString price = QStringLiteral("اكتب السعر بالأرقام فقط، مثل 12.5 أو ١٢٫٥");
+        const QString units = QStringLiteral("عدد الوحدات رقم صحيح من 1 فأكثر، مثل 20");
+        QTest::newRow("price with letters") << "price" << QStringLiteral("12ab") << price;
+        QTest::newRow("price with a currency") << "price" << QStringLiteral("12 جنيه") << price;
+        QTest::newRow("price with a thousands separator") << "price" << QStringLiteral("1,250.50") << price;
+        QTest::newRow("negative price") << "price" << QStringLiteral("-5") << price;
+        QTest::newRow("price of blanks") << "price" << QStringLiteral("   ") << QStringLiteral("مطلوب");
+        QTest::newRow("units of letters") << "units" << QStringLiteral("abc") << units;
+        QTest::newRow("units with a fraction") << "units" << QStringLiteral("٢٫٥") << units;
+        QTest::newRow("signed units") << "units" << QStringLiteral("+3") << units;
+        QTest::newRow("no units") << "units" << QStringLiteral("0") << units;
+    }
+
+    void refusedNumbersShowTheirSentenceAndWriteNothing()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        QVERIFY(openPage());
+        type(QStringLiteral("name"), QStringLiteral("Refused"));
+        type(QStringLiteral("arabic"), QStringLiteral("مرفوض"));
+        type(QStringLiteral("price"), QStringLiteral("10"));
+        type(field, typed);
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        QCOMPARE(errorUnder(field), message);
+        for (const char* other : {"name", "arabic", "price", "units"}) {
+            if (field != QLatin1String(other))
+                QCOMPARE(errorUnder(QLatin1String(other)), QString());
+        }
+        QVERIFY(!_page->isSaving());
+        QCOMPARE(input(field)->text(), typed); // kept for correcting
+        DatabaseHelper::instance().close();
+        QCoreApplication::processEvents();
+        QCOMPARE(customRows().size(), 0);
+        QCOMPARE(_stack->depth(), 1);
+        QVERIFY(!NotificationBar::current(_window));
+
+        // Corrected, the same form saves and the sentence is gone.
+        type(field, QStringLiteral("٣"));
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        QCOMPARE(errorUnder(field), QString());
+        QTRY_COMPARE(_stack->depth(), 0);
+        QCOMPARE(customRows().size(), 1);
+        QCOMPARE(customRows().first().value(field == QLatin1String("price") ? "price" : "units").toString(),
+                 QStringLiteral("3"));
     }
 
     void databaseErrorKeepsTheFormAndItsInput()
@@ -407,7 +507,12 @@ private slots:
         QVERIFY(shot("add-errors.png"));
         type(QStringLiteral("name"), QStringLiteral("Brufen 400"));
         type(QStringLiteral("arabic"), QStringLiteral("بروفين"));
+        type(QStringLiteral("price"), QStringLiteral("12ab"));
+        type(QStringLiteral("units"), QStringLiteral("abc"));
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        QVERIFY(shot("add-refused-numbers.png"));
         type(QStringLiteral("price"), QStringLiteral("35"));
+        type(QStringLiteral("units"), QStringLiteral("1"));
         saveButton()->click();
         QVERIFY(shot("add-saving.png"));
         QTRY_COMPARE(_stack->depth(), 0);

@@ -61,6 +61,8 @@ QString seedTwins()
     for (auto& column : custom) {
         if (column.first == QLatin1String("original_id"))
             column.second = 0;
+        else if (column.first == QLatin1String("price") || column.first == QLatin1String("oldprice"))
+            column.second = QStringLiteral("1") + column.second.toString(); // still a number: "120", "118"
         else if (column.second.typeId() == QMetaType::QString && column.first != QLatin1String("Date_updated"))
             column.second = QStringLiteral("c-") + column.second.toString();
         else if (column.first == QLatin1String("sold_times"))
@@ -321,6 +323,107 @@ private slots:
         QCOMPARE(rowOf(_profile->databasePath(), QStringLiteral("druglist"), 7), before);
     }
 
+    void typedNumbersAreStoredAsTheProgramReadsThem_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("stored");
+        QTest::newRow("price, Arabic-Indic") << "price" << QStringLiteral("١٢٫٥") << "price" << QVariant("12.5");
+        QTest::newRow("price, decimal comma") << "price" << QStringLiteral("12,5") << "price" << QVariant("12.5");
+        QTest::newRow("old price, Eastern digits")
+            << "oldPrice" << QStringLiteral("۱۰٫۲۵") << "oldprice" << QVariant("10.25");
+        QTest::newRow("units, Arabic-Indic") << "units" << QStringLiteral("٢٠") << "units" << QVariant(qlonglong(20));
+        QTest::newRow("units left empty") << "units" << QString() << "units" << QVariant(qlonglong(1));
+    }
+
+    // Typed key by key into the real fields; the other numbers stay as they were.
+    void typedNumbersAreStoredAsTheProgramReadsThem()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, column);
+        QFETCH(QVariant, stored);
+        const QVariantMap before = rowOf(_profile->databasePath(), QStringLiteral("druglist"), 7);
+        QVERIFY(openPage(7, Druglist));
+        QVERIFY(loaded());
+        retype(field, typed);
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        QCOMPARE(errorUnder(field), QString());
+        QTRY_COMPARE(_stack->depth(), 0);
+        const QVariantMap after = rowOf(_profile->databasePath(), QStringLiteral("druglist"), 7);
+        QCOMPARE(after.value(column), stored);
+        for (const char* number : {"price", "oldprice", "units"}) {
+            if (column != QLatin1String(number))
+                QCOMPARE(after.value(QLatin1String(number)), before.value(QLatin1String(number)));
+        }
+    }
+
+    void refusedNumbersStopTheSave_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        const QString price = QStringLiteral("اكتب السعر بالأرقام فقط، مثل 12.5 أو ١٢٫٥");
+        QTest::newRow("price with letters") << "price" << QStringLiteral("12ab") << price;
+        QTest::newRow("price with two separators") << "price" << QStringLiteral("١٬٢٥٠٫٥") << price;
+        QTest::newRow("old price with letters")
+            << "oldPrice" << QStringLiteral("abc") << QStringLiteral("السعر القديم بالأرقام فقط، أو اتركه فارغاً");
+        QTest::newRow("units with a fraction")
+            << "units" << QStringLiteral("2.5") << QStringLiteral("عدد الوحدات رقم صحيح من 1 فأكثر، مثل 20");
+    }
+
+    void refusedNumbersStopTheSave()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        const QVariantMap before = rowOf(_profile->databasePath(), QStringLiteral("druglist"), 7);
+        QVERIFY(openPage(7, Druglist));
+        QVERIFY(loaded());
+        retype(field, typed);
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        QCOMPARE(errorUnder(field), message);
+        QCOMPARE(input(field)->text(), typed);
+        QVERIFY(!_page->isLoading());
+        DatabaseHelper::instance().close();
+        QCoreApplication::processEvents();
+        QCOMPARE(_stack->depth(), 1);
+        QCOMPARE(rowOf(_profile->databasePath(), QStringLiteral("druglist"), 7), before);
+    }
+
+    void storedPriceThatIsNoNumber_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("saved"); // empty: refused until corrected
+        QTest::newRow("Arabic-Indic, as an older form kept it") << QStringLiteral("١٢٫٥") << QStringLiteral("12.5");
+        QTest::newRow("decimal comma") << QStringLiteral("12,5") << QStringLiteral("12.5");
+        QTest::newRow("letters") << QStringLiteral("12ab") << QString();
+    }
+
+    // A medicine stored with a price the program cannot read opens with that text: saved as it is,
+    // it is stored as the number it shows, and a text that shows none must be corrected first.
+    void storedPriceThatIsNoNumber()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, saved);
+        QCOMPARE(testdb::exec(QStringLiteral("UPDATE druglist SET price = ? WHERE id = 7"), {stored}), QString());
+        QVERIFY(openPage(7, Druglist));
+        QVERIFY(loaded());
+        QCOMPARE(input(QStringLiteral("price"))->text(), stored);
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        if (saved.isEmpty()) {
+            QCOMPARE(errorUnder(QStringLiteral("price")), QStringLiteral("اكتب السعر بالأرقام فقط، مثل 12.5 أو ١٢٫٥"));
+            QCOMPARE(_stack->depth(), 1);
+            retype(QStringLiteral("price"), QStringLiteral("١٢٫٥"));
+            QTest::mouseClick(saveButton(), Qt::LeftButton);
+            saved = QStringLiteral("12.5");
+        }
+        QTRY_COMPARE(_stack->depth(), 0);
+        QCOMPARE(rowOf(_profile->databasePath(), QStringLiteral("druglist"), 7).value(QStringLiteral("price")),
+                 QVariant(saved));
+    }
+
     void missingRowShowsNotFound()
     {
         QVERIFY(openPage(999, Druglist));
@@ -516,6 +619,12 @@ private slots:
         input(QStringLiteral("name"))->clear();
         QTest::mouseClick(saveButton(), Qt::LeftButton);
         QVERIFY(shot("edit-errors.png"));
+        retype(QStringLiteral("name"), QStringLiteral("Catalog"));
+        retype(QStringLiteral("price"), QStringLiteral("12ab"));
+        retype(QStringLiteral("oldPrice"), QStringLiteral("abc"));
+        retype(QStringLiteral("units"), QStringLiteral("٢٫٥"));
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        QVERIFY(shot("edit-refused-numbers.png"));
         _app.reset();
         QVERIFY(openPage(7, Custom));
         QVERIFY(loaded());

@@ -7,12 +7,14 @@
 #include "kit/gui/page_fixture.h"
 #include "kit/gui/scripted_file_chooser.h"
 #include "medicine_form_typing.h"
+#include "pages/catalogue/edit_medicine_page.h"
 #include "pages/settings/settings_page.h"
 #include "services/app_settings.h"
 #include "test_profile.h"
 #include "ui/dialogs/confirm_dialog.h"
 #include "ui/parts/notification_bar.h"
 #include "ui/parts/page_stack.h"
+#include "ui/views/cell_buttons_delegate.h"
 #include "widget_finder.h"
 
 #include <QComboBox>
@@ -23,6 +25,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
 
 using namespace vantel;
@@ -448,7 +452,137 @@ private slots:
                  QStringLiteral("لا ترد الأدوية بعد 14 يوماً"));
     }
 
+    void unreadablePricesAreCountedAndListed_data()
+    {
+        QTest::addColumn<QStringList>("cataloguePrices");
+        QTest::addColumn<QStringList>("ownPrices");
+        QTest::addColumn<qint64>("count");
+        QTest::addColumn<int>("listed");
+        QTest::addColumn<QString>("line"); // empty: the section is not shown
+        QTest::newRow("none") << QStringList{"10", "5.25"} << QStringList{"7"} << qint64(0) << 0 << QString();
+        QTest::newRow("one own medicine") << QStringList{"10"} << QStringList{"12ab"} << qint64(1) << 1
+                                          << QStringLiteral("صنف واحد سعره المسجل ليس رقماً، فيُحسب بسعر 0.00 حتى يُصحح.");
+        QTest::newRow("both tables") << QStringList{QStringLiteral("١٢٫٥"), "", "10"} << QStringList{"abc"} << qint64(3)
+                                     << 3 << QStringLiteral("3 صنف سعرها المسجل ليس رقماً، فتُحسب بسعر 0.00 حتى تُصحح.");
+        QTest::newRow("more than the list holds")
+            << QStringList(52, QStringLiteral("x")) << QStringList{} << qint64(52) << 50
+            << QStringLiteral("52 صنف سعرها المسجل ليس رقماً، فتُحسب بسعر 0.00 حتى تُصحح. تظهر أدناه أول 50 منها، "
+                              "ويظهر الباقي كلما صُحح صنف.");
+    }
+
+    void unreadablePricesAreCountedAndListed()
+    {
+        QFETCH(QStringList, cataloguePrices);
+        QFETCH(QStringList, ownPrices);
+        QFETCH(qint64, count);
+        QFETCH(int, listed);
+        QFETCH(QString, line);
+        seedPrices(cataloguePrices, ownPrices);
+        UnreadablePricesSection* section = _page->unreadablePrices();
+        QSignalSpy refreshed(section, &UnreadablePricesSection::refreshed);
+        section->refresh();
+        QVERIFY(refreshed.wait());
+
+        QCOMPARE(section->count(), count);
+        QCOMPARE(section->countLine(), line);
+        QCOMPARE(section->isVisible(), !line.isEmpty());
+        QCOMPARE(testing::showsText(_page, QStringLiteral("أصناف سعرها يحتاج إلى تصحيح :")), !line.isEmpty());
+        if (!line.isEmpty())
+            QVERIFY(testing::showsText(_page, line));
+        QCOMPARE(section->list()->model()->rowCount(), listed);
+        // The page's own status is not touched.
+        QCOMPARE(_page->statusText(), QStringLiteral("قاعدة البيانات مستقرة وبحالة جيدة"));
+    }
+
+    void listedMedicineOpensTheEditFormAndLeavesOnceCorrected_data()
+    {
+        QTest::addColumn<bool>("byKeyboard");
+        QTest::newRow("edit button") << false;
+        QTest::newRow("Enter on the row") << true;
+    }
+
+    void listedMedicineOpensTheEditFormAndLeavesOnceCorrected()
+    {
+        QFETCH(bool, byKeyboard);
+        seedPrices({"12ab"}, {QStringLiteral("١٢ جنيه")});
+        _page->setMedicineEditor(&EditMedicinePage::open);
+        UnreadablePricesSection* section = _page->unreadablePrices();
+        QSignalSpy refreshed(section, &UnreadablePricesSection::refreshed);
+        section->refresh();
+        QVERIFY(refreshed.wait());
+        QCOMPARE(section->count(), 2);
+        QTableView* list = section->list();
+        // Own medicines first.
+        QCOMPARE(list->model()->index(0, 0).data().toString(), QStringLiteral("Own 1"));
+        QCOMPARE(list->model()->index(0, 2).data().toString(), QStringLiteral("١٢ جنيه"));
+
+        if (byKeyboard) {
+            list->setFocus();
+            list->setCurrentIndex(list->model()->index(0, 0));
+            QTRY_VERIFY(list->hasFocus());
+            QTest::keyClick(list, Qt::Key_Return);
+        } else {
+            const int actionColumn = list->model()->columnCount() - 1;
+            auto* actions = qobject_cast<CellButtonsDelegate*>(list->itemDelegateForColumn(actionColumn));
+            QVERIFY(actions);
+            const QModelIndex cell = list->model()->index(0, actionColumn);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              actions->buttonRect(cell, actions->buttonIndex(QStringLiteral("editButton"))).center());
+        }
+        QCOMPARE(_stack->depth(), 1);
+        auto* form = qobject_cast<EditMedicinePage*>(_stack->topPage());
+        QVERIFY(form);
+        QTRY_VERIFY(!form->isLoading());
+        QVERIFY(form->record());
+        QCOMPARE(form->record()->table(), CatalogueTable::Custom);
+        auto* price = form->findChild<QLineEdit*>(QStringLiteral("priceInput"));
+        QCOMPARE(price->text(), QStringLiteral("١٢ جنيه"));
+        price->clear();
+        testing::typeText(price, QStringLiteral("١٢٫٥"));
+        QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("saveButton")), Qt::LeftButton);
+        QTRY_COMPARE(_stack->depth(), 0);
+
+        // Back on the settings page, the corrected medicine has left the list.
+        QTRY_COMPARE(section->count(), 1);
+        QCOMPARE(list->model()->rowCount(), 1);
+        QCOMPARE(list->model()->index(0, 0).data().toString(), QStringLiteral("Catalogue 1"));
+        QCOMPARE(testdb::query("SELECT price FROM custom_druglist").value(0).value("price"), QVariant("12.5"));
+    }
+
+    // An action that changes the catalogue reads the list again.
+    void emptyingATableRefreshesTheList()
+    {
+        seedPrices({"10"}, {"abc"});
+        UnreadablePricesSection* section = _page->unreadablePrices();
+        QSignalSpy refreshed(section, &UnreadablePricesSection::refreshed);
+        section->refresh();
+        QVERIFY(refreshed.wait());
+        QCOMPARE(section->count(), 1);
+        QTest::mouseClick(_page->findChild<QPushButton*>("clearCustomButton"), Qt::LeftButton);
+        QTRY_VERIFY(!_page->isBusy());
+        QTRY_COMPARE(section->count(), 0);
+        QVERIFY(!section->isVisible());
+    }
+
 private:
+    // Medicines "Catalogue 1" … and "Own 1" … with these prices.
+    static void seedPrices(const QStringList& cataloguePrices, const QStringList& ownPrices)
+    {
+        const auto records = [](const QString& prefix, const QStringList& prices) {
+            QList<MedicineModel> list;
+            for (int i = 0; i < prices.size(); ++i) {
+                MedicineModel r = testdb::medicine(prefix + QString::number(i + 1), 1, QStringLiteral("دواء"));
+                r.original_id = prefix.startsWith(QLatin1String("Own")) ? 0 : 100 + i;
+                r.price = prices[i];
+                list << r;
+            }
+            return list;
+        };
+        QCOMPARE(testdb::insertMedicines("druglist", records(QStringLiteral("Catalogue "), cataloguePrices)),
+                 QString());
+        QCOMPARE(testdb::insertMedicines("custom_druglist", records(QStringLiteral("Own "), ownPrices)), QString());
+    }
+
     static constexpr const char* kActionButtons[] = {"backupButton",        "clearDruglistButton", "clearCustomButton",
                                                      "clearReceiptsButton", "clearStockButton",    "importButton",
                                                      "wipeButton"};
