@@ -526,7 +526,21 @@ QFuture<DbStatus> DatabaseHelper::checkServer()
         });
 }
 
-cataloguesync::StreamedUpdate DatabaseHelper::startCatalogueUpdate() { return cataloguesync::startUpdate(context()); }
+cataloguesync::StreamedUpdate DatabaseHelper::startCatalogueUpdate(int stallLimitMs)
+{
+    return cataloguesync::startUpdate(context(), stallLimitMs);
+}
+
+QFuture<DbResult<cataloguesync::PreparedPtr>>
+DatabaseHelper::prepareStreamedCatalogue(std::shared_ptr<BodyStream> body, std::shared_ptr<QPromise<qint64>> parsedRows)
+{
+    return cataloguesync::prepareStreamed(context(), std::move(body), std::move(parsedRows));
+}
+
+QFuture<DbResult<cataloguesync::SyncResult>> DatabaseHelper::writePreparedCatalogue(cataloguesync::PreparedPtr prepared)
+{
+    return cataloguesync::writePrepared(context(), std::move(prepared));
+}
 
 QFuture<DbResult<cataloguesync::SyncResult>>
 DatabaseHelper::writeStreamedCatalogue(std::shared_ptr<BodyStream> body, std::shared_ptr<QPromise<qint64>> parsedRows)

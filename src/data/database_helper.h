@@ -155,8 +155,13 @@ public:
     QFuture<DbStatus> checkServer();
 
     // ---- the instant update (data/update/catalogue_sync.h says how) ----
-    // The request, with its body parsed and written as it arrives.
-    cataloguesync::StreamedUpdate startCatalogueUpdate();
+    // The request, with its body parsed as it arrives and counted against the catalogue; nothing
+    // is written until writePreparedCatalogue. `stallLimitMs`: how long the transfer may receive
+    // nothing before it is given up.
+    cataloguesync::StreamedUpdate startCatalogueUpdate(int stallLimitMs = priceservice::catalogueStallLimitMs);
+    QFuture<DbResult<cataloguesync::PreparedPtr>>
+    prepareStreamedCatalogue(std::shared_ptr<BodyStream> body, std::shared_ptr<QPromise<qint64>> parsedRows = {});
+    QFuture<DbResult<cataloguesync::SyncResult>> writePreparedCatalogue(cataloguesync::PreparedPtr prepared);
     QFuture<DbResult<cataloguesync::SyncResult>>
     writeStreamedCatalogue(std::shared_ptr<BodyStream> body, std::shared_ptr<QPromise<qint64>> parsedRows = {});
     QFuture<DbResult<cataloguesync::SyncResult>> writeCatalogue(cataloguesync::ParsedPtr parsed);

@@ -63,6 +63,44 @@ bool saveSharedDatabaseUrl(const QString& url)
 
 namespace {
 
+const QString kUndoGroup = QStringLiteral("last_update_undo");
+
+} // namespace
+
+std::optional<UpdateUndo> lastUpdateUndo()
+{
+    QSettings settings;
+    settings.beginGroup(kUndoGroup);
+    UpdateUndo undo{settings.value(QStringLiteral("backup")).toString(),
+                    settings.value(QStringLiteral("batch")).toString(),
+                    settings.value(QStringLiteral("date_before")).toString()};
+    if (undo.backupPath.isEmpty())
+        return std::nullopt;
+    return undo;
+}
+
+bool saveLastUpdateUndo(const UpdateUndo& undo)
+{
+    QSettings settings;
+    settings.beginGroup(kUndoGroup);
+    settings.setValue(QStringLiteral("backup"), undo.backupPath);
+    settings.setValue(QStringLiteral("batch"), undo.batch);
+    settings.setValue(QStringLiteral("date_before"), undo.dateBefore);
+    settings.endGroup();
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
+bool forgetLastUpdateUndo()
+{
+    QSettings settings;
+    settings.remove(kUndoGroup);
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
+namespace {
+
 const QString kPharmacyGroup = QStringLiteral("pharmacy_print");
 const QString kName = QStringLiteral("name");
 const QString kAddress = QStringLiteral("address");

@@ -3,6 +3,7 @@
 // VANTEL_PRICE_SERVICE_URL, VANTEL_DATABASE_URL, VANTEL_GA4_HOST, VANTEL_GA4_MEASUREMENT_ID, VANTEL_GA4_API_SECRET.
 #include <QList>
 #include <QString>
+#include <optional>
 
 namespace vantel {
 
@@ -31,6 +32,20 @@ bool saveLastPrinter(const QString& printer);
 // The stored key of a paper and back; an unknown key is the 80 mm roll.
 QString paperKey(Paper paper);
 Paper paperFromKey(const QString& key);
+
+// What undoes the last instant update: the copy made just before it, the stamp of its price-history
+// rows and the update date shown before it. Kept with the preferences until the next update or
+// the undo, so the undo is still offered after the page was left or the program restarted.
+struct UpdateUndo
+{
+    QString backupPath;
+    QString batch;
+    QString dateBefore;
+};
+std::optional<UpdateUndo> lastUpdateUndo(); // nothing when none is kept
+// False when the preferences store could not be written.
+bool saveLastUpdateUndo(const UpdateUndo& undo);
+bool forgetLastUpdateUndo();
 
 QString priceServiceUrl(); // scheme + host (+ port), no trailing "/"
 QString ga4Host();

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QPromise>
 #include <QThread>
+#include <QTimer>
 
 namespace vantel {
 
@@ -35,7 +36,14 @@ void stopRunningDownloads()
     }
 }
 
-ServiceAnswer answerOf(QNetworkReply* reply)
+// What gave the transfer up, when something did: the silence limit or the caller.
+struct Stop
+{
+    bool stalled = false;
+    bool cancelled = false;
+};
+
+ServiceAnswer answerOf(QNetworkReply* reply, const Stop& stop, int stallLimitMs)
 {
     ServiceAnswer answer;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -50,6 +58,13 @@ ServiceAnswer answerOf(QNetworkReply* reply)
         answer.body = reply->readAll();
     } else {
         answer.error = reply->errorString();
+        answer.failure = priceservice::failureOf(error);
+        if (stop.stalled) {
+            answer.failure = ServiceAnswer::Failure::Stalled;
+            answer.error = QStringLiteral("nothing received for %1 ms (%2)").arg(stallLimitMs).arg(answer.error);
+        } else if (stop.cancelled) {
+            answer.failure = ServiceAnswer::Failure::Cancelled;
+        }
         if (answer.error.isEmpty())
             answer.error = QStringLiteral("no answer");
     }
@@ -58,9 +73,9 @@ ServiceAnswer answerOf(QNetworkReply* reply)
 
 } // namespace
 
-QFuture<ServiceAnswer> fetchCatalogue() { return fetchCatalogue(nullptr); }
+QFuture<ServiceAnswer> fetchCatalogue() { return fetchCatalogue(nullptr, priceservice::catalogueStallLimitMs); }
 
-QFuture<ServiceAnswer> fetchCatalogue(std::shared_ptr<BodyStream> body)
+QFuture<ServiceAnswer> fetchCatalogue(std::shared_ptr<BodyStream> body, int stallLimitMs)
 {
     static const bool cleanupRegistered = [] {
         qAddPostRoutine(stopRunningDownloads);
@@ -83,7 +98,7 @@ QFuture<ServiceAnswer> fetchCatalogue(std::shared_ptr<BodyStream> body)
         // However the thread ends, the reader of the body is not left waiting.
         QObject::connect(worker, &QObject::destroyed, [body] { body->fail(QStringLiteral("download stopped")); });
     }
-    QObject::connect(thread, &QThread::started, worker, [promise, future, worker, url, form, body] {
+    QObject::connect(thread, &QThread::started, worker, [promise, future, worker, url, form, body, stallLimitMs] {
         auto* network = new QNetworkAccessManager(worker);
         QNetworkRequest request(url);
         request.setHeader(QNetworkRequest::ContentTypeHeader,
@@ -91,10 +106,36 @@ QFuture<ServiceAnswer> fetchCatalogue(std::shared_ptr<BodyStream> body)
         request.setTransferTimeout(0);
         QNetworkReply* reply = network->post(request, form);
 
-        // Cancelling the future (the page went away) aborts the transfer.
+        auto stop = std::make_shared<Stop>();
+        // Cancelling the future (the page went away, or the user cancelled) aborts the transfer.
         auto* cancelWatch = new QFutureWatcher<ServiceAnswer>(worker);
-        QObject::connect(cancelWatch, &QFutureWatcherBase::canceled, reply, &QNetworkReply::abort);
+        QObject::connect(cancelWatch, &QFutureWatcherBase::canceled, reply, [reply, stop] {
+            stop->cancelled = true;
+            reply->abort();
+        });
         cancelWatch->setFuture(future);
+
+        // Silence, not slowness, gives the transfer up: every sign of life starts the wait again.
+        // (The request's own transfer timeout would do the same, but could not be told apart from
+        // other aborts.)
+        if (stallLimitMs > 0) {
+            auto* silence = new QTimer(reply);
+            silence->setSingleShot(true);
+            silence->setInterval(stallLimitMs);
+            QObject::connect(silence, &QTimer::timeout, reply, [reply, stop] {
+                if (reply->isFinished())
+                    return;
+                stop->stalled = true;
+                reply->abort();
+            });
+            const auto heard = [silence] { silence->start(); };
+            QObject::connect(reply, &QNetworkReply::metaDataChanged, silence, heard);
+            QObject::connect(reply, &QNetworkReply::readyRead, silence, heard);
+            QObject::connect(reply, &QNetworkReply::downloadProgress, silence, heard);
+            QObject::connect(reply, &QNetworkReply::uploadProgress, silence, heard);
+            QObject::connect(reply, &QNetworkReply::finished, silence, &QTimer::stop);
+            silence->start();
+        }
 
         if (body) {
             // Only a catalogue answer (status 200) goes to the reader, piece by piece as it comes.
@@ -105,9 +146,9 @@ QFuture<ServiceAnswer> fetchCatalogue(std::shared_ptr<BodyStream> body)
                 body->append(reply->readAll());
             });
         }
-        QObject::connect(reply, &QNetworkReply::finished, worker, [promise, reply, body] {
+        QObject::connect(reply, &QNetworkReply::finished, worker, [promise, reply, body, stop, stallLimitMs] {
             reply->deleteLater();
-            ServiceAnswer answer = answerOf(reply);
+            ServiceAnswer answer = answerOf(reply, *stop, stallLimitMs);
             if (body && answer.error.isEmpty() && answer.status == 200) {
                 body->setContentType(answer.contentType);
                 body->append(std::exchange(answer.body, {}));

@@ -148,12 +148,14 @@ void send(const QUrl& url, const QByteArray* formData, int timeoutMs, qint64 max
                          const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
                          if (*tooLarge) {
                              answer.error = QStringLiteral("the answer is larger than %1 bytes").arg(maxBytes);
+                             answer.failure = ServiceAnswer::Failure::Other;
                          } else if (status.isValid() && !transportFailure(reply->error())) {
                              answer.status = status.toInt();
                              answer.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
                              answer.body = reply->readAll();
                          } else {
                              answer.error = networkError(reply, timeoutMs, *timedOut);
+                             answer.failure = *timedOut ? ServiceAnswer::Failure::TimedOut : failureOf(reply->error());
                              if (answer.error.isEmpty())
                                  answer.error = QStringLiteral("no answer");
                          }
@@ -162,6 +164,61 @@ void send(const QUrl& url, const QByteArray* formData, int timeoutMs, qint64 max
 }
 
 } // namespace
+
+QString failureSentence(const ServiceAnswer& answer)
+{
+    using Failure = ServiceAnswer::Failure;
+    if (answer.error.isEmpty()) {
+        if (answer.status == 200)
+            return {};
+        return QStringLiteral("رد خادم الأسعار برمز خطأ (%1) بدلاً من البيانات.").arg(answer.status);
+    }
+    switch (answer.failure) {
+    case Failure::Refused:
+        return QStringLiteral("رفض خادم الأسعار الاتصال؛ قد يكون متوقفاً الآن. حاول مرة أخرى بعد قليل.");
+    case Failure::NotFound:
+        return QStringLiteral("تعذر العثور على خادم الأسعار؛ تأكد من اتصال الجهاز بالإنترنت.");
+    case Failure::TimedOut:
+        return QStringLiteral("لم يرد خادم الأسعار في الوقت المحدد.");
+    case Failure::Stalled:
+        return QStringLiteral("توقف وصول البيانات من خادم الأسعار فترة طويلة، فأُوقف الاتصال.");
+    case Failure::CutOff:
+        return QStringLiteral("انقطع الاتصال بخادم الأسعار قبل أن يكتمل الرد.");
+    case Failure::Cancelled:
+        return QStringLiteral("أُلغي الاتصال بخادم الأسعار.");
+    case Failure::Secure:
+        return QStringLiteral("تعذر إنشاء اتصال آمن بخادم الأسعار.");
+    case Failure::None:
+    case Failure::Other:
+        break;
+    }
+    return QStringLiteral("تعذر الوصول إلى خادم الأسعار؛ تأكد من الاتصال بالإنترنت ثم حاول مرة أخرى.");
+}
+
+ServiceAnswer::Failure failureOf(int networkError)
+{
+    using Failure = ServiceAnswer::Failure;
+    switch (QNetworkReply::NetworkError(networkError)) {
+    case QNetworkReply::ConnectionRefusedError:
+        return Failure::Refused;
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::ProxyNotFoundError:
+        return Failure::NotFound;
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::ProxyTimeoutError:
+        return Failure::TimedOut;
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProtocolFailure:
+        return Failure::CutOff;
+    case QNetworkReply::OperationCanceledError:
+        return Failure::Cancelled;
+    case QNetworkReply::SslHandshakeFailedError:
+        return Failure::Secure;
+    default:
+        return Failure::Other;
+    }
+}
 
 QUrl baseUrl() { return QUrl(appsettings::priceServiceUrl()); }
 

@@ -15,10 +15,14 @@ namespace vantel {
 
 struct ServiceAnswer
 {
+    // Why no answer came, for the sentence the user reads (the English `error` goes to the log).
+    enum class Failure { None, Refused, NotFound, TimedOut, Stalled, CutOff, Cancelled, Secure, Other };
+
     int status = 0;  // HTTP status; 0 when no answer came
     QByteArray body; // raw body
     QByteArray contentType;
     QString error; // network-level error text (redacted), empty when an answer came
+    Failure failure = Failure::None;
     bool ok() const { return error.isEmpty() && status == 200; }
     // The body decoded by the POST charset rule (charset named → that; application/json → UTF-8;
     // any other type without charset → ISO-8859-1).
@@ -39,6 +43,15 @@ QUrl pictureUrl(const QString& img);
 // application/x-www-form-urlencoded UTF-8 body of one field.
 QByteArray formBody(const QString& field, const QString& value);
 QString decodeText(const QByteArray& body, const QByteArray& contentType);
+
+// The Arabic sentence for an answer that did not come (`error` set), or for a status other than
+// 200; empty for a good answer. Never the English words of the network layer.
+QString failureSentence(const ServiceAnswer& answer);
+// The kind of a network failure Qt reports.
+ServiceAnswer::Failure failureOf(int networkError);
+
+// How long the full-catalogue transfer may go without receiving a byte before it is given up.
+inline constexpr int catalogueStallLimitMs = 60000;
 
 // Time limit of the dashboard message request, on the whole request (a server that keeps sending
 // a byte now and then does not hold it open); the other requests have none.

@@ -1,10 +1,12 @@
 #include "kit/core/test_profile.h"
 #include "kit/fake_service/fake_http_server.h"
 #include "services/app_settings.h"
+#include "services/catalogue_download.h"
 #include "services/price_service.h"
 
 #include <QNetworkAccessManager>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QStringEncoder>
 #include <QTest>
 
@@ -82,6 +84,10 @@ private slots:
     void refusedConnectionIsAnError();
     void messageGivesUpAfterItsTimeLimit_data();
     void messageGivesUpAfterItsTimeLimit();
+    void catalogueTransferGivesUpOnSilence_data();
+    void catalogueTransferGivesUpOnSilence();
+    void failuresHaveArabicSentences_data();
+    void failuresHaveArabicSentences();
     void answerForADestroyedContextIsDropped();
     void emptyPictureMakesNoRequest();
     void oneSharedNetworkManager();
@@ -334,6 +340,7 @@ void TestPriceService::refusedConnectionIsAnError()
     QCOMPARE(answer->status, 0);
     QVERIFY(!answer->ok());
     QVERIFY2(answer->error.contains(u"refused"_qs, Qt::CaseInsensitive), qPrintable(answer->error));
+    QCOMPARE(answer->failure, ServiceAnswer::Failure::Refused);
 }
 
 void TestPriceService::messageGivesUpAfterItsTimeLimit_data()
@@ -366,6 +373,94 @@ void TestPriceService::messageGivesUpAfterItsTimeLimit()
     QVERIFY2(answer->error.contains(u"no answer within 200 ms"_qs), qPrintable(answer->error));
     QVERIFY(server.received().startsWith("GET /revu_desktop/api.php "));
     QTRY_COMPARE_WITH_TIMEOUT(server.openConnectionCount(), 0, 10000);
+}
+
+void TestPriceService::catalogueTransferGivesUpOnSilence_data()
+{
+    QTest::addColumn<FakeAnswer>("served");
+    QTest::addColumn<bool>("stalls");
+    QTest::newRow("no answer at all") << FakeAnswer::hang() << true;
+    const QByteArray part = R"([{"name":"a"},{"name":"b"})";
+    QTest::newRow("body stops part-way") << FakeAnswer::rawBytes(FakeAnswer::httpBytes("200 OK", "application/json",
+                                                                                       part, part.size() + 100),
+                                                                 false)
+                                         << true;
+    // Slow, longer than the limit as a whole, but never silent for as long: the whole answer comes.
+    QByteArray rows = "[";
+    for (int i = 0; i < 300; ++i)
+        rows += (i ? "," : "") + QByteArray("{\"name\":\"drug ") + QByteArray::number(i) + "\"}";
+    FakeAnswer trickle = FakeAnswer::json(rows + "]");
+    trickle.trickleBytes = 128;
+    trickle.trickleIntervalMs = 50;
+    QTest::newRow("slow but steady") << trickle << false;
+}
+
+void TestPriceService::catalogueTransferGivesUpOnSilence()
+{
+    QFETCH(FakeAnswer, served);
+    QFETCH(bool, stalls);
+    FakeHttpServer server;
+    server.setFallback([served](const FakeRequest&) { return served; });
+    QVERIFY(server.start() != 0);
+    qputenv("VANTEL_PRICE_SERVICE_URL", server.baseUrl().toUtf8());
+
+    auto body = std::make_shared<BodyStream>();
+    QFuture<ServiceAnswer> download = cataloguesync::fetchCatalogue(body, 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(download.isFinished(), 10000);
+    QCOMPARE(download.resultCount(), 1);
+    const ServiceAnswer answer = download.result();
+    if (!stalls) {
+        QCOMPARE(answer.error, QString());
+        QCOMPARE(answer.status, 200);
+        QByteArray whole;
+        QByteArray piece;
+        while (body->next(&piece))
+            whole += piece;
+        QVERIFY(!body->failed());
+        QCOMPARE(whole, served.body);
+        return;
+    }
+    QCOMPARE(answer.failure, ServiceAnswer::Failure::Stalled);
+    QVERIFY2(answer.error.contains(u"nothing received for 1000 ms"_qs), qPrintable(answer.error));
+    QByteArray piece;
+    while (body->next(&piece)) {
+    }
+    QVERIFY(body->failed());
+    QVERIFY(!failureSentence(answer).isEmpty());
+}
+
+void TestPriceService::failuresHaveArabicSentences_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("failure"); // ServiceAnswer::Failure, for an answer with an error
+    QTest::addColumn<bool>("empty");
+    QTest::newRow("good answer") << 200 << -1 << true;
+    QTest::newRow("error status") << 500 << -1 << false;
+    for (const auto& [name, failure] : {std::pair{"refused", ServiceAnswer::Failure::Refused},
+                                        {"not found", ServiceAnswer::Failure::NotFound},
+                                        {"timed out", ServiceAnswer::Failure::TimedOut},
+                                        {"stalled", ServiceAnswer::Failure::Stalled},
+                                        {"cut off", ServiceAnswer::Failure::CutOff},
+                                        {"cancelled", ServiceAnswer::Failure::Cancelled},
+                                        {"TLS", ServiceAnswer::Failure::Secure},
+                                        {"other", ServiceAnswer::Failure::Other}})
+        QTest::newRow(name) << 0 << int(failure) << false;
+}
+
+void TestPriceService::failuresHaveArabicSentences()
+{
+    QFETCH(int, status);
+    QFETCH(int, failure);
+    QFETCH(bool, empty);
+    ServiceAnswer answer;
+    answer.status = status;
+    if (failure >= 0) {
+        answer.error = u"Connection refused"_qs;
+        answer.failure = ServiceAnswer::Failure(failure);
+    }
+    const QString sentence = failureSentence(answer);
+    QCOMPARE(sentence.isEmpty(), empty);
+    QVERIFY2(!sentence.contains(QRegularExpression(u"[A-Za-z]"_qs)), qPrintable(sentence));
 }
 
 void TestPriceService::answerForADestroyedContextIsDropped()

@@ -28,9 +28,11 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QListView>
 #include <QNetworkAccessManager>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QUrlQuery>
 #include <QtTest>
 
@@ -384,7 +386,7 @@ private slots:
         QCOMPARE(stack->topPage(), root);
     }
 
-    // ---- the instant update (no time limit) ----
+    // ---- the instant update (no limit on the whole transfer, only on a minute of silence) ----
 
     void instantUpdateFaults_data()
     {
@@ -435,8 +437,12 @@ private slots:
         } else {
             useService(QStringLiteral("http://127.0.0.1:%1").arg(closedLocalPort()));
         }
-        QCOMPARE(testdb::insertMedicines("druglist", {testdb::medicine("Old A", 2), testdb::medicine("Old B", 1)}),
-                 QString());
+        // Vendor ids the good answer brings back, so that it takes nothing away and is not asked about.
+        MedicineModel oldA = testdb::medicine("Old A", 2);
+        oldA.original_id = 1;
+        MedicineModel oldB = testdb::medicine("Old B", 1);
+        oldB.original_id = 2;
+        QCOMPARE(testdb::insertMedicines("druglist", {oldA, oldB}), QString());
         const QString dateBefore = AuthStorage::instance().lastUpdateDate();
 
         AppWindow app(AppWindow::Root::Placeholder);
@@ -520,7 +526,7 @@ private slots:
         stack->push(page, "تحديث فوري للأسعار", Qt::darkBlue, Qt::white);
         QTest::mouseClick(page->findChild<QPushButton*>("startButton"), Qt::LeftButton);
         QVERIFY(oneRequestArrived(*silent));
-        // No time limit: the page keeps waiting and stays as it was.
+        // Within the silence limit the page keeps waiting and stays as it was.
         QVERIFY(page->isRunning());
         QVERIFY(!page->findChild<QPushButton*>("startButton")->isEnabled());
 
@@ -577,7 +583,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 60000);
 
         QCOMPARE(page->rowCount(), 0);
-        QVERIFY(testing::showsText(page, QStringLiteral("لا توجد تعديلات أسعار جديدة مسجلة حالياً.")));
+        // Not "no new increases": the page says, in Arabic, that the list could not be had.
+        QVERIFY(!testing::showsText(page, QStringLiteral("لا توجد تعديلات أسعار جديدة مسجلة حالياً.")));
+        const QString said = page->findChild<QLabel*>("pricesEmpty")->text();
+        QVERIFY2(said.endsWith(QStringLiteral("لم تُعرض زيادات الأسعار. اضغط «تحديث» للمحاولة مرة أخرى.")),
+                 qPrintable(said));
+        QVERIFY2(!said.contains(QRegularExpression("[A-Za-z]")), qPrintable(said));
         const QStringList lines = linesStartingWith(debuglog::take(), "Error fetching data: ");
         if (logged.isEmpty()) {
             QVERIFY2(lines.isEmpty(), qPrintable(lines.join('\n')));

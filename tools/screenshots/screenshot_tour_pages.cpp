@@ -5,6 +5,7 @@
 #include "app/main_dashboard.h"
 #include "data/database_helper.h"
 #include "data/db/statement.h"
+#include "fake_price_service.h"
 #include "pages/calculator/calculate_page.h"
 #include "pages/catalogue/add_medicine_page.h"
 #include "pages/catalogue/edit_medicine_page.h"
@@ -16,8 +17,10 @@
 #include "pages/search/quick_search_state.h"
 #include "pages/settings/settings_page.h"
 #include "pages/update/instant_update_page.h"
+#include "pages/update/price_list.h"
 #include "pages/update/update_summary_view.h"
 #include "pages/uses/item_use_page.h"
+#include "ui/dialogs/confirm_dialog.h"
 #include "ui/dialogs/file_chooser.h"
 #include "ui/parts/notification_bar.h"
 #include "ui/parts/page_stack.h"
@@ -32,6 +35,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSemaphore>
@@ -58,6 +62,12 @@ T* shown(const ScreenshotTour& t, const QString& name = QString())
 }
 
 void clickShown(ScreenshotTour& t, const QString& name) { ScreenshotTour::click(shown<QWidget>(t, name)); }
+
+// The price service the tour started with, after a step pointed the program elsewhere.
+void restoreServiceUrl(ScreenshotTour& t)
+{
+    qputenv("VANTEL_PRICE_SERVICE_URL", t.memory().value(QStringLiteral("serviceUrl")).toString().toUtf8());
+}
 
 // Picks the tour's own folder for the user, wherever a folder is asked for.
 class FolderAnswer : public ui::FileChooser
@@ -281,6 +291,21 @@ QList<ScreenshotTour::Step> ScreenshotTour::pageSteps()
     list.append(openPage(4));
     list.append({QStringLiteral("24_page4_prices_list"), nullptr,
                  [](ScreenshotTour& t) { return t.elapsedInStepMs() > 1500; }});
+    // The same page when the service cannot be reached: it says so instead of "no new changes".
+    list.append({QString(),
+                 [](ScreenshotTour& t) {
+                     t.memory().insert(QStringLiteral("serviceUrl"), qEnvironmentVariable("VANTEL_PRICE_SERVICE_URL"));
+                     qputenv("VANTEL_PRICE_SERVICE_URL",
+                             QByteArray("http://127.0.0.1:") + QByteArray::number(closedLocalPort()));
+                 },
+                 nullptr});
+    list.append(openPage(5)); // a page made afresh: away and back again
+    list.append(openPage(4));
+    list.append({QStringLiteral("24b_page4_prices_unreachable"), nullptr, [](ScreenshotTour& t) {
+                     auto* page = shown<PricesList>(t);
+                     return page && !page->isLoading() && t.elapsedInStepMs() > 600;
+                 }});
+    list.append({QString(), [](ScreenshotTour& t) { restoreServiceUrl(t); }, nullptr});
 
     // 5: uses index and one category's medicines.
     list.append(openPage(5));
@@ -403,6 +428,37 @@ QList<ScreenshotTour::Step> ScreenshotTour::pageSteps()
     // 3 again, last: a full rebuild from the service, its running state, its success, and the
     // quick search page it hands back to with the new date and count.
     list.append(openPage(3));
+    // First an answer that would take most of the catalogue away: the page asks before writing,
+    // and "إلغاء" leaves everything as it was.
+    list.append({QString(),
+                 [](ScreenshotTour& t) {
+                     auto* service = new FakePriceService(&t);
+                     service->setCatalogueAnswer(FakeAnswer::json(QByteArrayLiteral(
+                         R"([{"original_id":1,"name":"Panadol Extra","arabic":"بنادول اكسترا","price":"45"},)"
+                         R"({"original_id":2,"name":"Brufen 400","arabic":"بروفين ٤٠٠","price":"38"}])")));
+                     service->start();
+                     t.memory().insert(QStringLiteral("serviceUrl"), qEnvironmentVariable("VANTEL_PRICE_SERVICE_URL"));
+                     qputenv("VANTEL_PRICE_SERVICE_URL", service->baseUrl().toUtf8());
+                     clickShown(t, QStringLiteral("startButton"));
+                 },
+                 [](ScreenshotTour&) { return ConfirmDialog::current() != nullptr; }});
+    list.append({QStringLiteral("27e_instant_update_question"), nullptr,
+                 [](ScreenshotTour& t) { return t.elapsedInStepMs() > 400; }});
+    list.append({QStringLiteral("27f_instant_update_kept"),
+                 [](ScreenshotTour& t) {
+                     ScreenshotTour::click(ConfirmDialog::current()->cancelButton());
+                     restoreServiceUrl(t);
+                 },
+                 [](ScreenshotTour& t) {
+                     auto* page = shown<InstantUpdatePage>(t);
+                     if (!page || page->isRunning() || ConfirmDialog::current())
+                         return false;
+                     // Offscreen, the window closing a dialog hands the keys back to nobody; the
+                     // keyboard steps later need them on the main window.
+                     if (QApplication::activeWindow() != t.window())
+                         t.window()->activateWindow();
+                     return QApplication::activeWindow() == t.window();
+                 }});
     list.append({QStringLiteral("28_instant_update_running"),
                  [](ScreenshotTour& t) {
                      holdDatabase(3000);
@@ -519,5 +575,10 @@ QList<ScreenshotTour::Step> ScreenshotTour::pageSteps()
                             t.dashboard()->quickSearchPage()->readingChip()->isVisible();
                  }});
     list.append(keyboardSteps());
+    // Back on the update page later: the last update can still be undone.
+    list.append(openPage(3));
+    list.append({QStringLiteral("29c_instant_update_undo_offered"), nullptr, [](ScreenshotTour& t) {
+                     return shown<QWidget>(t, QStringLiteral("undoLastUpdateButton")) != nullptr;
+                 }});
     return list;
 }

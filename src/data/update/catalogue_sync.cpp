@@ -8,6 +8,7 @@
 #include "data/update/batch_source.h"
 #include "data/update/catalogue_parser.h"
 #include "services/price_service.h"
+#include "util/debug_log.h"
 #include "util/text/json_text.h"
 #include "util/text/number_text.h"
 
@@ -299,26 +300,10 @@ ParsedPtr parseUtf8(const QByteArray& utf8, bool dropOneBom)
     return result;
 }
 
-// The parsing thread of writeStreamed.
-DbResult<SyncResult> readAndWrite(DbContext& context, const std::shared_ptr<BodyStream>& stream,
-                                  QPromise<qint64>* parsedRows)
+// Reads the whole body through the parser, each batch to `deliver`; the parse's end, the transfer's
+// failure in its error when the body did not come whole.
+ParseEnd parseBody(BodyStream& body, const CatalogueParser::Deliver& deliver)
 {
-    BodyStream& body = *stream;
-    auto source = std::make_shared<BatchSource>(context.usesSharedDatabase());
-    // The database thread is taken with the first batch parsed once the transfer has ended whole:
-    // a slow or stalled server must not hold every other read and write of the program (nor the
-    // write lock) for as long as it takes, and a transfer cut off never touches the database.
-    // Until then the parsed batches wait.
-    QFuture<DbResult<SyncResult>> written;
-    const auto startWriting = [&] {
-        if (!written.isValid() && body.ended() && !body.failed())
-            written = writeFrom(context, source, stream);
-    };
-    const CatalogueParser::Deliver deliver = [&](RowBatch&& batch) {
-        startWriting();
-        return source->push(std::make_shared<const RowBatch>(std::move(batch)));
-    };
-
     QByteArray first;
     bool firstPending = body.next(&first); // the content type is set before the first piece
     const QByteArray contentType = body.contentType();
@@ -368,6 +353,29 @@ DbResult<SyncResult> readAndWrite(DbContext& context, const std::shared_ptr<Body
     // The transfer must have ended whole too, whatever the parse made of the part it read.
     if (body.failed())
         end.error = QStringLiteral("the answer was cut off (%1)").arg(body.failure());
+    return end;
+}
+
+// The parsing thread of writeStreamed.
+DbResult<SyncResult> readAndWrite(DbContext& context, const std::shared_ptr<BodyStream>& stream,
+                                  QPromise<qint64>* parsedRows)
+{
+    BodyStream& body = *stream;
+    auto source = std::make_shared<BatchSource>(context.usesSharedDatabase());
+    // The database thread is taken with the first batch parsed once the transfer has ended whole:
+    // a slow or stalled server must not hold every other read and write of the program (nor the
+    // write lock) for as long as it takes, and a transfer cut off never touches the database.
+    // Until then the parsed batches wait.
+    QFuture<DbResult<SyncResult>> written;
+    const auto startWriting = [&] {
+        if (!written.isValid() && body.ended() && !body.failed())
+            written = writeFrom(context, source, stream);
+    };
+    const CatalogueParser::Deliver deliver = [&](RowBatch&& batch) {
+        startWriting();
+        return source->push(std::make_shared<const RowBatch>(std::move(batch)));
+    };
+    const ParseEnd end = parseBody(body, deliver);
     source->end(end.ok() ? QString() : end.error);
     if (parsedRows) {
         if (end.ok())
@@ -378,6 +386,58 @@ DbResult<SyncResult> readAndWrite(DbContext& context, const std::shared_ptr<Body
         return end.ok() ? DbResult<SyncResult>::of(SyncResult{}) : DbResult<SyncResult>::fail(end.error);
     written.waitForFinished();
     return written.result();
+}
+
+const QString kNotCatalogue = QStringLiteral("رد الخادم ليس قائمة أدوية صالحة، ولم يُغيَّر دليل الأدوية.");
+const QString kCutOff = QStringLiteral("انقطع رد الخادم قبل أن يكتمل، ولم يُغيَّر دليل الأدوية.");
+
+// The parsing thread of prepareStreamed.
+DbResult<PreparedPtr> readAndPrepare(DbContext& context, BodyStream& body, QPromise<qint64>* parsedRows)
+{
+    auto source = std::make_shared<BatchSource>(true);
+    const ParseEnd end = parseBody(
+        body, [&](RowBatch&& batch) { return source->push(std::make_shared<const RowBatch>(std::move(batch))); });
+    source->end(end.ok() ? QString() : end.error);
+    if (parsedRows) {
+        if (end.ok())
+            parsedRows->addResult(end.rows);
+        parsedRows->finish();
+    }
+    if (!end.ok()) {
+        // The user reads what became of the answer; the parser's or the network's words go to the log.
+        debuglog::write(QStringLiteral("Error fetching data: ") + end.error);
+        if (end.error == kNotUtf8)
+            return DbResult<PreparedPtr>::fail(kNotUtf8);
+        return DbResult<PreparedPtr>::fail(
+            DbFailure{DbFailureKind::Other, body.failed() ? kCutOff : kNotCatalogue, end.error});
+    }
+    auto prepared = std::make_shared<PreparedUpdate>();
+    prepared->source = source;
+    prepared->rows = end.rows;
+    if (end.rows == 0)
+        return DbResult<PreparedPtr>::of(std::move(prepared));
+
+    // Only the read is the database thread's; the pairing runs here, as the write's runs beside it.
+    DbResult<std::vector<cataloguechanges::Row>> before =
+        writeOn<std::vector<cataloguechanges::Row>>(context, [](sqlite3* db) {
+            return cataloguechanges::readRows(db);
+        }).result();
+    if (!before.ok())
+        return DbResult<PreparedPtr>::fail(before.failure);
+    prepared->before = qint64(before.value.size());
+    constexpr int originalId = 0;
+    constexpr int name = 1;
+    constexpr int price = 4;
+    cataloguechanges::Comparison comparison(std::move(before.value));
+    BatchPtr batch;
+    while (source->next(&batch) == BatchSource::Next::Batch) {
+        for (qsizetype row = 0; row < batch->rows(); ++row)
+            comparison.add(batch->integerAt(row, originalId), batch->textAt(row, name), batch->textAt(row, price));
+    }
+    batch.reset();
+    source->rewind();
+    prepared->removed = comparison.finish().removed;
+    return DbResult<PreparedPtr>::of(std::move(prepared));
 }
 
 } // namespace
@@ -441,14 +501,41 @@ QFuture<DbResult<SyncResult>> writeStreamed(DbContext& context, std::shared_ptr<
     return future;
 }
 
-StreamedUpdate startUpdate(DbContext& context)
+QFuture<DbResult<PreparedPtr>> prepareStreamed(DbContext& context, std::shared_ptr<BodyStream> body,
+                                               std::shared_ptr<QPromise<qint64>> parsedRows)
+{
+    auto promise = std::make_shared<QPromise<DbResult<PreparedPtr>>>();
+    QFuture<DbResult<PreparedPtr>> future = promise->future();
+    promise->start();
+    if (parsedRows)
+        parsedRows->start();
+    // A thread of the global pool, never the database thread: it waits for the body's pieces.
+    QThreadPool::globalInstance()->start([ctx = &context, body = std::move(body), parsedRows, promise] {
+        promise->addResult(readAndPrepare(*ctx, *body, parsedRows.get()));
+        promise->finish();
+    });
+    return future;
+}
+
+QFuture<DbResult<SyncResult>> writePrepared(DbContext& context, PreparedPtr prepared)
+{
+    if (!prepared || !prepared->source)
+        return writeOn<SyncResult>(context, [](sqlite3*) {
+            return DbResult<SyncResult>::fail(QStringLiteral("لا توجد بيانات مستلمة لكتابتها في دليل الأدوية."));
+        });
+    return writeOn<SyncResult>(context, [ctx = &context, prepared = std::move(prepared)](sqlite3* db) {
+        return writeRows(db, *ctx, *prepared->source);
+    });
+}
+
+StreamedUpdate startUpdate(DbContext& context, int stallLimitMs)
 {
     auto body = std::make_shared<BodyStream>();
     auto parsed = std::make_shared<QPromise<qint64>>();
     StreamedUpdate update;
-    update.download = fetchCatalogue(body);
+    update.download = fetchCatalogue(body, stallLimitMs);
     update.parsed = parsed->future();
-    update.written = writeStreamed(context, std::move(body), std::move(parsed));
+    update.prepared = prepareStreamed(context, std::move(body), std::move(parsed));
     return update;
 }
 

@@ -80,14 +80,44 @@ QFuture<DbResult<SyncResult>> writeCatalogue(DbContext& context, ParsedPtr parse
 QFuture<DbResult<SyncResult>> writeStreamed(DbContext& context, std::shared_ptr<BodyStream> body,
                                             std::shared_ptr<QPromise<qint64>> parsedRows = {});
 
-// The whole instant update: the request, with writeStreamed on its body.
+class BatchSource;
+
+// An answer received and parsed whole, not written yet: its rows, and what writing them would take
+// off the shelf, so that the user can be asked before an answer that empties it.
+struct PreparedUpdate
+{
+    // An answer that leaves fewer medicines than this, or takes away more than a third of them,
+    // is asked about first.
+    static constexpr qint64 fewestKept = 100;
+
+    std::shared_ptr<BatchSource> source; // every batch, kept for the write
+    qint64 rows = 0;                     // the answer's medicines: what the catalogue will hold
+    qint64 before = 0;                   // druglist's medicines now
+    qint64 removed = 0; // of those, the ones the answer does not bring back (paired as the summary pairs them)
+    bool asksFirst() const { return removed > 0 && (removed * 3 > before || rows < fewestKept); }
+};
+using PreparedPtr = std::shared_ptr<const PreparedUpdate>;
+
+// Parses `body` as it arrives, on a thread of its own, and keeps its rows; once the body has come
+// whole and good, reads the catalogue as it is (on the database thread) and counts what the rows
+// would remove. Nothing is written. A body that is cut off or no catalogue is a failure whose
+// sentence is Arabic (its English detail goes to the debug log). `parsedRows` as in writeStreamed.
+QFuture<DbResult<PreparedPtr>> prepareStreamed(DbContext& context, std::shared_ptr<BodyStream> body,
+                                               std::shared_ptr<QPromise<qint64>> parsedRows = {});
+// Database thread: writes a prepared answer as writeCatalogue writes a parsed one (the comparison
+// made again on the catalogue as it is by then). An answer of no rows changes nothing.
+QFuture<DbResult<SyncResult>> writePrepared(DbContext& context, PreparedPtr prepared);
+
+// The whole instant update up to its question: the request, with prepareStreamed on its body; the
+// caller then decides whether writePrepared follows.
 struct StreamedUpdate
 {
-    QFuture<ServiceAnswer> download; // status and transfer error; finished before `written`
+    QFuture<ServiceAnswer> download; // status and transfer error; finished before `prepared`
     QFuture<qint64> parsed;
-    QFuture<DbResult<SyncResult>> written;
+    QFuture<DbResult<PreparedPtr>> prepared;
 };
-StreamedUpdate startUpdate(DbContext& context);
+// `stallLimitMs`: how long the transfer may receive nothing (fetchCatalogue).
+StreamedUpdate startUpdate(DbContext& context, int stallLimitMs);
 
 // Both steps in one go, entirely on the database thread (for callers that need no count first).
 QFuture<DbResult<SyncResult>> rebuildCatalogue(DbContext& context, QByteArray body, QByteArray contentType);

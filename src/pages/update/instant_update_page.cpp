@@ -7,10 +7,12 @@
 #include "services/price_service.h"
 #include "ui/dialogs/confirm_dialog.h"
 #include "ui/parts/notification_bar.h"
+#include "ui/parts/page_parts.h"
 #include "ui/parts/spinner.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/theme.h"
 #include "util/async.h"
+#include "util/debug_log.h"
 #include "util/text/date_text.h"
 
 #include <QCoreApplication>
@@ -47,6 +49,17 @@ const QString kUndoQuestion = QStringLiteral(
     "الأسعار. أدويتك المضافة والفواتير تبقى كما هي. هل تريد المتابعة؟");
 const QString kUndone = QStringLiteral("تم التراجع عن التحديث: عاد دليل الأدوية كما كان قبله (%1 صنف).");
 const QString kUndoFailed = QStringLiteral("تعذر التراجع عن التحديث، وبقي الدليل المحدَّث كما هو: ");
+const QString kCancel = QStringLiteral("إلغاء");
+const QString kCancelled = QStringLiteral("تم إلغاء التحديث، ولم يتغير دليل الأدوية.");
+const QString kStalled =
+    QStringLiteral("لم يصل من خادم الأسعار أي بيانات منذ %1 ثانية، فتوقف التحديث ولم يتغير دليل الأدوية.");
+const QString kAskTitle = QStringLiteral("تحديث يُفرغ دليل الأدوية؟");
+const QString kAskText = QStringLiteral(
+    "سيحذف هذا التحديث %1 دواء من دليل الأدوية (من أصل %2)، ويبقى فيه %3 دواء فقط. قد يكون رد الخادم ناقصاً. "
+    "هل تريد المتابعة وكتابة هذا التحديث؟");
+const QString kAskConfirm = QStringLiteral("نعم، حدّث الدليل");
+const QString kAsking = QStringLiteral("رد الخادم يحذف جزءاً كبيراً من دليل الأدوية: في انتظار تأكيدك...");
+const QString kKept = QStringLiteral("لم يُكتب التحديث، وبقي دليل الأدوية كما كان.");
 
 constexpr int kPauseBeforeCallbackMs = 800;
 
@@ -55,7 +68,9 @@ constexpr int kPauseBeforeCallbackMs = 800;
 InstantUpdatePage::InstantUpdatePage(std::function<void()> onCompleted, QWidget* parent)
     : QWidget(parent)
     , _onCompleted(std::move(onCompleted))
+    , _stallLimitMs(priceservice::catalogueStallLimitMs)
     , _status(kReady)
+    , _undo(appsettings::lastUpdateUndo())
 {
     setObjectName(QStringLiteral("instantUpdatePage"));
     setAutoFillBackground(true);
@@ -133,6 +148,20 @@ InstantUpdatePage::InstantUpdatePage(std::function<void()> onCompleted, QWidget*
         part->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(_startButton, &QPushButton::clicked, this, &InstantUpdatePage::_startInstantUpdate);
 
+    // Stops a run until its write begins; from then on the write runs to its commit or rollback.
+    _cancelButton = new QPushButton(kCancel, card);
+    _cancelButton->setObjectName(QStringLiteral("cancelUpdateButton"));
+    ui::setButtonLook(_cancelButton, "outline");
+    _cancelButton->setCursor(Qt::PointingHandCursor);
+    connect(_cancelButton, &QPushButton::clicked, this, &InstantUpdatePage::_cancel);
+
+    // The last update stays undoable until the next one, whichever page was open in between.
+    _undoButton = new QPushButton(icons::icon(QStringLiteral("undo"), theme::red, 20), kUndoTitle, card);
+    _undoButton->setObjectName(QStringLiteral("undoLastUpdateButton"));
+    ui::setButtonLook(_undoButton, "outline");
+    _undoButton->setCursor(Qt::PointingHandCursor);
+    connect(_undoButton, &QPushButton::clicked, this, &InstantUpdatePage::_askUndo);
+
     auto* cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(32, 32, 32, 32);
     cardLayout->setSpacing(16);
@@ -143,6 +172,8 @@ InstantUpdatePage::InstantUpdatePage(std::function<void()> onCompleted, QWidget*
     cardLayout->addWidget(statusBox);
     cardLayout->addSpacing(8);
     cardLayout->addWidget(_startButton);
+    cardLayout->addWidget(_cancelButton);
+    cardLayout->addWidget(_undoButton);
 
     _card = new QWidget(this);
     auto* row = new QHBoxLayout;
@@ -179,28 +210,28 @@ void InstantUpdatePage::_startInstantUpdate()
     if (_running)
         return;
     _running = true;
+    _writing = false;
+    const int run = ++_run;
     _status = kConnecting;
     _rebuild();
-    // The full catalogue is received on a worker thread (see fetchCatalogue) and parsed as it
-    // arrives, its rows written while the rest is still coming (see writeStreamed). The page is the
-    // request's context: leaving the page during the transfer abandons it and nothing has changed;
-    // once the body is all there, the update runs to its commit (or rollback) on the database
-    // thread even if the page goes away. A replaced catalogue always gets its update date, but
-    // only a page that is still there shows anything or calls back.
-    const cataloguesync::StreamedUpdate update = DatabaseHelper::instance().startCatalogueUpdate();
+    // The full catalogue is received on a worker thread (see fetchCatalogue), parsed as it arrives
+    // and counted against the catalogue as it is; nothing is written before the page has decided
+    // (and, for an answer that would empty the shelf, the user has). Leaving the page or
+    // cancelling before then abandons the update and nothing has changed; once the write is
+    // queued, it runs to its commit (or rollback) on the database thread even if the page goes
+    // away. A replaced catalogue always gets its update date and its undo, but only a page that is
+    // still there shows anything or calls back.
+    const cataloguesync::StreamedUpdate update = DatabaseHelper::instance().startCatalogueUpdate(_stallLimitMs);
     _download = update.download;
     _dateBeforeUpdate = AuthStorage::instance().lastUpdateDate();
-    vantel::onReady(update.parsed, this, [this](qint64 rows) { _onParsed(rows); });
-    QPointer<InstantUpdatePage> page(this);
-    vantel::onReady(
-        update.written, QCoreApplication::instance(), [page](const DbResult<cataloguesync::SyncResult>& result) {
-            if (result.ok() && result.value.outcome == cataloguesync::Outcome::Replaced) {
-                AuthStorage::instance().saveLastUpdateDate(datetext::stamp12h(QDateTime::currentDateTime()));
-                emit DataEvents::instance().databaseReplaced();
-            }
-            if (page)
-                page->_onWritten(result);
-        });
+    vantel::onReady(update.parsed, this, [this, run](qint64 rows) {
+        if (run == _run)
+            _onParsed(rows);
+    });
+    vantel::onReady(update.prepared, this, [this, run](const DbResult<cataloguesync::PreparedPtr>& prepared) {
+        if (run == _run)
+            _onPrepared(prepared);
+    });
 }
 
 void InstantUpdatePage::_onParsed(qint64 rows)
@@ -211,23 +242,94 @@ void InstantUpdatePage::_onParsed(qint64 rows)
     _rebuild();
 }
 
-void InstantUpdatePage::_onWritten(const DbResult<cataloguesync::SyncResult>& result)
+void InstantUpdatePage::_onPrepared(const DbResult<cataloguesync::PreparedPtr>& prepared)
 {
-    // The request's own outcome first: a server error or a failed transfer explains a failed write.
-    // The request has finished by now (it ends before the body's reader learns the body's end).
+    // The request's own outcome first: a server error or a failed transfer explains a failed
+    // parse. The request has finished by now (it ends before the body's reader learns the end).
     const ServiceAnswer answer =
         _download.isFinished() && _download.resultCount() > 0 ? _download.result() : ServiceAnswer{};
-    // A write that failed while the body was still coming: nothing is left to receive it for.
-    _download.cancel();
     _download = {};
     if (answer.status != 0 && answer.status != 200) {
         _finish(kServerCode + QString::number(answer.status));
         return;
     }
     if (!answer.error.isEmpty()) {
-        _fail(answer.error);
+        debuglog::write(QStringLiteral("Error fetching data: ") + answer.error);
+        if (answer.failure == ServiceAnswer::Failure::Stalled)
+            _finish(kStalled.arg((_stallLimitMs + 999) / 1000));
+        else
+            _fail(priceservice::failureSentence(answer));
         return;
     }
+    if (!prepared.ok()) {
+        _fail(prepared.sentence());
+        return;
+    }
+    if (prepared.value->rows == 0) {
+        _finish(kEmptyAnswer);
+        return;
+    }
+    if (prepared.value->asksFirst())
+        _askBeforeWriting(prepared.value);
+    else
+        _write(prepared.value);
+}
+
+void InstantUpdatePage::_askBeforeWriting(const cataloguesync::PreparedPtr& prepared)
+{
+    _status = kAsking;
+    _rebuild();
+    const int run = _run;
+    const QString text = kAskText.arg(prepared->removed).arg(prepared->before).arg(prepared->rows);
+    // The dialog is the page's: leaving the page closes it unanswered, and nothing is written.
+    ConfirmDialog::ask(this, kAskTitle, text, kAskConfirm, [this, run, prepared](ConfirmDialog::Answer answer) {
+        if (run != _run)
+            return;
+        if (answer == ConfirmDialog::Answer::Yes)
+            _write(prepared);
+        else
+            _finish(kKept);
+    });
+}
+
+void InstantUpdatePage::_write(const cataloguesync::PreparedPtr& prepared)
+{
+    _writing = true;
+    _status = kReceivedBefore + QString::number(prepared->rows) + kReceivedAfter;
+    _rebuild();
+    QPointer<InstantUpdatePage> page(this);
+    const QString dateBefore = _dateBeforeUpdate;
+    vantel::onReady(
+        DatabaseHelper::instance().writePreparedCatalogue(prepared), QCoreApplication::instance(),
+        [page, dateBefore](const DbResult<cataloguesync::SyncResult>& result) {
+            if (result.ok() && result.value.outcome == cataloguesync::Outcome::Replaced) {
+                AuthStorage::instance().saveLastUpdateDate(datetext::stamp12h(QDateTime::currentDateTime()));
+                // This update is now the one an undo takes back; without its copy, none is.
+                if (result.value.backupPath.isEmpty())
+                    appsettings::forgetLastUpdateUndo();
+                else
+                    appsettings::saveLastUpdateUndo({result.value.backupPath, result.value.batch, dateBefore});
+                emit DataEvents::instance().databaseReplaced();
+            }
+            if (page)
+                page->_onWritten(result);
+        });
+}
+
+void InstantUpdatePage::_cancel()
+{
+    if (!_running || _writing)
+        return;
+    // The transfer stops; an answer already received is dropped with the run's number.
+    _download.cancel();
+    _download = {};
+    ++_run;
+    _finish(kCancelled);
+}
+
+void InstantUpdatePage::_onWritten(const DbResult<cataloguesync::SyncResult>& result)
+{
+    _writing = false;
     if (!result.ok()) {
         _fail(result.sentence());
         return;
@@ -236,6 +338,9 @@ void InstantUpdatePage::_onWritten(const DbResult<cataloguesync::SyncResult>& re
         _finish(kEmptyAnswer);
         return;
     }
+    _undo = result.value.backupPath.isEmpty() ? std::nullopt
+                                              : std::optional<appsettings::UpdateUndo>(appsettings::UpdateUndo{
+                                                    result.value.backupPath, result.value.batch, _dateBeforeUpdate});
     _finish(kSuccess);
     if (result.value.changes)
         _showSummary(result.value);
@@ -252,11 +357,9 @@ void InstantUpdatePage::_onWritten(const DbResult<cataloguesync::SyncResult>& re
 
 void InstantUpdatePage::_showSummary(const cataloguesync::SyncResult& update)
 {
-    _lastUpdate = update;
     _summary->setSummary(update.changes);
     _summary->setHeadline(kSuccess, "success");
-    _summary->setUndoState(update.backupPath.isEmpty() ? UpdateSummaryView::UndoState::Done
-                                                       : UpdateSummaryView::UndoState::Offered);
+    _summary->setUndoState(_undo ? UpdateSummaryView::UndoState::Offered : UpdateSummaryView::UndoState::Done);
     _card->hide();
     _summary->show();
     _summary->searchField()->setFocus();
@@ -264,19 +367,27 @@ void InstantUpdatePage::_showSummary(const cataloguesync::SyncResult& update)
 
 void InstantUpdatePage::_askUndo()
 {
+    if (!_undo || _running)
+        return;
     ConfirmDialog::ask(this, kUndoTitle, kUndoQuestion, kUndoTitle, [this](ConfirmDialog::Answer answer) {
-        if (answer != ConfirmDialog::Answer::Yes)
+        if (answer != ConfirmDialog::Answer::Yes || !_undo || _running)
             return;
         _summary->setUndoState(UpdateSummaryView::UndoState::Running);
+        _undoButton->setEnabled(false);
+        _startButton->setEnabled(false);
         // Like the update itself, the undo runs to its end even when the page goes away; the date
-        // of the last update goes back with the catalogue.
+        // of the last update goes back with the catalogue, and there is nothing left to undo.
         QPointer<InstantUpdatePage> page(this);
-        const QString dateBefore = _dateBeforeUpdate;
-        vantel::onReady(DatabaseHelper::instance().undoCatalogueUpdate(_lastUpdate), QCoreApplication::instance(),
-                        [page, dateBefore](const DbResult<qint64>& result) {
+        const appsettings::UpdateUndo undo = *_undo;
+        cataloguesync::SyncResult update;
+        update.backupPath = undo.backupPath;
+        update.batch = undo.batch;
+        vantel::onReady(DatabaseHelper::instance().undoCatalogueUpdate(update), QCoreApplication::instance(),
+                        [page, undo](const DbResult<qint64>& result) {
                             if (result.ok()) {
-                                if (!dateBefore.isEmpty())
-                                    AuthStorage::instance().saveLastUpdateDate(dateBefore);
+                                if (!undo.dateBefore.isEmpty())
+                                    AuthStorage::instance().saveLastUpdateDate(undo.dateBefore);
+                                appsettings::forgetLastUpdateUndo();
                                 emit DataEvents::instance().databaseReplaced();
                             }
                             if (page)
@@ -289,11 +400,14 @@ void InstantUpdatePage::_onUndone(const DbResult<qint64>& result)
 {
     if (!result.ok()) {
         _summary->setUndoState(UpdateSummaryView::UndoState::Offered);
+        _rebuild();
         NotificationBar::show(this, kUndoFailed + result.sentence(), {theme::red, true, 6000});
         return;
     }
+    _undo.reset();
     const QString text = kUndone.arg(result.value);
     _status = text;
+    _rebuild();
     _summary->setHeadline(text, "heading");
     _summary->setUndoState(UpdateSummaryView::UndoState::Done);
     NotificationBar::show(this, text, {theme::green, true, 3000});
@@ -306,7 +420,7 @@ void InstantUpdatePage::_finish(const QString& status)
     _rebuild();
 }
 
-void InstantUpdatePage::_fail(const QString& error) { _finish(kUnexpected + error); }
+void InstantUpdatePage::_fail(const QString& sentence) { _finish(kUnexpected + sentence); }
 
 void InstantUpdatePage::_rebuild()
 {
@@ -316,6 +430,9 @@ void InstantUpdatePage::_rebuild()
     _statusLabel->setPalette(p);
     _spinner->setVisible(_running);
     _startButton->setEnabled(!_running);
+    _cancelButton->setVisible(_running && !_writing);
+    _undoButton->setVisible(_undo.has_value() && !_running);
+    _undoButton->setEnabled(true);
 }
 
 } // namespace vantel

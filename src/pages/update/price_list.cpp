@@ -29,6 +29,8 @@ namespace {
 const QString kTitle = QStringLiteral("القائمة اليومية لزيادات الأسعار");
 const QString kGuest = QStringLiteral("مستعرض عام");
 const QString kNoRows = QStringLiteral("لا توجد تعديلات أسعار جديدة مسجلة حالياً.");
+const QString kNotUnderstood = QStringLiteral("رد خادم الأسعار غير مفهوم.");
+const QString kTryAgain = QStringLiteral("لم تُعرض زيادات الأسعار. اضغط «تحديث» للمحاولة مرة أخرى.");
 const QString kEndOfList = QStringLiteral("وصلت إلى نهاية قائمة الجداول المحدثة!");
 const QString kPageLabel = QStringLiteral("صفحة ");
 const QString kRefresh = QStringLiteral("تحديث");
@@ -101,10 +103,9 @@ PricesList::PricesList(qint64 accountNumber, QWidget* parent)
     auto* empty = new QLabel(kNoRows, _listStack);
     empty->setObjectName(QStringLiteral("pricesEmpty"));
     empty->setAlignment(Qt::AlignCenter);
+    empty->setWordWrap(true);
     empty->setFont(theme::font(12));
-    QPalette emptyPal = empty->palette();
-    emptyPal.setColor(QPalette::WindowText, theme::grey);
-    empty->setPalette(emptyPal);
+    _emptyLabel = empty;
 
     auto* table = new QWidget(_listStack);
     _header = new QFrame(table);
@@ -235,6 +236,8 @@ void PricesList::_onRowsAnswer(int generation, const ServiceAnswer& answer)
 {
     if (generation != _generation)
         return;
+    // An empty list must not read as "no new increases" when the service was never heard.
+    _failure = priceservice::failureSentence(answer);
     if (!answer.error.isEmpty()) {
         _endFetch(generation, answer.error);
         return;
@@ -243,6 +246,7 @@ void PricesList::_onRowsAnswer(int generation, const ServiceAnswer& answer)
         QString error;
         const auto increases = serviceanswers::parsePriceIncreases(answer.text(), &error);
         if (!increases) {
+            _failure = kNotUnderstood;
             _endFetch(generation, error);
             return;
         }
@@ -287,6 +291,9 @@ void PricesList::_endFetch(int generation, const QString& error)
         debuglog::write(QStringLiteral("Error fetching data: ") + error);
     _loading = false;
     _rebuild();
+    // Rows of an earlier fetch stay on screen; the user still learns that these are not new.
+    if (!_failure.isEmpty() && !_rows.empty() && isVisible())
+        NotificationBar::show(this, _failure + QLatin1Char(' ') + kTryAgain, {theme::red, true, 4000});
 }
 
 void PricesList::_nextPage()
@@ -317,6 +324,10 @@ void PricesList::_rebuild()
     if (_loading) {
         _listStack->setCurrentIndex(Loading);
     } else if (_rows.empty()) {
+        _emptyLabel->setText(_failure.isEmpty() ? kNoRows : _failure + QLatin1Char('\n') + kTryAgain);
+        QPalette emptyPal = _emptyLabel->palette();
+        emptyPal.setColor(QPalette::WindowText, _failure.isEmpty() ? theme::grey : theme::red);
+        _emptyLabel->setPalette(emptyPal);
         _listStack->setCurrentIndex(Empty);
     } else {
         QList<PriceRowTexts> texts;

@@ -62,10 +62,13 @@ private:
     qint64 _offset = 0;
     int _page = 1;
     QString _name;
+    // Why the last fetch brought no rows (Arabic), empty when the service answered.
+    QString _failure;
     // Each fetch gets a number; answers of a fetch that a newer one replaced are dropped.
     int _generation = 0;
 
     QLabel* _nameLabel = nullptr;
+    QLabel* _emptyLabel = nullptr;
     QStackedWidget* _listStack = nullptr;
     QWidget* _header = nullptr;
     QListView* _list = nullptr;

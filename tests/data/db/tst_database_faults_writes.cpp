@@ -5,6 +5,7 @@
 //
 // On a server (the "_on_server" twin) the writes run there with the server's rows as the
 // yardstick; the faults of the file system, which cannot reach the in-memory copy, skip.
+#include "kit/gui/confirm_answer.h"
 #include "kit/gui/database_faults_kit.h"
 
 using namespace vantel;
@@ -193,6 +194,8 @@ private slots:
                      .sentence(),
                  QString());
         QTest::mouseClick(page->findChild<QPushButton*>("startButton"), Qt::LeftButton);
+        // The answer takes both seeded medicines away: asked first, and told to go on.
+        QVERIFY(answerConfirmDialog(ConfirmDialog::Answer::Yes, 30000));
         QTRY_VERIFY_WITH_TIMEOUT(!page->isRunning(), 30000);
         const QString failed = page->statusText();
         QVERIFY2(failed.startsWith(QStringLiteral("خطأ غير متوقع أثناء عملية المزامنة: ")), qPrintable(failed));
@@ -209,6 +212,7 @@ private slots:
                      .sentence(),
                  QString());
         QTest::mouseClick(page->findChild<QPushButton*>("startButton"), Qt::LeftButton);
+        QVERIFY(answerConfirmDialog(ConfirmDialog::Answer::Yes, 30000));
         QTRY_VERIFY_WITH_TIMEOUT(!page->isRunning(), 30000);
         QCOMPARE(rowsOf(stored(), "druglist"), (QStringList{"1:New 1", "2:New 2"}));
         // The page shows what changed and hands back when asked.

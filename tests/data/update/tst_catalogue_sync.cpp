@@ -510,6 +510,109 @@ private slots:
 
     // Nothing is written while the transfer is still going (a stalled server must not hold the
     // database); the rows parsed meanwhile wait and go in once it has ended.
+    // A prepared answer is counted against the catalogue as it is, and nothing is written until
+    // it is: it asks first when it would take more than a third of the medicines away or leave
+    // fewer than 100 of them, and never when it takes none away.
+    void preparedAnswerCountsWhatItWouldRemove_data()
+    {
+        QTest::addColumn<int>("before");   // medicines now, vendor ids 1 … before
+        QTest::addColumn<int>("keptUpTo"); // the answer brings back ids 1 … keptUpTo
+        QTest::addColumn<int>("newOnes");  // and this many new ones
+        QTest::addColumn<int>("removed");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("a fifth gone, 150 left") << 150 << 120 << 30 << 30 << false;
+        QTest::newRow("exactly a third gone") << 150 << 100 << 0 << 50 << false;
+        QTest::newRow("more than a third gone") << 150 << 99 << 60 << 51 << true;
+        QTest::newRow("few gone but under 100 left") << 120 << 95 << 0 << 25 << true;
+        QTest::newRow("all gone") << 150 << 0 << 3 << 150 << true;
+        QTest::newRow("nothing gone, under 100") << 20 << 20 << 5 << 0 << false;
+        QTest::newRow("empty catalogue") << 0 << 0 << 3 << 0 << false;
+    }
+
+    void preparedAnswerCountsWhatItWouldRemove()
+    {
+        QFETCH(int, before);
+        QFETCH(int, keptUpTo);
+        QFETCH(int, newOnes);
+        QFETCH(int, removed);
+        QFETCH(bool, asks);
+        QByteArray seed = "[";
+        for (int id = 1; id <= before; ++id)
+            seed += (id > 1 ? "," : "") +
+                    QStringLiteral(R"({"name":"Old %1","original_id":%1,"price":"5"})").arg(id).toUtf8();
+        if (before > 0)
+            QCOMPARE(outcomeOf(rebuild(seed + "]")).left(5), QStringLiteral("rows "));
+        const QStringList dump = druglistDump();
+        const int copies = copiesBeforeActions();
+
+        QByteArray answer = "[";
+        int rows = 0;
+        for (int id = 1; id <= keptUpTo; ++id)
+            answer += (rows++ ? "," : "") +
+                      QStringLiteral(R"({"name":"Old %1","original_id":%1,"price":"6"})").arg(id).toUtf8();
+        for (int i = 0; i < newOnes; ++i)
+            answer += (rows++ ? "," : "") +
+                      QStringLiteral(R"({"name":"New %1","original_id":%2})").arg(i).arg(1000 + i).toUtf8();
+        answer += "]";
+        auto stream = std::make_shared<BodyStream>();
+        stream->setContentType("application/json");
+        QFuture<DbResult<PreparedPtr>> future = DatabaseHelper::instance().prepareStreamedCatalogue(stream);
+        stream->append(answer);
+        stream->finish();
+        const DbResult<PreparedPtr> prepared = await(future);
+        QCOMPARE(prepared.sentence(), QString());
+        QCOMPARE(prepared.value->rows, qint64(rows));
+        QCOMPARE(prepared.value->before, qint64(before));
+        QCOMPARE(prepared.value->removed, qint64(removed));
+        QCOMPARE(prepared.value->asksFirst(), asks);
+        // Counted, not written: the same rows, and no copy made.
+        QCOMPARE(druglistDump(), dump);
+        QCOMPARE(copiesBeforeActions(), copies);
+
+        // Written when told to, from the rows kept.
+        const DbResult<SyncResult> written = await(DatabaseHelper::instance().writePreparedCatalogue(prepared.value));
+        QCOMPARE(written.sentence(), QString());
+        QCOMPARE(written.value.rows, qint64(rows));
+        QCOMPARE(written.value.changes->removed, qint64(removed));
+        QCOMPARE(int(druglistNames().size()), rows);
+    }
+
+    // A body that is no catalogue, or does not come whole, is refused with an Arabic sentence; the
+    // English detail stays in the failure's detail.
+    void preparedAnswerFailuresAreArabic_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("cutOff");
+        QTest::addColumn<QString>("sentence");
+        const QString notCatalogue = QStringLiteral("رد الخادم ليس قائمة أدوية صالحة، ولم يُغيَّر دليل الأدوية.");
+        QTest::newRow("not JSON") << QByteArray("<html>") << false << notCatalogue;
+        QTest::newRow("an object") << QByteArray(R"({"a":1})") << false << notCatalogue;
+        QTest::newRow("malformed after good rows")
+            << "[" + manyElements(3000) + R"(,{"name":})" << false << notCatalogue;
+        QTest::newRow("cut off") << "[" + manyElements(10) << true
+                                 << QStringLiteral("انقطع رد الخادم قبل أن يكتمل، ولم يُغيَّر دليل الأدوية.");
+    }
+
+    void preparedAnswerFailuresAreArabic()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, cutOff);
+        QFETCH(QString, sentence);
+        const QStringList dump = druglistDump();
+        auto stream = std::make_shared<BodyStream>();
+        stream->setContentType("application/json");
+        QFuture<DbResult<PreparedPtr>> future = DatabaseHelper::instance().prepareStreamedCatalogue(stream);
+        stream->append(body);
+        if (cutOff)
+            stream->fail(QStringLiteral("Connection closed"));
+        else
+            stream->finish();
+        const DbResult<PreparedPtr> prepared = await(future);
+        QCOMPARE(prepared.sentence(), sentence);
+        QVERIFY(!prepared.failure.detail.isEmpty());
+        QCOMPARE(druglistDump(), dump);
+    }
+
     void writesOnlyOnceTheTransferHasEnded()
     {
         QVERIFY(seedOldCatalogue());

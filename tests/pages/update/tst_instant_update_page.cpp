@@ -1,5 +1,6 @@
 // The instant update page against a local stand-in of the price service: every outcome's status,
 // the catalogue kept on failure, the saved date, the green bar and the callback, leaving mid-run.
+#include "data/backup/backup_files.h"
 #include "data/db/statement.h"
 #include "kit/core/database_gate.h"
 #include "kit/core/faulty_vfs.h"
@@ -20,6 +21,7 @@
 #include "util/text/date_text.h"
 #include "widget_finder.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -265,6 +267,7 @@ private slots:
         debuglog::startCapture();
 
         QTest::mouseClick(startButton(), Qt::LeftButton);
+        QVERIFY(answerConfirmDialog(ConfirmDialog::Answer::Yes));
         QTRY_COMPARE(_page->statusText(), kSuccess);
         const QStringList log = debuglog::take();
         QVERIFY(!g_failTheReopening); // the fault was armed
@@ -304,6 +307,7 @@ private slots:
         answer.trickleBytes = 5;
         _service->setCatalogueAnswer(answer);
         QTest::mouseClick(startButton(), Qt::LeftButton);
+        QVERIFY(answerConfirmDialog(ConfirmDialog::Answer::Yes));
         QTRY_COMPARE(_page->statusText(), kSuccess);
         QCOMPARE(druglistNames(), (QStringList{"Zeta", "Alpha", "Mid"}));
         QCOMPARE(testdb::query(QStringLiteral("SELECT arabic FROM druglist WHERE name = 'Zeta'"))
@@ -349,7 +353,9 @@ private slots:
         QCOMPARE(namesIn(testdb::queryFile(_profile->databasePath(), QStringLiteral("SELECT name FROM druglist"))),
                  kOldNames);
 
+        // The answer takes both old medicines away: the page asks before it writes anything.
         gate.reset();
+        QVERIFY(answerConfirmDialog(ConfirmDialog::Answer::Yes));
         QTRY_COMPARE(_page->statusText(), kSuccess);
         const QString after = datetext::stamp12h(QDateTime::currentDateTime());
         QVERIFY(!_page->isRunning());
@@ -478,9 +484,12 @@ private slots:
     void leavingDuringTheWriteFinishesItQuietly()
     {
         _service->setCatalogueAnswer(jsonAnswer(kThreeDrugs));
-        std::optional<DatabaseGate> gate(std::in_place);
         QTest::mouseClick(startButton(), Qt::LeftButton);
+        QTRY_VERIFY(ConfirmDialog::current());
+        std::optional<DatabaseGate> gate(std::in_place);
+        QVERIFY(answerConfirmDialog(ConfirmDialog::Answer::Yes));
         QTRY_VERIFY(_page->statusText().contains(QStringLiteral("3 صنف")));
+        QVERIFY(!cancelButton()->isVisible()); // the write is queued: it is no longer cancelled
 
         leavePage();
         gate.reset();
@@ -493,6 +502,200 @@ private slots:
         QCOMPARE(_calls, 0);
     }
 
+    // An answer that would take most of the shelf away is asked about, and nothing is written
+    // before the answer: "نعم" writes it, "إلغاء" or closing the question leaves every row as it was.
+    void asksBeforeAnAnswerThatEmptiesTheShelf_data()
+    {
+        QTest::addColumn<ConfirmDialog::Answer>("answer");
+        QTest::newRow("yes writes") << ConfirmDialog::Answer::Yes;
+        QTest::newRow("no leaves everything") << ConfirmDialog::Answer::No;
+        QTest::newRow("closed unanswered leaves everything") << ConfirmDialog::Answer::None;
+    }
+
+    void asksBeforeAnAnswerThatEmptiesTheShelf()
+    {
+        QFETCH(ConfirmDialog::Answer, answer);
+        _service->setCatalogueAnswer(jsonAnswer(kThreeDrugs));
+        const auto everyRow = [this] {
+            return testdb::queryFile(_profile->databasePath(), QStringLiteral("SELECT * FROM druglist ORDER BY id"));
+        };
+        const QList<QVariantMap> before = everyRow();
+        const QStringList backupsBefore = backupFiles();
+        QTest::mouseClick(startButton(), Qt::LeftButton);
+
+        QTRY_VERIFY(ConfirmDialog::current());
+        // How many go and how many stay, in the question itself.
+        const QString question = ConfirmDialog::current()->text();
+        QVERIFY2(question.contains(QStringLiteral("سيحذف هذا التحديث 2 دواء")), qPrintable(question));
+        QVERIFY2(question.contains(QStringLiteral("ويبقى فيه 3 دواء")), qPrintable(question));
+        // Still nothing written, not even the copy a write makes first.
+        QCOMPARE(everyRow(), before);
+        QCOMPARE(backupFiles(), backupsBefore);
+
+        QVERIFY(answerConfirmDialog(answer));
+        if (answer == ConfirmDialog::Answer::Yes) {
+            QTRY_COMPARE(_page->statusText(), kSuccess);
+            QCOMPARE(druglistNames(), (QStringList{"Zeta", "Alpha", "Mid"}));
+            QVERIFY(savedDate().isValid());
+            return;
+        }
+        QTRY_COMPARE(_page->statusText(), QStringLiteral("لم يُكتب التحديث، وبقي دليل الأدوية كما كان."));
+        QCOMPARE(everyRow(), before);
+        QCOMPARE(backupFiles(), backupsBefore);
+        expectIdleAndUnchanged();
+    }
+
+    // An answer that keeps the shelf (nothing removed) is written without a question.
+    void anAnswerThatKeepsTheShelfIsNotAskedAbout()
+    {
+        QCOMPARE(testdb::exec(QStringLiteral("DELETE FROM druglist")), QString());
+        QCOMPARE(testdb::insertMedicines(QStringLiteral("druglist"), {testdb::medicine(QStringLiteral("Zeta")),
+                                                                      testdb::medicine(QStringLiteral("Mid"))}),
+                 QString());
+        _service->setCatalogueAnswer(jsonAnswer(kThreeDrugs));
+        QTest::mouseClick(startButton(), Qt::LeftButton);
+        QTRY_COMPARE(_page->statusText(), kSuccess);
+        QVERIFY(!ConfirmDialog::current());
+        QCOMPARE(druglistNames(), (QStringList{"Zeta", "Alpha", "Mid"}));
+    }
+
+    // The last update can be undone until the next one, also from a page made afresh (as the
+    // dashboard makes one each time it is selected, and as a restart does).
+    void undoStaysOfferedAfterLeavingAndComingBack()
+    {
+        QCOMPARE(testdb::exec(QStringLiteral("DELETE FROM druglist")), QString());
+        MedicineModel kept = testdb::medicine(QStringLiteral("Zeta"));
+        kept.price = QStringLiteral("20");
+        QCOMPARE(testdb::insertMedicines(QStringLiteral("druglist"), {kept}), QString());
+        const QStringList before = druglistNames();
+        _service->setCatalogueAnswer(jsonAnswer(kThreeDrugs));
+        QVERIFY(!undoLastUpdateButton()->isVisible()); // no update to undo yet
+        QTest::mouseClick(startButton(), Qt::LeftButton);
+        QTRY_COMPARE(_page->statusText(), kSuccess);
+        QVERIFY(_page->summaryView()->undoButton()->isVisible());
+
+        leavePage();
+        setRootPage(new InstantUpdatePage([] {}));
+        QTRY_VERIFY(undoLastUpdateButton()->isVisible());
+        QTest::mouseClick(undoLastUpdateButton(), Qt::LeftButton);
+        QVERIFY(answerConfirmDialog(ConfirmDialog::Answer::Yes));
+        QTRY_VERIFY(_page->statusText().startsWith(QStringLiteral("تم التراجع عن التحديث")));
+        QCOMPARE(druglistNames(), before);
+        QCOMPARE(AuthStorage::instance().lastUpdateDate(), kNoUpdateYet);
+        QVERIFY(!undoLastUpdateButton()->isVisible());
+
+        // Undone once: a later page offers nothing more to undo.
+        leavePage();
+        setRootPage(new InstantUpdatePage([] {}));
+        QVERIFY(!undoLastUpdateButton()->isVisible());
+    }
+
+    // A transfer that receives nothing for the limit's length stops with a sentence that says so.
+    void stalledTransferStops_data()
+    {
+        QTest::addColumn<FakeAnswer>("answer");
+        QTest::newRow("no answer at all") << FakeAnswer::hang();
+        const QByteArray part = manyGoodElements(50);
+        QTest::newRow("body stops part-way") << FakeAnswer::rawBytes(
+            FakeAnswer::httpBytes("200 OK", "application/json", part, part.size() + 5000), false);
+    }
+
+    void stalledTransferStops()
+    {
+        QFETCH(FakeAnswer, answer);
+        _service->setCatalogueAnswer(answer);
+        debuglog::startCapture();
+        _page->setStallLimit(300);
+        QTest::mouseClick(startButton(), Qt::LeftButton);
+        QTRY_VERIFY(!_page->isRunning());
+        QCOMPARE(_page->statusText(),
+                 QStringLiteral("لم يصل من خادم الأسعار أي بيانات منذ 1 ثانية، فتوقف التحديث ولم يتغير دليل الأدوية."));
+        QVERIFY(testing::showsText(_window, _page->statusText()));
+        QVERIFY(!debuglog::take().filter(QStringLiteral("nothing received for 300 ms")).isEmpty());
+        expectIdleAndUnchanged();
+    }
+
+    // "إلغاء" stops the run before anything is written, whether the transfer is under way or the
+    // answer is being counted.
+    void cancelLeavesTheCatalogue_data()
+    {
+        QTest::addColumn<bool>("duringTheTransfer");
+        QTest::newRow("during the transfer") << true;
+        QTest::newRow("while the answer is counted") << false;
+    }
+
+    void cancelLeavesTheCatalogue()
+    {
+        QFETCH(bool, duringTheTransfer);
+        _service->setCatalogueAnswer(jsonAnswer(kThreeDrugs));
+        std::optional<DatabaseGate> gate;
+        if (duringTheTransfer)
+            _service->hold(FakePriceService::cataloguePath);
+        else
+            gate.emplace();
+        QVERIFY(!cancelButton()->isVisible());
+        QTest::mouseClick(startButton(), Qt::LeftButton);
+        if (duringTheTransfer)
+            QTRY_COMPARE(_service->waitingCount(), 1);
+        else
+            QTRY_VERIFY(_page->statusText().contains(QStringLiteral("3 صنف")));
+        QVERIFY(cancelButton()->isVisible());
+        QTest::mouseClick(cancelButton(), Qt::LeftButton);
+        QCOMPARE(_page->statusText(), QStringLiteral("تم إلغاء التحديث، ولم يتغير دليل الأدوية."));
+        QVERIFY(!cancelButton()->isVisible());
+
+        _service->release();
+        gate.reset();
+        // Anything still queued for the database runs before this read.
+        QCOMPARE(druglistNames(), kOldNames);
+        QCoreApplication::processEvents();
+        QVERIFY(!ConfirmDialog::current());
+        QCOMPARE(_page->statusText(), QStringLiteral("تم إلغاء التحديث، ولم يتغير دليل الأدوية."));
+        expectIdleAndUnchanged();
+    }
+
+    // Whatever goes wrong reads as an Arabic sentence; the network's or the parser's English words
+    // go to the debug log only.
+    void failuresReadAsArabicSentences_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<FakeAnswer>("answer");
+        QTest::addColumn<QString>("sentence");
+        QTest::newRow("connection refused")
+            << true << FakeAnswer{}
+            << QStringLiteral("رفض خادم الأسعار الاتصال؛ قد يكون متوقفاً الآن. حاول مرة أخرى بعد قليل.");
+        const QString notCatalogue = QStringLiteral("رد الخادم ليس قائمة أدوية صالحة، ولم يُغيَّر دليل الأدوية.");
+        QTest::newRow("garbage") << false << jsonAnswer("<html>maintenance</html>") << notCatalogue;
+        QTest::newRow("malformed JSON") << false << jsonAnswer(R"([{"name": tru])") << notCatalogue;
+        QTest::newRow("not an array") << false << jsonAnswer(R"({"drugs":[]})") << notCatalogue;
+        const QByteArray part = manyGoodElements(50) + ",{\"name\":\"dr";
+        QTest::newRow("cut off") << false
+                                 << FakeAnswer::rawBytes(
+                                        FakeAnswer::httpBytes("200 OK", "application/json", part, part.size() + 5000))
+                                 << QStringLiteral("انقطع الاتصال بخادم الأسعار قبل أن يكتمل الرد.");
+    }
+
+    void failuresReadAsArabicSentences()
+    {
+        QFETCH(bool, refused);
+        QFETCH(FakeAnswer, answer);
+        QFETCH(QString, sentence);
+        if (refused)
+            qputenv("VANTEL_PRICE_SERVICE_URL",
+                    QByteArray("http://127.0.0.1:") + QByteArray::number(closedLocalPort()));
+        else
+            _service->setCatalogueAnswer(answer);
+        debuglog::startCapture();
+        QTest::mouseClick(startButton(), Qt::LeftButton);
+        QTRY_VERIFY(!_page->isRunning());
+        QCOMPARE(_page->statusText(), kUnexpected + sentence);
+        QVERIFY(testing::showsText(_window, _page->statusText()));
+        for (const QString& text : testing::visibleTexts(_window))
+            QVERIFY2(!text.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(text));
+        QVERIFY(!debuglog::take().filter(QStringLiteral("Error fetching data: ")).isEmpty());
+        expectIdleAndUnchanged();
+    }
+
 private:
     struct BarSeen
     {
@@ -503,6 +706,22 @@ private:
     };
 
     QPushButton* startButton() const { return _window->findChild<QPushButton*>(QStringLiteral("startButton")); }
+    QPushButton* cancelButton() const { return _window->findChild<QPushButton*>(QStringLiteral("cancelUpdateButton")); }
+    QPushButton* undoLastUpdateButton() const
+    {
+        return _window->findChild<QPushButton*>(QStringLiteral("undoLastUpdateButton"));
+    }
+
+    // The copies in the backups folder, by name.
+    QStringList backupFiles() const
+    {
+        QStringList names;
+        QDirIterator it(backups::rootFolder(), QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            names << it.next();
+        names.sort();
+        return names;
+    }
 
     QColor statusColor() const
     {

@@ -9,9 +9,11 @@
 #include "ui/parts/notification_bar.h"
 #include "ui/parts/page_stack.h"
 #include "ui/parts/spinner.h"
+#include "ui/theme/theme.h"
 #include "util/debug_log.h"
 #include "widget_finder.h"
 
+#include <QLabel>
 #include <QListView>
 #include <QPointer>
 #include <QPushButton>
@@ -27,6 +29,7 @@ namespace {
 const QString kGuest = QStringLiteral("مستعرض عام");
 const QString kNoRows = QStringLiteral("لا توجد تعديلات أسعار جديدة مسجلة حالياً.");
 const QString kEndOfList = QStringLiteral("وصلت إلى نهاية قائمة الجداول المحدثة!");
+const QString kTryAgain = QStringLiteral("لم تُعرض زيادات الأسعار. اضغط «تحديث» للمحاولة مرة أخرى.");
 
 FakeAnswer rowsOf(const QByteArray& objects) { return jsonAnswer("[" + objects + "]"); }
 
@@ -318,6 +321,66 @@ private slots:
         QVERIFY(!testing::visibleChild<Spinner>(_window, QStringLiteral("pricesSpinner")));
         QVERIFY(testing::showsText(_window, kNoRows));
         QVERIFY(!testing::visibleChild<QListView>(_window, QStringLiteral("pricesRows")));
+    }
+
+    // A list that could not be fetched says why, never that there are no new increases; the
+    // network's English words go to the log only.
+    void unreachableServiceIsSaidSo_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<FakeAnswer>("answer");
+        QTest::addColumn<QString>("sentence");
+        QTest::newRow("connection refused")
+            << true << FakeAnswer{}
+            << QStringLiteral("رفض خادم الأسعار الاتصال؛ قد يكون متوقفاً الآن. حاول مرة أخرى بعد قليل.");
+        QTest::newRow("closed without an answer") << false << FakeAnswer::rawBytes(QByteArray(), true)
+                                                  << QStringLiteral("انقطع الاتصال بخادم الأسعار قبل أن يكتمل الرد.");
+        QTest::newRow("error status") << false << FakeAnswer{503, "text/plain", "down"}
+                                      << QStringLiteral("رد خادم الأسعار برمز خطأ (503) بدلاً من البيانات.");
+        QTest::newRow("garbage") << false << jsonAnswer("<html>") << QStringLiteral("رد خادم الأسعار غير مفهوم.");
+    }
+
+    void unreachableServiceIsSaidSo()
+    {
+        QFETCH(bool, refused);
+        QFETCH(FakeAnswer, answer);
+        QFETCH(QString, sentence);
+        if (refused)
+            qputenv("VANTEL_PRICE_SERVICE_URL",
+                    QByteArray("http://127.0.0.1:") + QByteArray::number(closedLocalPort()));
+        else
+            _service->setIncreasesAnswer([answer](qint64) { return answer; });
+        open();
+        QTRY_VERIFY(!_page->isLoading());
+        const QString shown = sentence + QLatin1Char('\n') + kTryAgain;
+        QVERIFY2(testing::showsText(_window, shown), qPrintable(testing::visibleTexts(_window).join(QLatin1Char('|'))));
+        QVERIFY(!testing::showsText(_window, kNoRows));
+        QCOMPARE(_window->findChild<QLabel*>(QStringLiteral("pricesEmpty"))->palette().color(QPalette::WindowText),
+                 theme::red);
+
+        // Heard again: the list is what the service says.
+        qputenv("VANTEL_PRICE_SERVICE_URL", _service->baseUrl().toUtf8());
+        _service->setIncreasesAnswer([](qint64) { return jsonAnswer("[]"); });
+        QTest::mouseClick(button("refreshChip"), Qt::LeftButton);
+        QTRY_VERIFY(!_page->isLoading());
+        QVERIFY(testing::showsText(_window, kNoRows));
+    }
+
+    // Rows of an earlier page stay when a refresh fails, and a bar says they are not new.
+    void failedRefreshKeepsTheRowsAndSaysSo()
+    {
+        int calls = 0;
+        _service->setIncreasesAnswer([&calls](qint64) {
+            return ++calls == 1 ? jsonAnswer(FakePriceService::rowsJson(1, 5)) : FakeAnswer{503, "text/plain", "down"};
+        });
+        open();
+        QTRY_COMPARE(rowCount(), 5);
+        QTest::mouseClick(button("refreshChip"), Qt::LeftButton);
+        QTRY_VERIFY(!_page->isLoading());
+        QCOMPARE(rowCount(), 5);
+        NotificationBar* bar = NotificationBar::current(_window);
+        QVERIFY(bar);
+        QCOMPARE(bar->text(), QStringLiteral("رد خادم الأسعار برمز خطأ (503) بدلاً من البيانات. ") + kTryAgain);
     }
 
     void leavingMidFetchDropsTheAnswer()
