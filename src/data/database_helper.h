@@ -90,6 +90,11 @@ public:
     QFuture<DbResult<qint64>> insertReceipt(const QVariantMap& record);
     QFuture<DbResult<QList<QVariantMap>>> getAllReceipts();
     QFuture<DbResult<qint64>> deleteReceipt(qint64 id);
+    // The invoice in progress at `counter` (invoice_draft.h): replaced by `lines` (empty: removed),
+    // and read back (empty when there is none). With the shared database it stays in this
+    // counter's preferences.
+    QFuture<DbResult<bool>> saveInvoiceDraft(const QString& counter, const QByteArray& lines);
+    QFuture<DbResult<QByteArray>> invoiceDraft(const QString& counter);
     QFuture<DbResult<bool>> clearSpecificTable(const QString& name);
     QFuture<DbResult<bool>> clearAllTablesCompletely();
     // A copy of the database into `folder`; the sentence the user reads on success (the copy's
