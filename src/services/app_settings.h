@@ -31,6 +31,12 @@ bool saveLastPrinter(const QString& printer);
 QString paperKey(Paper paper);
 Paper paperFromKey(const QString& key);
 
+// What one scan of a barcode adds to the invoice: a whole pack (unless set otherwise) or one unit.
+enum class ScanAdds { Pack, Unit };
+ScanAdds scanAdds();
+// False when the preferences store could not be written.
+bool saveScanAdds(ScanAdds adds);
+
 QString priceServiceUrl(); // scheme + host (+ port), no trailing "/"
 QString ga4Host();
 QString ga4MeasurementId();

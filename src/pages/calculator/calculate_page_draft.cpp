@@ -1,0 +1,165 @@
+// What keeps the counter's invoice from being lost: the draft written as the lines change and
+// read back when the page opens, "تراجع" after emptying, and the change counted from what the
+// customer pays, also for the invoice just saved.
+#include "pages/calculator/calculate_page.h"
+
+#include "data/database_helper.h"
+#include "data/invoices/invoice_draft.h"
+#include "pages/calculator/invoice_lines_model.h"
+#include "ui/parts/notification_bar.h"
+#include "ui/parts/page_parts.h"
+#include "ui/theme/theme.h"
+#include "util/async.h"
+#include "util/text/number_text.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRegularExpressionValidator>
+#include <QTimer>
+
+namespace vantel {
+
+namespace {
+
+// How long "تراجع" is offered after the invoice was emptied.
+constexpr int kUndoMs = 8000;
+
+// A paid amount as typed, in Western or Arabic-Indic digits with "." or "٫"; nothing when blank.
+std::optional<double> paidValue(const QString& text)
+{
+    QString western;
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x0660 && c.unicode() <= 0x0669)
+            western += QChar(u'0' + (c.unicode() - 0x0660));
+        else if (c.unicode() >= 0x06F0 && c.unicode() <= 0x06F9)
+            western += QChar(u'0' + (c.unicode() - 0x06F0));
+        else if (c == QChar(0x066B))
+            western += QLatin1Char('.');
+        else
+            western += c;
+    }
+    if (western.trimmed().isEmpty())
+        return std::nullopt;
+    return numtext::parseReal(western);
+}
+
+} // namespace
+
+QWidget* CalculatePage::_buildPaidRow()
+{
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("paidRow"));
+    // Arabic words: right to left inside the left-to-right invoice panel.
+    row->setLayoutDirection(Qt::RightToLeft);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(16, 0, 16, 0);
+    layout->setSpacing(10);
+    auto* caption = new QLabel(QStringLiteral("المدفوع"));
+    caption->setObjectName(QStringLiteral("paidCaption"));
+    caption->setFont(theme::font(11, true));
+    _paidField = new QLineEdit;
+    _paidField->setObjectName(QStringLiteral("paidField"));
+    _paidField->setAccessibleName(QStringLiteral("المدفوع"));
+    _paidField->setPlaceholderText(QStringLiteral("اختياري"));
+    _paidField->setFont(theme::font(11));
+    _paidField->setMinimumHeight(36);
+    _paidField->setMaximumWidth(140);
+    _paidField->setLayoutDirection(Qt::LeftToRight);
+    _paidField->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9\\x{0660}-\\x{0669}\\x{06F0}-\\x{06F9}]{0,7}([.\\x{066B}][0-9\\x{0660}-"
+                                          "\\x{0669}\\x{06F0}-\\x{06F9}]{0,2})?")),
+        _paidField));
+    ui::setFramed(_paidField);
+    connect(_paidField, &QLineEdit::textChanged, this, &CalculatePage::_showChange);
+    _changeLabel = new QLabel;
+    _changeLabel->setObjectName(QStringLiteral("changeLabel"));
+    _changeLabel->setFont(theme::font(12, true));
+    layout->addWidget(caption);
+    layout->addWidget(_paidField);
+    layout->addWidget(_changeLabel, 1);
+    return row;
+}
+
+void CalculatePage::_showChange()
+{
+    if (!_paidField || !_changeLabel)
+        return;
+    const std::optional<double> paid = paidValue(_paidField->text());
+    if (!paid) {
+        _changeLabel->clear();
+        return;
+    }
+    // Counted from the total as the customer reads it, to the piastre.
+    const double shown = numtext::fixed(items().isEmpty() && _savedTotal ? *_savedTotal : _total, 2).toDouble();
+    const double change = *paid - shown;
+    if (change > -0.005) {
+        _changeLabel->setText(QStringLiteral("الباقي: ") + numtext::fixed(qMax(0.0, change), 2) +
+                              QStringLiteral(" L.E."));
+        ui::setTone(_changeLabel, "success");
+    } else {
+        _changeLabel->setText(QStringLiteral("ينقص: ") + numtext::fixed(-change, 2) + QStringLiteral(" L.E."));
+        ui::setTone(_changeLabel, "error");
+    }
+}
+
+void CalculatePage::_clearWithUndo()
+{
+    if (_saving)
+        return;
+    const QList<receipts::InvoiceItem> emptied = items();
+    _savedTotal.reset();
+    _paidField->clear();
+    _clearReceipt();
+    if (emptied.isEmpty())
+        return;
+    NotificationBar::Action undo;
+    undo.text = QStringLiteral("تراجع");
+    undo.run = [page = QPointer<CalculatePage>(this), emptied] {
+        if (!page || page->_saving)
+            return;
+        // Lines added since stay; the emptied ones come back with them.
+        page->_lines->addAll(emptied);
+        page->_linesChanged();
+    };
+    NotificationBar::Options options;
+    options.durationMs = kUndoMs;
+    NotificationBar::show(this, QStringLiteral("تم تفريغ الفاتورة."), options, undo);
+}
+
+void CalculatePage::_readDraft()
+{
+    vantel::onReady(DatabaseHelper::instance().invoiceDraft(_counter), this, [this](const DbResult<QByteArray>& draft) {
+        _draftRead = true;
+        if (draft.ok())
+            _restoreDraft(draft.value);
+        if (_draftDirty && !_saving)
+            _draftTimer->start();
+    });
+}
+
+void CalculatePage::_restoreDraft(const QByteArray& json)
+{
+    const QList<receipts::InvoiceItem> drafted = invoicedraft::linesFrom(json);
+    if (drafted.isEmpty())
+        return;
+    // Lines added before the draft was read stay, the drafted ones join them: the draft keeps
+    // the prices the customer was told.
+    const bool merged = !items().isEmpty();
+    _lines->addAll(drafted);
+    _calculateTotal();
+    _showInvoice();
+    if (merged)
+        _draftDirty = true;
+}
+
+void CalculatePage::_writeDraft()
+{
+    _draftTimer->stop();
+    _draftDirty = false;
+    // Failures are in the debug log; the invoice on screen stays whatever the draft does.
+    DatabaseHelper::instance().saveInvoiceDraft(_counter, invoicedraft::linesJson(items()));
+}
+
+} // namespace vantel
