@@ -234,12 +234,12 @@ QWidget* CalculatePage::_buildInvoicePanel()
     header->setSectionResizeMode(InvoiceLinesModel::NameColumn, QHeaderView::Stretch);
     // The line number reads first.
     header->moveSection(header->visualIndex(InvoiceLinesModel::NumberColumn), 0);
-    _table->setColumnWidth(InvoiceLinesModel::NumberColumn, 44);
-    // Wide enough for "2 علبة + 5 وحدة" between its buttons, and for a pack's price.
-    _table->setColumnWidth(InvoiceLinesModel::QuantityColumn, 170);
-    _table->setColumnWidth(InvoiceLinesModel::UnitPriceColumn, 130);
-    _table->setColumnWidth(InvoiceLinesModel::LineTotalColumn, 110);
-    _table->setColumnWidth(InvoiceLinesModel::DeleteColumn, 60);
+    _table->setColumnWidth(InvoiceLinesModel::NumberColumn, 40);
+    // Wide enough for "12 علبة + 15 وحدة" between its buttons, and for a pack's price.
+    _table->setColumnWidth(InvoiceLinesModel::QuantityColumn, 190);
+    _table->setColumnWidth(InvoiceLinesModel::UnitPriceColumn, 125);
+    _table->setColumnWidth(InvoiceLinesModel::LineTotalColumn, 100);
+    _table->setColumnWidth(InvoiceLinesModel::DeleteColumn, 50);
 
     // The buttons are painted: a click changes its line in place, even the line it belongs to.
     auto* quantity = new CellButtonsDelegate(

@@ -94,12 +94,15 @@ void CalculatePage::_showChange()
     // Counted from the total as the customer reads it, to the piastre.
     const double shown = numtext::fixed(items().isEmpty() && _savedTotal ? *_savedTotal : _total, 2).toDouble();
     const double change = *paid - shown;
+    // The amount isolated left to right, so that " L.E." stays after its number in the Arabic line.
+    const auto amount = [](double value) {
+        return QChar(0x2066) + numtext::fixed(value, 2) + QStringLiteral(" L.E.") + QChar(0x2069);
+    };
     if (change > -0.005) {
-        _changeLabel->setText(QStringLiteral("الباقي: ") + numtext::fixed(qMax(0.0, change), 2) +
-                              QStringLiteral(" L.E."));
+        _changeLabel->setText(QStringLiteral("الباقي: ") + amount(qMax(0.0, change)));
         ui::setTone(_changeLabel, "success");
     } else {
-        _changeLabel->setText(QStringLiteral("ينقص: ") + numtext::fixed(-change, 2) + QStringLiteral(" L.E."));
+        _changeLabel->setText(QStringLiteral("ينقص: ") + amount(-change));
         ui::setTone(_changeLabel, "error");
     }
 }

@@ -126,6 +126,7 @@ void CellButtonsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         // In its own direction: "1 علبة + 5 وحدة" reads right to left in a left-to-right table.
         QTextOption centred(Qt::AlignCenter);
         centred.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+        centred.setWrapMode(QTextOption::NoWrap);
         painter->drawText(QRectF(between), text, centred);
         painter->restore();
     }

@@ -48,6 +48,13 @@ MedicineModel drug(const QString& name, qint64 originalId, const QString& price,
 // 30 tablets for 41.50: a unit costs 1.3833…
 const QString kPackCode = QStringLiteral("6221234567890");
 
+// What "الباقي" reads: the word, then the amount kept left to right.
+QString changeText(const char* word, const char* amount)
+{
+    return QString::fromUtf8(word) + QStringLiteral(": ") + QChar(0x2066) + QLatin1String(amount) +
+           QStringLiteral(" L.E.") + QChar(0x2069);
+}
+
 } // namespace
 
 class TestCalculateCounter : public QObject, PageFixture<CalculatePage>
@@ -426,18 +433,12 @@ private slots:
         QTest::addColumn<QString>("change");
         QTest::newRow("nothing typed") << ""
                                        << "";
-        QTest::newRow("more than the total") << "50"
-                                             << "الباقي: 12.50 L.E.";
-        QTest::newRow("Arabic-Indic digits") << "٥٠"
-                                             << "الباقي: 12.50 L.E.";
-        QTest::newRow("with piastres") << "40.25"
-                                       << "الباقي: 2.75 L.E.";
-        QTest::newRow("Arabic decimal separator") << "٤٠٫٢٥"
-                                                  << "الباقي: 2.75 L.E.";
-        QTest::newRow("exactly the total") << "37.5"
-                                           << "الباقي: 0.00 L.E.";
-        QTest::newRow("less than the total") << "30"
-                                             << "ينقص: 7.50 L.E.";
+        QTest::newRow("more than the total") << "50" << changeText("الباقي", "12.50");
+        QTest::newRow("Arabic-Indic digits") << "٥٠" << changeText("الباقي", "12.50");
+        QTest::newRow("with piastres") << "40.25" << changeText("الباقي", "2.75");
+        QTest::newRow("Arabic decimal separator") << "٤٠٫٢٥" << changeText("الباقي", "2.75");
+        QTest::newRow("exactly the total") << "37.5" << changeText("الباقي", "0.00");
+        QTest::newRow("less than the total") << "30" << changeText("ينقص", "7.50");
     }
 
     void paidShowsTheChange()
