@@ -10,6 +10,7 @@
 #include "data/catalogue/medicine_model.h"
 #include "data/db/db_context.h"
 #include "data/db/db_result.h"
+#include "data/invoices/invoice_draft.h"
 #include "data/search/quick_search_answer.h"
 #include "data/shared/server_settings.h"
 #include "data/shared/shared_store.h"
@@ -95,6 +96,9 @@ public:
     // counter's preferences.
     QFuture<DbResult<bool>> saveInvoiceDraft(const QString& counter, const QByteArray& lines);
     QFuture<DbResult<QByteArray>> invoiceDraft(const QString& counter);
+    // The invoices parked at `counter` (invoicedraft::parkedKey), newest first; each is removed
+    // with saveInvoiceDraft(its key, empty).
+    QFuture<DbResult<QList<invoicedraft::Parked>>> parkedInvoiceDrafts(const QString& counter);
     QFuture<DbResult<bool>> clearSpecificTable(const QString& name);
     QFuture<DbResult<bool>> clearAllTablesCompletely();
     // A copy of the database into `folder`; the sentence the user reads on success (the copy's

@@ -205,6 +205,14 @@ QFuture<DbResult<QByteArray>> DatabaseHelper::invoiceDraft(const QString& counte
     return withDatabase<QByteArray>([counter](sqlite3* db) { return invoicedraft::read(db, counter); });
 }
 
+QFuture<DbResult<QList<invoicedraft::Parked>>> DatabaseHelper::parkedInvoiceDrafts(const QString& counter)
+{
+    if (usesSharedDatabase())
+        return dbthread::run(pool(), [counter] { return invoicedraft::parkedFromPreferences(counter); });
+    return withDatabase<QList<invoicedraft::Parked>>(
+        [counter](sqlite3* db) { return invoicedraft::parked(db, counter); });
+}
+
 // ---- emptying tables ----
 
 QFuture<DbResult<bool>> DatabaseHelper::clearSpecificTable(const QString& name)

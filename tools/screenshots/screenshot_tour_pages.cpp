@@ -32,6 +32,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -254,8 +255,22 @@ QList<ScreenshotTour::Step> counterSteps()
     list.append(openPage(2));
     list.append({QStringLiteral("22h_calculate_draft_restored"), nullptr,
                  [](ScreenshotTour& t) { return invoiceLines(t) > 0 && t.elapsedInStepMs() > 300; }});
+    // Put aside for a customer who comes back, then taken up again from "المعلقة".
+    list.append({QStringLiteral("22i_calculate_parked"),
+                 [](ScreenshotTour& t) { clickShown(t, QStringLiteral("parkInvoiceButton")); },
+                 [](ScreenshotTour& t) {
+                     auto* parked = shown<QPushButton>(t, QStringLiteral("parkedInvoicesButton"));
+                     return invoiceLines(t) == 0 && parked && parked->isEnabled() && t.elapsedInStepMs() > 300;
+                 }});
+    list.append({QString(),
+                 [](ScreenshotTour& t) {
+                     auto* menu = t.window()->findChild<QMenu*>(QStringLiteral("parkedInvoicesMenu"));
+                     if (menu && !menu->actions().isEmpty())
+                         menu->actions().first()->trigger();
+                 },
+                 [](ScreenshotTour& t) { return invoiceLines(t) > 0; }});
     // Saved: the total stays on screen, and the later steps begin with an empty invoice.
-    list.append({QStringLiteral("22i_calculate_saved_total"),
+    list.append({QStringLiteral("22j_calculate_saved_total"),
                  [](ScreenshotTour& t) { clickShown(t, QStringLiteral("saveReceiptButton")); },
                  [](ScreenshotTour& t) {
                      return shown<QWidget>(t, QStringLiteral("emptyReceipt")) != nullptr && t.elapsedInStepMs() > 300;

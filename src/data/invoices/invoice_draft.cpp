@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -17,13 +18,17 @@ namespace invoicedraft {
 
 namespace {
 
-QString preferencesKey(const QString& counter)
+QString preferencesName(const QString& counter)
 {
     // A host name may hold "/" or "\", which QSettings reads as groups.
     QString name = counter;
     name.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
-    return QStringLiteral("invoice_draft/") + (name.isEmpty() ? QStringLiteral("counter") : name);
+    return name.isEmpty() ? QStringLiteral("counter") : name;
 }
+
+QString preferencesKey(const QString& counter) { return QStringLiteral("invoice_draft/") + preferencesName(counter); }
+
+const QString kParked = QStringLiteral("~parked~");
 
 const QString kDraftNotKept = QStringLiteral("تعذر حفظ مسودة الفاتورة في إعدادات الجهاز.");
 
@@ -127,6 +132,52 @@ DbStatus writeToPreferences(const QString& counter, const QByteArray& lines)
 DbResult<QByteArray> readFromPreferences(const QString& counter)
 {
     return DbResult<QByteArray>::of(QSettings().value(preferencesKey(counter)).toString().toUtf8());
+}
+
+QString parkedKey(const QString& counter, qint64 msecsSinceEpoch)
+{
+    return counter + kParked + QString::number(msecsSinceEpoch);
+}
+
+QDateTime parkedAt(const QString& key)
+{
+    const qsizetype at = key.lastIndexOf(kParked);
+    bool ok = false;
+    const qint64 ms = at < 0 ? 0 : key.mid(at + kParked.size()).toLongLong(&ok);
+    return ok ? QDateTime::fromMSecsSinceEpoch(ms) : QDateTime();
+}
+
+DbResult<QList<Parked>> parked(sqlite3* db, const QString& counter)
+{
+    // A prefix compared as text: a counter's name may hold LIKE's wildcards.
+    const QString prefix = counter + kParked;
+    const DbResult<QList<QVariantMap>> rows = catalogue::queryMaps(
+        db, QStringLiteral("SELECT counter, lines FROM invoice_drafts WHERE substr(counter, 1, ?) = ?"),
+        {qint64(prefix.size()), prefix});
+    if (!rows.ok())
+        return DbResult<QList<Parked>>::fail(rows.failure);
+    QList<Parked> out;
+    for (const QVariantMap& row : rows.value)
+        out.append(
+            {row.value(QStringLiteral("counter")).toString(), row.value(QStringLiteral("lines")).toString().toUtf8()});
+    std::sort(out.begin(), out.end(),
+              [](const Parked& a, const Parked& b) { return parkedAt(a.key) > parkedAt(b.key); });
+    return DbResult<QList<Parked>>::of(out);
+}
+
+DbResult<QList<Parked>> parkedFromPreferences(const QString& counter)
+{
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("invoice_draft"));
+    const QString prefix = preferencesName(counter + kParked);
+    QList<Parked> out;
+    for (const QString& key : settings.childKeys()) {
+        if (key.startsWith(prefix))
+            out.append({key, settings.value(key).toString().toUtf8()});
+    }
+    std::sort(out.begin(), out.end(),
+              [](const Parked& a, const Parked& b) { return parkedAt(a.key) > parkedAt(b.key); });
+    return DbResult<QList<Parked>>::of(out);
 }
 
 } // namespace invoicedraft

@@ -6,6 +6,7 @@
 #include "data/invoices/receipt_items.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -27,10 +28,23 @@ DbStatus write(sqlite3* db, const QString& counter, const QByteArray& lines);
 // The draft of `counter`, empty when it has none.
 DbResult<QByteArray> read(sqlite3* db, const QString& counter);
 
+// Invoices put aside at `counter` for a customer who comes back ("تعليق الفاتورة"): each a
+// draft of its own under parkedKey(), newest first.
+struct Parked
+{
+    QString key; // what write() and writeToPreferences() take to remove it
+    QByteArray lines;
+};
+QString parkedKey(const QString& counter, qint64 msecsSinceEpoch);
+DbResult<QList<Parked>> parked(sqlite3* db, const QString& counter);
+// When it was parked, from its key (invalid for a key that is not a parked one's).
+QDateTime parkedAt(const QString& key);
+
 // With the shared database the draft stays with the counter, in its preferences: it is the
 // counter's own work, which no other counter reads.
 DbStatus writeToPreferences(const QString& counter, const QByteArray& lines);
 DbResult<QByteArray> readFromPreferences(const QString& counter);
+DbResult<QList<Parked>> parkedFromPreferences(const QString& counter);
 
 } // namespace invoicedraft
 

@@ -78,6 +78,7 @@ CalculatePage::CalculatePage(QWidget* parent)
     _draftTimer->setInterval(kDraftDelayMs);
     connect(_draftTimer, &QTimer::timeout, this, &CalculatePage::_writeDraft);
     _readDraft();
+    _refreshParked();
 }
 
 CalculatePage::~CalculatePage()
@@ -181,7 +182,13 @@ QWidget* CalculatePage::_buildInvoicePanel()
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
 
-    column->addWidget(ui::heading(QStringLiteral("Receipt Items & Invoice Details"), QStringLiteral("invoiceHeading")));
+    // The invoices put aside for later, at the heading's end.
+    auto* headingRow = new QHBoxLayout;
+    headingRow->addWidget(
+        ui::heading(QStringLiteral("Receipt Items & Invoice Details"), QStringLiteral("invoiceHeading")));
+    headingRow->addStretch(1);
+    headingRow->addWidget(_buildParkButtons());
+    column->addLayout(headingRow);
 
     _invoiceStack = new QStackedWidget;
     _invoiceStack->setObjectName(QStringLiteral("invoiceStack"));

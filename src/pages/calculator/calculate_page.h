@@ -22,6 +22,7 @@ class QAction;
 class QLabel;
 class QLineEdit;
 class QListView;
+class QMenu;
 class QKeyEvent;
 class QPushButton;
 class QStackedWidget;
@@ -108,6 +109,7 @@ private:
     void _showInvoice();
     // What the customer pays and gets back: "الباقي" follows the total on screen.
     QWidget* _buildPaidRow();
+    QWidget* _buildParkButtons();
     void _showChange();
 
     // The draft (invoice_draft.h): read once when the page opens, written a moment after each
@@ -116,6 +118,11 @@ private:
     void _restoreDraft(const QByteArray& json);
     void _linesChanged();
     void _writeDraft();
+    // "تعليق الفاتورة": the invoice put aside as a parked draft of its own and the page emptied
+    // for the next customer; "المعلقة" lists them, and one chosen joins the invoice.
+    void _park();
+    void _refreshParked();
+    void _resumeParked(const QString& key, const QByteArray& lines);
 
     // Keyboard and scanner (calculate_page_keys.cpp): Up/Down choose a result, Enter adds it,
     // Ctrl+Up/Ctrl+Down/Ctrl+Delete act on the selected line, Ctrl+S saves, Esc empties the field.
@@ -194,6 +201,9 @@ private:
     QPushButton* _packButton = nullptr;
     QLineEdit* _paidField = nullptr;
     QLabel* _changeLabel = nullptr;
+    QPushButton* _parkButton = nullptr;
+    QPushButton* _parkedButton = nullptr;
+    QMenu* _parkedMenu = nullptr;
     InvoicePrintBar* _printBar = nullptr; // the invoice just stored: print or PDF
 };
 

@@ -8,6 +8,7 @@
 #include "pages/calculator/invoice_lines_model.h"
 #include "ui/parts/notification_bar.h"
 #include "ui/parts/page_parts.h"
+#include "ui/theme/icons.h"
 #include "ui/theme/theme.h"
 #include "util/async.h"
 #include "util/text/number_text.h"
@@ -15,7 +16,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
+#include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTimer>
 
@@ -82,6 +85,36 @@ QWidget* CalculatePage::_buildPaidRow()
     return row;
 }
 
+QWidget* CalculatePage::_buildParkButtons()
+{
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("parkButtons"));
+    box->setLayoutDirection(Qt::RightToLeft);
+    auto* buttons = new QHBoxLayout(box);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(8);
+    _parkButton = new QPushButton(icons::icon(QStringLiteral("history"), theme::blueGrey, 18), QStringLiteral("تعليق"));
+    _parkButton->setObjectName(QStringLiteral("parkInvoiceButton"));
+    _parkButton->setAccessibleName(QStringLiteral("تعليق الفاتورة"));
+    _parkButton->setToolTip(QStringLiteral("تعليق الفاتورة: ضعها جانباً لعميل يعود إليها، وابدأ فاتورة جديدة"));
+    _parkedButton = new QPushButton(icons::icon(QStringLiteral("restore"), theme::blueGrey, 18), QString());
+    _parkedButton->setObjectName(QStringLiteral("parkedInvoicesButton"));
+    _parkedButton->setAccessibleName(QStringLiteral("الفواتير المعلقة"));
+    _parkedButton->setToolTip(QStringLiteral("الفواتير المعلقة: اختر واحدة لتعود إلى الفاتورة"));
+    _parkedMenu = new QMenu(_parkedButton);
+    _parkedMenu->setObjectName(QStringLiteral("parkedInvoicesMenu"));
+    for (QPushButton* button : {_parkButton, _parkedButton}) {
+        button->setCursor(Qt::PointingHandCursor);
+        ui::setButtonLook(button, "outline");
+        buttons->addWidget(button);
+    }
+    connect(_parkButton, &QPushButton::clicked, this, &CalculatePage::_park);
+    // Opened without waiting for it to close: its entries act on their own.
+    connect(_parkedButton, &QPushButton::clicked, this,
+            [this] { _parkedMenu->popup(_parkedButton->mapToGlobal(QPoint(0, _parkedButton->height()))); });
+    return box;
+}
+
 void CalculatePage::_showChange()
 {
     if (!_paidField || !_changeLabel)
@@ -129,6 +162,73 @@ void CalculatePage::_clearWithUndo()
     NotificationBar::Options options;
     options.durationMs = kUndoMs;
     NotificationBar::show(this, QStringLiteral("تم تفريغ الفاتورة."), options, undo);
+}
+
+void CalculatePage::_park()
+{
+    if (_saving || items().isEmpty())
+        return;
+    const QList<receipts::InvoiceItem> parked = items();
+    const QString key = invoicedraft::parkedKey(_counter, QDateTime::currentMSecsSinceEpoch());
+    // The page is emptied at once for the next customer; should the parked copy not be written,
+    // its lines come back.
+    _savedTotal.reset();
+    _paidField->clear();
+    _clearReceipt();
+    NotificationBar::show(this, QStringLiteral("تم تعليق الفاتورة، وتجدها في «المعلقة»."));
+    vantel::onReady(DatabaseHelper::instance().saveInvoiceDraft(key, invoicedraft::linesJson(parked)), this,
+                    [this, parked](const DbResult<bool>& written) {
+                        if (!written.ok()) {
+                            _lines->addAll(parked);
+                            _linesChanged();
+                            NotificationBar::show(this, written.sentence());
+                        }
+                        _refreshParked();
+                    });
+}
+
+void CalculatePage::_refreshParked()
+{
+    _parkedButton->setText(QStringLiteral("المعلقة"));
+    _parkedButton->setEnabled(false);
+    vantel::onReady(DatabaseHelper::instance().parkedInvoiceDrafts(_counter), this,
+                    [this](const DbResult<QList<invoicedraft::Parked>>& parked) {
+                        _parkedMenu->clear();
+                        if (!parked.ok())
+                            return;
+                        for (const invoicedraft::Parked& one : parked.value) {
+                            const QList<receipts::InvoiceItem> lines = invoicedraft::linesFrom(one.lines);
+                            double total = 0;
+                            for (const receipts::InvoiceItem& line : lines)
+                                total += line.unitprice * double(line.quantity);
+                            // "10:42 — 3 أصناف — 86.63 L.E."
+                            const QString text =
+                                invoicedraft::parkedAt(one.key).toLocalTime().toString(QStringLiteral("hh:mm")) +
+                                QStringLiteral(" — ") + QString::number(lines.size()) + QStringLiteral(" أصناف — ") +
+                                QChar(0x2066) + numtext::fixed(total, 2) + QStringLiteral(" L.E.") + QChar(0x2069);
+                            QAction* action = _parkedMenu->addAction(text);
+                            connect(action, &QAction::triggered, this,
+                                    [this, key = one.key, json = one.lines] { _resumeParked(key, json); });
+                        }
+                        _parkedButton->setText(QStringLiteral("المعلقة (%1)").arg(parked.value.size()));
+                        _parkedButton->setEnabled(!parked.value.isEmpty());
+                    });
+}
+
+void CalculatePage::_resumeParked(const QString& key, const QByteArray& lines)
+{
+    if (_saving)
+        return;
+    const QList<receipts::InvoiceItem> resumed = invoicedraft::linesFrom(lines);
+    if (_savedTotal) {
+        _savedTotal.reset();
+        _paidField->clear();
+    }
+    // Lines on the page stay; the parked ones join them, and the parked copy goes.
+    _lines->addAll(resumed);
+    _linesChanged();
+    vantel::onReady(DatabaseHelper::instance().saveInvoiceDraft(key, {}), this,
+                    [this](const DbResult<bool>&) { _refreshParked(); });
 }
 
 void CalculatePage::_readDraft()

@@ -130,6 +130,35 @@ private slots:
         db.close();
         QCOMPARE(await(db.invoiceDraft(QStringLiteral("counter-2"))).value, second);
     }
+
+    void parkedDraftsNewestFirstPerCounter()
+    {
+        const QByteArray first = invoicedraft::linesJson({line(QStringLiteral("o1"), "A", 1, 10, 1, false)});
+        const QByteArray second = invoicedraft::linesJson({line(QStringLiteral("o2"), "B", 30, 41.5, 30, true)});
+        // "a_1" read as a LIKE pattern would take in "ab1"'s invoices too.
+        QVERIFY(await(db.saveInvoiceDraft(invoicedraft::parkedKey(QStringLiteral("a_1"), 1000), first)).ok());
+        QVERIFY(await(db.saveInvoiceDraft(invoicedraft::parkedKey(QStringLiteral("a_1"), 2000), second)).ok());
+        QVERIFY(await(db.saveInvoiceDraft(invoicedraft::parkedKey(QStringLiteral("ab1"), 3000), first)).ok());
+        QVERIFY(await(db.saveInvoiceDraft(QStringLiteral("a_1"), first)).ok()); // the page's own draft
+
+        const auto listed = [this](const QString& counter) {
+            QStringList out;
+            for (const invoicedraft::Parked& one : await(db.parkedInvoiceDrafts(counter)).value)
+                out << QString::number(invoicedraft::parkedAt(one.key).toMSecsSinceEpoch()) + ":" +
+                           invoicedraft::linesFrom(one.lines).first().name;
+            return out;
+        };
+        QCOMPARE(listed(QStringLiteral("a_1")), (QStringList{"2000:B", "1000:A"}));
+        QCOMPARE(listed(QStringLiteral("ab1")), QStringList{"3000:A"});
+        QCOMPARE(listed(QStringLiteral("a")), QStringList());
+
+        // Resumed: removed by its key, the others stay.
+        const QList<invoicedraft::Parked> parked = await(db.parkedInvoiceDrafts(QStringLiteral("a_1"))).value;
+        QVERIFY(await(db.saveInvoiceDraft(parked.last().key, {})).ok());
+        QCOMPARE(listed(QStringLiteral("a_1")), QStringList{"2000:B"});
+        QCOMPARE(await(db.invoiceDraft(QStringLiteral("a_1"))).value, first);
+        QVERIFY(!invoicedraft::parkedAt(QStringLiteral("a_1")).isValid());
+    }
 };
 
 QTEST_MAIN(TestInvoiceDraft)

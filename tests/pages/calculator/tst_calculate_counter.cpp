@@ -23,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -401,6 +402,45 @@ private slots:
         QVERIFY(settle());
         QCOMPARE(storedInvoices(), qint64(1));
         QTRY_COMPARE(drafts(), qint64(0));
+    }
+
+    void parkedInvoicesWaitForTheirCustomer()
+    {
+        QPushButton* parked = button("parkedInvoicesButton");
+        QTRY_COMPARE(parked->text(), QStringLiteral("المعلقة (0)"));
+        QVERIFY(!parked->isEnabled());
+        QVERIFY(addByKeys(QStringLiteral("bru")));
+        QTest::mouseClick(button("parkInvoiceButton"), Qt::LeftButton);
+        QCOMPARE(lines(), QStringList());
+        QCOMPARE(notification(), QStringLiteral("تم تعليق الفاتورة، وتجدها في «المعلقة»."));
+        QTRY_COMPARE(parked->text(), QStringLiteral("المعلقة (1)"));
+        // The next customer's invoice, parked too.
+        QVERIFY(scan(kPackCode));
+        QTest::mouseClick(button("parkInvoiceButton"), Qt::LeftButton);
+        QTRY_COMPARE(parked->text(), QStringLiteral("المعلقة (2)"));
+        QTRY_COMPARE(drafts(), qint64(2)); // the parked ones; the page's own is empty
+
+        // Kept across a restart; the first customer comes back.
+        closeWindow();
+        DatabaseHelper::instance().close();
+        QVERIFY(openPage());
+        QCOMPARE(lines(), QStringList());
+        parked = button("parkedInvoicesButton");
+        QTRY_COMPARE(parked->text(), QStringLiteral("المعلقة (2)"));
+        QTest::mouseClick(parked, Qt::LeftButton);
+        auto* menu = _page->findChild<QMenu*>(QStringLiteral("parkedInvoicesMenu"));
+        QTRY_VERIFY(menu->isVisible());
+        QCOMPARE(menu->actions().size(), 2);
+        // Newest first, each with its number of lines and its total.
+        QVERIFY2(menu->actions().at(0)->text().contains(QStringLiteral("41.50 L.E.")),
+                 qPrintable(menu->actions().at(0)->text()));
+        QVERIFY2(menu->actions().at(1)->text().contains(QStringLiteral("1 أصناف")),
+                 qPrintable(menu->actions().at(1)->text()));
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions().at(1)).center());
+        QCOMPARE(lines(), QStringList{"Brufen×1"});
+        QCOMPARE(totalLabel(), QStringLiteral("12.50 L.E."));
+        QTRY_COMPARE(parked->text(), QStringLiteral("المعلقة (1)"));
+        QTRY_COMPARE(drafts(), qint64(2)); // one parked, and the page's own again
     }
 
     void emptyingOffersUndo()
