@@ -10,6 +10,7 @@
 #include "data/catalogue/medicine_model.h"
 #include "data/db/db_context.h"
 #include "data/db/db_result.h"
+#include "data/invoices/invoice_draft.h"
 #include "data/search/quick_search_answer.h"
 #include "data/shared/server_settings.h"
 #include "data/shared/shared_store.h"
@@ -100,6 +101,14 @@ public:
     QFuture<DbResult<qint64>> insertReceipt(const QVariantMap& record);
     QFuture<DbResult<QList<QVariantMap>>> getAllReceipts();
     QFuture<DbResult<qint64>> deleteReceipt(qint64 id);
+    // The invoice in progress at `counter` (invoice_draft.h): replaced by `lines` (empty: removed),
+    // and read back (empty when there is none). With the shared database it stays in this
+    // counter's preferences.
+    QFuture<DbResult<bool>> saveInvoiceDraft(const QString& counter, const QByteArray& lines);
+    QFuture<DbResult<QByteArray>> invoiceDraft(const QString& counter);
+    // The invoices parked at `counter` (invoicedraft::parkedKey), newest first; each is removed
+    // with saveInvoiceDraft(its key, empty).
+    QFuture<DbResult<QList<invoicedraft::Parked>>> parkedInvoiceDrafts(const QString& counter);
     QFuture<DbResult<bool>> clearSpecificTable(const QString& name);
     QFuture<DbResult<bool>> clearAllTablesCompletely();
     // A copy of the database into `folder`; the sentence the user reads on success (the copy's

@@ -7,6 +7,7 @@
 #include "data/db/db_error.h"
 #include "data/db/statement.h"
 #include "data/db/transaction.h"
+#include "data/invoices/invoice_draft.h"
 #include "data/search/catalogue_listing.h"
 
 #include <QDateTime>
@@ -182,6 +183,34 @@ QFuture<DbResult<qint64>> DatabaseHelper::deleteReceipt(qint64 id)
             return d->shared->deleteReceipt(id);
         return catalogue::execChanges(db, QStringLiteral("DELETE FROM receipts WHERE id = ?"), {id});
     });
+}
+
+QFuture<DbResult<bool>> DatabaseHelper::saveInvoiceDraft(const QString& counter, const QByteArray& lines)
+{
+    const auto answer = [](const DbStatus& written) {
+        return written.ok() ? DbResult<bool>::of(true) : DbResult<bool>::fail(written.failure);
+    };
+    // The mirror of the shared database is not kept: the draft stays with the counter.
+    if (usesSharedDatabase())
+        return dbthread::run(
+            pool(), [counter, lines, answer] { return answer(invoicedraft::writeToPreferences(counter, lines)); });
+    return withDatabase<bool>(
+        [counter, lines, answer](sqlite3* db) { return answer(invoicedraft::write(db, counter, lines)); });
+}
+
+QFuture<DbResult<QByteArray>> DatabaseHelper::invoiceDraft(const QString& counter)
+{
+    if (usesSharedDatabase())
+        return dbthread::run(pool(), [counter] { return invoicedraft::readFromPreferences(counter); });
+    return withDatabase<QByteArray>([counter](sqlite3* db) { return invoicedraft::read(db, counter); });
+}
+
+QFuture<DbResult<QList<invoicedraft::Parked>>> DatabaseHelper::parkedInvoiceDrafts(const QString& counter)
+{
+    if (usesSharedDatabase())
+        return dbthread::run(pool(), [counter] { return invoicedraft::parkedFromPreferences(counter); });
+    return withDatabase<QList<invoicedraft::Parked>>(
+        [counter](sqlite3* db) { return invoicedraft::parked(db, counter); });
 }
 
 // ---- emptying tables ----

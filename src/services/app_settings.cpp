@@ -61,6 +61,22 @@ bool saveSharedDatabaseUrl(const QString& url)
     return settings.status() == QSettings::NoError;
 }
 
+ScanAdds scanAdds()
+{
+    return QSettings().value(QStringLiteral("calculator/scan_adds")).toString() == QLatin1String("unit")
+               ? ScanAdds::Unit
+               : ScanAdds::Pack;
+}
+
+bool saveScanAdds(ScanAdds adds)
+{
+    QSettings settings;
+    settings.setValue(QStringLiteral("calculator/scan_adds"),
+                      adds == ScanAdds::Unit ? QStringLiteral("unit") : QStringLiteral("pack"));
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
 namespace {
 
 const QString kUndoGroup = QStringLiteral("last_update_undo");

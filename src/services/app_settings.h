@@ -47,6 +47,12 @@ std::optional<UpdateUndo> lastUpdateUndo(); // nothing when none is kept
 bool saveLastUpdateUndo(const UpdateUndo& undo);
 bool forgetLastUpdateUndo();
 
+// What one scan of a barcode adds to the invoice: a whole pack (unless set otherwise) or one unit.
+enum class ScanAdds { Pack, Unit };
+ScanAdds scanAdds();
+// False when the preferences store could not be written.
+bool saveScanAdds(ScanAdds adds);
+
 QString priceServiceUrl(); // scheme + host (+ port), no trailing "/"
 QString ga4Host();
 QString ga4MeasurementId();

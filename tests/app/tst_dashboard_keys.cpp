@@ -4,7 +4,9 @@
 #include "app/app_shortcuts.h"
 #include "app/main_dashboard.h"
 #include "app/startup.h"
+#include "kit/core/database_gate.h"
 #include "kit/gui/dashboard_fixture.h"
+#include "pages/calculator/calculate_page.h"
 #include "pages/search/quick_search_page.h"
 #include "ui/input/shortcut_help.h"
 #include "ui/parts/page_stack.h"
@@ -16,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -119,6 +122,38 @@ private slots:
         send(controlDigitEvent(layout, 1));
         QCOMPARE(_dashboard->selectedIndex(), 0);
         QTRY_VERIFY(_dashboard->quickSearchPage()->searchField()->hasFocus());
+    }
+
+    void calculatorKeepsItsInvoiceAcrossPages()
+    {
+        send(controlDigitEvent("latin", 3));
+        QPointer<CalculatePage> calculator = qobject_cast<CalculatePage*>(_dashboard->currentPage());
+        QVERIFY(calculator);
+        QTRY_VERIFY(calculator->isDraftRead());
+        QTRY_VERIFY(QApplication::focusWidget() == calculator->findChild<QLineEdit*>(QStringLiteral("searchField")));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("alp"));
+        QVERIFY(testdb::settle());
+        press(Qt::Key_Return);
+        QCOMPARE(calculator->items().size(), 1);
+
+        // Away and back, by the keys and by the sidebar: the page is made anew with the same lines.
+        send(controlDigitEvent("latin", 1));
+        QTRY_VERIFY(calculator.isNull());
+        send(controlDigitEvent("arabic", 3));
+        calculator = qobject_cast<CalculatePage*>(_dashboard->currentPage());
+        QVERIFY(calculator);
+        QTRY_VERIFY(calculator->isDraftRead());
+        QCOMPARE(calculator->items().size(), 1);
+        QCOMPARE(calculator->items().first().name, QStringLiteral("Alpha"));
+        QVERIFY(calculator->findChild<QWidget*>(QStringLiteral("receiptTable"))->isVisible());
+
+        QTest::mouseClick(_dashboard->findChild<QAbstractButton*>(QStringLiteral("sidebarEntry6")), Qt::LeftButton);
+        QTRY_VERIFY(calculator.isNull());
+        QTest::mouseClick(_dashboard->findChild<QAbstractButton*>(QStringLiteral("sidebarEntry2")), Qt::LeftButton);
+        calculator = qobject_cast<CalculatePage*>(_dashboard->currentPage());
+        QVERIFY(calculator);
+        QTRY_VERIFY(calculator->isDraftRead());
+        QCOMPARE(calculator->items().size(), 1);
     }
 
     void otherKeysSelectNothing_data()

@@ -35,6 +35,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -193,6 +194,99 @@ QList<ScreenshotTour::Step> keyboardSteps()
     return list;
 }
 
+void pressWith(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QWidget* target = QApplication::focusWidget();
+    if (!target)
+        return;
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+    QApplication::sendEvent(target, &release);
+}
+
+int invoiceLines(ScreenshotTour& t)
+{
+    auto* table = shown<QTableView>(t, QStringLiteral("receiptTable"));
+    return table ? table->model()->rowCount() : 0;
+}
+
+// The calculator at the counter: a pack added with its helper, a quantity being typed on the
+// selected line, the change from what the customer paid, "تراجع" after emptying, and the invoice
+// in progress found again after another page.
+QList<ScreenshotTour::Step> counterSteps()
+{
+    QList<ScreenshotTour::Step> list;
+    for (const char* prefix : {"am", "pa"}) {
+        list.append({QString(),
+                     [prefix](ScreenshotTour& t) {
+                         auto* field = shown<QLineEdit>(t, QStringLiteral("searchField"));
+                         field->clear();
+                         ScreenshotTour::typeText(field, QString::fromLatin1(prefix));
+                     },
+                     [](ScreenshotTour& t) { return listFilled(t, QStringLiteral("resultsList")); }});
+        list.append(
+            {QString(),
+             [](ScreenshotTour& t) {
+                 t.memory().insert(QStringLiteral("lines"), invoiceLines(t));
+                 auto* view = shown<QListView>(t, QStringLiteral("resultsList"));
+                 ScreenshotTour::click(view->viewport(), view->visualRect(view->model()->index(0, 0)).center());
+             },
+             [](ScreenshotTour& t) { return invoiceLines(t) > t.memory().value(QStringLiteral("lines")).toInt(); }});
+        // The first one sells by the pack: its helper adds a whole pack.
+        if (QLatin1String(prefix) == QLatin1String("am"))
+            list.append({QString(), [](ScreenshotTour&) { pressWith(Qt::Key_B, Qt::ControlModifier); },
+                         [](ScreenshotTour& t) { return t.elapsedInStepMs() > 200; }});
+    }
+    list.append({QStringLiteral("22e_calculate_typing_quantity"),
+                 [](ScreenshotTour& t) {
+                     pressWith(Qt::Key_F2, Qt::NoModifier);
+                     ScreenshotTour::typeText(shown<QTableView>(t, QStringLiteral("receiptTable")),
+                                              QStringLiteral("3"));
+                 },
+                 [](ScreenshotTour& t) { return t.elapsedInStepMs() > 300; }});
+    list.append({QStringLiteral("22f_calculate_paid_change"),
+                 [](ScreenshotTour& t) {
+                     pressWith(Qt::Key_Return, Qt::NoModifier);
+                     ScreenshotTour::typeText(shown<QLineEdit>(t, QStringLiteral("paidField")), QStringLiteral("500"));
+                 },
+                 [](ScreenshotTour& t) { return t.elapsedInStepMs() > 300; }});
+    list.append({QStringLiteral("22g_calculate_emptied_undo"),
+                 [](ScreenshotTour& t) { clickShown(t, QStringLiteral("clearReceiptButton")); },
+                 [](ScreenshotTour& t) {
+                     const NotificationBar* bar = NotificationBar::current(t.window());
+                     return bar && bar->actionButton() && t.elapsedInStepMs() > 300;
+                 }});
+    list.append({QString(),
+                 [](ScreenshotTour& t) { ScreenshotTour::click(NotificationBar::current(t.window())->actionButton()); },
+                 [](ScreenshotTour& t) { return invoiceLines(t) > 0; }});
+    list.append(openPage(1));
+    list.append(openPage(2));
+    list.append({QStringLiteral("22h_calculate_draft_restored"), nullptr,
+                 [](ScreenshotTour& t) { return invoiceLines(t) > 0 && t.elapsedInStepMs() > 300; }});
+    // Put aside for a customer who comes back, then taken up again from "المعلقة".
+    list.append({QStringLiteral("22i_calculate_parked"),
+                 [](ScreenshotTour& t) { clickShown(t, QStringLiteral("parkInvoiceButton")); },
+                 [](ScreenshotTour& t) {
+                     auto* parked = shown<QPushButton>(t, QStringLiteral("parkedInvoicesButton"));
+                     return invoiceLines(t) == 0 && parked && parked->isEnabled() && t.elapsedInStepMs() > 300;
+                 }});
+    list.append({QString(),
+                 [](ScreenshotTour& t) {
+                     auto* menu = t.window()->findChild<QMenu*>(QStringLiteral("parkedInvoicesMenu"));
+                     if (menu && !menu->actions().isEmpty())
+                         menu->actions().first()->trigger();
+                 },
+                 [](ScreenshotTour& t) { return invoiceLines(t) > 0; }});
+    // Saved: the total stays on screen, and the later steps begin with an empty invoice.
+    list.append({QStringLiteral("22j_calculate_saved_total"),
+                 [](ScreenshotTour& t) { clickShown(t, QStringLiteral("saveReceiptButton")); },
+                 [](ScreenshotTour& t) {
+                     return shown<QWidget>(t, QStringLiteral("emptyReceipt")) != nullptr && t.elapsedInStepMs() > 300;
+                 }});
+    return list;
+}
+
 } // namespace
 
 QList<ScreenshotTour::Step> ScreenshotTour::pageSteps()
@@ -284,6 +378,7 @@ QList<ScreenshotTour::Step> ScreenshotTour::pageSteps()
                  }});
     list.append({QStringLiteral("22d_calculate_saved"), [](ScreenshotTour&) { releaseDatabase(); },
                  [](ScreenshotTour& t) { return shown<QWidget>(t, QStringLiteral("emptyReceipt")) != nullptr; }});
+    list.append(counterSteps());
 
     // 3 and 4: the service pages.
     list.append(openPage(3));

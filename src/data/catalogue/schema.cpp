@@ -74,7 +74,11 @@ DbStatus createTables(sqlite3* db)
     // The indexes behind the fast catalogue listings and the price history, after the schema
     // itself: a file made by an earlier version gains them at its next opening.
     const DbStatus indexes = catalogue::createSpeedIndexes(db);
-    return indexes.ok() ? pricehistory::createTable(db) : indexes;
+    const DbStatus history = indexes.ok() ? pricehistory::createTable(db) : indexes;
+    // Each counter's invoice in progress (invoice_draft.h), kept until it is saved or emptied.
+    return history.ok() ? runSql(db, QStringLiteral("CREATE TABLE IF NOT EXISTS invoice_drafts (counter TEXT NOT NULL "
+                                                    "PRIMARY KEY, lines TEXT NOT NULL, saved_at TEXT NOT NULL)"))
+                        : history;
 }
 
 } // namespace schema

@@ -61,6 +61,15 @@ InvoiceItem itemFor(const MedicineModel& medicine)
     item.quantity = 1;
     item.price = numtext::priceValue(medicine.price);
     item.unitprice = numtext::unitPrice(item.price, medicine.units);
+    item.units = medicine.units && *medicine.units > 0 ? *medicine.units : 1;
+    return item;
+}
+
+InvoiceItem packFor(const MedicineModel& medicine)
+{
+    InvoiceItem item = itemFor(medicine);
+    item.quantity = item.units;
+    item.byPack = item.units > 1;
     return item;
 }
 

@@ -21,11 +21,14 @@ struct InvoiceItem
     // Identity of the line inside the page only (never stored): see lineKey().
     QString key;
     // What is stored in the items JSON.
-    qint64 id = 0; // the medicine's original_id, 0 when it has none
-    QString name;  // as stored in the catalogue, not capitalised
-    qint64 quantity = 1;
+    qint64 id = 0;       // the medicine's original_id, 0 when it has none
+    QString name;        // as stored in the catalogue, not capitalised
+    qint64 quantity = 1; // in units, whether the line is sold by the pack or by the unit
     double price = 0;
     double unitprice = 0;
+    // Kept with the line in progress (its draft), never in the items JSON.
+    qint64 units = 1;    // units in one pack, never below 1
+    bool byPack = false; // counted in packs: shown as packs and units, +/− and typed numbers are packs
 };
 
 // Tells lines apart. A medicine with a source id (original_id other than 0) is that id, so the
@@ -37,6 +40,9 @@ QString lineKey(const MedicineModel& medicine);
 // A new line (quantity 1) for `medicine`: price read from its text (0 when it is not a number),
 // unit price = price ÷ units with missing or non-positive units counting 1.
 InvoiceItem itemFor(const MedicineModel& medicine);
+// The same line holding one whole pack (`units` units), counted in packs when a pack is more than
+// one unit.
+InvoiceItem packFor(const MedicineModel& medicine);
 
 // The items column: a compact JSON array, keys id, name, quantity, price, unitprice in that
 // order. Integers as integers, reals in shortest round-trip form. Reals that JSON cannot hold

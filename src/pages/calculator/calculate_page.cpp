@@ -4,6 +4,8 @@
 #include "pages/calculator/calculate_results.h"
 #include "pages/calculator/invoice_lines_model.h"
 #include "pages/calculator/invoice_print_bar.h"
+#include "services/app_settings.h"
+#include "ui/dialogs/confirm_dialog.h"
 #include "ui/parts/notification_bar.h"
 #include "ui/parts/page_parts.h"
 #include "ui/text/layout_reading_chip.h"
@@ -20,13 +22,18 @@
 #include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QSysInfo>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace vantel {
 
@@ -46,6 +53,8 @@ const QString kSaveText = QStringLiteral("حفظ الفاتورة");
 const QString kSavingText = QStringLiteral("جارٍ حفظ الفاتورة...");
 // A save whose work was dropped before it answered (the database thread shutting down).
 const QString kSaveUnfinished = QStringLiteral("لم تكتمل عملية الحفظ، حاول مرة أخرى.");
+// How long after a change the draft is written: a run of clicks or scans writes it once.
+constexpr int kDraftDelayMs = 300;
 
 } // namespace
 
@@ -62,6 +71,22 @@ CalculatePage::CalculatePage(QWidget* parent)
     _calculateTotal();
     _showInvoice();
     _setUpKeys();
+
+    _counter = QSysInfo::machineHostName();
+    _draftTimer = new QTimer(this);
+    _draftTimer->setSingleShot(true);
+    _draftTimer->setInterval(kDraftDelayMs);
+    connect(_draftTimer, &QTimer::timeout, this, &CalculatePage::_writeDraft);
+    _readDraft();
+    _refreshParked();
+}
+
+CalculatePage::~CalculatePage()
+{
+    // Leaving the page (another page, the window closing) keeps the lines as they are now; lines
+    // being stored are left to their save, which removes the draft once they are.
+    if (_draftRead && _draftDirty && !_saving)
+        _writeDraft();
 }
 
 const QList<receipts::InvoiceItem>& CalculatePage::items() const { return _lines->items(); }
@@ -157,7 +182,13 @@ QWidget* CalculatePage::_buildInvoicePanel()
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
 
-    column->addWidget(ui::heading(QStringLiteral("Receipt Items & Invoice Details"), QStringLiteral("invoiceHeading")));
+    // The invoices put aside for later, at the heading's end.
+    auto* headingRow = new QHBoxLayout;
+    headingRow->addWidget(
+        ui::heading(QStringLiteral("Receipt Items & Invoice Details"), QStringLiteral("invoiceHeading")));
+    headingRow->addStretch(1);
+    headingRow->addWidget(_buildParkButtons());
+    column->addLayout(headingRow);
 
     _invoiceStack = new QStackedWidget;
     _invoiceStack->setObjectName(QStringLiteral("invoiceStack"));
@@ -210,11 +241,12 @@ QWidget* CalculatePage::_buildInvoicePanel()
     header->setSectionResizeMode(InvoiceLinesModel::NameColumn, QHeaderView::Stretch);
     // The line number reads first.
     header->moveSection(header->visualIndex(InvoiceLinesModel::NumberColumn), 0);
-    _table->setColumnWidth(InvoiceLinesModel::NumberColumn, 44);
-    _table->setColumnWidth(InvoiceLinesModel::QuantityColumn, 130);
-    _table->setColumnWidth(InvoiceLinesModel::UnitPriceColumn, 110);
-    _table->setColumnWidth(InvoiceLinesModel::LineTotalColumn, 110);
-    _table->setColumnWidth(InvoiceLinesModel::DeleteColumn, 60);
+    _table->setColumnWidth(InvoiceLinesModel::NumberColumn, 40);
+    // Wide enough for "12 علبة + 15 وحدة" between its buttons, and for a pack's price.
+    _table->setColumnWidth(InvoiceLinesModel::QuantityColumn, 190);
+    _table->setColumnWidth(InvoiceLinesModel::UnitPriceColumn, 125);
+    _table->setColumnWidth(InvoiceLinesModel::LineTotalColumn, 100);
+    _table->setColumnWidth(InvoiceLinesModel::DeleteColumn, 50);
 
     // The buttons are painted: a click changes its line in place, even the line it belongs to.
     auto* quantity = new CellButtonsDelegate(
@@ -242,6 +274,12 @@ QWidget* CalculatePage::_buildInvoicePanel()
             [this](const QModelIndex& index, int) { _removeItem(_lines->items().at(index.row()).key); });
     _invoiceStack->addWidget(_table);
     column->addWidget(_invoiceStack, 1);
+    // Digits typed on a line and its Enter (calculate_page_keys.cpp).
+    _table->installEventFilter(this);
+    connect(_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!_typingKey.isEmpty() && (_selectedLine() < 0 || items().at(_selectedLine()).key != _typingKey))
+            _endTyping();
+    });
 
     auto* totalBox = new QFrame;
     totalBox->setObjectName(QStringLiteral("totalBox"));
@@ -259,6 +297,7 @@ QWidget* CalculatePage::_buildInvoicePanel()
     totalRow->addStretch(1);
     totalRow->addWidget(_totalLabel);
     column->addWidget(totalBox);
+    column->addWidget(_buildPaidRow());
 
     _clearButton = new QPushButton(icons::icon(QStringLiteral("refresh"), theme::blueGrey, 20),
                                    QStringLiteral("تفريغ / اعادة تحميل"));
@@ -267,7 +306,16 @@ QWidget* CalculatePage::_buildInvoicePanel()
     _clearButton->setFont(theme::font(11, true));
     _clearButton->setCursor(Qt::PointingHandCursor);
     ui::setButtonLook(_clearButton, "outline");
-    connect(_clearButton, &QPushButton::clicked, this, &CalculatePage::_clearReceipt);
+    connect(_clearButton, &QPushButton::clicked, this, &CalculatePage::_clearWithUndo);
+
+    _packButton =
+        new QPushButton(icons::icon(QStringLiteral("inventory_2"), theme::blueGrey, 20), QStringLiteral("علبة كاملة"));
+    _packButton->setObjectName(QStringLiteral("addPackButton"));
+    _packButton->setMinimumHeight(44);
+    _packButton->setFont(theme::font(11, true));
+    _packButton->setCursor(Qt::PointingHandCursor);
+    ui::setButtonLook(_packButton, "outline");
+    connect(_packButton, &QPushButton::clicked, this, &CalculatePage::_addPackToSelected);
 
     _saveButton = new QPushButton(icons::icon(QStringLiteral("save"), Qt::white, 20), kSaveText);
     _saveButton->setObjectName(QStringLiteral("saveReceiptButton"));
@@ -280,8 +328,10 @@ QWidget* CalculatePage::_buildInvoicePanel()
     // Arabic captions: laid out right to left inside the left-to-right panel.
     _clearButton->setLayoutDirection(Qt::RightToLeft);
     _saveButton->setLayoutDirection(Qt::RightToLeft);
+    _packButton->setLayoutDirection(Qt::RightToLeft);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
+    buttons->addWidget(_packButton);
     buttons->addWidget(_clearButton, 1);
     buttons->addWidget(_saveButton, 1);
     _printBar = new InvoicePrintBar;
@@ -365,6 +415,7 @@ void CalculatePage::_deliverSearch(quint64 request, const QString& text, const Q
                                    const std::optional<catalogue::CalculatorPage>& answer)
 {
     const bool submitted = _submitOn.remove(request);
+    const bool wholePack = _scanOn.remove(request) && _scanAddsPack();
     const bool current = _search.isCurrent(request);
     if (!current && !submitted)
         return; // a newer text has been typed since
@@ -384,9 +435,9 @@ void CalculatePage::_deliverSearch(quint64 request, const QString& text, const Q
     if (medicines->isEmpty())
         _notFound(text);
     else if (current)
-        _addItemToReceipt(medicines->first());
+        _addItemToReceipt(medicines->first(), wholePack);
     else
-        _addLine(medicines->first());
+        _addLine(medicines->first(), wholePack);
 }
 
 void CalculatePage::_setResults(const QList<MedicineModel>& results, qint64 total)
@@ -398,13 +449,18 @@ void CalculatePage::_setResults(const QList<MedicineModel>& results, qint64 tota
                                 QStringLiteral(" )"));
 }
 
-void CalculatePage::_addItemToReceipt(const MedicineModel& medicine)
+void CalculatePage::_addItemToReceipt(const MedicineModel& medicine, bool wholePack)
 {
     if (_saving)
         return;
-    const receipts::InvoiceItem item = receipts::itemFor(medicine);
+    const receipts::InvoiceItem item = wholePack ? receipts::packFor(medicine) : receipts::itemFor(medicine);
+    _endTyping();
+    if (_savedTotal) { // the next customer
+        _savedTotal.reset();
+        _paidField->clear();
+    }
     _lines->add(item);
-    _calculateTotal();
+    _linesChanged();
 
     // Any search still under way belongs to the text that is being cleared now.
     _search.invalidate();
@@ -421,7 +477,7 @@ void CalculatePage::_increaseQuantity(const QString& key)
     if (_saving)
         return;
     _lines->increase(key);
-    _calculateTotal();
+    _linesChanged();
 }
 
 void CalculatePage::_decreaseQuantity(const QString& key)
@@ -429,32 +485,35 @@ void CalculatePage::_decreaseQuantity(const QString& key)
     if (_saving)
         return;
     _lines->decrease(key); // never below 1: only the delete button removes a line
-    _calculateTotal();
+    _linesChanged();
 }
 
 void CalculatePage::_removeItem(const QString& key)
 {
     if (_saving)
         return;
+    _endTyping();
     _lines->remove(key);
-    _calculateTotal();
-    _showInvoice();
+    _linesChanged();
 }
 
 void CalculatePage::_calculateTotal()
 {
     _total = _lines->total();
-    _totalLabel->setText(numtext::fixed(_total, 2) + QStringLiteral(" L.E."));
+    // Right after a save the saved invoice's total stays, for the change to be counted.
+    const double shown = items().isEmpty() && _savedTotal ? *_savedTotal : _total;
+    _totalLabel->setText(numtext::fixed(shown, 2) + QStringLiteral(" L.E."));
+    _showChange();
 }
 
 void CalculatePage::_clearReceipt()
 {
     if (_saving)
         return;
+    _endTyping();
     _lines->clear();
     _total = 0;
-    _calculateTotal();
-    _showInvoice();
+    _linesChanged();
 }
 
 void CalculatePage::_saveReceipt()
@@ -468,6 +527,24 @@ void CalculatePage::_saveReceipt()
     }
     if (_saving)
         return;
+    // Lines that all cost nothing are more often a missing price than a gift.
+    if (std::abs(_total) < 0.005) {
+        ConfirmDialog::ask(this, QStringLiteral("فاتورة بدون قيمة"),
+                           QStringLiteral("إجمالي هذه الفاتورة 0.00 L.E.\nهل تريد حفظها كما هي؟"),
+                           QStringLiteral("حفظ الفاتورة"),
+                           [page = QPointer<CalculatePage>(this)](ConfirmDialog::Answer a) {
+                               if (page && a == ConfirmDialog::Answer::Yes)
+                                   page->_storeReceipt();
+                           });
+        return;
+    }
+    _storeReceipt();
+}
+
+void CalculatePage::_storeReceipt()
+{
+    if (_saving || items().isEmpty())
+        return;
 
     // One clock reading for both the uid and the readable date.
     const QDateTime moment = QDateTime::currentDateTime();
@@ -479,8 +556,13 @@ void CalculatePage::_saveReceipt()
     }
 
     _setSaving(true);
-    const QFuture<DbResult<qint64>> stored =
-        _store ? _store(*record) : DatabaseHelper::instance().insertReceipt(*record);
+    QFuture<DbResult<qint64>> stored = _store ? _store(*record) : DatabaseHelper::instance().insertReceipt(*record);
+    // Once stored, the lines are no draft any more, even when the page has gone meanwhile: they
+    // must not come back at the next opening to be stored twice.
+    stored.then([counter = _counter](const QFuture<DbResult<qint64>>& done) {
+        if (done.resultCount() > 0 && done.result().ok() && done.result().value > 0)
+            DatabaseHelper::instance().saveInvoiceDraft(counter, {});
+    });
     // A watcher of its own rather than vantel::onReady: the save must end here even when the
     // future ends without an answer, or the page would stay locked and ignore every later save.
     auto* watcher = new QFutureWatcher<DbResult<qint64>>(this);
@@ -512,6 +594,7 @@ void CalculatePage::_saveEnded(const QFuture<DbResult<qint64>>& future, QVariant
                               options);
         record.insert(QStringLiteral("id"), result.value);
         _printBar->setInvoice(record); // printed as stored, with its number
+        _savedTotal = _total;
         _clearReceipt();
     }
 }
@@ -519,6 +602,11 @@ void CalculatePage::_saveEnded(const QFuture<DbResult<qint64>>& future, QVariant
 void CalculatePage::_setSaving(bool saving)
 {
     _saving = saving;
+    // The lines being stored are written as a draft only if they stay (a save that failed).
+    if (saving)
+        _draftTimer->stop();
+    else if (_draftRead && _draftDirty)
+        _draftTimer->start();
     // The whole invoice panel (lines, quantities, clear and save) and the results that would add
     // lines take no input meanwhile; the save button says why.
     _invoicePanel->setEnabled(!saving);
@@ -536,5 +624,14 @@ void CalculatePage::_setSaving(bool saving)
 }
 
 void CalculatePage::_showInvoice() { _invoiceStack->setCurrentIndex(items().isEmpty() ? 0 : 1); }
+
+void CalculatePage::_linesChanged()
+{
+    _calculateTotal();
+    _showInvoice();
+    _draftDirty = true;
+    if (_draftRead && !_saving)
+        _draftTimer->start();
+}
 
 } // namespace vantel

@@ -38,11 +38,38 @@ int InvoiceLinesModel::rowOf(const QString& key) const
     return -1;
 }
 
+QString InvoiceLinesModel::quantityText(const receipts::InvoiceItem& line)
+{
+    if (!line.byPack || line.units <= 1)
+        return QString::number(line.quantity);
+    const qint64 packs = line.quantity / line.units;
+    const qint64 rest = line.quantity % line.units;
+    const QString packText = QString::number(packs) + QStringLiteral(" علبة");
+    const QString restText = QString::number(rest) + QStringLiteral(" وحدة");
+    if (rest == 0)
+        return packText;
+    return packs == 0 ? restText : packText + QStringLiteral(" + ") + restText;
+}
+
+QString InvoiceLinesModel::unitPriceText(const receipts::InvoiceItem& line)
+{
+    if (line.byPack && line.units > 1 && line.quantity % line.units == 0)
+        return amount(line.price) + QStringLiteral(" / علبة");
+    // 1.3833… × 30 reads 41.50: "1.38" would not multiply to it, "1.3833" does.
+    const QString total = numtext::fixed(line.unitprice * double(line.quantity), 2);
+    int places = 2;
+    while (places < 6 &&
+           numtext::fixed(numtext::fixed(line.unitprice, places).toDouble() * double(line.quantity), 2) != total)
+        ++places;
+    return numtext::fixed(line.unitprice, places) + QStringLiteral(" L.E.");
+}
+
 void InvoiceLinesModel::add(const receipts::InvoiceItem& item)
 {
     const int row = rowOf(item.key);
     if (row >= 0) {
-        ++_items[row].quantity;
+        _items[row].quantity += item.quantity;
+        _items[row].byPack = _items[row].byPack || item.byPack;
         _quantityChanged(row);
         return;
     }
@@ -52,22 +79,65 @@ void InvoiceLinesModel::add(const receipts::InvoiceItem& item)
     endInsertRows();
 }
 
+void InvoiceLinesModel::addAll(const QList<receipts::InvoiceItem>& lines)
+{
+    for (const receipts::InvoiceItem& line : lines)
+        add(line);
+}
+
 void InvoiceLinesModel::increase(const QString& key)
 {
     const int row = rowOf(key);
     if (row < 0)
         return;
-    ++_items[row].quantity;
+    receipts::InvoiceItem& line = _items[row];
+    line.quantity += line.byPack ? line.units : 1;
     _quantityChanged(row);
 }
 
 void InvoiceLinesModel::decrease(const QString& key)
 {
     const int row = rowOf(key);
-    if (row < 0 || _items.at(row).quantity <= 1)
+    if (row < 0)
         return;
-    --_items[row].quantity;
+    receipts::InvoiceItem& line = _items[row];
+    const qint64 step = line.byPack ? line.units : 1;
+    if (line.quantity <= step)
+        return;
+    line.quantity -= step;
     _quantityChanged(row);
+}
+
+void InvoiceLinesModel::addPack(const QString& key)
+{
+    const int row = rowOf(key);
+    if (row < 0)
+        return;
+    receipts::InvoiceItem& line = _items[row];
+    line.quantity += line.units;
+    line.byPack = line.units > 1;
+    _quantityChanged(row);
+}
+
+void InvoiceLinesModel::setCount(const QString& key, qint64 count)
+{
+    const int row = rowOf(key);
+    if (row < 0 || count < 1)
+        return;
+    receipts::InvoiceItem& line = _items[row];
+    line.quantity = line.byPack ? count * line.units : count;
+    _quantityChanged(row);
+}
+
+void InvoiceLinesModel::setTyping(int row, const QString& digits)
+{
+    const int before = _typingRow;
+    _typingRow = row >= 0 && row < _items.size() ? row : -1;
+    _typing = _typingRow >= 0 ? digits : QString();
+    for (const int changed : {before, _typingRow}) {
+        if (changed >= 0 && changed < _items.size())
+            emit dataChanged(index(changed, QuantityColumn), index(changed, QuantityColumn));
+    }
 }
 
 void InvoiceLinesModel::remove(const QString& key)
@@ -75,6 +145,8 @@ void InvoiceLinesModel::remove(const QString& key)
     const int row = rowOf(key);
     if (row < 0)
         return;
+    if (_typingRow >= 0)
+        setTyping(-1, {}); // the rows after it move
     beginRemoveRows({}, row, row);
     _items.removeAt(row);
     endRemoveRows();
@@ -87,6 +159,7 @@ void InvoiceLinesModel::clear()
 {
     if (_items.isEmpty())
         return;
+    setTyping(-1, {});
     beginRemoveRows({}, 0, int(_items.size()) - 1);
     _items.clear();
     endRemoveRows();
@@ -116,9 +189,13 @@ QVariant InvoiceLinesModel::data(const QModelIndex& index, int role) const
         case NameColumn:
             return capitalizeFirst(item.name);
         case QuantityColumn:
-            return QString::number(item.quantity);
+            // Digits being typed read as they will count: "12▏" on a unit line, "12 علبة▏" on a pack line.
+            if (index.row() == _typingRow)
+                return _typing + (item.byPack && item.units > 1 ? QStringLiteral(" علبة") : QString()) +
+                       QStringLiteral("▏");
+            return quantityText(item);
         case UnitPriceColumn:
-            return amount(item.unitprice);
+            return unitPriceText(item);
         case LineTotalColumn:
             return amount(item.unitprice * double(item.quantity));
         case DeleteColumn:

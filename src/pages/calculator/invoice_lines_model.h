@@ -31,13 +31,32 @@ public:
     // Row of the line with `key`, -1 when there is none.
     int rowOf(const QString& key) const;
 
-    // A new line for `item`, or one more of the line with its key.
+    // What the quantity cell reads: the units, or on a line counted in packs "2 علبة" or
+    // "2 علبة + 5 وحدة".
+    static QString quantityText(const receipts::InvoiceItem& line);
+    // The unit price with as many places as it takes for price × quantity to read as the line's
+    // total; on a line of whole packs, the pack's price.
+    static QString unitPriceText(const receipts::InvoiceItem& line);
+
+    // A new line for `item`, or its quantity added to the line with its key (which then counts
+    // packs when `item` does).
     void add(const receipts::InvoiceItem& item);
+    // One more (or one fewer) of what the line counts: a unit, or a pack.
     void increase(const QString& key);
-    // Never below 1: only the delete button removes a line.
+    // Never below one unit: only the delete button removes a line.
     void decrease(const QString& key);
+    // A whole pack more; the line then counts packs.
+    void addPack(const QString& key);
+    // `count` of what the line counts (at least 1).
+    void setCount(const QString& key, qint64 count);
     void remove(const QString& key);
     void clear();
+    // The lines after the last one, each as add() takes it.
+    void addAll(const QList<receipts::InvoiceItem>& lines);
+
+    // Digits typed on line `row` that are not its quantity yet (row -1: none): its cell shows them.
+    void setTyping(int row, const QString& digits);
+    int typingRow() const { return _typingRow; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -49,6 +68,8 @@ private:
     void _quantityChanged(int row);
 
     QList<receipts::InvoiceItem> _items;
+    int _typingRow = -1;
+    QString _typing;
 };
 
 } // namespace vantel

@@ -102,6 +102,8 @@ bool ScannerDetector::_onKey(QWidget* receiver, const QKeyEvent& key)
     _lastKey = now;
     if (inField)
         return false; // typed into the field as usual; a scan replaces the whole text at its Enter
+    if (_taker && _taker(receiver, QString(QChar(u'0' + digit))))
+        return true;
 
     // Typed on a result, a line or a button: the digit starts (or goes on with) the field's text.
     if (_run.size() == 1)

@@ -36,6 +36,12 @@ public:
 
     void setClock(Clock clock);
 
+    // Asked first for a digit typed outside the field (as 0-9), with the widget it was typed on:
+    // true keeps it out of the field (the calculator's selected line takes it as its quantity).
+    // A taken digit still counts towards a scan, whose Enter the page gets as `scanned`.
+    using DigitTaker = std::function<bool(QWidget* receiver, const QString& digit)>;
+    void setDigitTaker(DigitTaker taker) { _taker = std::move(taker); }
+
     // The digit a key types, 0-9 (Western, Arabic-Indic ٠-٩ or Eastern Arabic ۰-۹), or -1.
     static int digitOf(const QKeyEvent& key);
 
@@ -54,6 +60,7 @@ private:
     QPointer<QWidget> _page;
     QPointer<QLineEdit> _field;
     Clock _clock;
+    DigitTaker _taker;
     QElapsedTimer _elapsed;
     QString _run;        // the digits of the current run, as 0-9
     qint64 _lastKey = 0; // when the run's last digit came

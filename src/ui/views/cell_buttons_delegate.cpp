@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionToolButton>
+#include <QTextOption>
 #include <QToolButton>
 #include <QToolTip>
 
@@ -122,7 +123,11 @@ void CellButtonsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         painter->save();
         painter->setFont(cell.font);
         painter->setPen(option.palette.color(QPalette::Text));
-        painter->drawText(between, Qt::AlignCenter, text);
+        // In its own direction: "1 علبة + 5 وحدة" reads right to left in a left-to-right table.
+        QTextOption centred(Qt::AlignCenter);
+        centred.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+        centred.setWrapMode(QTextOption::NoWrap);
+        painter->drawText(QRectF(between), text, centred);
         painter->restore();
     }
 

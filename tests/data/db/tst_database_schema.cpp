@@ -53,6 +53,9 @@ QMap<QString, QString> expectedSchema()
         {"idx_price_history_medicine",
          "CREATE INDEX idx_price_history_medicine ON price_history (catalogue, medicine_key, name)"},
         {"idx_price_history_batch", "CREATE INDEX idx_price_history_batch ON price_history (changed_at)"},
+        // Each counter's invoice in progress, last.
+        {"invoice_drafts",
+         "CREATE TABLE invoice_drafts (counter TEXT NOT NULL PRIMARY KEY, lines TEXT NOT NULL, saved_at TEXT NOT NULL)"},
     };
 }
 

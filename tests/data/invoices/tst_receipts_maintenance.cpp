@@ -26,7 +26,7 @@ QString backupName(const QString& message)
     return message.mid(kBackupDone.size(), message.size() - kBackupDone.size() - kOnlineCopy.size());
 }
 
-// The schema's objects, and the price history created after them.
+// The schema's objects, and the price history and the invoice drafts created after them.
 const QStringList kObjects{"custom_druglist",
                            "druglist",
                            "idx_active",
@@ -39,6 +39,7 @@ const QStringList kObjects{"custom_druglist",
                            "idx_price_history_medicine",
                            "idx_stock_barcode",
                            "idx_stock_name",
+                           "invoice_drafts",
                            "price_history",
                            "receipts",
                            "stock"};

@@ -446,7 +446,8 @@ private slots:
         // The readable date is the same moment as the uid.
         QCOMPARE(row.value("readable_date").toString(), datetext::stamp12h(QDateTime::fromMSecsSinceEpoch(millis)));
 
-        // The teal notice names the table's id, and the invoice starts again.
+        // The teal notice names the table's id, and the invoice starts again; its total stays
+        // on screen for the customer until the next line is added.
         const NotificationBar* bar = NotificationBar::current(_window);
         QVERIFY(bar);
         QCOMPARE(bar->text(), QStringLiteral("✅ تم حفظ الفاتورة برقم (") + row.value("id").toString() +
@@ -456,7 +457,11 @@ private slots:
         QVERIFY(testing::showsText(
             _page,
             QStringLiteral("No medications added to the receipt yet.\nSearch and select from the right panel.")));
-        QCOMPARE(totalLabel(), QStringLiteral("0.00 L.E."));
+        QCOMPARE(totalLabel(), QStringLiteral("20.00 L.E."));
+        QCOMPARE(_page->total(), 0.0);
+        QVERIFY(search(QStringLiteral("keto")));
+        QVERIFY(clickResult(0));
+        QCOMPARE(totalLabel(), QStringLiteral("10.00 L.E."));
     }
 
     void quantityButtons()
