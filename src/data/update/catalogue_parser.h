@@ -24,6 +24,7 @@ struct ParseEnd
     qint64 rows = 0;
     bool stopped = false; // the receiver of the batches asked to stop
     bool notJson = false; // the body is no JSON at all (its bytes then decide what the user reads)
+    bool notUtf8 = false; // nor UTF-8 text: `error` is then the sentence the user reads
     bool ok() const { return error.isEmpty(); }
 };
 

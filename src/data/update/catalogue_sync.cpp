@@ -325,8 +325,10 @@ ParseEnd parseBody(BodyStream& body, const CatalogueParser::Deliver& deliver)
             QByteArray rest;
             while (body.next(&rest)) {
             }
-            if (!body.wellFormedUtf8())
+            if (!body.wellFormedUtf8()) {
                 end.error = kNotUtf8;
+                end.notUtf8 = true;
+            }
         }
     } else {
         // Another charset: decoded whole, then read as the UTF-8 it becomes.
@@ -406,7 +408,7 @@ DbResult<PreparedPtr> readAndPrepare(DbContext& context, BodyStream& body, QProm
     if (!end.ok()) {
         // The user reads what became of the answer; the parser's or the network's words go to the log.
         debuglog::write(QStringLiteral("Error fetching data: ") + end.error);
-        if (end.error == kNotUtf8)
+        if (end.notUtf8)
             return DbResult<PreparedPtr>::fail(kNotUtf8);
         return DbResult<PreparedPtr>::fail(
             DbFailure{DbFailureKind::Other, body.failed() ? kCutOff : kNotCatalogue, end.error});
