@@ -15,10 +15,12 @@ const char* const kRetired[] = {"idx_name_nocase",      "idx_arabic_nocase",    
 // Whether the file holds any of them: a read-only file without them is never written to.
 bool holdsRetired(sqlite3* db)
 {
+    QStringList names;
+    for (const char* name : kRetired)
+        names << QLatin1Char('\'') + QLatin1String(name) + QLatin1Char('\'');
     const DbResult<qint64> found =
-        queryInt(db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name IN "
-                                    "('idx_name_nocase', 'idx_arabic_nocase', 'idx_sold_times', "
-                                    "'idx_cust_name_nocase', 'idx_cust_arabic_nocase', 'idx_cust_sold_times')"));
+        queryInt(db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name IN (%1)")
+                         .arg(names.join(QStringLiteral(", "))));
     return !found.ok() || found.value > 0;
 }
 

@@ -290,10 +290,8 @@ DbResult<CatalogueIndex::Found> CatalogueIndex::find(sqlite3* db, const SearchTe
             }
             if (design) {
                 found.design.push_back(i);
-                if (enough >= 0 && qint64(found.design.size()) >= enough) {
-                    found.complete = i + 1 >= n;
+                if (enough >= 0 && qint64(found.design.size()) >= enough)
                     return R::of(std::move(found));
-                }
                 continue;
             }
             if (!folding || (enough >= 0 && qint64(found.foldOnly.size()) >= enough))

@@ -57,13 +57,12 @@ public:
 
     // The positions in listing order of the rows of the design's condition and, with `folded`,
     // of the rows only the folded comparison finds (arabic_fold.h), each list ascending. With
-    // `enough` ≥ 0 the pass stops once the design's rows number that many; `complete` then says
-    // whether it went through (only then are the folded rows and the counts whole).
+    // `enough` ≥ 0 the pass stops once the design's rows number that many, and keeps no more
+    // folded rows than that: enough for a page that ends there, not for a count.
     struct Found
     {
         std::vector<quint32> design;
         std::vector<quint32> foldOnly;
-        bool complete = true;
     };
     DbResult<Found> find(sqlite3* db, const SearchTerms& terms, NameForm form, bool folded, qint64 enough = -1);
     // The positions of the rows whose description contains `term` (A–Z in any case), ascending.

@@ -84,12 +84,6 @@ bool CatalogueListing::_indexAnswers(const SearchTerms& terms, CatalogueIndex::N
 
 bool CatalogueListing::_indexAnswersUses(const QString& term) { return _indexReady() && _index.answersUses(term); }
 
-DbResult<CatalogueIndex::Found> CatalogueListing::_find(const SearchTerms& terms, CatalogueIndex::NameForm form,
-                                                        bool folded, qint64 enough)
-{
-    return _index.find(_db, terms, form, folded, enough);
-}
-
 namespace {
 
 // The reference statement of one listing of the design's condition, with its arguments.
@@ -114,7 +108,7 @@ std::optional<QList<TableKey>> CatalogueListing::_designKeys(const ListingReques
     if (!_indexAnswers(request.terms, CatalogueIndex::NameForm::Lowered))
         return std::nullopt;
     const DbResult<CatalogueIndex::Found> found =
-        _find(request.terms, CatalogueIndex::NameForm::Lowered, false, request.offset + request.limit);
+        _index.find(_db, request.terms, CatalogueIndex::NameForm::Lowered, false, request.offset + request.limit);
     if (!found.ok())
         return std::nullopt;
     return _index.keysAt(found.value.design, request.limit, request.offset);
@@ -165,7 +159,8 @@ DbResult<qint64> CatalogueListing::count(const SearchTerms& terms, ListingPlan p
         ReadSnapshot snapshot(_db);
         if (snapshot.isOpen() && plan != ListingPlan::Reference &&
             _indexAnswers(terms, CatalogueIndex::NameForm::Lowered)) {
-            const DbResult<CatalogueIndex::Found> found = _find(terms, CatalogueIndex::NameForm::Lowered, false);
+            const DbResult<CatalogueIndex::Found> found =
+                _index.find(_db, terms, CatalogueIndex::NameForm::Lowered, false);
             if (found.ok()) {
                 if (used)
                     *used = ListingPlan::Index;
@@ -207,7 +202,8 @@ DbResult<QList<QVariantMap>> CatalogueListing::calculatorRows(const SearchTerms&
     if (!terms.trimmed.isEmpty()) {
         ReadSnapshot snapshot(_db);
         if (snapshot.isOpen() && _indexAnswers(terms, CatalogueIndex::NameForm::AsTyped)) {
-            const DbResult<CatalogueIndex::Found> found = _find(terms, CatalogueIndex::NameForm::AsTyped, false);
+            const DbResult<CatalogueIndex::Found> found =
+                _index.find(_db, terms, CatalogueIndex::NameForm::AsTyped, false);
             if (found.ok()) {
                 const std::vector<quint32>& design = found.value.design;
                 DbResult<QList<QVariantMap>> rows = rowMapsOf(_db, _index.keysAt(design, qint64(design.size()), 0));
@@ -230,7 +226,8 @@ DbResult<QList<MedicineModel>> CatalogueListing::searchRecords(const ListingRequ
         ReadSnapshot snapshot(_db);
         if (snapshot.isOpen() && _indexAnswers(request.terms, CatalogueIndex::NameForm::Lowered)) {
             const qint64 end = request.offset + request.limit;
-            DbResult<CatalogueIndex::Found> found = _find(request.terms, CatalogueIndex::NameForm::Lowered, true, end);
+            DbResult<CatalogueIndex::Found> found =
+                _index.find(_db, request.terms, CatalogueIndex::NameForm::Lowered, true, end);
             if (found.ok()) {
                 const std::vector<quint32> listed = joined(std::move(found.value));
                 DbResult<QList<MedicineModel>> records =
@@ -248,7 +245,8 @@ DbResult<qint64> CatalogueListing::searchCount(const SearchTerms& terms)
     if (!terms.trimmed.isEmpty()) {
         ReadSnapshot snapshot(_db);
         if (snapshot.isOpen() && _indexAnswers(terms, CatalogueIndex::NameForm::Lowered)) {
-            const DbResult<CatalogueIndex::Found> found = _find(terms, CatalogueIndex::NameForm::Lowered, true);
+            const DbResult<CatalogueIndex::Found> found =
+                _index.find(_db, terms, CatalogueIndex::NameForm::Lowered, true);
             if (found.ok())
                 return DbResult<qint64>::of(qint64(found.value.design.size() + found.value.foldOnly.size()));
         }
@@ -260,7 +258,7 @@ std::optional<std::vector<quint32>> CatalogueListing::_calculatorListed(const Se
 {
     if (!_indexAnswers(terms, CatalogueIndex::NameForm::AsTyped))
         return std::nullopt;
-    DbResult<CatalogueIndex::Found> found = _find(terms, CatalogueIndex::NameForm::AsTyped, true);
+    DbResult<CatalogueIndex::Found> found = _index.find(_db, terms, CatalogueIndex::NameForm::AsTyped, true);
     if (!found.ok())
         return std::nullopt;
     return joined(std::move(found.value));

@@ -98,10 +98,6 @@ private:
     // The positions of calculatorSearchRows' rows from the index, or nothing where it cannot
     // answer. Runs inside the caller's read snapshot.
     std::optional<std::vector<quint32>> _calculatorListed(const SearchTerms& terms);
-    // The design's rows (and with `folded` those only folding finds) for a search text; runs
-    // inside the caller's read snapshot.
-    DbResult<CatalogueIndex::Found> _find(const SearchTerms& terms, CatalogueIndex::NameForm form, bool folded,
-                                          qint64 enough = -1);
 
     sqlite3* _db;
     // Compiled once per connection: the listings' statements (dropped before the connection closes).

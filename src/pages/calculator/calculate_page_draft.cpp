@@ -93,7 +93,8 @@ QWidget* CalculatePage::_buildParkButtons()
     auto* buttons = new QHBoxLayout(box);
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(8);
-    _parkButton = new QPushButton(icons::icon(QStringLiteral("history"), theme::blueGrey, 18), QStringLiteral("تعليق"));
+    _parkButton =
+        new QPushButton(icons::icon(QStringLiteral("history"), theme::blueGrey, 18), QStringLiteral("تعليق الفاتورة"));
     _parkButton->setObjectName(QStringLiteral("parkInvoiceButton"));
     _parkButton->setAccessibleName(QStringLiteral("تعليق الفاتورة"));
     _parkButton->setToolTip(QStringLiteral("تعليق الفاتورة: ضعها جانباً لعميل يعود إليها، وابدأ فاتورة جديدة"));

@@ -554,10 +554,10 @@ private slots:
     }
     void cleanup()
     {
-        _profile.reset(); // no work is left on the database thread after this; the tuning went with the connection
+        _profile.reset(); // no work is left on the database thread after this; the index went with the connection
     }
 
-    // The quick search (200 rows at most) through every plan, and through the service as records.
+    // The quick search (200 rows at most) from the index, and through the service as records.
     void searchMatchesReferenceStatement_data() { addTerms(); }
     void searchMatchesReferenceStatement()
     {
@@ -573,7 +573,7 @@ private slots:
         QCOMPARE(c.fast, c.plain);
         QCOMPARE(planName(c.used) == "reference", !fastExpected);
         // Read as records: the records of the plain rows, or a failure for both when a value has a
-        // kind its field does not take (every plan reads its keys' rows the same way).
+        // kind its field does not take (the index reads its keys' rows the same way).
         const Compared read = compareRecords(term, 200, 0, ListingPlan::Automatic);
         QCOMPARE(read.fast, read.plain);
         // Through the service: the same rows as records, then the rows only folding finds, 200 in
